@@ -1,8 +1,9 @@
 // The layout source writers.
 //
-// Layout source text of imported fonts beside fontTools writing the same layout as XML (saveXML of
-// GDEF, GSUB and GPOS, the tables decompiled outside the timing). Each side counts processor time, the
-// median of five rounds; each of our rounds writes the whole feature set of the font imported once.
+// Layout source text (otlfd, feature file) of imported fonts beside fontTools writing the same layout
+// as XML (saveXML of GDEF, GSUB and GPOS, the tables decompiled outside the timing). Each side counts
+// processor time, the median of five rounds; each of our rounds writes the whole feature set of the
+// font imported once.
 //
 // Usage analysis of the feature-file writer (TFEAUsageAnalysis::PrepareUsage) on a synthetic feature
 // set of 3,000 lookups and 60 language systems (6 scripts of a default and 9 other languages), and on
@@ -15,6 +16,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_importer.h"
 #include "languages/writers/fea_usage.h"
+#include "languages/writers/fea_writer.h"
 #include "languages/writers/otlfd_writer.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
@@ -165,6 +167,12 @@ const std::vector<TWriterCase> kCases{
     {"otlfd text",
      [](TOpenTypeFeatureSet* aSet) {
          TOTLFDDecompiler writer(aSet, u"", u"");
+         return writer.DecompileAll().size();
+     }},
+    // A new writer per text: its usage analysis runs once per writer.
+    {"feature file",
+     [](TOpenTypeFeatureSet* aSet) {
+         TFEADecompiler writer(aSet, u"", u"");
          return writer.DecompileAll().size();
      }},
 };

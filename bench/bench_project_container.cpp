@@ -1,7 +1,8 @@
 // Cost of writing and reading a project container whose FONT block holds 64 MiB of text-like bytes
 // (the FONT block of a big font compresses about as well), against zlib's own one-call compress2 at the
-// same level and uncompress on one thread, the peers measured in the same run. The writer deflates the
-// block in 1 MiB pieces on several threads into one zlib stream; the reader inflates it in one pass.
+// default level and uncompress on one thread, the peers measured in the same run. The writer deflates
+// the block in 1 MiB pieces on several threads, at a faster level, into one zlib stream; the reader
+// inflates it in one pass.
 
 #include "document/project_container.h"
 #include "rtl/streams.h"

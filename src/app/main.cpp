@@ -2,6 +2,7 @@
 // services in their fixed order and reports its version.
 #include "foundation/exception_handler.h"
 #include "foundation/initializer.h"
+#include "languages/volt/volt_compiler.h"
 #include "rtl/threading.h"
 
 #include <cstdio>
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     // Error reports first, so that a failure anywhere in start-up leaves one.
     qm::TExceptionHandler::InstallHooks();
     qm::RegisterFoundationUnits();
+    qm::RegisterVOLTCompilerUnit();
     qm::TUnitInitializer::Initialize();
     std::printf("Quillmoor 0.1.0: the font editor's core libraries are built; its window is not yet.\n");
     qm::TUnitInitializer::Finalize();

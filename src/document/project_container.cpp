@@ -8,6 +8,7 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -89,17 +90,14 @@ void StoreLE16(uint8_t* p, uint16_t v) {
     throw EQuillmoorProjectException(std::u16string(aText));
 }
 
-// The CRC-32 of the whole stream from byte 0 (zlib's, which works on several bytes at a time); the
-// position is restored.
+// The CRC-32 of the whole stream from byte 0 (libdeflate's, which folds many bytes at a time with
+// carry-less multiplication where the processor has it); the position is restored.
 uint32_t StreamCRC32(TStream& aStream) {
-    uLong crc = crc32(0, nullptr, 0);
+    uint32_t crc = 0;
     if (auto* memory = dynamic_cast<TMemoryStream*>(&aStream); memory != nullptr) {
-        const uint8_t* data = memory->Memory();
-        for (int64_t at = 0; at < memory->Size(); at += kCRCPiece * 1024) {
-            const int64_t piece = std::min<int64_t>(memory->Size() - at, kCRCPiece * 1024);
-            crc = crc32(crc, data + at, static_cast<uInt>(piece));
-        }
-        return static_cast<uint32_t>(crc);
+        return memory->Size() == 0
+                   ? 0
+                   : libdeflate_crc32(0, memory->Memory(), static_cast<size_t>(memory->Size()));
     }
     const int64_t saved = aStream.Position();
     aStream.SetPosition(0);
@@ -109,11 +107,16 @@ uint32_t StreamCRC32(TStream& aStream) {
         if (got <= 0) {
             break;
         }
-        crc = crc32(crc, piece.data(), static_cast<uInt>(got));
+        crc = libdeflate_crc32(crc, piece.data(), static_cast<size_t>(got));
     }
     aStream.SetPosition(saved);
-    return static_cast<uint32_t>(crc);
+    return crc;
 }
+
+// The level of the blocks deflated in pieces: these are the big font blocks (a CJK font's is over
+// 100 MB), which level 4 deflates in less than half the time the default level takes, in output about
+// a sixth larger.
+constexpr int kParallelLevel = 4;
 
 // Deflates one piece as raw deflate data primed with the bytes before it (at most 32 KiB of them), ended
 // by a full flush so that the next piece starts on a byte boundary, or, for the last piece, by the final
@@ -121,7 +124,7 @@ uint32_t StreamCRC32(TStream& aStream) {
 std::vector<uint8_t> DeflatePiece(const uint8_t* aData, size_t aSize, const uint8_t* aDictionary,
                                   size_t aDictionarySize, bool aLast) {
     z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&z, kParallelLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw EQuillmoorProjectException(u"Could not start the compression of a project block");
     }
     if (aDictionarySize > 0) {
@@ -197,9 +200,10 @@ std::vector<uint8_t> DeflateParallel(const uint8_t* aData, size_t aSize) {
     }
     std::vector<uint8_t> out;
     out.reserve(total);
-    // Deflate with a 32 KiB window, default level; the check bits make the header a multiple of 31.
+    // Deflate with a 32 KiB window, a fast level (FLEVEL 1); the check bits make the header a multiple of
+    // 31.
     out.push_back(0x78);
-    out.push_back(0x9C);
+    out.push_back(0x5E);
     uLong adler = adler32(0, nullptr, 0);
     for (size_t i = 0; i < pieces; ++i) {
         out.insert(out.end(), deflated[i].begin(), deflated[i].end());
@@ -250,9 +254,41 @@ std::vector<uint8_t> DeflateWhole(TStream& aStream) {
     return out;
 }
 
+// One pass of libdeflate into a buffer of room for 16 times the compressed size (memory that is never
+// written costs nothing but address space): true when the data is exactly one zlib stream that fits.
+// Anything else is left to zlib's streaming inflate, which also gives the precise error.
+bool InflateInOnePass(const uint8_t* aData, size_t aSize, int64_t aLimit, TMemoryStream& aOut) {
+    const int64_t room = std::min<int64_t>(aLimit, std::max<int64_t>(int64_t(aSize) * 16, int64_t(1) << 20));
+    if (room <= 0 || aOut.Size() != 0) {
+        return false;
+    }
+    struct TDecompressor {
+        libdeflate_decompressor* Handle = libdeflate_alloc_decompressor();
+        ~TDecompressor() { libdeflate_free_decompressor(Handle); }
+    } decompressor;
+    if (decompressor.Handle == nullptr) {
+        return false;
+    }
+    aOut.SetCapacity(room);
+    size_t used = 0;
+    size_t produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(
+        decompressor.Handle, aData, aSize, aOut.Memory(), static_cast<size_t>(room), &used, &produced);
+    if (result != LIBDEFLATE_SUCCESS || used != aSize) {
+        return false;
+    }
+    aOut.ExtendUninitialized(static_cast<int64_t>(produced));
+    aOut.SetCapacity(static_cast<int64_t>(produced));
+    return true;
+}
+
 // Inflates one complete zlib stream into aOut; raises when the data is not exactly one stream or would
 // inflate beyond aLimit bytes.
 void InflateWhole(const uint8_t* aData, size_t aSize, int64_t aLimit, TMemoryStream& aOut) {
+    if (InflateInOnePass(aData, aSize, aLimit, aOut)) {
+        return;
+    }
+    aOut.Clear();
     z_stream z{};
     if (inflateInit(&z) != Z_OK) {
         RaiseProject(u"Could not start the decompression of a project block");

@@ -73,6 +73,7 @@ TFontContainer::TFontContainer() {
         fGaspRanges = std::make_unique<TGaspRanges>();
         fUnknownTables = std::make_unique<TUnknownTables>();
         fHintingTables = std::make_unique<THintingTables>();
+        fAsReadTables = std::make_unique<TUnknownTables>();
         fIsUpdating = false;
         fFeatureSet = std::make_unique<TOpenTypeFeatureSet>(this);
         fTags = std::make_unique<TTagSettings>();
@@ -118,6 +119,7 @@ void TFontContainer::FreeParts() noexcept {
     fStyleAttributes.reset();
     fItemVariationStore.reset();
     fHintingTables.reset();
+    fAsReadTables.reset();
     fUnknownTables.reset();
     fGaspRanges.reset();
     fGlobalMetrics.reset();
@@ -125,6 +127,26 @@ void TFontContainer::FreeParts() noexcept {
     fUniVarSequences.reset();
     fCharacters.reset();
     fEvents.reset();
+}
+
+void TFontContainer::RecordGlyphsAsRead() {
+    fGlyphsAsRead.clear();
+    fGlyphsAsRead.reserve(static_cast<size_t>(Count()));
+    for (int32_t i = 0; i < Count(); ++i) {
+        fGlyphsAsRead.push_back(Items(i));
+    }
+}
+
+bool TFontContainer::GlyphsAsRead() const {
+    if (fGlyphsAsRead.empty() || static_cast<size_t>(Count()) != fGlyphsAsRead.size()) {
+        return false;
+    }
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (Items(i) != fGlyphsAsRead[static_cast<size_t>(i)]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TFontContainer::IsVariable() const {
@@ -141,6 +163,8 @@ void TFontContainer::ClearAll() {
     fGaspRanges->Clear();
     fHintingTables->Clear();
     fUnknownTables->Clear();
+    fAsReadTables->Clear();
+    fGlyphsAsRead.clear();
     fVariationAxes->Clear();
     fFontMasters->ClearFull();
     fVarInstances->Clear();

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -111,6 +112,15 @@ public:
     TGaspRanges* GaspRanges() const { return fGaspRanges.get(); }
     TUnknownTables* UnknownTables() const { return fUnknownTables.get(); }
     THintingTables* HintingTables() const { return fHintingTables.get(); }
+    // The tables of the font file last imported that the document does not model but an export may
+    // write again while they still describe the font: the tables of other programs that index the glyphs
+    // or the cvt (hdmx, LTSH, VDMX, cvar, ...) and the CFF and VORG tables whose values a CFF export
+    // keeps. Filled by the import; never saved with the document nor copied with it; ClearAll empties it.
+    TUnknownTables* AsReadTables() const { return fAsReadTables.get(); }
+    // Notes the glyphs the font now has, in their order, as the glyphs the as-read tables describe.
+    void RecordGlyphsAsRead();
+    // The font has exactly the glyphs RecordGlyphsAsRead noted, in that order; false when none were.
+    bool GlyphsAsRead() const;
     TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet.get(); }
     TTagSettings* Tags() const { return fTags.get(); }
     TBaseLayerInstance* LayerInstance() const { return fLayerInstance.get(); }
@@ -160,6 +170,8 @@ public:
     std::u16string CalcFileName() const;
     // Forwards to fOnProgress (the container as sender, not forced) when one is assigned.
     void DoProgress(const std::u16string& aActivity, int32_t aPercentage);
+    const TOnExtendedProgress& OnProgress() const { return fOnProgress; }
+    void SetOnProgress(TOnExtendedProgress aValue) { fOnProgress = std::move(aValue); }
     void InitOutlineDrawOptions(TOutlineDrawOptions& aOutlineDrawOptions, int32_t aCurrentPPI,
                                 TGlyphDrawMode aGlyphDrawMode, TGlyphOutlineMode aGlyphOutlineMode,
                                 bool aFilledOutline, bool aInEditor) const;
@@ -507,6 +519,9 @@ public:
     void CalcCaretOffset(TFontMaster* aMaster, TGlyphContainer* aGlyph);
     // Every glyph applies the font's metric-expression setting to its first component.
     void SetUseMetricsExpressions();
+    // After an older project's font image was read: every glyph's default-master metrics apply the left
+    // side bearing the image's hmtx gave, where the outline's ink left differs from it by more than 0.5.
+    void FixLSB();
     // With a named instance at the default master: an empty family name is taken from the instance's
     // legacy family list and an empty style from its legacy subfamily list; a legacy list equal to the
     // user-facing one is emptied. The default master is then named after the default style.
@@ -885,6 +900,8 @@ public:
     std::unique_ptr<TGaspRanges> fGaspRanges;
     std::unique_ptr<TUnknownTables> fUnknownTables;
     std::unique_ptr<THintingTables> fHintingTables;
+    std::unique_ptr<TUnknownTables> fAsReadTables;
+    std::vector<const TGlyphContainer*> fGlyphsAsRead;
     std::unique_ptr<TTagSettings> fTags;
     std::unique_ptr<TBaseLayerInstance> fLayerInstance;
     std::unique_ptr<TFontMasters> fFontMasters;

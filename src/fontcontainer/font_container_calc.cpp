@@ -501,4 +501,12 @@ TGlyphMetrics TFontContainer::GetMetricsByGlyphNameEx(TBaseGlyphLayer* aLayer) {
     return result;
 }
 
+void TFontContainer::FixLSB() {
+    for (TGlyphContainer* glyph : *this) {
+        if (TOutlineMetrics* metrics = glyph->DefaultMetrics()) {
+            metrics->FixLSB();
+        }
+    }
+}
+
 } // namespace qm

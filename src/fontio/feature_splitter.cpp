@@ -1,15 +1,20 @@
 #include "fontio/feature_splitter.h"
 
+#include "fontdata/streams/font_streams.h"
+#include "fontdata/unicode/script_tags.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
+#include "layout/model/layout_table_records.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/model/naming_helpers.h"
 #include "layout/model/virtual_feature_set.h"
 #include "rtl/streams.h"
+
+#include <span>
 
 namespace qm {
 
@@ -256,6 +261,210 @@ void TOpenTypeFeatureSplitter::SplitVarSubstitution(TOpenTypeFeatureVariation* a
     fStack.FeatureTo = true;
     SplitFeature(to);
     fStack = TSplitterStack();
+}
+
+namespace {
+
+// The longest glyph context a written GSUB or GPOS table's lookups look at (OS/2 usMaxContext), read
+// from the table's bytes so that it describes exactly what was written: 1 for single positioning and
+// single, multiple and alternate substitution, 2 for pair positioning, the component count of
+// ligatures, the input (plus lookahead for chained and reverse rules) of contextual rules; extension
+// subtables count as what they wrap, and the attachment lookups (cursive and mark) not at all. An
+// offset that leads outside the table adds nothing.
+class TMaxContextReader {
+public:
+    TMaxContextReader(const TMemoryStream& aTable, bool aGPOS)
+        : fTable(std::span<const uint8_t>(static_cast<const uint8_t*>(aTable.Memory()),
+                                          static_cast<size_t>(const_cast<TMemoryStream&>(aTable).Size()))),
+          fGPOS(aGPOS) {}
+
+    int32_t MaxContext() const {
+        int64_t lookupList = 0;
+        int32_t result = 0;
+        if (!Offset16(0, 8, lookupList)) {
+            return 0;
+        }
+        const int32_t lookupCount = U16OrZero(lookupList);
+        for (int32_t i = 0; i < lookupCount; ++i) {
+            int64_t lookup = 0;
+            if (!Offset16(lookupList, 2 + 2 * int64_t(i), lookup) || !Inside(lookup, 6)) {
+                continue;
+            }
+            const int32_t type = U16OrZero(lookup);
+            const int32_t subTableCount = U16OrZero(lookup + 4);
+            for (int32_t k = 0; k < subTableCount; ++k) {
+                int64_t subTable = 0;
+                if (Offset16(lookup, 6 + 2 * int64_t(k), subTable)) {
+                    result = std::max(result, OfSubTable(type, subTable));
+                }
+            }
+        }
+        return result;
+    }
+
+private:
+    bool Inside(int64_t aAt, int64_t aLength) const { return fTable.Fits(aAt, aLength); }
+    // The uint16 at aAt, or 0 where the table does not hold one.
+    int32_t U16OrZero(int64_t aAt) const {
+        uint16_t value = 0;
+        fTable.TryRead(aAt, value);
+        return value;
+    }
+    // The non-NULL 16-bit offset at aBase + aField, counted from aBase.
+    bool Offset16(int64_t aBase, int64_t aField, int64_t& aTarget) const {
+        if (!Inside(aBase + aField, 2)) {
+            return false;
+        }
+        const int32_t offset = U16OrZero(aBase + aField);
+        aTarget = aBase + offset;
+        return offset != 0 && Inside(aTarget, 2);
+    }
+
+    int32_t OfSubTable(int32_t aType, int64_t aAt) const {
+        const int32_t format = U16OrZero(aAt);
+        if (fGPOS ? aType == 1 : (aType >= 1 && aType <= 3)) {
+            return 1;
+        }
+        if (fGPOS && aType == 2) {
+            return 2;
+        }
+        if (!fGPOS && aType == 4) {
+            return Ligatures(aAt);
+        }
+        if (aType == (fGPOS ? 7 : 5)) {
+            return Contextual(aAt, format, false);
+        }
+        if (aType == (fGPOS ? 8 : 6)) {
+            return Contextual(aAt, format, true);
+        }
+        if (aType == (fGPOS ? 9 : 7)) {
+            if (format != 1 || !Inside(aAt, 8)) {
+                return 0;
+            }
+            const int64_t offset = int64_t(U16OrZero(aAt + 4)) << 16 | U16OrZero(aAt + 6);
+            const int32_t wrapped = U16OrZero(aAt + 2);
+            // An extension never wraps another extension.
+            return offset != 0 && wrapped != aType && Inside(aAt + offset, 2)
+                       ? OfSubTable(wrapped, aAt + offset)
+                       : 0;
+        }
+        if (!fGPOS && aType == 8 && format == 1) {
+            // The substitute count and the lookahead count.
+            const int64_t lookaheadAt = aAt + 4 + 2 * int64_t(U16OrZero(aAt + 4)) + 2;
+            const int32_t lookahead = U16OrZero(lookaheadAt);
+            return U16OrZero(lookaheadAt + 2 + 2 * int64_t(lookahead)) + lookahead;
+        }
+        return 0;
+    }
+
+    int32_t Ligatures(int64_t aAt) const {
+        int32_t result = 0;
+        const int32_t setCount = U16OrZero(aAt + 4);
+        for (int32_t i = 0; i < setCount; ++i) {
+            int64_t set = 0;
+            if (!Offset16(aAt, 6 + 2 * int64_t(i), set)) {
+                continue;
+            }
+            const int32_t count = U16OrZero(set);
+            for (int32_t k = 0; k < count; ++k) {
+                int64_t ligature = 0;
+                if (Offset16(set, 2 + 2 * int64_t(k), ligature)) {
+                    result = std::max(result, U16OrZero(ligature + 2));
+                }
+            }
+        }
+        return result;
+    }
+
+    // A rule's length: glyphCount for a plain rule, inputGlyphCount + lookaheadGlyphCount for a chained
+    // one.
+    int32_t RuleLength(int64_t aAt, bool aChained) const {
+        if (!aChained) {
+            return U16OrZero(aAt);
+        }
+        const int64_t inputAt = aAt + 2 + 2 * int64_t(U16OrZero(aAt));
+        const int32_t input = U16OrZero(inputAt);
+        // A rule lists its input from the second glyph on.
+        return input + U16OrZero(inputAt + 2 + 2 * int64_t(std::max(input - 1, 0)));
+    }
+
+    int32_t Contextual(int64_t aAt, int32_t aFormat, bool aChained) const {
+        if (aFormat == 3) {
+            if (!aChained) {
+                return U16OrZero(aAt + 2);
+            }
+            // format, backtrackGlyphCount and its coverages, inputGlyphCount and one coverage per input
+            // glyph, lookaheadGlyphCount.
+            const int64_t inputAt = aAt + 4 + 2 * int64_t(U16OrZero(aAt + 2));
+            const int32_t input = U16OrZero(inputAt);
+            return input + U16OrZero(inputAt + 2 + 2 * int64_t(input));
+        }
+        if (aFormat != 1 && aFormat != 2) {
+            return 0;
+        }
+        // The set count follows the coverage and, for format 2, one class definition or three.
+        const int64_t countAt = aAt + 4 + (aFormat == 2 ? (aChained ? 6 : 2) : 0);
+        int32_t result = 0;
+        const int32_t setCount = U16OrZero(countAt);
+        for (int32_t i = 0; i < setCount; ++i) {
+            int64_t set = 0;
+            if (!Offset16(aAt, countAt - aAt + 2 + 2 * int64_t(i), set)) {
+                continue;
+            }
+            const int32_t ruleCount = U16OrZero(set);
+            for (int32_t k = 0; k < ruleCount; ++k) {
+                int64_t rule = 0;
+                if (Offset16(set, 2 + 2 * int64_t(k), rule)) {
+                    result = std::max(result, RuleLength(rule, aChained));
+                }
+            }
+        }
+        return result;
+    }
+
+    TBoundedReader fTable;
+    bool fGPOS;
+};
+
+} // namespace
+
+int32_t WrittenLayoutMaxContext(const TMemoryStream& aTable, bool aGPOS) {
+    return TMaxContextReader(aTable, aGPOS).MaxContext();
+}
+
+bool LayoutTableListsDefaultScript(const TMemoryStream& aTable) {
+    TMemoryStream& data = const_cast<TMemoryStream&>(aTable);
+    if (data.Size() == 0) {
+        return false;
+    }
+    const TBoundedReader table(std::span<const uint8_t>(data.Memory(), static_cast<size_t>(data.Size())));
+    TLayoutTableHeader header;
+    TLayoutListHead list;
+    if (!table.TryReadRecord(0, kLayoutTableHeaderLayout, header).empty() ||
+        !table.TryReadRecord(header.scriptListOffset, kScriptListHeadLayout, list).empty()) {
+        return false;
+    }
+    for (int64_t i = 0; i < list.count; ++i) {
+        TLayoutTagRecord record;
+        const int64_t at =
+            header.scriptListOffset + kScriptListHeadLayout.Size + i * kScriptRecordLayout.Size;
+        if (!table.TryReadRecord(at, kScriptRecordLayout, record).empty()) {
+            return false;
+        }
+        if (TagSortKey(record.tag) == ScriptTag("DFLT")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void KeepDefaultScript(TOpenTypeFeatureSet& aSplit, const TMemoryStream* aRead) {
+    if (aRead == nullptr || !LayoutTableListsDefaultScript(*aRead) ||
+        aSplit.Scripts()->FindByEnum(ScriptTag("DFLT")) != nullptr) {
+        return;
+    }
+    aSplit.Scripts()->ForceByEnum(ScriptTag("DFLT"))->ForceLanguage(DefaultLanguageTag);
+    aSplit.Scripts()->SortByName();
 }
 
 } // namespace qm

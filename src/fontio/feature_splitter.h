@@ -17,6 +17,7 @@
 
 #include "foundation/base_object.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,6 +25,7 @@
 namespace qm {
 
 class TAbstractFeatureSetLookup;
+class TMemoryStream;
 class TJoinSplitHelper;
 class TOpenTypeFeature;
 class TOpenTypeFeatureLanguage;
@@ -91,5 +93,20 @@ private:
     std::unique_ptr<TVirtualOpenTypeFeatureSet> fGSUBSet;
     std::unique_ptr<TJoinSplitHelper> fSplitHelper;
 };
+
+// The longest glyph context the lookups of a written GSUB or GPOS table look at (OS/2 usMaxContext), read
+// from its bytes so that it describes exactly what was written: 1 for single positioning and single,
+// multiple and alternate substitution, 2 for pair positioning, the component count of ligatures, the
+// input (plus lookahead for chained and reverse rules) of contextual rules; extension subtables count as
+// what they wrap, and the attachment lookups (cursive and mark) not at all. An offset that leads outside
+// the table adds nothing.
+int32_t WrittenLayoutMaxContext(const TMemoryStream& aTable, bool aGPOS);
+// Whether the bytes of a GSUB or GPOS table list a DFLT script; a table cut short lists none.
+bool LayoutTableListsDefaultScript(const TMemoryStream& aTable);
+// A DFLT script that the table read (its bytes; null: none was read) listed comes back in the split set,
+// with a default language system of no features, when the split left it out for having none in this
+// table: without it HarfBuzz shapes text of no script of the font (a mark alone, say) by another
+// script's features.
+void KeepDefaultScript(TOpenTypeFeatureSet& aSplit, const TMemoryStream* aRead);
 
 } // namespace qm

@@ -14,6 +14,7 @@
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
 #include "rtl/datetime.h"
 #include "rtl/format.h"
 #include "variation/base_layers.h"
@@ -30,6 +31,37 @@ namespace {
 constexpr char16_t kPreparingText[] = u"Preparing font for export...";
 // The glyph ids of an sfnt font are 16-bit.
 constexpr int32_t kMaxExportGlyphs = 65535;
+
+// The document's stream form of an outline, through which the working copy is made, does not carry the
+// glyf component flags of a font read (ROUND_XY_TO_GRID and the kinds of offset): each component of the
+// copy takes them from the source's component at its place, glyph by glyph and layer by layer.
+void KeepComponentFlags(TFontContainer& aSource, TFontContainer& aCopy) {
+    if (aSource.Count() != aCopy.Count()) {
+        return;
+    }
+    for (int32_t i = 0; i < aSource.Count(); ++i) {
+        const TGlyphLayers& from = *aSource.Items(i)->Layers();
+        TGlyphLayers& to = *aCopy.Items(i)->Layers();
+        if (from.Count() != to.Count()) {
+            continue;
+        }
+        for (int32_t k = 0; k < from.Count(); ++k) {
+            TOutlineBase* source = from.Items(k)->Outline();
+            TOutlineBase* target = to.Items(k)->Outline();
+            if (source == nullptr || target == nullptr ||
+                source->Elements().Count() != target->Elements().Count()) {
+                continue;
+            }
+            for (int32_t e = 0; e < source->Elements().Count(); ++e) {
+                const TOutlineComponent* a = source->Elements().Items(e)->AsComponent();
+                TOutlineComponent* b = target->Elements().Items(e)->AsComponent();
+                if (a != nullptr && b != nullptr) {
+                    b->CompositeMember().AssignFlags(a->CompositeMember());
+                }
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -60,6 +92,7 @@ void TOpenTypeExporter::PrepareCopy() {
     fMasterDst = nullptr;
     if (fFontContainerOrg != nullptr) {
         fFontContainer->AssignQM14(*fFontContainerOrg);
+        KeepComponentFlags(*fFontContainerOrg, *fFontContainer);
     }
     if (AppSettings().FontExportForceNotdef) {
         ForceNotdef();

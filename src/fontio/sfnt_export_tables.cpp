@@ -5,6 +5,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/font_tables.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontcontainer/kern_table.h"
 #include "fontcontainer/table_stream.h"
 #include "fontcontainer/uni_var_sequences.h"
 #include "fontdata/names/localized_names.h"
@@ -14,18 +15,23 @@
 #include "fontdata/streams/font_streams.h"
 #include "fontio/export_options.h"
 #include "fontio/feature_splitter.h"
+#include "fontio/kern_conversion.h"
 #include "fontio/sfnt_exporter.h"
+#include "fontio/sfnt_importer.h"
 #include "foundation/application_settings.h"
+#include "layout/binary/gdef_writer.h"
 #include "layout/model/feature_params.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
 #include "layout/model/virtual_feature_set.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_metrics.h"
 #include "rtl/streams.h"
+#include "sfnt/cff/cff_font.h"
 #include "sfnt/cff/cff_table.h"
 #include "sfnt/cff/true_type_to_cff_converter.h"
 #include "sfnt/cmap/cmap_table.h"
@@ -120,6 +126,7 @@ void TOpenTypeExporter::BuildFontTables() {
     BuildTables();
     RemoveUnusedColorTables();
     CopyUnknownTables();
+    CopyAsReadTables();
 }
 
 void TOpenTypeExporter::PrepareForSave() {
@@ -187,9 +194,126 @@ void TOpenTypeExporter::ConvertOutlines() {
         font.ForceCubicBezierCurves();
         const TCalculatedProperties properties = font.CalcCalculatedProperties(fMasterDst);
         TTrueTypeToCFFConverter(&font, fMasterDst, properties, &NeededTable<TTableCFF>()).Convert();
+        KeepCFFDictValues();
     } else {
         DoProgress(u"Force quadratic bezier curves", 15, true);
         font.ForceQuadraticBezierCurves();
+    }
+}
+
+bool TOpenTypeExporter::GlyphsAsRead() const {
+    // The working copy holds the source's glyphs in the source's order unless the preparation removed or
+    // added some: the count tells.
+    return fFontContainerOrg != nullptr && fFontContainerOrg->GlyphsAsRead() &&
+           fFontContainer->Count() == fFontContainerOrg->Count();
+}
+
+TTableUnknown* TOpenTypeExporter::AsReadTable(const TTag& aTag) const {
+    return fFontContainerOrg != nullptr ? fFontContainerOrg->AsReadTables()->TableByTag(aTag) : nullptr;
+}
+
+void TOpenTypeExporter::KeepCFFDictValues() {
+    TCFFFontEntry& entry = *NeededTable<TTableCFF>().CFFFont().GetItem(0);
+    std::unique_ptr<TTableCFF> read;
+    if (TTableUnknown* bytes = AsReadTable(TTableCFF::kTableTag)) {
+        read = std::make_unique<TTableCFF>(TTableCFF::kTableTag);
+        read->fUnitsPerEm = fFontContainer->GlobalMetrics()->fUnitsPerEm;
+        try {
+            bytes->Stream().SetPosition(0);
+            read->LoadFromStream(bytes->Stream());
+        } catch (const Exception&) {
+            read.reset(); // read once already; what the import could use of it is in the glyphs
+        }
+    }
+    const TCFFFontEntry* source = read != nullptr ? read->fFirstFont : nullptr;
+    if (source != nullptr && GlyphsAsRead() && source->GlyphCount() == entry.fCharSet->Count() &&
+        (source->fIsCID || entry.GlyphNamesFitStrings())) {
+        // The font as read: its Top DICT and Private DICT values, and a CID-keyed font's ROS, CIDs,
+        // FDSelect and Font DICTs; only the charstrings are new.
+        entry.KeepDictValuesOf(*source);
+        return;
+    }
+    if ((source != nullptr && source->fIsCID) || !entry.GlyphNamesFitStrings()) {
+        // CID-keyed, its CIDs the glyph indexes: the CIDs read no longer name these glyphs, or the glyph
+        // names do not fit the String INDEX.
+        entry.MakeIdentityCIDKeyed();
+    }
+}
+
+void TOpenTypeExporter::CopyAsReadTables() {
+    // Tables of other programs that index the glyphs hold while the glyphs are those read; cvar holds
+    // beside the cvt it varies, in a variable font; VORG beside CFF outlines.
+    if (fFontContainerOrg == nullptr) {
+        return;
+    }
+    const bool glyphsAsRead = GlyphsAsRead();
+    const bool variable = Options().ExportVar == TExportVar::evVariable && fFontContainer->IsVariable();
+    std::vector<std::u16string> dropped;
+    for (TTableUnknown* table : *fFontContainerOrg->AsReadTables()) {
+        const TTag tag = table->TableTag();
+        if (SameTag(tag, TTableKern::kTableTag)) {
+            CopyKernTable(*table, glyphsAsRead);
+            continue;
+        }
+        const bool vorg = SameTag(tag, Tag("VORG"));
+        if ((!TOpenTypeImporter::IsAsReadTable(tag) && !vorg) || fFontTables->TableByName(tag) != nullptr) {
+            continue;
+        }
+        bool keep = glyphsAsRead;
+        if (SameTag(tag, Tag("cvar"))) {
+            keep = variable && fFontTables->TableByName(Tag("cvt ")) != nullptr;
+        } else if (vorg) {
+            keep = glyphsAsRead && OutlinesAreCFF();
+        }
+        if (keep) {
+            AddTableCopy(*fFontTables, *table);
+        } else if (!vorg || OutlinesAreCFF()) {
+            dropped.push_back(TagToString(tag));
+        }
+    }
+    if (!dropped.empty()) {
+        std::sort(dropped.begin(), dropped.end());
+        std::u16string list;
+        for (const std::u16string& tag : dropped) {
+            list += (list.empty() ? u"" : u", ") + tag;
+        }
+        LogFontWarningFmt(u"Tables left out, as the font's glyphs or cvt are no longer those read: %s",
+                          {list});
+    }
+}
+
+void TOpenTypeExporter::KeepOS2AsRead(TTableOS_2& aOS2) {
+    TTableUnknown* bytes = AsReadTable(TTableOS_2::kTableTag);
+    if (bytes == nullptr || !GlyphsAsRead()) {
+        return;
+    }
+    TTableOS_2 read(TTableOS_2::kTableTag);
+    try {
+        bytes->Stream().SetPosition(0);
+        read.LoadFromStream(bytes->Stream());
+    } catch (const Exception&) {
+        return;
+    }
+    aOS2.KeepAsRead(read);
+}
+
+void TOpenTypeExporter::CopyKernTable(TTableUnknown& aRead, bool aGlyphsAsRead) {
+    // A kern table the import turned into the lookup "KerningFromKernTable" is carried by GPOS; one kept
+    // beside the GPOS kerning is written again, its pairs in subtables of the size a reader keeps.
+    if (!aGlyphsAsRead || fFontTables->TableByName(TTableKern::kTableTag) != nullptr ||
+        fFontContainer->FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName) !=
+            nullptr) {
+        return;
+    }
+    auto kern = std::make_unique<TTableKern>(TTableKern::kTableTag);
+    try {
+        aRead.Stream().SetPosition(0);
+        kern->LoadFromStream(aRead.Stream());
+    } catch (const Exception&) {
+        return; // read once already: its pairs reached the layout model if they could
+    }
+    if (kern->Count() > 0) {
+        fFontTables->Add(std::move(kern));
     }
 }
 
@@ -301,6 +425,13 @@ void TOpenTypeExporter::BuildGlyphTables() {
         if (postNames) {
             post.AddPostScriptName(glyph->Name());
         }
+    }
+    if (postNames && !post.StoredNamesFit()) {
+        LogFontWarningFmt(u"The font \"%s\" has %d glyph names that a 'post' table must store, more than "
+                          u"the %d it can; it is written without glyph names (version 3.0)",
+                          {font.GlobalMetrics()->FontName().DefaultName(), post.StoredNameCount(),
+                           TTablePost::kMaxNameIndex - TTablePost::kFirstStoredNameIndex + 1});
+        post.PostScriptNameEntries.Clear();
     }
     if (!trueType) {
         return;
@@ -456,6 +587,7 @@ void TOpenTypeExporter::ExportMetrics() {
     NeededTable<TTableMaxp>().ExportData(global, properties, font.Count(), asCFF,
                                          Options().IncludeHinting == TTTFETriStateValue::tsvDefault);
     NeededTable<TTableOS_2>().ExportData(global, variation, instance, properties, font.IsSymbol());
+    KeepOS2AsRead(NeededTable<TTableOS_2>());
     NeededTable<TTablePost>().ExportData(variation, extended, instance);
     if (TTableGasp* gasp = Table<TTableGasp>()) {
         gasp->MetricsExport(variation);
@@ -571,8 +703,16 @@ void TOpenTypeExporter::BuildLayoutTables() {
     splitter.Split();
     TVirtualOpenTypeFeatureSet& gsubSet = *splitter.GSUBSet();
     TVirtualOpenTypeFeatureSet& gposSet = *splitter.GPOSSet();
+    // A layout table the font read had is written, even empty (HarfBuzz, for one, positions marks by its
+    // own fallback when a font has no GPOS at all), with the DFLT script it listed; one it did not have
+    // only when the split gives it content.
+    const TTableUnknown* readGSUB = AsReadTable(TTableGSUB::kTableTag);
+    const TTableUnknown* readGPOS = AsReadTable(TTableGPOS::kTableTag);
+    const TTableUnknown* readGDEF = AsReadTable(TTableGDEF::kTableTag);
+    KeepDefaultScript(gsubSet, readGSUB != nullptr ? &readGSUB->Stream() : nullptr);
+    KeepDefaultScript(gposSet, readGPOS != nullptr ? &readGPOS->Stream() : nullptr);
     CheckAbort();
-    if (gsubSet.Scripts()->Count() > 0) {
+    if (readGSUB != nullptr || gsubSet.Scripts()->Count() > 0) {
         fFontTables->Add(std::make_unique<TTableGSUB>(TTableGSUB::kTableTag));
         TTableGSUB& gsub = NeededTable<TTableGSUB>();
         gsub.SetMaxContext(gsubSet.GetMaxContext());
@@ -580,7 +720,7 @@ void TOpenTypeExporter::BuildLayoutTables() {
         gsubSet.SaveToFontStream(gsub.Data(), compress);
     }
     CheckAbort();
-    if (gposSet.Scripts()->Count() > 0) {
+    if (readGPOS != nullptr || gposSet.Scripts()->Count() > 0) {
         fFontTables->Add(std::make_unique<TTableGPOS>(TTableGPOS::kTableTag));
         TTableGPOS& gpos = NeededTable<TTableGPOS>();
         gpos.SetMaxContext(gposSet.GetMaxContext());
@@ -588,10 +728,16 @@ void TOpenTypeExporter::BuildLayoutTables() {
         gposSet.SaveToFontStream(gpos.Data(), compress);
     }
     CheckAbort();
-    if (gsubSet.Scripts()->Count() > 0 || gposSet.Scripts()->Count() > 0) {
-        fFontTables->Add(std::make_unique<TTableGDEF>(TTableGDEF::kTableTag));
+    {
+        // After GSUB and GPOS, which add the filter classes and variation deltas GDEF holds.
         DoProgressPercent(45);
-        layout.SaveToFontGDEFStream(NeededTable<TTableGDEF>().Data(), compress);
+        auto gdef = std::make_unique<TTableGDEF>(TTableGDEF::kTableTag);
+        TGDEFOpenTypeFeatureSetWriter writer(&layout);
+        writer.SetCompressOTLF(compress);
+        writer.SaveToStream(gdef->Data());
+        if (readGDEF != nullptr || writer.WroteContent()) {
+            fFontTables->Add(std::move(gdef));
+        }
     }
     for (TVirtualOpenTypeFeatureSet* set : {&gsubSet, &gposSet}) {
         for (const TOpenTypeFeature* feature : *set->Features()) {
@@ -612,12 +758,14 @@ void TOpenTypeExporter::FinishLayoutTables() {
     if (TTableGPOS* gpos = Table<TTableGPOS>(); gpos == nullptr || gpos->Data().Size() == 0) {
         fFontTables->DeleteTableByName(TTableGPOS::kTableTag);
     } else {
+        gpos->SetMaxContext(WrittenLayoutMaxContext(gpos->Data(), true));
         maxContext = std::max(gpos->MaxContext(), 0);
         layoutKept = true;
     }
     if (TTableGSUB* gsub = Table<TTableGSUB>(); gsub == nullptr || gsub->Data().Size() == 0) {
         fFontTables->DeleteTableByName(TTableGSUB::kTableTag);
     } else {
+        gsub->SetMaxContext(WrittenLayoutMaxContext(gsub->Data(), false));
         maxContext = std::max(maxContext, gsub->MaxContext());
         layoutKept = true;
     }

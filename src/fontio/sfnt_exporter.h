@@ -35,6 +35,15 @@
 // OS/2 usMaxContext comes from the layout written. The style name decides fsSelection's italic, bold and
 // regular bits; USE_TYPO_METRICS and OBLIQUE stay as the font has them. Unused colour tables are dropped
 // and the font's unknown tables follow as they are.
+// What the source kept of the font file it was imported from (TFontContainer::AsReadTables) is used
+// while the working copy has the glyphs read, in their order: CFF outlines keep the DICT values of the
+// CFF table read (a CID-keyed font its ROS, Font DICTs, FDSelect and CIDs, and its VORG); the tables of
+// other programs that index the glyphs come along as read, cvar beside the cvt of a variable export, a
+// kern table kept beside the GPOS kerning is written again, and OS/2 keeps the version, usDefaultChar
+// and optical sizes read. A layout table the font read had is written even empty, with the DFLT script it
+// listed. CFF outlines are CID-keyed (Adobe-Identity-0) when the font read was CID-keyed but its glyphs
+// changed, or when the glyph names would overflow the String INDEX; a post table whose glyph names need
+// more stored names than version 2.0 can index is written as version 3.0, with a warning.
 //
 // An abort request (Abort, from any thread) ends the export at its next check with ETTFExportAborted;
 // the stream keeps what was written until then. Progress goes to fOnProgress, on the exporting thread.
@@ -65,6 +74,8 @@ class TFontTable;
 class TFontTables;
 class TOpenTypeFeatureTagRecList;
 class TStream;
+class TTableOS_2;
+class TTableUnknown;
 class TVarInstances;
 class TVarInstance;
 class TVFVariableFonts;
@@ -216,6 +227,21 @@ protected:
     void BuildTables();
     void RemoveUnusedColorTables();
     void CopyUnknownTables();
+    // The tables the source kept from the font file read (its AsReadTables) that still hold for the
+    // font written.
+    void CopyAsReadTables();
+    // The CFF font set filled by the conversion keeps the DICT values of the CFF table read while the
+    // glyphs are those read; it is written CID-keyed when the font read was or the glyph names do not
+    // fit the String INDEX.
+    void KeepCFFDictValues();
+    // The OS/2 fields a document does not hold (version, usDefaultChar, optical sizes) as the font read
+    // had them, while the glyphs are those read.
+    void KeepOS2AsRead(TTableOS_2& aOS2);
+    // The kern table read, while the glyphs are those read and its pairs did not become a lookup.
+    void CopyKernTable(TTableUnknown& aRead, bool aGlyphsAsRead);
+    // The working copy holds the glyphs of the font file the source was imported from, in its order.
+    bool GlyphsAsRead() const;
+    TTableUnknown* AsReadTable(const TTag& aTag) const;
     void CreateBaseTables();
     void ConvertOutlines();
     void UpdateStyleFlags();

@@ -502,6 +502,18 @@ void TOpenTypeImporter::ReadTableRecord(TStream& aStream, const TTag& aTag, uint
     TPerformanceTimerScope timer(u"NewFontTable.LoadFromStream %s", {added->ClassName()});
     TSubStream window(aStream, static_cast<int32_t>(aOffset), static_cast<int32_t>(length));
     added->LoadFromStream(window);
+    if (IsAsReadTableTag(aTag.Bytes()) || SameTag(aTag, TTableCFF::kTableTag) || SameTag(aTag, Tag("VORG")) ||
+        SameTag(aTag, TTableGSUB::kTableTag) || SameTag(aTag, TTableGPOS::kTableTag) ||
+        SameTag(aTag, TTableGDEF::kTableTag) || SameTag(aTag, TTableKern::kTableTag) ||
+        SameTag(aTag, TTableOS_2::kTableTag)) {
+        // The document keeps the bytes too, for an export that writes the font as it was read: the
+        // tables of other programs, the CFF DICT values, which layout tables there were and their scripts,
+        // a kern table that stays beside the GPOS kerning, and the OS/2 fields a document does not hold.
+        auto kept = std::make_unique<TTableUnknown>(aTag);
+        TSubStream bytes(aStream, static_cast<int32_t>(aOffset), static_cast<int32_t>(length));
+        kept->Stream().CopyFrom(bytes, length);
+        fFontContainer->AsReadTables()->Add(std::move(kept));
+    }
 }
 
 void TOpenTypeImporter::ReadTableDirectory(TStream& aStream) {
@@ -763,6 +775,7 @@ void TOpenTypeImporter::DoImport(TStream& aStream, TImportContext aContext) {
     for (int32_t i = 0; i < fFontContainer->Count(); ++i) {
         fGlyphsRead.push_back(fFontContainer->Items(i));
     }
+    fFontContainer->RecordGlyphsAsRead();
 }
 
 void TOpenTypeImporter::ImportCharacterMap() {

@@ -120,6 +120,14 @@ void TCompositeMember::AssignEx(const TCompositeMember& aSource) {
     fGlyph = aSource.fGlyph;
 }
 
+void TCompositeMember::AssignFlags(const TCompositeMember& aSource) {
+    UseRound = aSource.UseRound;
+    UseMetrics = aSource.UseMetrics;
+    OverlapCompound = aSource.OverlapCompound;
+    ScaledComponentOffset = aSource.ScaledComponentOffset;
+    UnscaledComponentOffset = aSource.UnscaledComponentOffset;
+}
+
 bool TCompositeMember::Equals(const TCompositeMember& aOther) const {
     return fGlyph == aOther.fGlyph && SameMatrix(Matrix(), aOther.Matrix());
 }

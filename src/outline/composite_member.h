@@ -69,6 +69,10 @@ public:
     void Assign(const TCompositeMember& aSource);
     // Assign, then the glyph.
     void AssignEx(const TCompositeMember& aSource);
+    // The glyf component flags a member keeps from the record read: UseRound, UseMetrics,
+    // OverlapCompound, ScaledComponentOffset and UnscaledComponentOffset. A copy of a whole element
+    // takes them, so that a font written from a copy of its glyphs keeps its components' flags.
+    void AssignFlags(const TCompositeMember& aSource);
     // The same glyph object and SameMatrix.
     bool Equals(const TCompositeMember& aOther) const;
     // The four scale terms each within SameValueCoarse; offsets not compared.

@@ -299,6 +299,7 @@ TOutlineElement* TOutlineElements::AddElement(const TOutlineElement* aElement) {
     auto copy = std::make_unique<TOutlineComponent>(this);
     copy->Flags = component->Flags;
     copy->CompositeMember().Assign(component->CompositeMember());
+    copy->CompositeMember().AssignFlags(component->CompositeMember());
     copy->CompositeMember().SetGlyphAndIndex(glyph);
     TOutlineComponent* result = copy.get();
     Add(std::move(copy));
@@ -343,6 +344,7 @@ TOutlineElement* TOutlineElements::AddCopy(const TOutlineElement& aElement) {
     if (const TOutlineComponent* component = aElement.AsComponent()) {
         auto copy = std::make_unique<TOutlineComponent>(this);
         copy->CompositeMember().AssignEx(component->CompositeMember());
+        copy->CompositeMember().AssignFlags(component->CompositeMember());
         TOutlineComponent* result = copy.get();
         Add(std::move(copy));
         return result;

@@ -113,7 +113,7 @@ public:
     void AddContours(const TOutlineContours& aOutlineContours);
     // Copies an element from any outline, also of another font. A component is resolved by its glyph's
     // name in this list's font; nil (nothing added) when the name is unknown or when the glyph is the
-    // owning glyph or uses it.
+    // owning glyph or uses it. A component's member keeps its glyf component flags (AssignFlags).
     TOutlineElement* AddElement(const TOutlineElement* aElement);
     // AddElement for each element in order; nothing when aElements is this list.
     void AddElements(const TOutlineElements& aElements);
@@ -125,7 +125,8 @@ public:
     // Assign when both lists belong to the same font; otherwise clears and AddElement each element.
     void AssignUniversal(const TOutlineElements& aSource);
     // Appends a same-font copy of aElement: a path with a full contour copy, a component whose member
-    // is AssignEx'ed (same glyph object). Flags are not copied.
+    // is AssignEx'ed (same glyph object) and keeps its glyf component flags (AssignFlags). The
+    // element's Flags are not copied.
     TOutlineElement* AddCopy(const TOutlineElement& aElement);
     // Replaces every element by those of aElements (taken over, in order; aElements is left empty) and
     // notifies once, instead of once per element removed and added: a reader filling a whole outline.

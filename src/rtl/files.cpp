@@ -57,6 +57,9 @@ bool ForceDirectories(std::u16string_view folder) {
 }
 
 namespace {
+std::atomic<int64_t> gFailAfterBytes{-1};
+std::atomic<bool> gFailRename{false};
+
 int WriteAllToDescriptor(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -138,7 +141,16 @@ int WriteFileReplacing(const std::string& nativePath, std::string_view bytes, un
     if (fd < 0) {
         return EEXIST;
     }
-    int error = WriteAllToDescriptor(fd, bytes);
+    const int64_t failAfter = gFailAfterBytes.load();
+    int error = 0;
+    if (failAfter >= 0 && static_cast<uint64_t>(failAfter) < bytes.size()) {
+        error = WriteAllToDescriptor(fd, bytes.substr(0, static_cast<size_t>(failAfter)));
+        if (error == 0) {
+            error = ENOSPC;
+        }
+    } else {
+        error = WriteAllToDescriptor(fd, bytes);
+    }
     struct stat existing {};
     if (error == 0 && ::stat(nativeTarget.c_str(), &existing) == 0 &&
         ::fchmod(fd, existing.st_mode & 07777) != 0) {
@@ -149,6 +161,9 @@ int WriteFileReplacing(const std::string& nativePath, std::string_view bytes, un
     }
     if (::close(fd) != 0 && error == 0) {
         error = errno;
+    }
+    if (error == 0 && gFailRename.load()) {
+        error = EIO;
     }
     if (error == 0 && ::rename(temporary.c_str(), nativeTarget.c_str()) != 0) {
         error = errno;
@@ -165,6 +180,11 @@ int WriteFileReplacing(const std::string& nativePath, std::string_view bytes, un
         ::close(folderFd);
     }
     return 0;
+}
+
+void SetWriteFileReplacingFaults(int64_t aFailAfterBytes, bool aFailRename) {
+    gFailAfterBytes.store(aFailAfterBytes);
+    gFailRename.store(aFailRename);
 }
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 // File-system queries and folder creation shared by every folder of the system.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,10 @@ bool ForceDirectoriesNative(const std::string& folder);
 // when the link dangles, created) and the link stays. Returns 0 or the error number; on failure the
 // target is untouched and the temporary file removed.
 int WriteFileReplacing(const std::string& nativeTarget, std::string_view bytes, unsigned aNewFileMode = 0666);
+
+// Makes WriteFileReplacing fail on purpose, for tests of what a failed save leaves behind: once
+// aFailAfterBytes bytes of the temporary file are written (negative: never) the write stops with ENOSPC;
+// with aFailRename the rename over the target fails with EIO. Holds for every call until (-1, false).
+void SetWriteFileReplacingFaults(int64_t aFailAfterBytes, bool aFailRename);
 
 } // namespace qm

@@ -180,6 +180,19 @@ void TMemoryStream::SetCapacity(int64_t newCapacity) {
     fMemCapacity = newCapacity;
 }
 
+uint8_t* TMemoryStream::ExtendUninitialized(int64_t count) {
+    if (count < 0) {
+        throw EStreamError(u"Stream size cannot be negative");
+    }
+    const int64_t end = fMemSize + count;
+    if (end > fMemCapacity) {
+        Grow(end);
+    }
+    uint8_t* start = fMemData + fMemSize;
+    fMemSize = end;
+    return start;
+}
+
 void TMemoryStream::Grow(int64_t needed) {
     // Grow geometrically so that appending small values stays linear overall.
     int64_t capacity = std::max<int64_t>(needed, fMemCapacity + fMemCapacity / 2);

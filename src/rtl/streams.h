@@ -109,6 +109,9 @@ public:
     const uint8_t* Memory() const { return fMemData; }
     int64_t Capacity() const { return fMemCapacity; }
     void SetCapacity(int64_t newCapacity);
+    // Makes the stream count bytes longer without writing them and returns where they start, for a
+    // producer that fills them in place (the bytes are undefined until it does); the position stays.
+    uint8_t* ExtendUninitialized(int64_t count);
     // Empties the stream and frees its memory.
     void Clear();
 

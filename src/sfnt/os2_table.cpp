@@ -66,6 +66,16 @@ void TTableOS_2::RaiseVersion(uint16_t aVersion, int16_t aXHeight, int16_t aCapH
     fVersion = aVersion;
 }
 
+void TTableOS_2::KeepAsRead(const TTableOS_2& aRead) {
+    fVersion = aRead.fVersion;
+    if (fVersion < 4) {
+        fsSelection &= static_cast<uint16_t>(~(7u << 7));
+    }
+    usDefaultChar = aRead.usDefaultChar;
+    usLowerPointSize = aRead.usLowerPointSize;
+    usUpperPointSize = aRead.usUpperPointSize;
+}
+
 void TTableOS_2::SaveToStream(TStream& StreamData) {
     TFields::Version0.Write(StreamData, *this);
     if (fVersion >= 1) {

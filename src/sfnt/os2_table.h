@@ -65,6 +65,10 @@ public:
     // glyphs (aXHeight, aCapHeight), usDefaultChar 0, usBreakChar 32 (space), the optical sizes 0 and
     // 65535; usMaxContext keeps the value set, which the exporter computes from GSUB and GPOS.
     void RaiseVersion(uint16_t aVersion, int16_t aXHeight, int16_t aCapHeight);
+    // Takes from the table of the font read what a document does not hold: its version (an older one
+    // writes none of the fields later versions added and clears the fsSelection bits 7 to 9 that version
+    // 4 gave a meaning), usDefaultChar, and version 5's optical point sizes.
+    void KeepAsRead(const TTableOS_2& aRead);
 
     uint16_t usMaxContext = 0;
 

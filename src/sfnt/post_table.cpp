@@ -160,45 +160,56 @@ void TTablePost::ReadVersion2Names(TStream& aStream) {
 }
 
 void TTablePost::SaveToStream(TStream& aStream) {
-    fFormatType = PostScriptNameEntries.Count() != 0 ? kPostFormat2 : kPostFormat3;
+    const int32_t count = PostScriptNameEntries.Count();
+    const int32_t stored = StoredNameCount();
+    // numGlyphs is 16 bits wide, and so is each glyph's name index.
+    const bool fits =
+        count != 0 && count <= kMaxNameIndex && stored <= kMaxNameIndex - kFirstStoredNameIndex + 1;
+    if (count != 0 && !fits) {
+        // An index past 65,535 would wrap onto another glyph's name: no names at all is the honest form.
+        LogFontWarningFmt(u"'post' table: %d of the %d glyph names are not standard names, more than the "
+                          u"%d a version 2.0 table can store; written as version 3.0 without glyph names",
+                          {stored, count, kMaxNameIndex - kFirstStoredNameIndex + 1});
+    }
+    fFormatType = fits ? kPostFormat2 : kPostFormat3;
     TFields::Header.Write(aStream, *this);
     if (fFormatType == kPostFormat2) {
         WriteVersion2Names(aStream);
     }
 }
 
-void TTablePost::WriteVersion2Names(TStream& aStream) const {
-    int32_t count = PostScriptNameEntries.Count();
-    if (count > kMaxNameIndex) {
-        LogFontWarningFmt(u"'post' table holds the names of %d glyphs; only the first %d are written",
-                          {count, kMaxNameIndex});
-        count = kMaxNameIndex;
+int32_t TTablePost::StoredNameCount() const {
+    const TStandardPostNames& standard = StandardPostNames();
+    int32_t stored = 0;
+    for (int32_t i = 0; i < PostScriptNameEntries.Count(); ++i) {
+        const std::string& name = PostScriptNameEntries.Items(i)->PostScriptGlyphName;
+        if (name.empty() || !standard.Index.contains(name)) {
+            ++stored;
+        }
     }
+    return stored;
+}
+
+void TTablePost::WriteVersion2Names(TStream& aStream) const {
+    // SaveToStream has made sure that every glyph's index fits 16 bits.
+    const int32_t count = PostScriptNameEntries.Count();
     std::vector<uint8_t> indexes(TFields::Version2.Size + 2 * static_cast<size_t>(count));
     std::vector<uint8_t> names;
     TFields::Version2.Store(indexes, TPostVersion2Header{static_cast<uint16_t>(count)});
     const TStandardPostNames& standard = StandardPostNames();
     int32_t nextIndex = kFirstStoredNameIndex;
-    int32_t unnamed = 0;
     for (int32_t i = 0; i < count; ++i) {
         const std::string& name = PostScriptNameEntries.Items(i)->PostScriptGlyphName;
         uint16_t index = 0;
         if (const auto found = name.empty() ? standard.Index.end() : standard.Index.find(name);
             found != standard.Index.end()) {
             index = found->second;
-        } else if (nextIndex <= kMaxNameIndex) {
+        } else {
             index = static_cast<uint16_t>(nextIndex++);
             names.push_back(static_cast<uint8_t>(name.size()));
             names.insert(names.end(), name.begin(), name.end());
-        } else {
-            ++unnamed;
         }
         StoreBigEndian(&indexes[TFields::Version2.Size + 2 * static_cast<size_t>(i)], index);
-    }
-    if (unnamed > 0) {
-        LogFontWarningFmt(
-            u"%d glyphs past the %d stored names a 'post' table can index are written as .notdef",
-            {unnamed, kMaxNameIndex - kFirstStoredNameIndex + 1});
     }
     aStream.WriteBuffer(indexes.data(), static_cast<int64_t>(indexes.size()));
     if (!names.empty()) {

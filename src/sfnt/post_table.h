@@ -59,8 +59,13 @@ public:
     ~TTablePost() override;
 
     void LoadFromStream(TStream& aStream) override;
-    // Version 2.0 when there are names, else 3.0.
+    // Version 2.0 when there are names and the names of no standard Macintosh glyph fit the 65,278
+    // stored names an index can reach; else 3.0, without names (with a warning when there were names).
     void SaveToStream(TStream& aStream) override;
+    // The names that version 2.0 has to store (every name of no standard Macintosh glyph, once per
+    // glyph), and whether they fit.
+    int32_t StoredNameCount() const;
+    bool StoredNamesFit() const { return StoredNameCount() <= kMaxNameIndex - kFirstStoredNameIndex + 1; }
 
     // Empty when Index is not below the number of names.
     std::u16string GetPostScriptName(int32_t Index) const;

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -228,6 +229,19 @@ TEST(TQuillmoorProjectFileTest, WritesTheExactHeaderAndDirectoryAndReadsItsBlock
     EXPECT_EQ(read.Streams.at("GLYF"), glyf);
     EXPECT_TRUE(read.Streams.at("ZZZZ").empty());
     EXPECT_EQ(read.Missing, std::vector<std::string>{"NONE"});
+}
+
+// Blocks that inflate to far more than 16 times their compressed size (a run of zero bytes) take the
+// streaming inflate; they read back the same.
+TEST(TQuillmoorProjectFileTest, ABlockInflatingFarBeyondItsCompressedSizeReadsBack) {
+    const Bytes zeros(8 << 20, 0);
+    Bytes mixed = CompressibleBytes(3 << 20);
+    mixed.insert(mixed.end(), zeros.begin(), zeros.end());
+    const Bytes file = WriteProject({{"FONT", zeros}, {"GLYF", mixed}});
+    const TReadResult read = ReadContainer(file, {"FONT", "GLYF"});
+    EXPECT_TRUE(read.Ok);
+    EXPECT_EQ(read.Streams.at("FONT"), zeros);
+    EXPECT_EQ(read.Streams.at("GLYF"), mixed);
 }
 
 TEST(TQuillmoorProjectFileTest, PageSizesFollowTheCompressedSize) {
@@ -648,4 +662,5 @@ TEST(TQuillmoorProjectFileOracleTest, WeReadTheJudgesFiles) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 TEST(TQuillmoorProjectMetaTest, ANewProjectSavedOnceHasInitialAndCurrent) {
@@ -98,4 +99,5 @@ TEST(TMemIniFileExTest, ExportOptionsReadTheirSettingsThroughTheStore) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

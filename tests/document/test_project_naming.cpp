@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 struct TNamed {
@@ -134,4 +135,5 @@ TEST(TFontNamingTest, ABlockCutShortRaises) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

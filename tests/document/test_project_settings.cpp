@@ -20,6 +20,7 @@
 using namespace qm;
 using namespace qm::test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Settings whose every record differs from its defaults.
@@ -254,3 +255,4 @@ TEST(ProjectSettings, RecordChangesReachTheProjectSettings) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -25,6 +25,7 @@
 using namespace qm;
 using namespace qm::test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // ---------------------------------------------------------------------------------------------------
@@ -640,3 +641,4 @@ TEST(GuideLineSettingsStream, FileRoundTrip) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

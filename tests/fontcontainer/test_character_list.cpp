@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 // Glyphs g0 .. g(n-1) with a layer each; the states of their creation are reset.
@@ -284,4 +285,5 @@ TEST_F(CharacterStates, AreCachedUntilTheCodePointChanges) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

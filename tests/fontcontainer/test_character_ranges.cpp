@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 // ".notdef" and glyph "g" with a layer each; characters map to "g" unless told otherwise.
@@ -354,4 +355,5 @@ TEST_F(CharacterRanges, ConversionsSetTheClassificationOfEveryInstanceAndTheRang
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

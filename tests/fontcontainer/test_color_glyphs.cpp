@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint8_t> BytesOf(std::initializer_list<int> values) {
@@ -391,4 +392,5 @@ TEST(PalettesList, ABadBlockRaisesAndKeepsThePalettes) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

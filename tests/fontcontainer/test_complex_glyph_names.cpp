@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<std::u16string> Entries(const TStringList& aList) {
@@ -282,4 +283,5 @@ TEST_F(ComplexGlyphNameData, ScriptsOfTheFontCountTheirGlyphsSortedByName) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -23,6 +23,7 @@
 #include <string>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using testing::LoadFontOutlineFixture;
@@ -310,4 +311,5 @@ TEST(FontOutlineFixture, TheObliqueFontLeansElevenDegrees) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

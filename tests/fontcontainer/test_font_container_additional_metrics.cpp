@@ -25,6 +25,7 @@ using qm::testing::TFixtureContour;
 using qm::testing::TFixtureGlyph;
 using qm::testing::TFontOutlineDump;
 
+namespace QM_UNITY_ID {
 namespace {
 
 TFixtureContour Box(double aLeft, double aBottom, double aRight, double aTop) {
@@ -260,3 +261,4 @@ TEST(SuffixMetrics, ReferenceGlyphsWithTheSameSuffixes) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

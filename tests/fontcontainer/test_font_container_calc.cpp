@@ -30,6 +30,7 @@ using qm::testing::TFixtureContour;
 using qm::testing::TFixtureGlyph;
 using qm::testing::TFontOutlineDump;
 
+namespace QM_UNITY_ID {
 namespace {
 
 TFixtureContour Box(double aLeft, double aBottom, double aRight, double aTop) {
@@ -232,3 +233,4 @@ TEST(FontContainerOutlineOperations, MembersMoveAndDecomposeWithTheGlyphTheyUse)
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -37,6 +37,7 @@ using namespace qm;
 using qm::testing::BigEndianAt;
 using qm::testing::FontTableBytes;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::filesystem::path OracleScript() {
@@ -223,3 +224,4 @@ TEST(FontContainerOutlineOperations, CubicDejaVuSansIsItsDecomposedDrawingRaised
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

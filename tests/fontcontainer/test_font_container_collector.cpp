@@ -25,6 +25,7 @@
 #include <string>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 void AddSquareToOutline(TOutlineBase& aOutline, int32_t aSize) {
@@ -147,4 +148,5 @@ TEST(FontContainerCollector, AClosedFontIsFreedOnTheCollectorWhileItsListenerAnd
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

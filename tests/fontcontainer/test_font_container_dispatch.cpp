@@ -37,6 +37,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using S = TGlyphContainerState;
@@ -606,4 +607,5 @@ TEST(FontContainerAxes, MastersChangedShowsTheDefaultMasterAndDropsInterpolation
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using TCallLog = std::vector<std::string>;
@@ -291,4 +292,5 @@ TEST(FontContainerEvents, ListenersAndManagersMayBeFreedInEitherOrder) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 // A font whose glyphs are named as given, at one master of 2048 units per em; the update that made
@@ -331,4 +332,5 @@ TEST(FontContainerInit, ForceDefaultInstanceKeepsWhatExistsAndIncludesOnlyStatic
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -35,6 +35,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 TEST(FontContainerLifecycle, ANewContainerHoldsEveryPartEmpty) {
@@ -625,4 +626,5 @@ TEST(FontContainerLifecycle, CharacterMapStaysSortedAndRejectsBadGlyphIndexes) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

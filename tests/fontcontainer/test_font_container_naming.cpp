@@ -15,6 +15,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr int32_t kGerman = 1031;
@@ -183,3 +184,4 @@ TEST(FontContainerNaming, TestNamesAndExcludedSubfamilies) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

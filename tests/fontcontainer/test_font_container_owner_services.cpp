@@ -30,6 +30,7 @@ using qm::testing::TFixtureContour;
 using qm::testing::TFixtureGlyph;
 using qm::testing::TFontOutlineDump;
 
+namespace QM_UNITY_ID {
 namespace {
 
 TVarCoordinates At(std::initializer_list<float> aValues) {
@@ -289,3 +290,4 @@ TEST(FontContainerFontNames, WithoutANamedInstanceAtTheDefaultMasterNothingChang
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 class GlyphSorting : public testing::FontDataSuite {
@@ -459,4 +460,5 @@ TEST_F(GlyphSorting, RealFontOrdersAgreeWithFontToolsAndTheRecommendedOrderKeeps
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -20,6 +20,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::testing::AddTaggedAxis;
@@ -240,3 +241,4 @@ TEST(FontContainerStatRecords, RecordsOutsideTheRangeAreRefused) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

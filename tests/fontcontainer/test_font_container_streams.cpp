@@ -46,6 +46,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using TByteVector = std::vector<uint8_t>;
@@ -728,4 +729,5 @@ TEST(FontProjectStreamOracle, DejaVuSansSavesLoadsAndSavesTheSameBytes) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -25,6 +25,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // wght 100..900 (default 400) and a discrete ital 0..1; masters at every corner, the default at
@@ -166,3 +167,4 @@ TEST(FontContainerSubset, ADiscreteLocationWithoutMasterAndAnEmptyFontFail) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

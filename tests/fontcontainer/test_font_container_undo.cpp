@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using testing::Hex;
@@ -335,4 +336,5 @@ TEST(FontCopy, NameValuesAreCopiedByNameIDAndAnIDWithoutListLeavesTheTarget) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -44,6 +44,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 TVarCoordinates At(std::initializer_list<float> aValues) {
@@ -448,3 +449,4 @@ TEST(FontContainerVariableReductions, ApplyVariationsMovesCodePointsToTheSubstit
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

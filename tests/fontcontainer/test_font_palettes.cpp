@@ -32,6 +32,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using S = TGlyphContainerState;
@@ -534,4 +535,5 @@ TEST_F(ColorFont, ConvertCOLRtoMonoMakesTheLayersComponents) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -386,4 +387,5 @@ TEST(FontGasp, UpdateGaspFillsAnEmptyListAndThePrimaryMasters) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using TExpressionGetter = const std::u16string& (TGlyphContainer::*)() const;
@@ -250,4 +251,5 @@ TEST(GlyphContainerChecks, ColorMetricsIssuesOfAnyMasterLayer) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

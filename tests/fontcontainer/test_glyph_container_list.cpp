@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 TEST(GlyphContainerList, CountsOccurrencesAndTellsWhetherAnyIsReferenced) {
@@ -79,4 +80,5 @@ TEST(GlyphContainer, OpenTypeClassInUseAndFontWideFlagClearing) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using S = TGlyphContainerState;
@@ -426,4 +427,5 @@ TEST(GlyphContainerColor, SVGDocumentLengthBeyondTheStreamRaises) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

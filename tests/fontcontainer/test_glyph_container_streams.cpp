@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using TByteVector = std::vector<uint8_t>;
@@ -465,4 +466,5 @@ TEST(GlyphOlderProperties, EachVersionReadsItsFields) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

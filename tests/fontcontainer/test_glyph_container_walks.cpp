@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using S = TGlyphContainerState;
@@ -397,4 +398,5 @@ TEST(GlyphContainerDestruction, ReachesNothingItDoesNotOwn) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

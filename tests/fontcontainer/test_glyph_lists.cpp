@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<int32_t> SelectionItems(const TSelectedGlyphList& aList) {
@@ -270,4 +271,5 @@ TEST(GlyphContainerList, SortsByDefaultMasterMetricsWithGlyphsWithoutLayerCounti
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 TEST(GlyphNameData, SuffixesReachTheNewSourcesAndOrderTheSources) {
@@ -35,4 +36,5 @@ TEST(GlyphNameData, SuffixesReachTheNewSourcesAndOrderTheSources) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

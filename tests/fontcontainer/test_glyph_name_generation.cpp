@@ -33,6 +33,7 @@
 #include <stdlib.h>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 TEST(UniqueNameList, NumbersRepeatsAndCutsLongNames) {
@@ -374,4 +375,5 @@ TEST_F(GlyphNameGeneration, ClassesFromCodePointsNamesAndCompositeMembers) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

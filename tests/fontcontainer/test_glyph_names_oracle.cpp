@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using testing::RunPythonFile;
@@ -136,4 +137,5 @@ INSTANTIATE_TEST_SUITE_P(
                       TNamingFontCase{"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", 0, 7}));
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -28,6 +28,7 @@ using qm::testing::HexText;
 using qm::testing::LoadTable;
 using qm::testing::SavedTable;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class KernTable : public ::testing::Test {
@@ -378,3 +379,4 @@ TEST_F(KernTable, SnapshotOfThePairsTouchingSelectedGlyphs) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using TEntry = std::tuple<int32_t, int32_t, std::u16string>;
@@ -193,4 +194,5 @@ TEST_F(UniVarSequences, TheReaderSkipsTheLinesItCannotUse) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace std::chrono_literals;
@@ -403,4 +404,5 @@ TEST_F(TAutoHintRunnerTest, HintsARealFont) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

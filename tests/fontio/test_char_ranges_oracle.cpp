@@ -23,6 +23,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::filesystem::path OracleScript() {
@@ -85,3 +86,4 @@ INSTANTIATE_TEST_SUITE_P(RealFonts, CharRangesOracle,
                                            "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf"));
 
 } // namespace
+} // namespace QM_UNITY_ID

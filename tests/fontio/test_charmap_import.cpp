@@ -26,6 +26,7 @@
 using namespace qm;
 using qm::fontio_test::TImportFont;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Code point -> glyph index of the character list.
@@ -142,3 +143,4 @@ TEST(CharmapImport, VariationSequences) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -43,6 +43,7 @@ using qm::testing::BigEndianAt;
 using qm::testing::FontTableBytes;
 using qm::testing::ReadFileBytes;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -291,3 +292,4 @@ TEST_F(ColourImportOracle, PalettesLayersAndDocumentsMatchFontTools) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

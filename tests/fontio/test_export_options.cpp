@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -145,3 +146,4 @@ TEST(ExportOptions, GlyphsExportToTheDesktopWithAllOrDesktop) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -268,3 +269,4 @@ TEST_F(FeatureSplitter, EachSetHoldsOnlyTheGlyphClassesItsLookupsUse) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

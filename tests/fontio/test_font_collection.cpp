@@ -14,6 +14,7 @@
 #include <fstream>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using testing::TinyCollectionBytes;
@@ -326,4 +327,5 @@ TEST(FontCollectionMemberTest, ATruncatedTableDirectoryRaisesNamingTheRecord) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

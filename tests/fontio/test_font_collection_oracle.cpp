@@ -14,6 +14,7 @@
 #include <filesystem>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 const char* const kNotoCJKCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
@@ -75,4 +76,5 @@ TEST_F(FontCollectionExtractionOracleTest, ExtractedMembersPassOtsAndEqualTTColl
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using TByteVector = std::vector<uint8_t>;
@@ -158,4 +159,5 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FontCopyOfRealFonts,
                                            "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf"));
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

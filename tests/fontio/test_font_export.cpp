@@ -26,6 +26,7 @@
 #include <fontconfig/fontconfig.h>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm::fontexport_test;
@@ -563,4 +564,5 @@ TEST_F(FontExport, SavingInAFormatWithoutWriterRaisesAndWritesNothing) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

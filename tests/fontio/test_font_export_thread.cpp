@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm::fontexport_test;
@@ -336,4 +337,5 @@ TEST_F(FontExportThread, WebFontsHoldNeitherMacintoshMappingsNorDSIG) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -24,6 +24,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct TDelivered {
@@ -167,3 +168,4 @@ TEST_F(FontLoadThreadTest, FreeingAThreadAtWorkWaitsForTheImportBeforeFreeingThe
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

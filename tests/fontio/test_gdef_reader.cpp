@@ -16,6 +16,7 @@
 
 #include <array>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -269,3 +270,4 @@ TEST(GDEFReader, AnotherMajorVersionChangesNothing) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

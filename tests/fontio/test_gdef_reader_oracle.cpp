@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -216,3 +217,4 @@ TEST(VariableFontGDEF, VaryingCaretReadsAsFontToolsInstancesIt) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

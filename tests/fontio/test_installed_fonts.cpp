@@ -15,6 +15,7 @@
 #include <set>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -263,4 +264,5 @@ TEST(InstalledFontsListTest, LookUpsOfTheList) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

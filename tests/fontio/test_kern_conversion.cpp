@@ -20,6 +20,7 @@ using namespace qm;
 using namespace qm::fontio_test;
 using qm::testing::CollectedWarnings;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // .notdef, A, V, T (encoded), the ligature f_i (no code point).
@@ -290,3 +291,4 @@ TEST_F(FeatureArray, KernFeaturePairLookupsOnce) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

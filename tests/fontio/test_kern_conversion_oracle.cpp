@@ -28,6 +28,7 @@ using namespace qm;
 using namespace qm::fontio_test;
 using qm::testing::CollectedWarnings;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class KernConversionOracle : public qm::testing::TTempFolderTest {
@@ -144,3 +145,4 @@ TEST_F(KernConversionOracle, TwentyThousandPairs) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -45,6 +45,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using TTables = qm::testing::TWrittenLayoutTables;
@@ -272,3 +273,4 @@ TEST(LayoutRoundTripVariable, ATwoMasterFontKeepsItsVariationsFeatureVariationsA
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

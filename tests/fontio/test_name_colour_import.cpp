@@ -30,6 +30,7 @@
 using namespace qm;
 using qm::fontio_test::TImportFont;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::string SvgText(TFontContainer& aFont, int32_t aGlyph) {
@@ -174,3 +175,4 @@ TEST(SvgImport, AnAbortSkipsTheRemainingRecords) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 template <class E, class F> std::u16string RaisedMessage(F&& f) {
@@ -248,4 +249,5 @@ TEST_F(TPipeServerTest, AccessLimitsTheDirections) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -12,6 +12,7 @@
 #include <fstream>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using testing::TinyFontBytes;
@@ -173,4 +174,5 @@ TEST(QuickFontInfoTest, ATableBeyondTheEndIsNotAValidFontFile) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

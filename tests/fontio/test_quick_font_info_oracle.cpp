@@ -15,6 +15,7 @@
 #include <sstream>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 std::filesystem::path QuickInfoOracleScript() {
@@ -67,4 +68,5 @@ TEST(QuickFontInfoOracleTest, InstalledFontsNamesAreFontToolsAndFontconfigs) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 struct TRawTable {
@@ -175,4 +176,5 @@ TEST(PadStreamToMultipleTest, PadsAtTheEndAndRefusesZero) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

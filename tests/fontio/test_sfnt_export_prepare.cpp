@@ -42,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -566,3 +567,4 @@ TEST(SfntExportPrepare, AnAbortedExportStopsBeforeTheCopy) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -111,7 +112,7 @@ TEST_P(SfntExportOracle, WrittenFontIsTheDocument) {
 #if defined(__SANITIZE_ADDRESS__)
     // Converting 65,535 glyphs to quadratic outlines under the sanitizers takes minutes; the other fonts
     // run the same export code there.
-    if (std::string_view(c.Name) == "NotoSansCJKMember0") {
+    if (std::string_view(c.Name).starts_with("NotoSansCJKMember0")) {
         GTEST_SKIP() << "the CJK member is exported in the build without sanitizers";
     }
 #endif
@@ -163,9 +164,13 @@ const TExportCase kExportCases[] = {
      false},
     {"CantarellToTTF", "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", false, "converted",
      false},
+    {"CIDKeyedToOTF", QM_TEST_DATA "/gen/cff_dicts/cid.otf", true, "same", false},
+    {"NotoSansCJKMember0ToOTF", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", true, "same",
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(RealFonts, SfntExportOracle, ::testing::ValuesIn(kExportCases),
                          [](const ::testing::TestParamInfo<TExportCase>& aInfo) { return aInfo.param.Name; });
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -343,3 +344,4 @@ TEST(SfntExporter, ATablePastFourGibibytesRaises) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

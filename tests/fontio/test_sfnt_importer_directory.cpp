@@ -22,6 +22,7 @@
 #include <fstream>
 #include <span>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -384,3 +385,4 @@ TEST(SfntImporterDirectory, ABrokenCollectionHeaderRaisesNamingItsField) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

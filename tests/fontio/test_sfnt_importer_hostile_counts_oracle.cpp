@@ -15,6 +15,7 @@
 #include <chrono>
 #include <string>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::fontio_test::ImportFile;
@@ -110,3 +111,4 @@ INSTANTIATE_TEST_SUITE_P(MarkAttachmentKinds, SfntImporterHostileCountsOracle,
                          ::testing::Values("base", "ligature", "mark"));
 
 } // namespace
+} // namespace QM_UNITY_ID

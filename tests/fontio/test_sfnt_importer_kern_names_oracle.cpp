@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -161,3 +162,4 @@ TEST_F(SfntImporterKernNames, AutomaticNamesForAFontWithoutPostScriptNames) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -127,3 +128,4 @@ INSTANTIATE_TEST_SUITE_P(Fonts, SfntImportOracle,
                                            "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf"));
 
 } // namespace
+} // namespace QM_UNITY_ID

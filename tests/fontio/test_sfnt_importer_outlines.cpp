@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -126,3 +127,4 @@ TEST(SfntImporterOutlines, TheLeftSideBearingMovesTheOutlineWhenHeadFlagBitOneIs
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -192,3 +193,4 @@ TEST(SfntImporterSteps, RealSubstitutionsListTheNameSourcesTheyGiveGlyphByGlyph)
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

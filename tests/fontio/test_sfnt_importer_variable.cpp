@@ -16,6 +16,7 @@
 
 #include <filesystem>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -64,3 +65,4 @@ TEST(SfntImporterVariable, ACFF2FontGetsItsOutlinesMastersAndPostNames) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -91,3 +92,4 @@ TEST_P(SfntWriteBackRaw, TheFontsTablesRewrittenPassOtsAndFontToolsChecksums) {
 INSTANTIATE_TEST_SUITE_P(RealFonts, SfntWriteBackRaw, ::testing::ValuesIn(kWriteBackFonts));
 
 } // namespace
+} // namespace QM_UNITY_ID

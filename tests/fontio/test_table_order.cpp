@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -56,3 +57,4 @@ TEST_F(TableOrderFiles, LinesArePaddedOrCutToFourCharactersAndCommentsDropped) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

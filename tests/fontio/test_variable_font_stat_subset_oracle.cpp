@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -150,3 +151,4 @@ TEST(VariableFontSubsetOracle, InterRomanCutToAWeightRangeAsFontToolsInstancerCu
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

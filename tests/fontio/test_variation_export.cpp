@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -646,3 +647,4 @@ TEST_F(VariationExport, AnAbortedExportStopsBeforeTheVariationTables) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -48,6 +48,7 @@
 using namespace qm;
 using namespace qm::testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // The generated font and what fontTools read of it, made once per test binary.
@@ -1078,3 +1079,5 @@ TEST(VarImporter, ManyDistinctRegionsMakeTheirMastersInOneStep) {
         }
     }
 }
+
+} // namespace QM_UNITY_ID

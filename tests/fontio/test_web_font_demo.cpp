@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using testing::ReadWholeFile;
@@ -447,4 +448,5 @@ TEST_F(WebFontDemo, ChromiumLoadsEveryFaceOfThePageAndShowsTheTextsAsGiven) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 std::filesystem::path FixtureScript() {
@@ -593,4 +594,5 @@ TEST(WOFF2GlyfRebuildTest, AGlyfTooLongForTheShortLocaIsRefused) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

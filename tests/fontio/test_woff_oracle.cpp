@@ -20,6 +20,7 @@
 #include <string>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 struct TOracleFont {
@@ -99,4 +100,5 @@ INSTANTIATE_TEST_SUITE_P(Fonts, WOFFOracleTest, ::testing::ValuesIn(OracleFonts(
                          });
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint8_t> TransformOf(TSimpleTrueTypeFont& aFont) {
@@ -84,4 +85,5 @@ INSTANTIATE_TEST_SUITE_P(Fonts, WOFFRoundTripTest,
                                            "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf"));
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

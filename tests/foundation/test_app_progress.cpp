@@ -14,6 +14,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Records every notification as a line of text.
@@ -206,3 +207,5 @@ TEST(ActionStatus, OperationsSetTheResultAndClearTheInfo) {
     EXPECT_EQ(static_cast<int>(TActionResult::arCancelled), 4);
     EXPECT_EQ(static_cast<int>(TProgressThreadState::tfError), 3);
 }
+
+} // namespace QM_UNITY_ID

@@ -24,6 +24,7 @@
 using namespace qm;
 using qm::testing::ReadWholeFile;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Every member of settings.json with its default, as the settings' definition lists them. Enumerations
@@ -766,3 +767,5 @@ TEST_F(AppSettingsTest, EverySettingChangedLoadsBackAndSavesTheSameBytes) {
     EXPECT_EQ(loaded.ExportGlyphPropertiesDelimiter, u'Z');
     EXPECT_EQ(loaded.Language, u"/\u00E9Language");
 }
+
+} // namespace QM_UNITY_ID

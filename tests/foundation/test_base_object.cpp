@@ -8,6 +8,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Records what the logging hooks receive.
@@ -210,3 +211,5 @@ TEST(BaseObject, CheckedCastKeepsNilAndRaisesForAnotherClass) {
     EXPECT_EQ(qm::CheckedCast<TCastProbeA>(static_cast<qm::TObjectEx*>(nullptr)), nullptr);
     EXPECT_THROW(qm::CheckedCast<TCastProbeB>(static_cast<qm::TObjectEx*>(&a)), qm::EInvalidCast);
 }
+
+} // namespace QM_UNITY_ID

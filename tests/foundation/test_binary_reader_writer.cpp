@@ -12,6 +12,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
@@ -301,3 +302,5 @@ TEST(BinaryWriter, GrowsInStepsOf64KiBOrByTheLength) {
     EXPECT_EQ(steps.GetBytes().back(), 2);
     EXPECT_EQ(steps.GetBytes()[65535], 1);
 }
+
+} // namespace QM_UNITY_ID

@@ -7,6 +7,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::string TsU8(const std::u16string& s) {
@@ -114,3 +115,5 @@ TEST_F(TypesStrings, SafeFormatExplainsInsteadOfRaising) {
               "Format raised an EConvertError exception for %s and %s Message: No argument for format '%s "
               "and %s'");
 }
+
+} // namespace QM_UNITY_ID

@@ -19,6 +19,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<std::u16string>& LogFatalTexts() {
@@ -307,3 +308,5 @@ TEST(PipeClient, WithNoViewerASendGivesUpAfterAboutASecond) {
     EXPECT_LT(elapsed, std::chrono::seconds(5));
     ::rmdir(folder.c_str());
 }
+
+} // namespace QM_UNITY_ID

@@ -33,6 +33,7 @@ extern char** environ;
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -579,3 +580,4 @@ TEST_F(ExceptionHandlerProcessTest, LogFatalWritesAReportWithTheFormattedText) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -19,6 +19,7 @@ extern char** environ;
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Where and in which order tracked objects were freed.
@@ -259,3 +260,5 @@ TEST(GarbageCollectorFacade, ProcessLifecycle) {
     EXPECT_EQ(log.Threads[2], GetCurrentThreadId());
     TGarbageCollector::LogResults();
 }
+
+} // namespace QM_UNITY_ID

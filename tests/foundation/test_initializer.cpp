@@ -7,6 +7,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // The foundation's services start before the tests and stop after them, as in the program.
@@ -132,3 +133,5 @@ TEST(UnitInitializer, TheProcessRegistryHasRunTheFoundationUnits) {
     EXPECT_EQ(InitMessageOf([] { TUnitInitializer::Initialize(); }),
               u"TUnitInitializer.Initialize : Already initialized!\"");
 }
+
+} // namespace QM_UNITY_ID

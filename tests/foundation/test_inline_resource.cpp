@@ -16,6 +16,7 @@ extern const std::span<const uint8_t> kTestResourceInline;
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint8_t> Text(std::string_view text) {
@@ -217,3 +218,5 @@ TEST(ResourceGroupInline, EntriesMustLieInsideTheGroup) {
     group.SaveResourceToStream(u"A", out);
     EXPECT_EQ(out.ToBytes(), Text("data"));
 }
+
+} // namespace QM_UNITY_ID

@@ -7,6 +7,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<int32_t> Items(const TIntegerList& list) {
@@ -135,3 +136,5 @@ TEST(IntegerList, Assign) {
     target.Assign(target);
     EXPECT_EQ(Items(target), (std::vector<int32_t>{7, 8, 7}));
 }
+
+} // namespace QM_UNITY_ID

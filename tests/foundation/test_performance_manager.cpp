@@ -9,6 +9,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 void PerfSleepMs(int ms) {
@@ -88,3 +89,5 @@ TEST(PerformanceManagerInstance, EachThreadHasItsOwnTimerOfAName) {
     EXPECT_EQ(manager.FindTimer(u"Shared", otherId)->TimerStatus, TTimerStatus::tsIdle);
     EXPECT_EQ(manager.FindTimer(u"Shared", GetCurrentThreadId())->TimerStatus, TTimerStatus::tsRunning);
 }
+
+} // namespace QM_UNITY_ID

@@ -26,6 +26,7 @@ extern char** environ;
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -288,3 +289,5 @@ TEST(ProcessLock, TwoProcessesNeverHoldTheLockTogether) {
     }
     RecordProperty("handovers", handovers);
 }
+
+} // namespace QM_UNITY_ID

@@ -11,6 +11,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<std::u16string> Names(const TRecentFileList& list) {
@@ -171,3 +172,5 @@ TEST(RecentFileList, DamagedStreamsRaiseAndKeepWhatWasRead) {
     list.LoadFromStream(negative);
     EXPECT_EQ(list.Count(), 1);
 }
+
+} // namespace QM_UNITY_ID

@@ -21,6 +21,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,3 +88,4 @@ TEST_F(SettingsFileSaving, ALinkedSettingsFileStaysALink) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -9,6 +9,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::u16string SingletonMessageOf(const std::function<void()>& call) {
@@ -158,3 +159,5 @@ TEST(Singleton, ARaisingDestructorStillEndsTheInstance) {
     EXPECT_EQ(SingletonMessageOf([] { SingletonRaisingFacade::FreeInstance(); }), u"cannot stop");
     EXPECT_EQ(SingletonRaisingFacade::State(), TSingletonState::ssFreed);
 }
+
+} // namespace QM_UNITY_ID

@@ -16,6 +16,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint8_t> StreamBytes(const TMemoryStream& s) {
@@ -146,3 +147,5 @@ TEST(DecompressMemoryStream, DamagedDataRaisesAndKeepsTheStream) {
         EXPECT_EQ(StreamBytes(s), bytes);
     }
 }
+
+} // namespace QM_UNITY_ID

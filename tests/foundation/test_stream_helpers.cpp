@@ -15,6 +15,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Built by appending: GCC 12 warns falsely about "std::string(a) + b" at -O2.
@@ -186,3 +187,5 @@ TEST(HelpersClasses, Utf8FilePairsAndAddFormatted) {
     std::remove(path.c_str());
     rmdir(dir);
 }
+
+} // namespace QM_UNITY_ID

@@ -26,6 +26,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -634,3 +635,5 @@ TEST(ShellServices, ApplicationStateIsNoneUntilTheEditorAnswers) {
     SetApplicationShellHooks({});
     EXPECT_EQ(GetApplicationState(), TApplicationState::asNone);
 }
+
+} // namespace QM_UNITY_ID

@@ -13,6 +13,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<std::string> ThreadListLines(TThreadListInstance& list) {
@@ -142,3 +143,5 @@ TEST(ThreadList, ConcurrentUseKeepsEveryEntry) {
     // Every thread object is new, so each AddThread appended one.
     EXPECT_EQ(list.Count(), 1 + 4 * 50);
 }
+
+} // namespace QM_UNITY_ID

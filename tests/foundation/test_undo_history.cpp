@@ -21,6 +21,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 const std::u16string kCannotPerform = u"Can't perform this operation.";
@@ -505,3 +506,5 @@ TEST_F(UndoHistory, GroupUndoMergesSameNameAndKeepsStoredItems) {
     EXPECT_EQ(fOrder, (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(fPieces, before);
 }
+
+} // namespace QM_UNITY_ID

@@ -16,6 +16,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class TTestWorker : public TThreadEx {
@@ -316,3 +317,5 @@ TEST(ThreadEx, NamedEventsAndThreadNames) {
         EXPECT_EQ(got, c.System);
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -11,8 +11,8 @@
 // "Elapsed time: ..." and the matching status line, and a new set is handed out exactly when the
 // compile succeeded. A syntax check leaves the font's own set as it was (no lookup, no class) and
 // changes no glyph. An error of the library's own exception class may leave the compile (an internal
-// parser error), but only after the failure was reported. A set compiled from otlfd is written as otlfd
-// text again, and that text must compile on a fresh font.
+// parser error), but only after the failure was reported. A compiled set is written as text of its
+// language again (otlfd or feature file), and that text must compile on a fresh font.
 // A finding is any other exception, a crash or hang, or a broken rule above.
 #pragma once
 
@@ -22,6 +22,7 @@
 #include "fontcontainer/glyph_container.h"
 #include "foundation/garbage_collector.h"
 #include "languages/fea/compiler_front.h"
+#include "languages/writers/fea_writer.h"
 #include "languages/writers/otlfd_writer.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/glyph_class_list.h"
@@ -163,8 +164,14 @@ std::string RunJob(TFontContainer& aFont, std::vector<TMessage>& aMessages, bool
 
 // The set's text in its language compiled again on a fresh font: it must succeed.
 inline std::string JudgeWrittenSet(TOpenTypeCompilerType aType, TOpenTypeFeatureSet& aSet) {
-    TOTLFDDecompiler writer(&aSet, u"", u"");
-    const std::u16string text = writer.DecompileAll();
+    std::u16string text;
+    if (aType == TOpenTypeCompilerType::dcFEA) {
+        TFEADecompiler writer(&aSet, u"", u"");
+        text = writer.DecompileAll();
+    } else {
+        TOTLFDDecompiler writer(&aSet, u"", u"");
+        text = writer.DecompileAll();
+    }
     std::unique_ptr<TFontContainer> font = NewFont();
     std::vector<TMessage> messages;
     bool raised = false;
@@ -205,7 +212,7 @@ inline std::string Judge(TOpenTypeCompilerType aType, const std::u16string& aSou
     if (!finding.empty()) {
         return "compile: " + finding;
     }
-    if (set != nullptr && aType == TOpenTypeCompilerType::dcOTLFD) {
+    if (set != nullptr) {
         finding = JudgeWrittenSet(aType, *set);
         if (!finding.empty()) {
             return "written set: " + finding;

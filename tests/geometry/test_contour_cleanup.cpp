@@ -15,6 +15,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct Pt {
@@ -531,3 +532,5 @@ TEST(ContourCleanup, RedundantPointsWithoutSuspiciousSelection) {
         EXPECT_THROW(CheckRedundantPoints(*contour, 0, &redundant, nullptr, false, false, 0, 0), ERangeError);
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -28,6 +28,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::testing::Make;
@@ -388,3 +389,5 @@ TEST(ContourConversion, ErrorsLeaveTheContourUnchanged) {
     // Two pieces of the cubic, then the closing line's start.
     EXPECT_EQ(c->Count(), 5);
 }
+
+} // namespace QM_UNITY_ID

@@ -17,6 +17,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct DirPt {
@@ -192,3 +193,5 @@ TEST(ContourDirectionTest, RepeatedQuestionsFollowEditsOfTheOutline) {
         }
     }
 }
+
+} // namespace QM_UNITY_ID

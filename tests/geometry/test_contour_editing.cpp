@@ -22,6 +22,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::testing::Make;
@@ -457,3 +458,5 @@ TEST(ContourEditing, CoordinateExistsAndOutOfBounds) {
         EXPECT_EQ(OutOfBounds(*d), k.out) << k.x << "," << k.y;
     }
 }
+
+} // namespace QM_UNITY_ID

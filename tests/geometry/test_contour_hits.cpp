@@ -21,6 +21,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct THitPt {
@@ -573,3 +574,5 @@ TEST(ContourHits, PointNotInListFallsBackToMiddles) {
     EXPECT_FALSE(GetPointNotInList(*c, TCoordinateList{P(0, 0), P(100, 0), P(50, 0), P(50, 100)}, p));
     EXPECT_EQ(p, P(50, 100));
 }
+
+} // namespace QM_UNITY_ID

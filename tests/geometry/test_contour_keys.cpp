@@ -16,6 +16,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::unique_ptr<TContour> KeyContour(TBezierCurve aKind = TBezierCurve::bcQuadraticTTF) {
@@ -178,3 +179,5 @@ TEST(ContourKeysTest, PointBox) {
     EXPECT_EQ(none.Left, 0);
     EXPECT_EQ(none.High, 0);
 }
+
+} // namespace QM_UNITY_ID

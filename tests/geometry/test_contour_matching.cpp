@@ -12,6 +12,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct MtPt {
@@ -157,3 +158,5 @@ TEST(ContourMatchingTest, ScoreContourMatch) {
     EXPECT_EQ(ScoreContourMatch(m, *a, *MtMake({{0, 0}, {0, 1}, {1, 1}, {1, 0}, {2, 2}}), {}, {}), -1.0);
     EXPECT_EQ(ScoreContourMatch(m, *MtMake({}), *MtMake({}), {}, {}), -1.0);
 }
+
+} // namespace QM_UNITY_ID

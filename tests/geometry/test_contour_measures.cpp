@@ -31,6 +31,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct TCmPt {
@@ -473,3 +474,4 @@ TEST(ContourMeasuresTest, MatchesFontTools) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -17,6 +17,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -515,3 +516,5 @@ TEST(ContourModel, DataStreamRefusesMoreThan65535PointsBeforeWriting) {
     c->SaveToProjectStream(project);
     EXPECT_EQ(project.Size(), 7 + 65536 * 18);
 }
+
+} // namespace QM_UNITY_ID

@@ -16,6 +16,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct OpPt {
@@ -212,3 +213,5 @@ TEST(ContourOptimiser, SmallOpenAndNonFiniteContours) {
         }
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -12,6 +12,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using PairMatch = TContourMatch;
@@ -125,3 +126,5 @@ TEST_F(ContourPairsTest, MarkedPairsCountUntilRemoved) {
     pairs.RemoveMarked();
     EXPECT_EQ(pairs.Count(), 2);
 }
+
+} // namespace QM_UNITY_ID

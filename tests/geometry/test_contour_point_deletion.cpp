@@ -19,6 +19,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr auto kQ = TBezierCurve::bcQuadraticTTF;
@@ -368,3 +369,5 @@ TEST_F(ContourPointDeletion, CubicSingleHandlesGetAPartner) {
     DeleteSelectedPointsPerform(empty, true, 1);
     EXPECT_EQ(empty.Count(), 0);
 }
+
+} // namespace QM_UNITY_ID

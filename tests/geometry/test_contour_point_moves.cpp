@@ -18,6 +18,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using A = TPointAction;
@@ -262,3 +263,5 @@ TEST(ContourPointMoves, ForceAlignSnapsANearlyHorizontalPassage) {
     ExpectAt(*c, 5, -std::hypot(100.0, 3.0), 0);
     ExpectAt(*c, 1, std::hypot(80.0, 2.0), 0);
 }
+
+} // namespace QM_UNITY_ID

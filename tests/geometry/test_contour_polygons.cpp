@@ -14,6 +14,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct PgPt {
@@ -326,3 +327,5 @@ TEST(ContourPolygons, DistanceBetweenContours) {
     // Without exactly one polygon on each side there is no distance.
     EXPECT_EQ(DistanceBetweenContours(*left, *PgQuad({{5, 5, true}})), -1);
 }
+
+} // namespace QM_UNITY_ID

@@ -33,6 +33,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using ST = TSegmentType;
@@ -842,3 +843,4 @@ TEST(ContourSegmentsTest, RecordInitialisers) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

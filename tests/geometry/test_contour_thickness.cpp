@@ -16,6 +16,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::testing::Make;
@@ -272,3 +273,4 @@ TEST(ContourThickness, CurveCornerIsContinuedFiftyUnits) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -11,6 +11,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<TCoordinatePoint> Pts(const TCoordinateList& l) {
@@ -127,3 +128,5 @@ TEST(CoordinateList, AddPointsByLength) {
                   0.1);
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -25,6 +25,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 TCoordinatePoint P(double x, double y) {
@@ -440,3 +441,5 @@ TEST(CurveApproximation, HugeCoordinatesEndInBoundedTime) {
     EXPECT_LE(contour.Count(), 2000);
     ExpectChainShape(contour, 0);
 }
+
+} // namespace QM_UNITY_ID

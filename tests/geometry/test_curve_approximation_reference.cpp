@@ -27,6 +27,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 TCoordinatePoint P(double x, double y) {
@@ -512,3 +513,5 @@ TEST(CurveApproximationReference, RandomCubicsConvertAsBefore) {
     }
     EXPECT_EQ(converted, 1500);
 }
+
+} // namespace QM_UNITY_ID

@@ -22,6 +22,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 TCoordinatePoint P(double x, double y) {
@@ -267,3 +268,5 @@ TEST(CurveFunctions, SplittingAgreesWithFontTools) {
                    1e-9, line);
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -23,6 +23,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using TCI = TIntersectingCurves;
@@ -464,3 +465,4 @@ TEST(CurveIntersections, ExtendCurves) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -12,6 +12,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr int32_t kGridMin = std::numeric_limits<int32_t>::min();
@@ -95,3 +96,5 @@ TEST(IntegerGrid, SizesThatCannotBeAllocatedRaise) {
             << size.rows << " x " << size.columns;
     }
 }
+
+} // namespace QM_UNITY_ID

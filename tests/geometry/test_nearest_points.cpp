@@ -24,6 +24,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 TCoordinatePoint P(double x, double y) {
@@ -567,3 +568,5 @@ TEST(Nearest, RetractedHalvesHaveHandlesOnTheirEnds) {
     EXPECT_TRUE(CubicSplitLeftRetracted(arch));
     EXPECT_FALSE(CubicSplitRightRetracted(arch));
 }
+
+} // namespace QM_UNITY_ID

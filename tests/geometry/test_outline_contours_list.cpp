@@ -20,6 +20,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct OclPt {
@@ -463,3 +464,4 @@ TEST(OutlineContoursList, CompatibleExtended) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

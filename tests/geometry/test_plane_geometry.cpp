@@ -25,6 +25,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using TI = TIntersecting;
@@ -458,3 +459,5 @@ TEST(Intersecting, LineCrossingsAgreeWithFontTools) {
     }
     EXPECT_EQ(crossings, 30);
 }
+
+} // namespace QM_UNITY_ID

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::testing::TFuzzReplayClock;
@@ -52,3 +53,4 @@ TEST(GeometryFuzz, RandomInputsFromFixedSeed) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -11,6 +11,7 @@
 
 #include <stdlib.h>
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr char kSansBold[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -62,3 +63,4 @@ TEST_F(CombinerThreadsTest, EveryGlyphOnEightThreadsAsOnOne) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

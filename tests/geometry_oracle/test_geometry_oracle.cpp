@@ -19,6 +19,7 @@
 
 #include <stdlib.h>
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr char kSansBold[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -156,3 +157,4 @@ TEST_F(OverlapOracleTest, SerifAlone) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -203,3 +204,4 @@ TEST_F(CompilerTest, LookupCompileDeletesTheHalfMadeLookupOnAnyException) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -201,3 +202,4 @@ TEST(FeatureEqualityComparer, FeaturesAreKeysByIdentity) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::TBaseCompilerOption;
@@ -153,3 +154,4 @@ TEST(CompilerMessageText, ElapsedTimeInTableOrder) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

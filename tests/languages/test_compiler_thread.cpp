@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -391,3 +392,4 @@ TEST_F(CompilerThreadTest, AnAbortBeforeTheRunCancelsAtTheFirstAbortPoint) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

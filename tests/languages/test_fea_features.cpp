@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -802,3 +803,4 @@ TEST(FEAFeaturesRoundTrip, OurTablesJudgedAgainstFeaLibs) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

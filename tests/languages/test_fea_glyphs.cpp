@@ -27,6 +27,7 @@
 
 #include <sys/stat.h>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -681,3 +682,4 @@ TEST_F(FEAIncludes, FeaLibAgrees) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -440,6 +441,26 @@ TEST_F(FEALookups, SingleLookupMode) {
     }
 }
 
+// A chain of lookups each calling the one before: a reference brings them all into the lookup order in
+// the order they were declared (the walk keeps its own stack).
+TEST_F(FEALookups, AReferenceOrdersALongChainOfCalledLookups) {
+    constexpr int32_t kChain = 3000;
+    std::string text = "lookup L0 { sub a by b; } L0;\n";
+    for (int32_t i = 1; i < kChain; ++i) {
+        text += "lookup L" + std::to_string(i) + " { sub x' lookup L" + std::to_string(i - 1) + "; } L" +
+                std::to_string(i) + ";\n";
+    }
+    text += "lookup S { sub c by d; } S;\nfeature calt { lookup S; lookup L" + std::to_string(kChain - 1) +
+            "; } calt;\n";
+    ASSERT_TRUE(Parse(text)) << FirstError();
+    const TFeatureSetLookupList& lookups = *fFont.FeatureSet()->Lookups();
+    ASSERT_EQ(lookups.Count(), kChain + 1);
+    EXPECT_EQ(lookups.Items(0)->Name(), u"S");
+    for (int32_t i = 0; i < kChain; i += 97) {
+        EXPECT_EQ(lookups.Items(i + 1)->Name(), u"L" + Utf8ToUtf16(std::to_string(i)));
+    }
+}
+
 // Index look-ups give the answers of the walks they replace: duplicate inputs through the index of the
 // subtable's items, lookups by name through the parser's index.
 TEST_F(FEALookups, IndexedLookUpsAnswerAsTheWalks) {
@@ -458,3 +479,4 @@ TEST_F(FEALookups, IndexedLookUpsAnswerAsTheWalks) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -378,3 +379,4 @@ TEST(FEALookupsFeaLib, AcceptsAndRefusesAlike) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 TEST(FeaNames, KeywordsMatchInAnyLetterCase) {
@@ -66,4 +67,5 @@ TEST(FeaNames, ValidNames) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

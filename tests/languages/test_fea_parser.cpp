@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -441,3 +442,4 @@ TEST(VOLTNames, LabelsAndTags) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

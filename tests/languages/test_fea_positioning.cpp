@@ -38,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -496,3 +497,4 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FEARealPositioning,
                                            "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"));
 
 } // namespace
+} // namespace QM_UNITY_ID

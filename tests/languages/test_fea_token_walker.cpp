@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::TFEAKeyword;
@@ -143,3 +144,4 @@ TEST_F(FEATokenWalker, ACancelledWalkerRaisesOnItsNextMove) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::TFEAToken;
@@ -234,3 +235,4 @@ TEST_F(FEATokenizerOracle, EveryFeaLibTokenStartsOneOfOurs) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 uint32_t Tag4(const std::string& aText) {
@@ -388,4 +389,5 @@ TEST(FeaLocations, MasterLocationsOverTheUsedAxes) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

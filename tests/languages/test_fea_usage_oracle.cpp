@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 // Per table, per language system and feature tag, the lookups switched on; then the lookups that
@@ -259,4 +260,5 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FeaUsageOracle,
                                            "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"));
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

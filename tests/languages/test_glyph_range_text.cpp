@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::TLoopType;
@@ -427,3 +428,4 @@ TEST_F(GlyphRangeText, QuotedNamesRoundTrip) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

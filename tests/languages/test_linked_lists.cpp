@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::TLinkedList;
@@ -164,3 +165,4 @@ TEST(LinkedList, ClearFreesEverything) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -718,3 +719,4 @@ TEST_F(OTLFParserTest, ProgressIsClampedAndNeverFalls) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

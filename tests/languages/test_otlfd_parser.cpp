@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -527,3 +528,4 @@ TEST_F(OTLFDParserTest, LookupModeNeedsOneLookupBlock) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::TOTLFDToken;
@@ -447,3 +448,4 @@ TEST_F(OTLFDTokenWalker, ACancelledWalkerStopsAtItsNextMove) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -344,7 +345,9 @@ TEST_F(OTLFDWriter, RulesGolden) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 // The top level the otlfd compiler reads today (scripts, languages, features, classes) is read back
@@ -412,7 +415,9 @@ TEST_F(OTLFDWriter, TheTopLevelReadsBack) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 TEST_F(OTLFDWriter, FeatureParameterBlocksGolden) {
@@ -491,7 +496,9 @@ TEST_F(OTLFDWriter, FeatureParameterBlocksGolden) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::unique_ptr<TFontContainer> ImportFont(const std::string& aPath) {
@@ -544,3 +551,4 @@ TEST(OTLFDWriterRealFont, ImportedFontsAreWrittenLookupByLookup) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -282,3 +283,4 @@ TEST(SourceWriter, LookupWalkEdges) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

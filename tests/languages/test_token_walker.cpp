@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using TTestToken = qm::testing::TTestToken;
@@ -259,3 +260,4 @@ TEST_F(TokenWalker, WarningsAndHintsFollowTheOptions) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

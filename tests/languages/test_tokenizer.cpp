@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::TTokenList;
@@ -97,3 +98,4 @@ TEST(TokenList, DumpOfAnEmptyListIsEmpty) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

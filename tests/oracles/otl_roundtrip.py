@@ -25,6 +25,22 @@ Modes (first argument):
                        pair, a mark anchor and a ligature caret that move with the weight, and a feature
                        variation (addFeatureVariations) that turns "a" into "a.alt" from the middle on;
                        prints "axis TAG MIN DEFAULT MAX".
+  fea FONT LINES       stdin: a feature file. Deletes GDEF, GSUB and GPOS from a copy of FONT, builds them
+                       with feaLib from the text and prints:
+                         fealib ok | fealib failed TEXT
+                         ots ok | ots failed TEXT
+                         shape same N | shape differs OPTIONS TEXT: ORIGINAL | OURS
+                         aalt same | aalt differs GLYPH: ORIGINAL | OURS
+                         classdefs same | classdefs differs GLYPH: ORIGINAL | OURS
+                         marks same | marks differs KEY: ORIGINAL | OURS
+                         carets same | carets differs GLYPH: ORIGINAL | OURS
+                         params same | params differs TAG: ORIGINAL | OURS
+                       The shaping compares hb-shape's JSON (glyph ids, clusters, advances, offsets) for the
+                       sample words of the font's scripts (data/gen/layout_sample_words.txt) and LINES random
+                       lines as judge makes them, per script and LangSys, with the default features and
+                       with every feature but aalt on. "marks" compares, per table, feature and language
+                       system, the lookups in order by type and the set of marks their flags let through
+                       (a run of equal neighbours counted once).
 With judge, further arguments name variation settings ("wght=900"): every shaping run is then made
 once per setting.
 """
@@ -181,6 +197,218 @@ def judge(original, count, variations=()):
         print(("shape differs " + differs) if differs else "shape same %d" % runs)
 
 
+def sample_words(font):
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "gen", "layout_sample_words.txt")
+    cmap = font.getBestCmap()
+    words = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) < 2 or line.startswith("#"):
+                continue
+            words.extend(w for w in parts[1:] if all(ord(c) in cmap for c in w))
+    return words
+
+
+def shape_json(path, options, textfile):
+    run = subprocess.run(["hb-shape", "--output-format=json", "--no-glyph-names", *options,
+                          "--text-file=" + textfile, path], capture_output=True)
+    return run.stdout.decode("utf-8", "replace").splitlines() + ["rc %d" % run.returncode]
+
+
+def lookup_kind(table, lookup):
+    kind = lookup.LookupType
+    if (table == "GSUB" and kind == 7) or (table == "GPOS" and kind == 9):
+        kind = lookup.SubTable[0].ExtensionLookupType
+    # A compiler writes every contextual lookup in its chained form.
+    return {("GSUB", 5): 6, ("GPOS", 7): 8}.get((table, kind), kind)
+
+
+def let_through(font, lookup):
+    gdef = font["GDEF"].table if "GDEF" in font else None
+    classes = gdef.GlyphClassDef.classDefs if gdef and gdef.GlyphClassDef else {}
+    marks = {g for g, c in classes.items() if c == 3}
+    flag = lookup.LookupFlag
+    if flag & 8:
+        return ()
+    if flag & 0x10:
+        sets = gdef.MarkGlyphSetsDef.Coverage if gdef and gdef.MarkGlyphSetsDef else []
+        index = lookup.MarkFilteringSet
+        return tuple(sorted(marks & set(sets[index].glyphs))) if index < len(sets) else ()
+    if flag & 0xFF00:
+        attach = gdef.MarkAttachClassDef.classDefs if gdef and gdef.MarkAttachClassDef else {}
+        return tuple(sorted(g for g in marks if attach.get(g) == flag >> 8))
+    return tuple(sorted(marks))
+
+
+def flag_summary(font):
+    result = {}
+    for table in ("GSUB", "GPOS"):
+        if table not in font:
+            continue
+        t = font[table].table
+        if not t.FeatureList or not t.ScriptList:
+            continue
+        lookups = t.LookupList.Lookup if t.LookupList else []
+        for sr in t.ScriptList.ScriptRecord:
+            systems = [("dflt", sr.Script.DefaultLangSys)] if sr.Script.DefaultLangSys else []
+            systems += [(lr.LangSysTag, lr.LangSys) for lr in sr.Script.LangSysRecord]
+            for lang, ls in systems:
+                byTag = {}
+                required = ls.ReqFeatureIndex if ls.ReqFeatureIndex != 0xFFFF else None
+                if required is not None:
+                    # The required feature's tag need not survive (a compiler pads tags at the end).
+                    byTag["(required)"] = set(t.FeatureList.FeatureRecord[required].Feature.LookupListIndex)
+                for i in ls.FeatureIndex:
+                    if i == required:
+                        continue
+                    fr = t.FeatureList.FeatureRecord[i]
+                    byTag.setdefault(fr.FeatureTag, set()).update(fr.Feature.LookupListIndex)
+                for tag, indices in byTag.items():
+                    if tag == "aalt":
+                        continue
+                    seq = []
+                    for i in sorted(indices):
+                        item = (lookup_kind(table, lookups[i]), lookups[i].LookupFlag & 0xF, let_through(font, lookups[i]))
+                        if not seq or seq[-1] != item:
+                            seq.append(item)
+                    result["%s %s/%s %s" % (table, sr.ScriptTag, lang, tag)] = seq
+    return result
+
+
+def aalt_sets(font):
+    sets = {}
+    if "GSUB" not in font or not font["GSUB"].table.FeatureList:
+        return sets
+    t = font["GSUB"].table
+    for fr in t.FeatureList.FeatureRecord:
+        if fr.FeatureTag != "aalt":
+            continue
+        for i in fr.Feature.LookupListIndex:
+            lookup = t.LookupList.Lookup[i]
+            for sub in lookup.SubTable:
+                if lookup.LookupType == 7:
+                    sub = sub.ExtSubTable
+                if hasattr(sub, "alternates"):
+                    for g, alts in sub.alternates.items():
+                        sets.setdefault(g, set()).update(alts)
+                elif hasattr(sub, "mapping"):
+                    for g, alt in sub.mapping.items():
+                        sets.setdefault(g, set()).add(alt)
+    return {g: sorted(a) for g, a in sets.items()}
+
+
+def carets(font):
+    result = {}
+    gdef = font["GDEF"].table if "GDEF" in font else None
+    if gdef and gdef.LigCaretList:
+        for g, lig in zip(gdef.LigCaretList.Coverage.glyphs, gdef.LigCaretList.LigGlyph):
+            result[g] = [getattr(c, "Coordinate", None) for c in lig.CaretValue]
+    return result
+
+
+def feature_params(font):
+    names = font["name"] if "name" in font else None
+
+    def text(nameID):
+        if not names:
+            return nameID
+        return sorted((r.platformID, r.langID, r.toUnicode()) for r in names.names if r.nameID == nameID)
+
+    result = {}
+    if "GSUB" not in font or not font["GSUB"].table.FeatureList:
+        return result
+    for fr in font["GSUB"].table.FeatureList.FeatureRecord:
+        params = fr.Feature.FeatureParams
+        if params is None or not (fr.FeatureTag.startswith("ss") or fr.FeatureTag.startswith("cv")):
+            continue
+        fields = {}
+        for key, value in sorted(vars(params).items()):
+            if key.endswith("NameID") and value:
+                fields[key] = text(value)
+            elif key == "FirstParamUILabelNameID":
+                fields["labels"] = [text(value + k) for k in range(params.NumNamedParameters)]
+            elif key not in ("Version",):
+                fields[key] = value
+        result[fr.FeatureTag] = fields
+    return result
+
+
+def compare(label, a, b):
+    for k in sorted(set(a) | set(b), key=str):
+        if a.get(k) != b.get(k):
+            print("%s differs %s: %s | %s" % (label, k, json.dumps(a.get(k), default=str)[:300],
+                                              json.dumps(b.get(k), default=str)[:300]))
+            return
+    print(label + " same")
+
+
+def fea(original, count):
+    from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+
+    text = sys.stdin.read()
+    with tempfile.TemporaryDirectory() as folder:
+        ours = TTFont(original)
+        for tag in ("GDEF", "GSUB", "GPOS"):
+            if tag in ours:
+                del ours[tag]
+        try:
+            addOpenTypeFeaturesFromString(ours, text)
+        except Exception as e:  # noqa: BLE001 - every refusal is the verdict
+            print("fealib failed " + str(e).replace("\n", " ")[:500])
+            return
+        print("fealib ok")
+        path = os.path.join(folder, "ours" + os.path.splitext(original)[1])
+        ours.save(path)
+        if os.environ.get("QM_OTL_ROUND_TRIP_KEEP"):
+            import shutil
+            keep = os.environ["QM_OTL_ROUND_TRIP_KEEP"]
+            shutil.copy(path, os.path.join(keep, os.path.basename(original)))
+            with open(os.path.join(keep, os.path.basename(original) + ".fea"), "w", encoding="utf-8") as f:
+                f.write(text)
+        run = subprocess.run(["ots-sanitize", path], capture_output=True, text=True)
+        out = (run.stdout + run.stderr).replace("\n", " ")
+        bad = run.returncode != 0 or any(t in out for t in ("GDEF", "GSUB", "GPOS", "Layout"))
+        print(("ots failed " + out[-500:]) if bad else "ots ok")
+        source, written = TTFont(original), TTFont(path)
+        lines = sample_words(source) + random_lines(source, count)
+        textfile = os.path.join(folder, "lines.txt")
+        with open(textfile, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        systems, features = language_systems(source)
+        # A tag with a leading blank (a required feature's " RQD") names no feature HarfBuzz can be
+        # asked for.
+        all_on = "--features=" + ",".join(t for t in features if t != "aalt" and not t.startswith(" "))
+        runs = 0
+        differs = None
+        for script, language in systems:
+            iso = ISO.get(script, script[:1].upper() + script[1:].strip())
+            lang = "x-hbsc%s" % script.strip() + ("-hbot%s" % language.strip() if language else "")
+            for feature_options in ([], [all_on]):
+                options = ["--script=" + iso, "--language=" + lang, *feature_options]
+                x, y = shape_json(original, options, textfile), shape_json(path, options, textfile)
+                runs += 1
+                if x != y and differs is None:
+                    for i, (p, q) in enumerate(zip(x, y)):
+                        if p != q:
+                            differs = "%s %s: %s | %s" % (" ".join(options)[:200], lines[i] if i < len(lines)
+                                                          else "", p[:300], q[:300])
+                            break
+                    else:
+                        differs = "%s: output lengths %d | %d" % (" ".join(options), len(x), len(y))
+        print(("shape differs " + differs) if differs else "shape same %d" % runs)
+        compare("aalt", aalt_sets(source), aalt_sets(written))
+
+        def classdefs(font):
+            gdef = font["GDEF"].table if "GDEF" in font else None
+            return dict(gdef.GlyphClassDef.classDefs) if gdef and gdef.GlyphClassDef else {}
+
+        compare("classdefs", classdefs(source), classdefs(written))
+        compare("marks", flag_summary(source), flag_summary(written))
+        compare("carets", carets(source), carets(written))
+        compare("params", feature_params(source), feature_params(written))
+
+
 def bigpos(out):
     from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 
@@ -312,6 +540,8 @@ if __name__ == "__main__":
         sharedanchors(sys.argv[2])
     elif sys.argv[1] == "cursiveperlookup":
         cursiveperlookup(sys.argv[2])
+    elif sys.argv[1] == "fea":
+        fea(sys.argv[2], int(sys.argv[3]))
     elif sys.argv[1] == "varfont":
         varfont(sys.argv[2])
     else:

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint8_t> StreamContent(TMemoryStream& aStream) {
@@ -334,4 +335,5 @@ TEST(AnchorClassRefs, ImportanceOrdersClassesAndEqualScoresComeOutAsTheListQuick
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace qm::testing {
+namespace QM_UNITY_ID {
 namespace {
 
 // A version-1 or version-2 block with the classes (record 0 the cursive class's place) and the entries
@@ -184,4 +185,5 @@ TEST(AnchorManager, BadBlocksFailBeforeAnythingReachesTheAnchors) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm::testing

@@ -28,6 +28,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint8_t> MemberBytesFromHex(const std::string& hex) {
@@ -772,3 +773,5 @@ TEST(CompositeMemberDecomposition, AChainDeeperThanTheWalkAllowsEndsAtItsLimit) 
     EXPECT_EQ(TComponentWalk::Depth(), 0);
     TWarningCollector::Clear();
 }
+
+} // namespace QM_UNITY_ID

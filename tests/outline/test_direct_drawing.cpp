@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using testing::TOutlineTestFont;
@@ -323,4 +324,5 @@ TEST(BitmapPool, ThreadsLockAndUnlockWithoutSharingABitmap) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

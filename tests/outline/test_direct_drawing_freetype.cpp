@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -146,4 +147,5 @@ TEST(DirectDrawingFreeType, EveryDejaVuSansGlyphAt64PpemCoversWhatFreeTypesRaste
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

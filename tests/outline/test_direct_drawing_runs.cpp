@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using layout_test::TShapingTestFont;
@@ -100,4 +101,5 @@ TEST(DirectDrawingRunLimit, ALongRunStopsAtTheFirstGlyphPastTwoHundredAndOneSeco
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -26,6 +26,7 @@
 using namespace qm;
 using qm::testing::Pt;
 
+namespace QM_UNITY_ID {
 namespace {
 
 const std::string kGlifOracle = std::string(QM_TEST_DATA) + "/../oracles/glif_outline.py";
@@ -198,3 +199,5 @@ TEST(GlifOutlineOracle, TrueTypeFontContoursReadBackAsFontToolsWritesThem) {
 TEST(GlifOutlineOracle, CffFontContoursReadBackAsFontToolsWritesThem) {
     ExpectFontContoursReadBackAsFontToolsWritesThem(qm::testing::kCantarellPath);
 }
+
+} // namespace QM_UNITY_ID

@@ -29,6 +29,7 @@ using namespace qm;
 using qm::testing::Make;
 using qm::testing::TOutlineTestFont;
 
+namespace QM_UNITY_ID {
 namespace {
 
 namespace gcf = glyf_component_flags;
@@ -763,3 +764,4 @@ TEST(GlyfRecordsWrite, ValuesTheRecordCannotHoldAreRefused) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

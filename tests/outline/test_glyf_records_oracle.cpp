@@ -37,6 +37,7 @@ using namespace qm;
 using qm::testing::Hex;
 using qm::testing::TGlyfFontFixture;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr char kDejaVuSerifPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
@@ -526,3 +527,4 @@ TEST(GlyfRecordsOts, DejaVuSansWithOurRecordsPassesOtsSanitize) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace qm::testing {
+namespace QM_UNITY_ID {
 namespace {
 
 using TBytes = std::vector<uint8_t>;
@@ -345,4 +346,5 @@ TEST_F(GlyphAnchorStreams, UniversalFormsOfAStoreWithoutAFontRaiseFontException)
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm::testing

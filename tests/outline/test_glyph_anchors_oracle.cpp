@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace qm::testing {
+namespace QM_UNITY_ID {
 namespace {
 
 using TBytes = std::vector<uint8_t>;
@@ -243,4 +244,5 @@ TEST(GlyphAnchorsOfNotoSans, AnchorClassMergingKeepsEveryAnchor) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm::testing

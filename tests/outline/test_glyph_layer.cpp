@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using testing::Make;
@@ -627,4 +628,5 @@ TEST(GlyphLayerLifetime, AFreeLayerOutlivesItsGlyphAndFont) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr char kSansBold[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -203,4 +204,5 @@ TEST(GlyphLayerOverlapOracle, GlyphsWithTheirMovedCopyGiveBooleanOperationsUnion
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -32,6 +32,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using testing::Make;
@@ -465,4 +466,5 @@ TEST(GlyphLayerCompatibility, MakeCompatibleFollowsTheDefaultMaster) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

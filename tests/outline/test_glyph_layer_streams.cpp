@@ -40,6 +40,7 @@ using qm::testing::Make;
 using qm::testing::SetStreamBytes;
 using qm::testing::TStreamBytes;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr TBezierCurve kQuad = TBezierCurve::bcQuadraticTTF;
@@ -384,3 +385,4 @@ TEST(GlyphLayerStreams, OutlineAndMaskRecordsClearTheOwnSelection) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -25,6 +25,7 @@
 using namespace qm;
 using namespace qm::testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // The outline as the dump gives it: contours point by point, then components by glyph index and
@@ -109,3 +110,4 @@ TEST(GlyphLayerStreamsOnAFont, DejaVuSansRoundTripsThroughTheProjectRecord) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 // One axis and three masters: the default at 0, two more at -1 and 1.
@@ -757,4 +758,5 @@ TEST(GlyphLayer, StateOrdinalsAreTheStoredBits) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using testing::kCantarellExtraBoldPath;
@@ -193,4 +194,5 @@ TEST(GlyphLayersFonts, CompatibleCubicLayersBecomeCompatibleQuadraticOnesWithinT
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -30,6 +30,7 @@
 #include <vector>
 
 namespace qm::testing {
+namespace QM_UNITY_ID {
 namespace {
 
 // The bidi classes the positioning reads: two Latin letters, two Arabic ones and a combining mark.
@@ -314,4 +315,5 @@ TEST_F(GlyphMemberPositioning, AVeryLongChainOfAutomaticCompositesStopsAtTheDept
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm::testing

@@ -32,6 +32,7 @@
 #include <vector>
 
 namespace qm::testing {
+namespace QM_UNITY_ID {
 namespace {
 
 const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -153,4 +154,5 @@ TEST(GlyphMemberPositioningOracle, MarksLandOnTheBaseAnchorsOfTheFontsMarkToBase
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm::testing

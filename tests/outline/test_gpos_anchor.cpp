@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using TBytes = std::vector<uint8_t>;
@@ -248,4 +249,5 @@ TEST(GPOSAnchorList, ListFormsAppendOrReplaceAndRefuseCountsTheBytesCannotHold) 
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -16,6 +16,7 @@
 using namespace qm;
 using qm::testing::TOutlineTestFont;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // A glyph "a" of three elements: a square path (4 points), a component of "b", a triangle (3 points).
@@ -391,3 +392,5 @@ TEST_F(LayerSelectionOutline, UnknownModeIsResolvedFromWhatTheGlyphCanShow) {
     fGlyph->ColorGlyphs()->Clear();
     EXPECT_EQ(s.SelectionModeForw(), M::smColorCOLR);
 }
+
+} // namespace QM_UNITY_ID

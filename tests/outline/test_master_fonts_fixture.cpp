@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace qm::testing {
+namespace QM_UNITY_ID {
 namespace {
 
 TFixtureGlyph SquareGlyph(const std::string& aName, double aSize, int32_t aAdvance) {
@@ -66,4 +67,5 @@ TEST(MasterFontsFixture, RefusesLocationsWithoutADefault) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm::testing

@@ -20,6 +20,7 @@ using namespace qm;
 using D = TExpressionDestination;
 using qm::testing::TOutlineTestFont;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // What the callback was asked, and a value per name: "self" answers 100, every name its length, the
@@ -346,3 +347,5 @@ TEST_F(MetricExpressionNames, BaseOfAnItalicCompositeIsItsOwnSlantedSide) {
     EXPECT_EQ(lsb.Value, metrics->IntValueLSBSlanted());
     EXPECT_NE(metrics->IntValueLSBSlanted(), metrics->IntValueLSB());
 }
+
+} // namespace QM_UNITY_ID

@@ -30,6 +30,7 @@ using qm::testing::Make;
 using qm::testing::Pt;
 using qm::testing::TOutlineTestFont;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::unique_ptr<TContour> Square(double x, double y, double size) {
@@ -630,3 +631,5 @@ TEST(OutlineBase, CopiesTakeElementsAndInstructions) {
     c.Decompose();
     EXPECT_EQ(c.ToPath(true, u""), path);
 }
+
+} // namespace QM_UNITY_ID

@@ -24,6 +24,7 @@
 using namespace qm;
 using qm::testing::Make;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // A font with a default master at the origin and a glyph with a layer there.
@@ -320,3 +321,5 @@ TEST(LayerCommandFlags, TheSelectionsOfALayerGiveTheSameFlags) {
     EXPECT_TRUE(o.Join);
     EXPECT_TRUE(o.Split);
 }
+
+} // namespace QM_UNITY_ID

@@ -30,6 +30,7 @@ using namespace qm;
 using qm::testing::Make;
 using qm::testing::Pt;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr TBezierCurve kQuad = TBezierCurve::bcQuadraticTTF;
@@ -1165,3 +1166,4 @@ INSTANTIATE_TEST_SUITE_P(Fonts, ContourDirectionOverFonts,
                          });
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -31,6 +31,7 @@ using qm::testing::Make;
 using qm::testing::Pt;
 using qm::testing::TOutlineTestFont;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr TBezierCurve kQuad = TBezierCurve::bcQuadraticTTF;
@@ -724,3 +725,5 @@ TEST(OutlineElementEdits, MakeCompatibleWithItselfChangesNothing) {
     EXPECT_EQ(list.Items(0), first);
     EXPECT_EQ(EditPoints(EditContourAt(list, 0)), EditPoints(*EditSquare(0, 0, 100)));
 }
+
+} // namespace QM_UNITY_ID

@@ -39,6 +39,7 @@ using namespace qm;
 using qm::testing::Make;
 using qm::testing::Pt;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr TBezierCurve kQuad = TBezierCurve::bcQuadraticTTF;
@@ -980,3 +981,5 @@ with open(sys.argv[2], "w") as out:
             << name << ", one level at a time";
     }
 }
+
+} // namespace QM_UNITY_ID

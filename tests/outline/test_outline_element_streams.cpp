@@ -28,6 +28,7 @@ using qm::testing::SetStreamBytes;
 using qm::testing::TOutlineTestFont;
 using qm::testing::TStreamBytes;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr TBezierCurve kQuad = TBezierCurve::bcQuadraticTTF;
@@ -227,3 +228,4 @@ TEST_F(ElementStreams, UniversalFormNamesTheGlyphAndSkipsUnknownAndCyclicCompone
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -38,6 +38,7 @@
 using namespace qm;
 using qm::testing::Pt;
 
+namespace QM_UNITY_ID {
 namespace {
 
 TPathCommand Move(float x, float y) {
@@ -894,3 +895,5 @@ TEST(OutlineComponentStreams, TheUniversalFormStartsWithKindByteOne) {
     ASSERT_EQ(bytes.size(), 1u + 4 + 2 * 5 + 9 * 8 + 1);
     EXPECT_EQ(HexOfBytes({bytes.begin(), bytes.begin() + 15}), "010500000061006300750074006500");
 }
+
+} // namespace QM_UNITY_ID

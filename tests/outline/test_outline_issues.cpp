@@ -16,6 +16,7 @@ using namespace qm;
 using qm::testing::Make;
 using qm::testing::TOutlineTestFont;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // The settings of a test, put back afterwards.
@@ -180,3 +181,5 @@ TEST(ValidationSettings, AreSetAsOneRecordAndCopiedFromTheUserSettings) {
     EXPECT_EQ(ValidationSettings(), expected);
     SetValidationSettings(saved);
 }
+
+} // namespace QM_UNITY_ID

@@ -33,6 +33,7 @@
 using namespace qm;
 using qm::testing::Make;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using D = TExpressionDestination;
@@ -967,3 +968,5 @@ TEST(OutlineMetricsOracle, BearingsMatchFontToolsPens) {
         EXPECT_GT(drawn, 500);
     }
 }
+
+} // namespace QM_UNITY_ID

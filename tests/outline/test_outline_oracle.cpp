@@ -22,6 +22,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // The ink boxes count only contours that draw something: the outline's ink box leaves out contours of
@@ -323,3 +324,5 @@ INSTANTIATE_TEST_SUITE_P(Fonts, OutlineOracle, ::testing::ValuesIn(kOracleFonts)
                              }
                              return name;
                          });
+
+} // namespace QM_UNITY_ID

@@ -31,6 +31,7 @@ using qm::testing::SetStreamBytes;
 using qm::testing::TOutlineTestFont;
 using qm::testing::TStreamBytes;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr TBezierCurve kQuad = TBezierCurve::bcQuadraticTTF;
@@ -296,3 +297,4 @@ TEST_F(OutlineStreams, OutlineDataDropsTheInstructionsOfAnotherFont) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -25,6 +25,7 @@
 using namespace qm;
 using qm::testing::TOutlineTestFont;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // A path whose box cannot be measured while fFailures is above 0.
@@ -319,3 +320,5 @@ TEST(SelectionBoxesOracle, AllElementsSelectedGiveTheBoundsPenBoxOfEveryDejaVuSa
     EXPECT_EQ(mismatches, 0) << report.str();
     EXPECT_GT(measured, 3000);
 }
+
+} // namespace QM_UNITY_ID

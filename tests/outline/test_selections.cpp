@@ -37,6 +37,7 @@ TEST(LayerSelection, ContourSelectionKeepsEachIndexOnce) {
 #include <cstdio>
 #include <string>
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint8_t> SelectionBytesFromHex(const std::string& hex) {
@@ -383,3 +384,5 @@ TEST(LayerSelection, ItemNotificationFiresOncePerItem) {
     c.ToggleSelection(1);
     EXPECT_EQ(contourChanges, 2);
 }
+
+} // namespace QM_UNITY_ID

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace qm::testing {
+namespace QM_UNITY_ID {
 namespace {
 
 using TBytes = std::vector<uint8_t>;
@@ -217,4 +218,5 @@ TEST_F(VarAnchorLayers, UniversalLayerScalesPresentSlotsAndKeepsNullSlots) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm::testing

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 class TChildProcessFolderTest : public qm::testing::TTempFolderTest {};
@@ -235,4 +236,5 @@ TEST_F(TChildProcessFolderTest, LocalSocketConnectsToAListener) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -9,6 +9,7 @@
 #include <limits>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
@@ -241,4 +242,5 @@ TEST(RasterCanvas, PixelsAreReadBackAndStretchedByNearestPixel) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

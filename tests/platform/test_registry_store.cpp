@@ -15,6 +15,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -152,3 +153,5 @@ TEST_F(RegistryStore, UnwritableFolderRaises) {
     EXPECT_TRUE(store.IsValid());
     EXPECT_THROW(store.WriteString(HKLM, u"SOFTWARE", u"x", u"y"), EInOutError);
 }
+
+} // namespace QM_UNITY_ID

@@ -34,6 +34,7 @@
 #include "fuzz/fuzz_otlfd_tokenizer_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
 #include "fuzz/fuzz_project_container_body.h"
+#include "fuzz/fuzz_project_file_body.h"
 #include "fuzz/fuzz_project_settings_body.h"
 #include "fuzz/fuzz_quick_font_info_body.h"
 #include "fuzz/fuzz_raw_table_directory_body.h"
@@ -46,6 +47,7 @@
 #include "fuzz/fuzz_undo_snapshots_body.h"
 #include "fuzz/fuzz_variation_import_body.h"
 #include "fuzz/fuzz_variation_streams_body.h"
+#include "fuzz/fuzz_volt_compile_body.h"
 #include "fuzz/fuzz_woff_reader_body.h"
 #include "support/fuzz_replay.h"
 
@@ -54,6 +56,7 @@
 #include <chrono>
 #include <string>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::testing::TFuzzTarget;
@@ -116,10 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"otlfd_tokenizer", qm::fuzz::FuzzOTLFDTokenizerInput, 4096},
                       TFuzzTarget{"fea_compile", qm::fuzz::FuzzFEACompileInput, 4096},
                       TFuzzTarget{"otlfd_compile", qm::fuzz::FuzzOTLFDCompileInput, 4096},
+                      TFuzzTarget{"volt_compile", qm::fuzz::FuzzVOLTCompileInput, 4096},
                       TFuzzTarget{"raw_table_directory", qm::fuzz::FuzzRawTableDirectoryInput, 4096},
                       TFuzzTarget{"woff_reader", qm::fuzz::FuzzWOFFReaderInput, 8192},
                       TFuzzTarget{"glyph_range_text", qm::fuzz::FuzzGlyphRangeTextInput, 2048},
-                      TFuzzTarget{"project_settings", qm::fuzz::FuzzProjectSettingsInput, 4096}),
+                      TFuzzTarget{"project_settings", qm::fuzz::FuzzProjectSettingsInput, 4096},
+                      TFuzzTarget{"project_file", qm::fuzz::FuzzProjectFileInput, 8192}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
+} // namespace QM_UNITY_ID

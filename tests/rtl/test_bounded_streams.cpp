@@ -15,6 +15,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
@@ -271,3 +272,4 @@ TEST(StreamGuard, PassesReadsAndWritesThrough) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

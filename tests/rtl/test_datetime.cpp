@@ -17,6 +17,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::string Utf8Of(const std::u16string& s) {
@@ -199,3 +200,5 @@ TEST(DateTime, FormatPatterns) {
     s.TimeSeparator = u'-';
     EXPECT_EQ(FormatDateTime(u"d/m/yyyy h:nn", t, s), u"5.1.2024 7-08");
 }
+
+} // namespace QM_UNITY_ID

@@ -20,6 +20,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,3 +123,4 @@ TEST_F(ReplacingWrite, AChainOfLinksIsFollowedAndALoopIsAnError) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

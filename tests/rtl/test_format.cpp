@@ -9,6 +9,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::string Utf8Of(const std::u16string& s) {
@@ -118,3 +119,5 @@ TEST(Format, VarRecToStringShowsEveryKind) {
     EXPECT_EQ(VarRecToString(TVarRec(char16_t(u'c'))), u"c");
     EXPECT_EQ(VarRecToString(TVarRec(reinterpret_cast<const void*>(0xAB))), u"00000000000000AB");
 }
+
+} // namespace QM_UNITY_ID

@@ -7,6 +7,7 @@
 #include <fstream>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 class TIniFileTest : public qm::testing::TTempFolderTest {};
@@ -48,4 +49,5 @@ TEST_F(TIniFileTest, MissingOrUnreadableFileIsEmpty) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

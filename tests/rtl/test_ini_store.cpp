@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 TEST(TMemIniFileStoreTest, WritesSectionsInInsertionOrderAsUtf16WithByteOrderMark) {
@@ -83,4 +84,5 @@ TEST(TMemIniFileStoreTest, LineBreaksInValuesKeysOrSectionsAreRefused) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -12,6 +12,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Items are words "<key digit><label>": they sort by the digit alone, and the labels show where the
@@ -192,7 +193,7 @@ TEST(ListSort, InconsistentComparisonsStayInsideTheList) {
     for (size_t which = 0; which < std::size(comparisons); ++which) {
         const std::function<int(int, int)>& compare = comparisons[which];
         for (int count = 0; count < 60; ++count) {
-            SCOPED_TRACE(testing::Message() << "comparison " << which << ", " << count << " items");
+            SCOPED_TRACE(::testing::Message() << "comparison " << which << ", " << count << " items");
             TList<int> list;
             TStringList lines;
             std::vector<int> original;
@@ -232,3 +233,5 @@ TEST(ListSort, InconsistentComparisonsStayInsideTheList) {
         }
     }
 }
+
+} // namespace QM_UNITY_ID

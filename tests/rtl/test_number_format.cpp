@@ -14,6 +14,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::string Utf8Of(const std::u16string& s) {
@@ -261,3 +262,5 @@ TEST(NumberFormat, ParsingAgreesWithPython) {
         EXPECT_EQ(v, back) << texts[i] << " " << buf << " " << expected[i];
     }
 }
+
+} // namespace QM_UNITY_ID

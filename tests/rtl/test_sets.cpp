@@ -7,6 +7,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 enum class TMember : uint8_t {};
@@ -88,3 +89,5 @@ TEST(SmallSets, TakeOneWord) {
     EXPECT_EQ(sizeof(TSet<TMember, 8>), 4u);
     EXPECT_EQ(sizeof(TSet<TMember, 32>), 4u);
 }
+
+} // namespace QM_UNITY_ID

@@ -16,6 +16,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class TempFolder {
@@ -143,3 +144,5 @@ TEST(FileStream, SetSizeTruncatesExtendsAndKeepsThePositionInside) {
     TFileStream readOnly(name, TFileMode::fmOpenRead);
     EXPECT_THROW(readOnly.SetSize(1), EStreamError);
 }
+
+} // namespace QM_UNITY_ID

@@ -13,6 +13,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Built by appending: GCC 12 warns falsely about "std::string(a) + b" at -O2.
@@ -246,3 +247,5 @@ TEST(StringList, SaveToFileReplacesThroughATemporaryFile) {
     std::remove(path.c_str());
     rmdir(dir);
 }
+
+} // namespace QM_UNITY_ID

@@ -11,6 +11,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Serves the main thread's queue until the worker has finished, then joins it.
@@ -179,3 +180,5 @@ TEST_F(MainThreadQueueTest, CheckSynchronizeWaitsForWorkAndRefusesOtherThreads) 
     other.join();
     EXPECT_TRUE(refused);
 }
+
+} // namespace QM_UNITY_ID

@@ -4,6 +4,7 @@
 
 #include "fontdata/records/table_records.h"
 #include "fontdata/streams/font_streams.h"
+#include "support/system_font_paths.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -41,9 +42,6 @@ inline void WriteFileBytes(const std::filesystem::path& path, const std::vector<
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
-inline constexpr const char* kDejaVuSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-inline constexpr const char* kNotoSansPath = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

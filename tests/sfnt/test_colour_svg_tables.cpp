@@ -29,6 +29,7 @@ using qm::testing::FontTableBytes;
 using qm::testing::LoadTable;
 using qm::testing::SavedTable;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -421,3 +422,4 @@ TEST_F(ColourFontsOracle, SvgComesBackByteForByteAndPlainDocumentsAreCompressedA
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

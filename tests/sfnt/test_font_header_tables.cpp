@@ -27,6 +27,7 @@ using qm::testing::Join;
 using qm::testing::LoadTable;
 using qm::testing::SavedTable;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr auto& kHeadLayout = TTableHead::TFields::Layout;
@@ -291,3 +292,4 @@ TEST_F(HeaderTables, MaxpExportData) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -15,6 +15,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::unique_ptr<TFontTable> Holder(const TTag& tag) {
@@ -161,3 +162,5 @@ TEST(RawTableHolders, LoadReplacesSaveWritesTheBytesAndCopyFromTakesAWindow) {
     empty.LoadFromStream(nothing);
     EXPECT_TRUE(empty.IsEmpty());
 }
+
+} // namespace QM_UNITY_ID

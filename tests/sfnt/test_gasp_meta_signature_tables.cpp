@@ -27,6 +27,7 @@ using qm::testing::Join;
 using qm::testing::LoadTable;
 using qm::testing::SavedTable;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class SmallTables : public ::testing::Test {
@@ -197,3 +198,4 @@ TEST_F(SmallTables, TheFixedTagClassesRefuseOtherTags) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -20,6 +20,7 @@ using qm::testing::Hex;
 using qm::testing::LoadTable;
 using qm::testing::SavedTable;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class MetricsTables : public ::testing::Test {
@@ -186,3 +187,4 @@ TEST_F(MetricsTables, LocaShortValuesAreHalfTheOffsets) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

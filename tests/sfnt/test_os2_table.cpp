@@ -25,6 +25,7 @@ using qm::testing::CollectedWarnings;
 using qm::testing::LoadTable;
 using qm::testing::SavedTable;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class OS2Table : public ::testing::Test {
@@ -113,6 +114,44 @@ TEST_F(OS2Table, VersionFiveKeepsItsOpticalSizes) {
     LoadTable(table, bytes);
     EXPECT_EQ(table.Version(), 5);
     EXPECT_EQ(SavedTable(table), bytes);
+}
+
+TEST_F(OS2Table, KeptAsReadTheVersionDefaultCharAndOpticalSizesAreTheReadOnes) {
+    struct TCase {
+        uint16_t Version;
+        size_t Length;
+    };
+    for (const TCase& c : {TCase{1, kVersion2TailAt}, TCase{3, kVersion5TailAt}, TCase{5, kVersion5Size}}) {
+        std::vector<uint8_t> bytes = TableOfVersion(c.Version, c.Length);
+        if (c.Version >= 2) {
+            PutUInt16(bytes, kVersion2TailAt + TOS2Fields::Version2Tail.OffsetOf(u"usDefaultChar"), 0x25A1);
+        }
+        if (c.Version >= 5) {
+            PutUInt16(bytes, kVersion5TailAt + TOS2Fields::Version5Tail.OffsetOf(u"usLowerOpticalPointSize"),
+                      8);
+        }
+        TTableOS_2 read(Tag("OS/2"));
+        LoadTable(read, bytes);
+        // A table written from a document: version 4, USE_TYPO_METRICS and WWS among the style bits.
+        TTableOS_2 written(Tag("OS/2"));
+        LoadTable(written, TableOfVersion(4, kVersion5TailAt));
+        std::vector<uint8_t> b = SavedTable(written);
+        PutUInt16(b, TOS2Fields::Version0.OffsetOf(u"fsSelection"), 0x01C0);
+        LoadTable(written, b);
+        written.KeepAsRead(read);
+        const std::vector<uint8_t> out = SavedTable(written);
+        ASSERT_EQ(out.size(), c.Length) << c.Version;
+        EXPECT_EQ(BytesAt(out, TOS2Fields::Version0.OffsetOf(u"version"), 2), c.Version);
+        EXPECT_EQ(BytesAt(out, TOS2Fields::Version0.OffsetOf(u"fsSelection"), 2),
+                  c.Version >= 4 ? 0x01C0u : 0x0040u);
+        if (c.Version >= 2) {
+            EXPECT_EQ(BytesAt(out, kVersion2TailAt + TOS2Fields::Version2Tail.OffsetOf(u"usDefaultChar"), 2),
+                      0x25A1u);
+        }
+        if (c.Version >= 5) {
+            EXPECT_EQ(BytesAt(out, kVersion5TailAt, 4), 8u << 16) << "the optical sizes read, 8 and 0";
+        }
+    }
 }
 
 TEST_F(OS2Table, WeightClassOutsideOneToThousandReadsAsFourHundredWithAWarning) {
@@ -238,3 +277,4 @@ TEST_F(OS2Table, AVersionZeroTableNeverSetsIsSymbol) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

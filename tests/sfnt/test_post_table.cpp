@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace qm;
@@ -25,6 +26,7 @@ using qm::testing::Join;
 using qm::testing::LoadTable;
 using qm::testing::SavedTable;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class PostTable : public ::testing::Test {
@@ -151,20 +153,39 @@ TEST_F(PostTable, AShortHeaderReadsAsZeroWithAWarning) {
               "'post' table ends before its field underlineThickness; the missing fields read as 0\n");
 }
 
-TEST_F(PostTable, PastTheLastStoredNameIndexGlyphsAreNotdefWithAWarning) {
-    TTablePost post(Tag("post"));
+TEST_F(PostTable, NamesPastTheLastStoredIndexMakeAVersionThreeTable) {
+    // The last index a stored name can have is 65,535; past it an index would wrap onto another
+    // glyph's name, so a font needing more stored names is written without names.
     const int32_t stored = 65535 - 258 + 1;
-    for (int32_t i = 0; i < stored + 2; ++i) {
-        post.AddPostScriptName(Format(u"g%d", {i}));
+    for (const auto& [custom, version, warning] : std::vector<std::tuple<int32_t, uint32_t, std::string>>{
+             {stored, 0x00020000u, ""},
+             {stored + 1, 0x00030000u,
+              "'post' table: 65279 of the 65281 glyph names are not standard names, more than the 65278 "
+              "a version 2.0 table can store; written as version 3.0 without glyph names\n"}}) {
+        TWarningCollector::Clear();
+        TTablePost post(Tag("post"));
+        post.AddPostScriptName(u".notdef");
+        post.AddPostScriptName(u"A");
+        for (int32_t i = 0; i < custom; ++i) {
+            post.AddPostScriptName(Format(u"g%d", {i}));
+        }
+        EXPECT_EQ(post.StoredNamesFit(), version == 0x00020000u);
+        const std::vector<uint8_t> b = SavedTable(post);
+        EXPECT_EQ(BytesAt(b, TTablePost::TFields::Header.OffsetOf(u"version"), 4), version);
+        EXPECT_EQ(CollectedWarnings(), warning);
+        if (version == 0x00030000u) {
+            EXPECT_EQ(b, HeaderOf("00030000"));
+            continue;
+        }
+        const std::vector<uint16_t> indexes = IndexesOf(b);
+        ASSERT_EQ(indexes.size(), static_cast<size_t>(custom + 2));
+        EXPECT_EQ(indexes[0], 0);
+        EXPECT_EQ(indexes[1], 36);
+        EXPECT_EQ(indexes.back(), 65535);
+        TTablePost read(Tag("post"));
+        LoadTable(read, b);
+        EXPECT_EQ(read.GetPostScriptName(custom + 1), Format(u"g%d", {custom - 1}));
     }
-    const std::vector<uint8_t> b = SavedTable(post);
-    const std::vector<uint16_t> indexes = IndexesOf(b);
-    ASSERT_EQ(indexes.size(), static_cast<size_t>(stored + 2));
-    EXPECT_EQ(indexes[stored - 1], 65535);
-    EXPECT_EQ(indexes[stored], 0);
-    EXPECT_EQ(indexes[stored + 1], 0);
-    EXPECT_EQ(CollectedWarnings(),
-              "2 glyphs past the 65278 stored names a 'post' table can index are written as .notdef\n");
 }
 
 TEST_F(PostTable, ExportAndImportOfTheMetrics) {
@@ -214,3 +235,4 @@ TEST_F(PostTable, SetPostScriptNamePastTheEndRaises) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -35,6 +35,7 @@ using namespace qm;
 using qm::testing::BigEndianAt;
 using qm::testing::FontTableBytes;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // argv: the font, a path for the font with our tables spliced in as raw bytes, then per table its tag,
@@ -342,3 +343,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TFontCase>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -4,7 +4,9 @@
 # every glyph, the same CID for every glyph, no glyph name in the String INDEX and the same VORG; and
 # hb-shape must shape TEXT alike, horizontally and, where the font has vmtx, vertically. Offsets,
 # charset, CharStrings, Encoding and Subrs are left out: they are written anew.
-# Usage: cff_dict_write_back_oracle.py ORIGINAL WRITTEN TEXT (a collection's first member is read)
+# Usage: cff_dict_write_back_oracle.py ORIGINAL WRITTEN TEXT [--no-glyph-names]
+#   (a collection's first member is read; with --no-glyph-names the shapes are compared by glyph index,
+#   for a font written with names of its own)
 import subprocess
 import sys
 import tempfile
@@ -12,6 +14,7 @@ import tempfile
 from fontTools.ttLib import TTFont
 
 original_path, written_path, text = sys.argv[1], sys.argv[2], sys.argv[3]
+by_index = "--no-glyph-names" in sys.argv[4:]
 with tempfile.TemporaryDirectory() as folder:
     ots = subprocess.run(["ots-sanitize", written_path, folder + "/sanitized"], capture_output=True, text=True)
 print("ots ok" if ots.returncode == 0 else "ots failed: " + " | ".join((ots.stdout + ots.stderr).split("\n")[:4]))
@@ -54,7 +57,8 @@ else:
 
 
 def shape(path, direction):
-    return subprocess.run(["hb-shape", path, "--face-index=0", f"--direction={direction}", text],
+    names = ["--no-glyph-names"] if by_index else []
+    return subprocess.run(["hb-shape", path, "--face-index=0", f"--direction={direction}", *names, text],
                           capture_output=True, text=True).stdout.strip()
 
 

@@ -35,13 +35,9 @@
 #ifdef QM_TEST_BINARY_DIR
 #include "support/python_oracle.h"
 #endif
+#include "support/system_font_paths.h"
 
 namespace qm::testing {
-
-inline constexpr char kDejaVuSansPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-inline constexpr char kDejaVuSansObliquePath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
-inline constexpr char kNotoSansPath[] = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
-inline constexpr char kCantarellPath[] = "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf";
 
 struct TFixturePoint {
     double x = 0;

@@ -24,7 +24,7 @@ import warnings
 
 from fontTools.otlLib.maxContextCalc import maxCtxFont
 from fontTools.pens.areaPen import AreaPen
-from fontTools.pens.boundsPen import BoundsPen
+from fontTools.pens.boundsPen import BoundsPen, ControlBoundsPen
 from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.ttLib import TTFont
 
@@ -118,12 +118,14 @@ if font is not None:
     order = document["names"]
     if "CFF " in font and len(font.getGlyphOrder()) == len(order):
         order = font.getGlyphOrder()
-    named = len(order)
-    if "post" in font and font["post"].formatType == 2.0 and len(order) > POST_NAME_CAPACITY:
-        # post 2.0 indexes its names in 16 bits after the 258 standard ones: the glyphs beyond can
-        # only be named when their names are standard ones.
-        named = POST_NAME_CAPACITY
-    if font.getGlyphOrder()[:named] != order[:named] or len(font.getGlyphOrder()) != len(order):
+    if "post" in font and font["post"].formatType == 3.0 and len(order) > POST_NAME_CAPACITY:
+        # post 2.0 indexes its stored names in 16 bits after the 258 standard ones: a font needing more
+        # is written without names, and fontTools makes up a distinct name for every glyph.
+        names = font.getGlyphOrder()
+        if len(set(names)) != len(names) or any("#" in n for n in names):
+            problems.append("made-up glyph names repeat: %s" % [n for n in names if "#" in n][:5])
+        order = names
+    if font.getGlyphOrder() != order:
         diff = [i for i, (a, b) in enumerate(zip(font.getGlyphOrder(), order)) if a != b][:5]
         problems.append("glyph order differs (%d vs %d glyphs; first at %s)" % (len(font.getGlyphOrder()),
                                                                                len(order), diff))
@@ -167,7 +169,13 @@ if font is not None:
             points = glyph.getCoordinates(font["glyf"])[0] if glyph.numberOfContours != 0 else []
             lsb_ok = len(points) == 0 or abs(ours_lsb - min(x for x, y in points)) < 1
         else:
+            # The lsb written is the glyph's xMin (of its outline or of its control points), which a
+            # source's hmtx may not give.
             lsb_ok = abs(ours_lsb - lsb) <= 1
+            for pen_class in (BoundsPen, ControlBoundsPen):
+                bounds = pen_class(ours_glyphs)
+                ours_glyphs[ours_order[gid]].draw(bounds)
+                lsb_ok = lsb_ok or (bounds.bounds is not None and abs(ours_lsb - bounds.bounds[0]) < 1)
         if ours_advance != advance or not lsb_ok:
             bad_metrics.append((gid, (advance, lsb), (ours_advance, ours_lsb)))
         if gid == point_gid or (point_gid >= 0 and uses_glyph(source, name, source_order[point_gid])):

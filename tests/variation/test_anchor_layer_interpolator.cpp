@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 // A font with the axes wght (100 / 400 / 900) and, when asked, wdth (75 / 100 / 125).
@@ -415,4 +416,5 @@ TEST(AnchorLayerInterpolatorOracle, StoredDeltasAndInterpolationMatchFontToolsMo
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -18,6 +18,7 @@
 using namespace qm;
 using namespace qm::masters_testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class BaseLayersEnabledProbe : public TBaseLayer {
@@ -437,3 +438,5 @@ TEST(BaseLayers, MasterUndoFormBytes) {
     TBytesStream truncated(StreamBytes().Text(u"Undo").LE32(38).Tag("hasc").Bytes());
     EXPECT_THROW(read.LoadFromUndoStream(truncated), EReadError);
 }
+
+} // namespace QM_UNITY_ID

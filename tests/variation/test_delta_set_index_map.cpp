@@ -16,6 +16,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct MapFixture {
@@ -115,3 +116,4 @@ for line in open(sys.argv[1]).read().splitlines():
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -21,6 +21,7 @@
 using namespace qm;
 using namespace qm::masters_testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<int32_t> AllMetricValues(const TVariationMetrics& aMetrics) {
@@ -167,7 +168,7 @@ TEST(BaseLayers, MasterProjectFormsOfEveryVersionRead) {
     };
     for (int32_t version = 1; version <= 5; ++version) {
         for (bool primary : {true, false}) {
-            SCOPED_TRACE(testing::Message()
+            SCOPED_TRACE(::testing::Message()
                          << "version " << version << (primary ? " primary" : " intermediate"));
             MasterFormFixture f;
             TFontMaster master(&f.masters);
@@ -220,3 +221,5 @@ TEST(BaseLayers, MasterDefaultFlagGoesStraightToTheOwner) {
     EXPECT_FALSE(master.IsPrimary());
     f.masters.fDefaultMaster = nullptr;
 }
+
+} // namespace QM_UNITY_ID

@@ -22,6 +22,7 @@
 using namespace qm;
 using namespace qm::masters_testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Two used axes, wght 100/400/900 and wdth 50/100/200, and an empty master list over them.
@@ -511,3 +512,5 @@ TEST_F(FontMastersTest, UndoStreamOfTheAxisPartBytes) {
     TBytesStream truncated(StreamBytes().LE32(2).Double(0).Bytes());
     EXPECT_THROW(masters.LoadFromUndoStreamAxis(truncated), EReadError);
 }
+
+} // namespace QM_UNITY_ID

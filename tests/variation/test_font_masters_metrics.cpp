@@ -19,6 +19,7 @@
 using namespace qm;
 using namespace qm::masters_testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class FontMastersMetricsTest : public ::testing::Test {
@@ -279,3 +280,5 @@ TEST_F(FontMastersMetricsTest, CombinedPropertiesOfAnIntermediateMasterAreInterp
     EXPECT_EQ(p.fAscender.fValue, 900);
     EXPECT_EQ(p.fNote.fCombined, TCombinedProperty::cpNone);
 }
+
+} // namespace QM_UNITY_ID

@@ -25,6 +25,7 @@ using qm::testing::OracleLine;
 using qm::testing::OracleNumbers;
 using qm::testing::RunPythonOracle;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Input: "master t1 .. tn v1 v2" (normalised location, two metric values), then "query t1 .. tn".
@@ -163,3 +164,5 @@ TEST(FontMastersOracle, IntermediateMastersInAFullGrid) {
                                    {{"wght", 100, 400, 900}, {"wdth", 50, 100, 200}},
                                    masters});
 }
+
+} // namespace QM_UNITY_ID

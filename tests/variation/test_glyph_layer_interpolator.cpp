@@ -34,6 +34,7 @@ using namespace qm;
 using qm::testing::Make;
 using qm::testing::Pt;
 
+namespace QM_UNITY_ID {
 namespace {
 
 TVarTuple TupleOf(std::initializer_list<double> aValues) {
@@ -480,3 +481,4 @@ TEST(TupleVariationHeader, UselessAndDeviationLookAtEveryDelta) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -30,6 +30,7 @@
 using namespace qm;
 using namespace qm::testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr int kOracleLocationCount = 20;
@@ -104,3 +105,4 @@ TEST(GlyphLayerInterpolatorOracle, CantarellInstancesMatchVariationModel) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -33,6 +33,7 @@ using namespace qm;
 using qm::testing::Make;
 using qm::testing::Pt;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // A glyph with a default master layer of the given contours, over two axes.
@@ -676,3 +677,4 @@ TEST(GlyphVariationDataOracle, FontToolsReadsOurBlocksAndWeReadTheirs) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

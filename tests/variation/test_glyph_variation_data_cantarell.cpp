@@ -23,6 +23,7 @@
 using namespace qm;
 using namespace qm::testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 const char* kCantarellBlocksOracle = R"(
@@ -165,3 +166,4 @@ TEST(GlyphVariationDataCantarell, FontToolsReadsOurBlocksAsTheModelAndTheyAreSma
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -38,6 +38,7 @@
 using namespace qm;
 using namespace qm::testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::filesystem::path FixtureScript() {
@@ -321,3 +322,4 @@ TEST_F(GlyphVariationDataTools, OurBlocksInTheFontGiveTheToolsTheFontsResults) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -17,6 +17,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct TRecordedRegion {
@@ -250,3 +251,5 @@ TEST_F(InterpolatorBaseTest, RegionSearchMatchesThePairByPairRule) {
         }
     }
 }
+
+} // namespace QM_UNITY_ID

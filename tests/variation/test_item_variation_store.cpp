@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 TEST(ItemVariationStore, SubtablesAreAppendedAndClearEmptiesEverything) {
@@ -37,4 +38,5 @@ TEST(ItemVariationStore, SubtablesAreAppendedAndClearEmptiesEverything) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

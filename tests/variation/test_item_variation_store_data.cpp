@@ -20,6 +20,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::unique_ptr<TVariationRegion> Region(const TVarTuple& aStart, const TVarTuple& aPeak,
@@ -611,3 +612,4 @@ TEST(ItemVariationStoreOracle, CollectedPlacementIsDecodedAndNoLargerThanFontToo
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

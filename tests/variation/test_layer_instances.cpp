@@ -12,6 +12,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Two masters at the same location; the holder never asks their master list.
@@ -148,3 +149,5 @@ TEST_F(LayerInstancesTest, AnEmptyHolderMatchesNothingIgnoresAxisEditsAndEmpties
     EXPECT_EQ(holder.Layer(), nullptr);
     EXPECT_FALSE(holder.OwnsLayer());
 }
+
+} // namespace QM_UNITY_ID

@@ -27,6 +27,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::masters_testing::AllMetricsFields;
@@ -419,3 +420,5 @@ TEST(MetricsInterpolators, MatchFontToolsVariationModelOnOneAxisSetsAndFullGrids
         }
     }
 }
+
+} // namespace QM_UNITY_ID

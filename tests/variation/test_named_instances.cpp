@@ -18,6 +18,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Axes wght 100/400/900 and wdth 50/100/200, both used, numbered.
@@ -527,3 +528,5 @@ TEST(NamedInstancesStream, UndoStreamCarriesOnlyTheCoordinates) {
     EXPECT_EQ(f.instances.Instances(1)->fCoordinates.Vector(), (std::vector<float>{700, 80}));
     EXPECT_EQ(f.instances.Instances(0)->fWeightClass, 500);
 }
+
+} // namespace QM_UNITY_ID

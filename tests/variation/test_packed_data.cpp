@@ -17,6 +17,7 @@
 using namespace qm;
 using namespace qm::testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint8_t> PointBytes(const TPackedPointNumbers& aPoints) {
@@ -288,3 +289,4 @@ for line in sys.stdin.read().splitlines():
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -19,6 +19,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // wght 100/400/900 (used), slnt -15/0/0 (unused), wdth 50/100/200 (used): location indexes 0, -1, 1.
@@ -559,3 +560,5 @@ TEST(StyleAttributesFontStream, Format4ItemsMapThroughTheDesignAxisTags) {
     }
     EXPECT_EQ(truncated.Position(), 0);
 }
+
+} // namespace QM_UNITY_ID

@@ -23,6 +23,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Prints "stat <hex of the compiled table>", then per AxisValue in table order
@@ -330,3 +331,5 @@ TEST(StyleAttributesOracle, SubSetKeepsWhatTheInstancerKeepsSaveRangesAndSingleI
     EXPECT_EQ(differences,
               (std::vector<std::string>{"0:10 format 2 kept", "1:2 format 4 kept", "2:9 format 2 kept"}));
 }
+
+} // namespace QM_UNITY_ID

@@ -17,6 +17,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // One definition "VF" → "a.ttf" with the weight axis narrowed to 300 ... 700 and the width axis pinned
@@ -216,3 +217,5 @@ TEST(VariableFontSubsets, MasterReferenceList) {
         EXPECT_EQ(list[i], masters[static_cast<size_t>(expected[i])].get()) << i;
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -18,6 +18,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 TVariationAxis* AddAxisForTest(TVariationAxes& axes, const TTag& tag, double lo, double def, double hi,
@@ -362,3 +363,5 @@ TEST(VariationAxesStream, RejectsNewerVersionsAndHostileCounts) {
         EXPECT_EQ(axes.Count(), 0);
     }
 }
+
+} // namespace QM_UNITY_ID

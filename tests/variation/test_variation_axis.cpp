@@ -19,6 +19,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using Pairs = std::vector<std::pair<double, double>>;
@@ -640,3 +641,5 @@ TEST(VariationAxisStreams, DesignspaceLocationReaderRejectsHostileInput) {
         }
     }
 }
+
+} // namespace QM_UNITY_ID

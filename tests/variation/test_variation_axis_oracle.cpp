@@ -21,6 +21,7 @@ using qm::testing::OracleLine;
 using qm::testing::OracleNumbers;
 using qm::testing::RunPythonOracle;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using Pairs = std::vector<std::pair<double, double>>;
@@ -257,3 +258,5 @@ TEST(VariationAxisOracle, FontBuilderSegmentMapsReadWriteAndReadBackInFontTools)
         }
     }
 }
+
+} // namespace QM_UNITY_ID

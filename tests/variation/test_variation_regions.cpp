@@ -21,6 +21,7 @@ using qm::testing::OracleLine;
 using qm::testing::OracleNumbers;
 using qm::testing::RunPythonOracle;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // One axis of a scalar case: the region's start, peak and end, the location's value, and the kind of the
@@ -418,3 +419,5 @@ TEST(VariationRegions, HeaderListUselessSortAndDeviation) {
     TObjectVarHeaderList<TVarIntegerHeader> abstractList(nullptr);
     EXPECT_THROW(abstractList.Deviation(0, 0, 1), EAbstractError);
 }
+
+} // namespace QM_UNITY_ID

@@ -105,6 +105,7 @@ void TOpenTypeCompiler::Abort() {
 void TOpenTypeCompiler::RunFeatureSetJob(int32_t aType, const std::u16string& aSource, bool aSyntaxCheck,
                                          std::unique_ptr<TOpenTypeFeatureSet>& aOutput) {
     aOutput.reset();
+    fPendingFontEdits.clear();
     TLanguageCompiler& comp = CreateCompiler(aType, aSyntaxCheck);
     try {
         comp.CompileFeatureSet(aSource, aOutput);
@@ -113,6 +114,9 @@ void TOpenTypeCompiler::RunFeatureSetJob(int32_t aType, const std::u16string& aS
         throw;
     }
     fCompileStatus.store(comp.Status());
+    if (comp.Status() == TCompileStatus::csSucceeded && !aSyntaxCheck) {
+        fPendingFontEdits = std::move(comp.PendingFontEdits());
+    }
 }
 
 TAbstractFeatureSetLookup* TOpenTypeCompiler::RunLookupJob(int32_t aType, TAbstractFeatureSetLookup* aLookup,
@@ -174,6 +178,8 @@ TOpenTypeCompiler::TLanguageCompiler& TOpenTypeCompiler::CreateCompiler(int32_t 
     };
     comp->Output()->SetOnMessage(fOutput->OnMessage());
     comp->fOptions = fOptions;
+    comp->fSyntaxCheck = aSyntaxCheck;
+    comp->fDeferFontEdits = fDeferFontEdits;
     comp->BaseOptions() = fBaseOptions;
     TLanguageCompiler& result = *comp;
     {

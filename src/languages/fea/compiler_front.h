@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -86,6 +87,10 @@ public:
     // For the VOLT compiler.
     bool fUseGlyphIds = false;
     bool fCaseSensitive = false;
+    // When set, the font edits of a compile that succeeded are kept for TakePendingFontEdits instead of
+    // being made by the compile (a job on a worker thread: the font belongs to the main thread).
+    bool fDeferFontEdits = false;
+    std::vector<TLanguageCompiler::TFontEdit> TakePendingFontEdits() { return std::move(fPendingFontEdits); }
     // For the feature-file compiler: the folder of include files, and the font the source refers to.
     std::u16string fFEAPath;
     TFontContainer* fFontContainer = nullptr;
@@ -108,6 +113,7 @@ private:
     std::unique_ptr<TCompilerOutputDing> fOutput;
     std::atomic<TCompileStatus> fCompileStatus{TCompileStatus::csInit};
     std::atomic<bool> fAborted{false};
+    std::vector<TLanguageCompiler::TFontEdit> fPendingFontEdits;
 };
 
 } // namespace qm

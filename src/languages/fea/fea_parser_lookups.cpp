@@ -195,21 +195,40 @@ void TFEAParser::AddReferencedLookupToOrder(TAbstractFeatureSetLookup* aLookup,
                                             std::unordered_set<const TAbstractFeatureSetLookup*>& aSeen) {
     // The lookups its rules call keep their places around it: one made before it (a lookup block
     // declared earlier) comes before it, one made after it (its in-line helper) after it. Each lookup is
-    // walked once, so lookups calling each other end.
-    if (!aSeen.insert(aLookup).second) {
-        return;
-    }
-    const std::vector<TAbstractFeatureSetLookup*> called = CalledLookups(aLookup);
-    const int32_t position = LookupPosition(aLookup);
-    for (TAbstractFeatureSetLookup* lookup : called) {
-        if (LookupPosition(lookup) < position) {
-            AddReferencedLookupToOrder(lookup, aSeen);
+    // walked once, so lookups calling each other end; the walk keeps its own stack, as a source may
+    // chain any number of lookups.
+    struct TFrame {
+        TAbstractFeatureSetLookup* Lookup;
+        std::vector<TAbstractFeatureSetLookup*> Called;
+        int32_t Position;
+        // 0: the lookups made before it; 1: the lookup itself, then those made after it.
+        int32_t Phase = 0;
+        size_t Next = 0;
+    };
+    std::vector<TFrame> stack;
+    const auto enter = [&](TAbstractFeatureSetLookup* aEntered) {
+        if (aSeen.insert(aEntered).second) {
+            stack.push_back({aEntered, CalledLookups(aEntered), LookupPosition(aEntered)});
         }
-    }
-    AddToLookupOrder(aLookup);
-    for (TAbstractFeatureSetLookup* lookup : called) {
-        if (LookupPosition(lookup) >= position) {
-            AddReferencedLookupToOrder(lookup, aSeen);
+    };
+    enter(aLookup);
+    while (!stack.empty()) {
+        TFrame& frame = stack.back();
+        if (frame.Next == frame.Called.size()) {
+            if (frame.Phase == 1) {
+                stack.pop_back();
+                continue;
+            }
+            frame.Phase = 1;
+            frame.Next = 0;
+            AddToLookupOrder(frame.Lookup);
+            continue;
+        }
+        TAbstractFeatureSetLookup* called = frame.Called[frame.Next++];
+        const bool before = LookupPosition(called) < frame.Position;
+        if (before == (frame.Phase == 0)) {
+            // May move the stack's storage: the frame is not used after it.
+            enter(called);
         }
     }
 }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -92,6 +93,15 @@ public:
     TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet; }
 
     TOTLFCompilerOptions fOptions;
+    // A syntax check: the compile is thrown away, so nothing of it may reach the font.
+    bool fSyntaxCheck = false;
+    // An edit of the font that a compile which succeeded leaves to be made (the glyph names and types a
+    // VOLT source declares).
+    using TFontEdit = std::function<void()>;
+    // When set, such edits wait in PendingFontEdits for the font's owner, on the font's own thread,
+    // instead of being made at the end of the compile.
+    bool fDeferFontEdits = false;
+    std::vector<TFontEdit>& PendingFontEdits() { return fPendingFontEdits; }
     TOnCheckAbort fOnCheckAbort;
     TOnUpdateProgress fOnUpdateProgress;
 
@@ -115,6 +125,7 @@ protected:
     [[noreturn]] void RaiseParserFailed();
 
     TOpenTypeFeatureSet* fFeatureSet;
+    std::vector<TFontEdit> fPendingFontEdits;
 };
 
 template <class T> class TAbstractOTLFCompiler : public TAbstractOTLFCompiler<TAbstractToken> {

@@ -83,11 +83,6 @@ std::u16string OTLFDValueRecord(const TOTGPOSValue* aValue, const TValueFormats&
     return Format(u"<%d>", {value.fXAdvance.Get()});
 }
 
-const TOTGPOSValue* DefaultValue(const TGPOSValueLayers& aLayers) {
-    const TGPOSValueLayerMasterPrimary* layer = aLayers.DefaultMaster();
-    return layer != nullptr ? layer->Value() : nullptr;
-}
-
 const TBaseLayer* DefaultLayer(const TOpenTypeFeatureSet* aFeatureSet) {
     const TFontContainer* font = aFeatureSet->FontContainer();
     return font != nullptr && font->FontMasters() != nullptr ? font->FontMasters()->DefaultMaster() : nullptr;

@@ -2,6 +2,7 @@
 
 #include "fontdata/records/known_tags.h"
 #include "layout/model/feature_set_lookup.h"
+#include "layout/model/gpos_values.h"
 #include "layout/model/lookup_subtable.h"
 #include "rtl/exceptions.h"
 
@@ -237,6 +238,11 @@ void TAbstractOpenTypeDecompiler::RebuildIndent() {
     // An unbalanced Unindent leaves no indentation rather than a negative count of characters.
     const int64_t width = std::max<int64_t>(0, static_cast<int64_t>(fIndentCount) * fIndentSize);
     fIndent.assign(static_cast<size_t>(width), fIndentChar);
+}
+
+const TOTGPOSValue* DefaultValue(const TGPOSValueLayers& aLayers) {
+    const TGPOSValueLayerMasterPrimary* layer = aLayers.DefaultMaster();
+    return layer != nullptr ? layer->Value() : nullptr;
 }
 
 } // namespace qm

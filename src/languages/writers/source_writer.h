@@ -23,6 +23,8 @@ namespace qm {
 class TAbstractFeatureSetLookup;
 class TAbstractFeatureSetLookupSub;
 class TOpenTypeFeatureSet;
+class TGPOSValueLayers;
+class TOTGPOSValue;
 
 enum class TDecompilerOption : uint8_t { doIncludeSubtableSyntax };
 using TDecompilerOptions = TSet<TDecompilerOption, 8>;
@@ -125,5 +127,9 @@ private:
     void RebuildIndent();
     void DispatchSubTable(uint8_t aLookupKind, TAbstractFeatureSetLookupSub* aSubTable, int32_t aIndex);
 };
+
+// The default master's value of a value record's layers (nil without one): what the writers write when
+// they write one value.
+const TOTGPOSValue* DefaultValue(const TGPOSValueLayers& aLayers);
 
 } // namespace qm

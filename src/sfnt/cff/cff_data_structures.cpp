@@ -860,6 +860,14 @@ void TCFFTopDICT::WriteEntryValues(TStream& aStream) {
         WriteUInt8(aStream, 12);
         WriteUInt8(aStream, aSecond);
     };
+    const bool cid = entry.WritesCIDKeyed();
+    if (cid) {
+        // A CID-keyed Top DICT starts with ROS: registry, ordering and supplement.
+        WriteDictInteger(aStream, fParent->SetStringBySID(u"Adobe", false));
+        WriteDictInteger(aStream, fParent->SetStringBySID(u"Identity", false));
+        WriteDictInteger(aStream, 0);
+        writeEscape(30);
+    }
     writeString(entry.fVersion, 0);
     writeString(entry.fCopyright, kEscape + 0);
     writeString(entry.fFullFontName, 2);
@@ -894,6 +902,10 @@ void TCFFTopDICT::WriteEntryValues(TStream& aStream) {
             WriteDictReal(aStream, v);
         }
         writeEscape(7);
+    }
+    if (cid) {
+        WriteDictInteger(aStream, entry.fCharSet->Count());
+        writeEscape(34);
     }
 }
 

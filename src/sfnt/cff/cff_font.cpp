@@ -6,6 +6,9 @@
 #include "sfnt/cff/type2_charstrings.h"
 #include "variation/layer_instances.h"
 
+#include <string_view>
+#include <unordered_set>
+
 namespace qm {
 
 // ---------------------------------------------------------------------------------------------------
@@ -98,6 +101,49 @@ void TCFFFontEntry::KeepDictValuesOf(const TCFFFontEntry& aRead) {
         fd->KeepDictValuesOf(readFD);
         fFDArray->fEntries.Add(std::move(fd));
     }
+}
+
+bool TCFFFontEntry::GlyphNamesFitStrings() const {
+    // The Top DICT written from the entry's fields stores at most six strings of its own (version,
+    // Notice, Copyright, FullName, FamilyName, Weight); one written as read may hold a few more.
+    constexpr int32_t kTopDictStrings = 16;
+    constexpr int32_t kCustomStrings = 65536 - kCFFStandardStringCount;
+    std::unordered_set<std::u16string_view> custom;
+    for (const std::u16string& name : fCharSet->fGlyphNames) {
+        if (CFFStandardStringIndex(name) < 0) {
+            custom.insert(name);
+            if (static_cast<int32_t>(custom.size()) + kTopDictStrings > kCustomStrings) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void TCFFFontEntry::MakeIdentityCIDKeyed() {
+    const int32_t glyphs = fCharSet->Count();
+    fIsCID = true;
+    fCharSet->fCIDs.resize(static_cast<size_t>(glyphs));
+    for (int32_t i = 0; i < glyphs; ++i) {
+        fCharSet->fCIDs[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
+    }
+    fFDSelect->fEntries.Clear();
+    fFDSelect->fEntries.SetCapacity(glyphs);
+    for (int32_t i = 0; i < glyphs; ++i) {
+        fFDSelect->fEntries.Add(0);
+    }
+    fFDArray->Clear();
+    auto fd = std::make_unique<TCFFFontEntry>(fParent);
+    fd->fFontName = fFontName;
+    fd->fBlueScale = fBlueScale;
+    fd->fBlueShift = fBlueShift;
+    fd->fBlueFuzz = fBlueFuzz;
+    fd->fExpansionFactor = fExpansionFactor;
+    fd->fForceBold = fForceBold;
+    fd->fDefaultWidthX = fDefaultWidthX;
+    fd->fNominalWidthX = fNominalWidthX;
+    fd->fPrivateDictValues = fPrivateDictValues;
+    fFDArray->fEntries.Add(std::move(fd));
 }
 
 void TCFFFontEntry::PrepareForSave() {

@@ -104,6 +104,13 @@ public:
     // the CIDs of its charset, its FDSelect and a copy of each Font DICT. The glyphs already added to the
     // charset must be as many as aRead has, or FontException is raised.
     void KeepDictValuesOf(const TCFFFontEntry& aRead);
+    // Whether a name-keyed entry's String INDEX can hold its glyph names beside the Top DICT's strings:
+    // every glyph name that is no standard string takes a SID of its own, and SIDs are 16 bits wide.
+    bool GlyphNamesFitStrings() const;
+    // Makes a name-keyed entry CID-keyed under the ordering Adobe-Identity-0: glyph i gets CID i, and one
+    // Font DICT, with the entry's own Private DICT values and widths, serves every glyph. The Top DICT
+    // written from the entry's fields then starts with ROS and gives CIDCount; no glyph name is stored.
+    void MakeIdentityCIDKeyed();
 
     std::u16string fFontName;
     std::u16string fVersion;

@@ -63,11 +63,13 @@ void TOpenTypeCompilerThread::DoWork() {
     front.fCaseSensitive = fCaseSensitive;
     front.fFEAPath = fFEAPath;
     front.fFontContainer = fFontContainer;
+    front.fDeferFontEdits = true;
     try {
         switch (fCompilerAction) {
         case TCompilerAction::caCompileScript:
             ReportProgress(u"Compiling script...", 0);
             front.CompileFeatureSet(fCompilerType, fScript, fFeatureSetOutput);
+            fFontEditsOutput = front.TakePendingFontEdits();
             break;
         case TCompilerAction::caCompileLookup:
             ReportProgress(u"Compiling lookup...", 0);
@@ -86,6 +88,14 @@ void TOpenTypeCompilerThread::DoWork() {
         RaiseAborted();
     }
     ReportProgress(u"Done.", 100);
+}
+
+void TOpenTypeCompilerThread::ApplyFontEdits() {
+    std::vector<TOpenTypeCompiler::TLanguageCompiler::TFontEdit> edits = std::move(fFontEditsOutput);
+    fFontEditsOutput.clear();
+    for (const auto& edit : edits) {
+        edit();
+    }
 }
 
 } // namespace qm

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -72,6 +73,11 @@ public:
     // caCompileLookup (in the feature set).
     std::unique_ptr<TOpenTypeFeatureSet> fFeatureSetOutput;
     TAbstractFeatureSetLookup* fLookupOutput = nullptr;
+    // The font edits of caCompileScript (a VOLT source's glyph names and types), handed back with the
+    // set: the owner makes them on the font's thread once it takes the set.
+    std::vector<TOpenTypeCompiler::TLanguageCompiler::TFontEdit> fFontEditsOutput;
+    // Makes the handed-back font edits, in their order, and empties the list.
+    void ApplyFontEdits();
 
     // The message being handed to the main thread.
     TCompilerMessageLevel fMsgLevel = TCompilerMessageLevel::cmlInfo;

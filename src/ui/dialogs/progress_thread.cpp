@@ -4,6 +4,7 @@
 #include "platform/system_awake.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
+#include "rtl/threading.h"
 
 #include <cstdlib>
 
@@ -149,6 +150,86 @@ void TProgressThreadEx::RunWork() {
     }
     fFinishedState.store(finished);
     Synchronize([this] { DoFinished(); }, u"DoFinished");
+}
+
+namespace {
+
+TProgressDialogHook& DialogHook() {
+    static TProgressDialogHook hook;
+    return hook;
+}
+
+std::atomic<int32_t> gCancelAfterReports{0};
+
+// The dialog's part without a window: the caller's handlers stay and are called first.
+void RunHeadless(TProgressThreadEx& aThread) {
+    const TNotifyProgressEvent callerProgress = aThread.OnProgress();
+    const int32_t cancelAfter = gCancelAfterReports.load();
+    int32_t reports = 0;
+    aThread.SetOnProgress([&](TObjectEx* aSender, const std::u16string& aTitle, int32_t aPercentage) {
+        if (callerProgress) {
+            callerProgress(aSender, aTitle, aPercentage);
+        }
+        if (cancelAfter > 0 && ++reports == cancelAfter) {
+            aThread.Abort();
+            aThread.Terminate();
+        }
+    });
+    const TNotifyFinishedEvent callerFinished = aThread.OnFinished();
+    bool finished = false;
+    aThread.SetOnFinished([&](TObjectEx* aSender, TProgressThreadState aState, const std::u16string& aText) {
+        if (callerFinished) {
+            callerFinished(aSender, aState, aText);
+        }
+        finished = true;
+    });
+    aThread.Init();
+    aThread.Start();
+    // Each report waits for the main thread: serve it as soon as one is queued.
+    if (TMainThreadQueue::IsMainThread()) {
+        while (!finished) {
+            TMainThreadQueue::CheckSynchronize(50);
+        }
+    }
+    aThread.WaitFor();
+    aThread.SetOnProgress(callerProgress);
+    aThread.SetOnFinished(callerFinished);
+}
+
+} // namespace
+
+void SetProgressDialogHook(TProgressDialogHook aHook) {
+    DialogHook() = std::move(aHook);
+}
+
+void SetHeadlessCancelAfterReports(int32_t aReports) {
+    gCancelAfterReports.store(aReports);
+}
+
+TActionStatus RunWithProgressDialog(TObjectEx* aOwner, TProgressThreadEx& aThread,
+                                    const std::u16string& aCaption) {
+    if (const TProgressDialogHook& hook = DialogHook()) {
+        hook(aOwner, aThread, aCaption);
+    } else {
+        RunHeadless(aThread);
+    }
+    TActionStatus status;
+    switch (aThread.FinishedState()) {
+    case TProgressThreadState::tfCompleted:
+        status.Success();
+        break;
+    case TProgressThreadState::tfAbortedByUser:
+        status.Abort();
+        break;
+    case TProgressThreadState::tfError:
+        status.fResult = TActionResult::arFailed;
+        status.fInfo = aThread.FinishedText();
+        break;
+    case TProgressThreadState::tfBusy:
+        status.Failed();
+        break;
+    }
+    return status;
 }
 
 } // namespace qm

@@ -131,4 +131,21 @@ private:
     std::atomic<int64_t> fStopwatchStart{0};
 };
 
+// Shows the modal progress dialog over aOwner while the worker runs and returns how the worker ended:
+// the dialog installs its handlers, calls Init, starts the worker and passes Cancel on to Abort and
+// Terminate. The editor installs the dialog; the hook returns once the worker has ended.
+using TProgressDialogHook =
+    std::function<void(TObjectEx* aOwner, TProgressThreadEx& aThread, const std::u16string& aCaption)>;
+void SetProgressDialogHook(TProgressDialogHook aHook);
+
+// tfCompleted gives arSucceeded, tfAbortedByUser arCancelled, tfError arFailed with the finished text in
+// fInfo. Without a dialog (no hook installed) the worker runs headless: Init, Start, and a wait that
+// serves the main thread's queue (on the main thread). The caller frees the worker.
+TActionStatus RunWithProgressDialog(TObjectEx* aOwner, TProgressThreadEx& aThread,
+                                    const std::u16string& aCaption);
+
+// For tests of a cancelled run: the headless run presses Cancel once aReports progress reports have
+// been delivered (0: never).
+void SetHeadlessCancelAfterReports(int32_t aReports);
+
 } // namespace qm

@@ -14,6 +14,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint8_t> TagBytes(const std::vector<int32_t>& ints) {
@@ -291,3 +292,5 @@ TEST(ColorTags, TagObjectRecord) {
     EXPECT_EQ(t.TagType(), TTagType::ttNone);
     EXPECT_EQ(t.TagData(), 0xFF223344u);
 }
+
+} // namespace QM_UNITY_ID

@@ -29,6 +29,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 template <class E> int32_t RecOrd(E value) {
@@ -284,3 +285,5 @@ TEST(Records, LineDoubleCoordinatesAreThoseOfItsPoints) {
     EXPECT_EQ(view.y2(), 4);
     EXPECT_EQ(LineDouble(CoordinatePoint(1, -2), CoordinatePoint(30, 4)), line);
 }
+
+} // namespace QM_UNITY_ID

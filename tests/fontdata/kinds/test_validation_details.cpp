@@ -12,6 +12,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using VdTypes = TValidationDetailTypes;
@@ -120,3 +121,5 @@ TEST(ValidationDetails, GetChecksTheIndexAndClearEmptiesTheList) {
     details.Add(u"again");
     EXPECT_EQ(details.Get(0)->TheCaption, u"again");
 }
+
+} // namespace QM_UNITY_ID

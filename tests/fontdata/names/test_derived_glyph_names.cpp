@@ -14,6 +14,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::u16string DgnDataPath(const std::string& name) {
@@ -223,3 +224,5 @@ TEST(DerivedGlyphNames, HelperFunctions) {
     entry.UnicodeValue = 0x0041;
     EXPECT_EQ(ApplyStrokeNames(u"Astroke", entry), u"Astroke");
 }
+
+} // namespace QM_UNITY_ID

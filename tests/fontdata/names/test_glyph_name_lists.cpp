@@ -24,6 +24,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 const std::string kGnlDataDir = std::string(QM_TEST_DATA) + "/../../resources/data";
@@ -346,3 +347,5 @@ TEST_F(GlyphNameLookups, CodePointsOfNames) {
     EXPECT_EQ(GlyphNameToCodePoint(u"f"), 0x66);
     EXPECT_EQ(GlyphNameToCodePoint(u"foo"), -1);
 }
+
+} // namespace QM_UNITY_ID

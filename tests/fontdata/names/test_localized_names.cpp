@@ -17,6 +17,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using NameListEntries = std::vector<std::pair<int32_t, std::u16string>>;
@@ -290,3 +291,5 @@ TEST(NameInfoList, StreamRoundTripAndHostileCounts) {
         std::vector<uint8_t>{1, 0, 0, 0, 0x09, 0x04, 0, 0, 0, 1, 0, 0, 0xFF, 0xFF, 0xFF, 0x3F});
     EXPECT_THROW(back.LoadFromStream(hugeText), EReadError);
 }
+
+} // namespace QM_UNITY_ID

@@ -28,6 +28,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -994,3 +995,5 @@ TEST(TableName, ReaderBuildsTheTreeTheTreeOperationsBuild) {
     };
     EXPECT_EQ(layout(read), layout(expected));
 }
+
+} // namespace QM_UNITY_ID

@@ -15,6 +15,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 void FvtLoad(TFontVendors& vendors, std::string_view utf8) {
@@ -130,3 +131,5 @@ TEST(FontVendors, FilesAndBuiltinCopy) {
                  EFOpenError);
     EXPECT_EQ(fromFile.Count(), vendors.Count());
 }
+
+} // namespace QM_UNITY_ID

@@ -14,6 +14,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr TCombinedProperty cpNone = TCombinedProperty::cpNone;
@@ -292,3 +293,5 @@ TEST(CombinedProperty, AxisValuesGrowTheLocation) {
     EXPECT_EQ(instance.fAxesLocation[1].fCombined, cpMultiple);
     EXPECT_THROW(instance.AddAxisValue(INT32_MIN, 1.0), EArgumentOutOfRangeException);
 }
+
+} // namespace QM_UNITY_ID

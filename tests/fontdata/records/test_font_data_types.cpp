@@ -21,6 +21,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 const double kFdtNaN = std::numeric_limits<double>::quiet_NaN();
@@ -647,3 +648,5 @@ TEST(FontDataTypesFixed, TextForms) {
     }
     SetUserFormatSettings(saved);
 }
+
+} // namespace QM_UNITY_ID

@@ -12,6 +12,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr double kFdaTestPi = std::numbers::pi;
@@ -388,3 +389,5 @@ TEST(FontDataTypesTransforms, LineEquation) {
     EXPECT_EQ(slope, 7); // untouched
     EXPECT_EQ(intercept, 8);
 }
+
+} // namespace QM_UNITY_ID

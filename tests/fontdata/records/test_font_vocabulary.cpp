@@ -16,6 +16,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::string NamesTestHex(const std::string& bytes) {
@@ -513,3 +514,5 @@ TEST(FontPropertyNames, PanoseValueNames) {
     }
     EXPECT_EQ(total, 254u);
 }
+
+} // namespace QM_UNITY_ID

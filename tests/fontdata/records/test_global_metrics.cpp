@@ -16,6 +16,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 void GlobalMetricsFill(TGlobalMetrics& m) {
@@ -296,3 +297,5 @@ TEST(GlobalMetrics, UnknownGenerationsAndTruncatedRecordsRaise) {
         EXPECT_EQ(e.Message(), u"Global metrics: 12 bytes to skip exceed the 4 bytes left in the stream");
     }
 }
+
+} // namespace QM_UNITY_ID

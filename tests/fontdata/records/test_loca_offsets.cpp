@@ -25,6 +25,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using OffsetsBytes = std::vector<uint8_t>;
@@ -326,3 +327,5 @@ TEST(OffsetsOracle, LocaOfRealFontsMatchesFontToolsAndWritesBackByteForByte) {
         EXPECT_TRUE(OffsetsSaved(offsets) == f.raw) << "the written loca differs from the font's";
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -18,6 +18,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::unique_ptr<TStreamTable> TableWithBytes(const TTag& tag, const std::vector<uint8_t>& bytes) {
@@ -292,3 +293,5 @@ TEST(TableBase, WarningCollectorIsSharedByReaderThreads) {
     TWarningCollector::Clear();
     EXPECT_EQ(TWarningCollector::Warnings().Count(), 0);
 }
+
+} // namespace QM_UNITY_ID

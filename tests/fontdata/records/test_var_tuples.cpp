@@ -24,6 +24,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::string VarTupleHex(const std::vector<uint8_t>& bytes) {
@@ -331,3 +332,5 @@ open(sys.argv[2], "w").write("\n".join(out) + "\n")
         EXPECT_EQ(theirs, cases[i].oursHex) << cases[i].line;
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -14,6 +14,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct TMixedRecord {
@@ -180,3 +181,5 @@ TEST(BoundedReader, ReadsRecordsThroughTheirLayout) {
         EXPECT_EQ(e.Field(), u"offset");
     }
 }
+
+} // namespace QM_UNITY_ID

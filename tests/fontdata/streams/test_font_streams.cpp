@@ -15,6 +15,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using TByteVector = std::vector<uint8_t>;
@@ -700,3 +701,5 @@ TEST_F(ProjectStreamsTimeZone, LocalTimeAndUniversalTime) {
     EXPECT_NEAR(UniversalTimeToLocal(FromUnix(0)), FromUnix(0) + 5.5 * hour, 1e-9);
     EXPECT_NEAR(LocalTimeToUniversal(FromUnix(0)), FromUnix(0) - 5.5 * hour, 1e-9);
 }
+
+} // namespace QM_UNITY_ID

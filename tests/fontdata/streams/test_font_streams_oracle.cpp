@@ -24,6 +24,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 const char* const kFdsOracleScript = R"PY(
@@ -279,3 +280,5 @@ TEST(FontDataStreamsOracle, BigEndianPrimitivesAgreeWithFontToolsBothWays) {
         cases[i].check(in);
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -14,6 +14,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // The code display mode is process-wide: every test sets its own and puts the old one back.
@@ -203,3 +204,4 @@ TEST_F(CharacterSelectionTest, DisplayTextOfOneCodePoint) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -14,6 +14,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Python's codecs of the Windows code pages, from Microsoft's tables. Python's cp936 is plain GBK, which
@@ -180,3 +181,5 @@ TEST(CodePages, RoundTripOfRepresentableText) {
         EXPECT_EQ(DecodeCodePageText(bytes, c.codePage), c.text) << c.codePage;
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -20,6 +20,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Runs a Python script (fontTools available) and returns its output lines.
@@ -251,3 +252,5 @@ for code, name in enumerate(StandardEncoding):
     EXPECT_EQ(StandardEncodingToUnicode(-1), -1);
     EXPECT_EQ(StandardEncodingToUnicode(256), -1);
 }
+
+} // namespace QM_UNITY_ID

@@ -24,6 +24,7 @@
 using namespace qm;
 namespace fs = std::filesystem;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class GlobalFontDataTest : public ::testing::Test {
@@ -189,3 +190,5 @@ TEST_F(GlobalFontDataTest, OwnsAndFreesTheGlobalLists) {
     EXPECT_EQ(GlobalLegacyGlyphNames, nullptr);
     EXPECT_EQ(GlobalGlyphNames, nullptr);
 }
+
+} // namespace QM_UNITY_ID

@@ -19,6 +19,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -407,3 +408,5 @@ TEST(InstalledCmap, FontFilesAndCollections) {
     EXPECT_EQ(m.GetFontDataMappingsFromFontFile(u"/nonexistent/qm/font.ttf", 0), -4);
     EXPECT_EQ(m.TheMappingStream.Size(), 0);
 }
+
+} // namespace QM_UNITY_ID

@@ -13,6 +13,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::u16string Path(const char* relative) {
@@ -153,3 +154,5 @@ TEST(MirroringPairs, MayExistFollowsThePairs) {
     EXPECT_FALSE(pairs.MayExist(0x28));
     EXPECT_FALSE(pairs.Exists(0x28, mirror));
 }
+
+} // namespace QM_UNITY_ID

@@ -18,6 +18,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // One word per item: the character itself (U+XXXX when not printable ASCII), /name for a glyph,
@@ -209,7 +210,7 @@ TEST(SmartText, CaretActions) {
         {A::caSelectNone, false, 2, 5, 0, 0, true}, {A::caSelectNone, false, 0, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << static_cast<int>(c.Action) << " from " << c.StartBefore << ".." << c.EndBefore);
         TSmartText text;
         Parsed(text, u"a?b\ncd\ne");
@@ -403,3 +404,5 @@ TEST_F(SmartTextForce, LeavesTheTextAloneWhenNothingFitsOrNothingMatches) {
 }
 
 } // namespace
+
+} // namespace QM_UNITY_ID

@@ -17,6 +17,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::string UnBlocksTestDataPath(const std::string& name) {
@@ -267,3 +268,5 @@ TEST(UnicodePlanes, PlanesFromTheStandardBlocks) {
     EXPECT_EQ(empty.Count(), 0);
     EXPECT_EQ(empty.GetPlaneIndex(0), -1);
 }
+
+} // namespace QM_UNITY_ID

@@ -20,6 +20,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::string UnNamesTestDataPath(const std::string& name) {
@@ -605,3 +606,5 @@ TEST(UnicodeNames, ConcurrentLookupsAgree) {
     }
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
+
+} // namespace QM_UNITY_ID

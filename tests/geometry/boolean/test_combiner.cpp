@@ -24,6 +24,7 @@ using namespace qm;
 using qm::testing::OracleNumbers;
 using qm::testing::RunPythonOracle;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr TBezierCurve kQuad = TBezierCurve::bcQuadraticTTF;
@@ -781,3 +782,4 @@ TEST(ContourMSIJoin, SplitAtRepeatedPointsCutsEveryLoop) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -29,6 +29,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct TPt {
@@ -844,3 +845,5 @@ TEST(ContoursMsiCrossings, RepeatedOnCurvePointsSplitTheContour) {
         EXPECT_EQ(counts, c.Counts);
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -24,6 +24,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct CutPt {
@@ -370,3 +371,5 @@ TEST(ContoursMsiCuttingTest, DegenerateCutsFinishWithinTheBudget) {
     EXPECT_TRUE(Equals(*manager.OutlineContours.Items(0), *square));
     EXPECT_EQ(square->Count(), 5);
 }
+
+} // namespace QM_UNITY_ID

@@ -23,6 +23,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct LocPt {
@@ -599,3 +600,4 @@ TEST(ContoursMsiLocationTest, NestingDepthAndParents) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -24,6 +24,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct TPt {
@@ -574,3 +575,5 @@ TEST(ContoursMSI, SegmentWalkAndNeighbours) {
     }
     EXPECT_THROW((void)w->GetSegmentAt(5).ToBezierRecCubic(), Exception);
 }
+
+} // namespace QM_UNITY_ID

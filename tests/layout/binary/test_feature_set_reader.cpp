@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -644,4 +645,5 @@ TEST_F(FeatureSetReader, BlankAndEmptyScriptTagsBecomeDefaultAndIndexTags) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -243,4 +244,5 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FeatureSetReaderOracle,
                          });
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

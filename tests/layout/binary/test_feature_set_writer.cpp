@@ -40,6 +40,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 const std::string kOracle = std::string(QM_TEST_DATA) + "/../support/otl_write_oracle.py";
@@ -735,3 +736,4 @@ TEST_F(GDEFWriter, ClassRulesMoveBasesAndLigaturesKeepMarksAndRefuseOthers) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

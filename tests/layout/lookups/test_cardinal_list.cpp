@@ -10,6 +10,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint32_t> ValuesOf(const TCardinalList& aList) {
@@ -116,3 +117,5 @@ TEST(CardinalList, DeSerializeRefusesWhatIsNotAList) {
         EXPECT_EQ(ValuesOf(list), (std::vector<uint32_t>{11, 12})) << test.name;
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 class LookupClasses : public ::testing::Test {
@@ -207,4 +208,5 @@ TEST_F(LookupClasses, WholeSetClassPassesRunOverEveryKindOfSubTable) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -232,4 +233,5 @@ TEST_P(AutoGlyphNamingCounts, ASubtableThatListsItsSuggestionsIsWalkedOnceForAll
 INSTANTIATE_TEST_SUITE_P(ListedOrAsked, AutoGlyphNamingCounts, ::testing::Bool());
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -350,3 +351,4 @@ INSTANTIATE_TEST_SUITE_P(Rules, ChainedContextFormats, ::testing::ValuesIn(kForm
                          });
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -298,3 +299,4 @@ TEST(ClassDefinition, RoundTrips) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

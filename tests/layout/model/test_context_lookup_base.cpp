@@ -22,6 +22,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Warning hooks that keep the formatted texts.
@@ -509,3 +510,4 @@ TEST_F(ContextLookupBase, AContextLookupTheUserAddsStartsWithOneEmptyRule) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

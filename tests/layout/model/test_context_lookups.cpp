@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -218,3 +219,4 @@ TEST_F(ContextTest, ACopyIntoAnotherSetArrivesAsAChainedLookup) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

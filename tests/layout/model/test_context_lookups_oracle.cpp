@@ -16,6 +16,7 @@
 
 #include <stdlib.h>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -178,3 +179,4 @@ INSTANTIATE_TEST_SUITE_P(Fonts, ContextLookupFontOracle, ::testing::ValuesIn(kCo
                          });
 
 } // namespace
+} // namespace QM_UNITY_ID

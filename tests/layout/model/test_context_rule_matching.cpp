@@ -15,6 +15,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using TOT = TContextPositionKind;
@@ -611,3 +612,4 @@ TEST(ContextSequenceMarks, NestedChangesMoveTheMarksAsHarfBuzzDoes) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

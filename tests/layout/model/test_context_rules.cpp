@@ -17,6 +17,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 TRecordingCheckHooks gRecordChecks;
@@ -349,3 +350,4 @@ TEST(ContextRule, ProjectFormRoundTripsAndCopiesAcrossFeatureSets) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

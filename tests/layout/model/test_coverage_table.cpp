@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -346,3 +347,4 @@ TEST(CoverageTable, AddUniqueAndSorting) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using layout_test::Words;
@@ -365,4 +366,5 @@ INSTANTIATE_TEST_SUITE_P(NotoFonts, ExtensionLookupsOracle,
                                                                 131}));
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -440,4 +441,5 @@ TEST_F(FeatureApplication, TheWorkingListFollowsTheLanguageSystem) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

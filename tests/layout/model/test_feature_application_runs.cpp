@@ -19,6 +19,7 @@
 #include <string>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -196,4 +197,5 @@ TEST_F(FeatureApplicationRuns, AnEditBetweenTwoShapingsReachesTheSecond) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

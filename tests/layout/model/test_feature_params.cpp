@@ -24,6 +24,7 @@ using namespace qm;
 using qm::layout_test::Int32Bytes;
 using qm::layout_test::Words;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint8_t> FeatureParamsStreamBytes(TMemoryStream& aStream) {
@@ -481,3 +482,4 @@ TEST(FeatureParamBlocks, TheTypeCreatesItsHolderAndNamesFindTheLastBlock) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -30,6 +30,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // The texts by name id, then by language.
@@ -416,3 +417,4 @@ TEST(FeatureParamsOracle, GentiumPlusParametersKeepFontToolsTextsThroughAWritten
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -26,6 +26,7 @@
 using namespace qm;
 using qm::layout_test::Words;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // One name record: platform, encoding, language, name id, text.
@@ -91,7 +92,7 @@ TEST_F(FeatureParamsWriting, TheSizeTableFollowsItsValuesAndTakesAnIdOnlyWithASu
         {0, 3, 80, 139, 2, {0xAA, 0xBB}, 0},                    // no content: left as it was
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Design << " " << c.Subfamily << " " << c.MenuNames);
+        SCOPED_TRACE(::testing::Message() << c.Design << " " << c.Subfamily << " " << c.MenuNames);
         TOpenTypeFeatureSet set(nullptr);
         TOpenTypeFeatureList features(&set);
         TOpenTypeFeature* sizes[2];
@@ -255,3 +256,5 @@ TEST_F(FeatureParamsWriting, AParameterLabelBeyondTheLastIdRaises) {
 }
 
 } // namespace
+
+} // namespace QM_UNITY_ID

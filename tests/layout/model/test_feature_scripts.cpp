@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using layout_test::Int32Bytes;
@@ -369,4 +370,5 @@ TEST_F(FeatureScripts, AssignCopiesFromANumberedSetByPosition) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

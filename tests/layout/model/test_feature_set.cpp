@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -260,4 +261,5 @@ TEST_F(FeatureSet, ErrorsOfTheSetAreFeatureSetExceptions) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

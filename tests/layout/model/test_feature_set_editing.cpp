@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -333,4 +334,5 @@ TEST_F(FeatureSetEditing, TheSetReadsNoFontTablesItself) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -21,6 +21,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 int gDestroyedTestSubTables = 0;
@@ -426,7 +427,7 @@ TEST_F(FeatureSetLookupTest, FilterPairSelectsTheLastValidClassIndex) {
         {-1, 1, lfIgnoreMarks, nullptr},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.First << ", " << row.Second);
+        SCOPED_TRACE(::testing::Message() << row.First << ", " << row.Second);
         TKindLookup lookup(&fFeatureSet, 11);
         lookup.SetFlags(row.Flags);
         lookup.SetFilterClass(class0);
@@ -738,3 +739,5 @@ TEST_F(FeatureSetLookupTest, BreakReferencedClassesBreaksTheUsedGroupClassesThen
 }
 
 } // namespace
+
+} // namespace QM_UNITY_ID

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 class TTestObject : public TAbstractFeatureSetObject {
@@ -286,4 +287,5 @@ TEST(FeatureSetLists, OwnershipRenumberingAndAssignReferences) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

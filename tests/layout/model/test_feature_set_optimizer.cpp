@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -424,4 +425,5 @@ TEST_F(FeatureSetOptimizer, AnchorClassesWithoutGlyphAnchorsKeepTheirNamesAndSta
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

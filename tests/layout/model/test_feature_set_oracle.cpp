@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 // Per font and table: "T <table>", then "L <lookupType>" per lookup (an extension lookup gives the type
@@ -224,4 +225,5 @@ TEST(FeatureSetOracle, RealFontStructuresSurviveTheProjectStream) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -309,4 +310,5 @@ TEST_F(FeatureSetQueries, ThePassesOverLookupsAndFeatures) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -457,4 +458,5 @@ TEST_F(FeatureSetStreams, CopiesAndMergesTranslateEveryReference) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -271,4 +272,5 @@ TEST_F(FeatureSetWiring, EditsRecountOnceTheBatchEnds) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

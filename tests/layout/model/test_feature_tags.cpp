@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 // The tag of four bytes in file order (any byte values, unlike a literal).
@@ -326,4 +327,5 @@ TEST(FeatureTagRecList, SortByTagIgnoresLetterCaseAndKeepsEqualTextsInOrder) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

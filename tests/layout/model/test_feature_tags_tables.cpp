@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 std::u16string TagText4(uint32_t tag) {
@@ -170,4 +171,5 @@ TEST(LookupFlagNames, NameTheFifteenBits) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

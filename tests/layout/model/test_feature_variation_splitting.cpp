@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -375,4 +376,5 @@ TEST_F(FeatureVariationSplitting, TheFirstMatchingRecordHasTheLookupsFontToolsOv
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -590,4 +591,5 @@ TEST_F(FeatureVariations, AListIsCopiedIntoAFeatureSetOfTheSameStructureByPositi
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

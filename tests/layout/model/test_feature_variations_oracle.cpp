@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -233,4 +234,5 @@ TEST_F(FeatureVariationsOracle, FindReplacementPicksTheFeatureHarfBuzzAppliesAtT
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -420,4 +421,5 @@ TEST_F(Features, LookupListsAddAndRemoveByIdentity) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

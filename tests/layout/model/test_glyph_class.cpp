@@ -20,6 +20,7 @@
 using namespace qm;
 using qm::testing::TGlyphClassTestFont;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using Names = std::vector<std::u16string>;
@@ -603,3 +604,4 @@ TEST(GlyphClass, SetOTTypeCalcRaisesButNeverLowersTheComponentCount) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

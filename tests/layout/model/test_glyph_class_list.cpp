@@ -27,6 +27,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::string Utf8(const std::u16string& text) {
@@ -1134,3 +1135,4 @@ TEST(GlyphClassListRealFont, SingleClassAndContextNamesMatchFontTools) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -19,6 +19,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Per font: "N name" per glyph in glyph order; "C id ..." per Coverage of GSUB and GPOS in coverage
@@ -153,3 +154,4 @@ INSTANTIATE_TEST_SUITE_P(Fonts, GlyphClassCoverageOracle,
                                            "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"));
 
 } // namespace
+} // namespace QM_UNITY_ID

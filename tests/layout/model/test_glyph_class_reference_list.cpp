@@ -20,6 +20,7 @@
 using namespace qm;
 using qm::testing::TGlyphClassTestFont;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using qm::layout_test::Int32Bytes;
@@ -491,3 +492,4 @@ TEST(GlyphClassReferenceList, AssignQM14TranslatesClassNumbersIntoThisFeatureSet
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -19,6 +19,7 @@
 using namespace qm;
 using namespace qm::gsub_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using Names = std::vector<std::u16string>;
@@ -114,3 +115,4 @@ TEST_F(GlyphDigestPasses, AGlyphAnEarlierLookupGaveTheSegmentIsFoundByTheLaterOn
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

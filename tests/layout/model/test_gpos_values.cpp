@@ -21,6 +21,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // A font with one weight axis (100 / 400 / 900), with aWidth also a width axis (50 / 100 / 200), and a
@@ -399,3 +400,4 @@ TEST(GPOSValueLayersOracle, FeaLibVariableScalarsReadPerMasterAndInterpolateAsFo
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace qm::layout_test {
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<std::u16string> Names(TOTLFExplorerGroup& aGroup) {
@@ -139,4 +140,5 @@ TEST_F(LayoutExplorer, ATreeOlderThanADeletionIsClearedBeforeItHandsOutNodes) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm::layout_test

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -323,3 +324,4 @@ INSTANTIATE_TEST_SUITE_P(FiveFonts, RealFontLayoutTables,
                                            "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"));
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -285,4 +286,5 @@ TEST_F(LookupLists, ReferenceListsShareSortAndTranslateLookups) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace layout_test;
@@ -411,4 +412,5 @@ TEST_F(LookupStreams, ReferenceListsReadIdsAndRefuseIndexesOutsideTheLookups) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -20,6 +20,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // What the subtables of a test saw, in order.
@@ -424,3 +425,4 @@ TEST_F(LookupSubTableTest, OutOfTimeRaisesAndCursiveRightToLeftAligns) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -13,6 +13,7 @@
 #include <string>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using testing::TMarkAnchorTestFont;
@@ -161,4 +162,5 @@ TEST(MarkBaseSetAnchorPairList, AssignsByClassIndexAndAnchorName) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 int Sign(int32_t v) {
@@ -122,4 +123,5 @@ TEST(JoinSplitHelper, FindsByTargetSetAndSourceIdentity) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -20,6 +20,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class GlyphRunPositions : public ::testing::Test {
@@ -354,3 +355,5 @@ TEST_F(GlyphRunPositions, OutlineBoxesFollowEveryNewLayout) {
     EXPECT_EQ((*Run[1])[0]->Left(), 0);
     expectBoxesWithGlyphs();
 }
+
+} // namespace QM_UNITY_ID

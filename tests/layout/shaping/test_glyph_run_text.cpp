@@ -30,6 +30,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class GlyphRunText : public ::testing::Test {
@@ -482,3 +483,5 @@ TEST_F(GlyphRunText, RecordsFreedOnAnotherThreadAreMadeAnew) {
         "b:1000 a:1000 ", "a:1000 b:1000 a:1000 b:1000 space:600 b:1000 a:1000 ", "b:1000 space:600 a:1000 "};
     EXPECT_EQ(seen, expected);
 }
+
+} // namespace QM_UNITY_ID

@@ -20,6 +20,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class ScriptShaping : public ::testing::Test {
@@ -397,3 +398,5 @@ TEST(CanonicalIndex, AnswersAsTheWalk) {
     EXPECT_EQ(walkedComposing.Compose(0x65, 0x301)->fUnicodeValue, 0xE9);
     EXPECT_EQ(walkedComposing.Compose(0x915, 0x93C), nullptr);
 }
+
+} // namespace QM_UNITY_ID

@@ -31,6 +31,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 struct TOracleRow {
@@ -214,3 +215,5 @@ TEST(ShapingOracle, DefaultFeaturesAgreeWithHbShape) {
     }
     EXPECT_EQ(advances, (std::vector<int32_t>{1301, 1321, 1401, 651, 1290}));
 }
+
+} // namespace QM_UNITY_ID

@@ -18,6 +18,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Lines of words of random Arabic letters (U+0628 .. U+064A), about a fifth of the characters harakat,
@@ -103,3 +104,5 @@ TEST(ShapingOracle, MarksOnLamAlefLigatures) {
         "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf", ScriptTag("arab"),
         {u"\u0644\u0625\u0650 \u0628", u"\u0644\u0623\u064E \u0628", u"\u0644\u0650\u0627 \u0628"});
 }
+
+} // namespace QM_UNITY_ID

@@ -16,6 +16,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::u16string ScriptsFile() {
@@ -148,3 +149,5 @@ TEST(ScriptSegment, PositioningsKnowTheirSegment) {
     EXPECT_EQ(second->fScriptSegment, &segment);
     EXPECT_EQ(second->fSmartChar, nullptr);
 }
+
+} // namespace QM_UNITY_ID

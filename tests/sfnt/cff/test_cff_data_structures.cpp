@@ -21,6 +21,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::vector<uint8_t> Bytes(TMemoryStream& s) {
@@ -309,3 +310,4 @@ TEST(CFFFDSelect, FormatsZeroAndThreeAreCheckedAgainstTheFDArray) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -18,6 +18,7 @@
 using namespace qm;
 using namespace qm::testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::string MessageOf(const std::function<void()>& aCall) {
@@ -174,3 +175,4 @@ TEST(CFFTable, TagsEmptyNameIndexAndStreamPosition) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -41,6 +41,7 @@
 using namespace qm;
 using namespace qm::testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // argv: "dump" FONT: per glyph (glyph order; CID fonts by index) the contours of
@@ -406,3 +407,4 @@ INSTANTIATE_TEST_SUITE_P(Fonts, CFFFreeType,
 INSTANTIATE_TEST_SUITE_P(Fonts, CFFWrite, ::testing::Values(kCantarell, kDejaVuSansCFF), FixtureName);
 
 } // namespace
+} // namespace QM_UNITY_ID

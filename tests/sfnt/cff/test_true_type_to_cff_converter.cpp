@@ -23,6 +23,7 @@
 using namespace qm;
 using namespace qm::testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // argv: a CFF table. Prints the Top and Private DICT values and the glyphs' names and widths.
@@ -120,3 +121,4 @@ TEST(TrueTypeToCFFConverter, NamesMetricsAndWidthsAsCffLibReadsThem) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -17,6 +17,7 @@
 using namespace qm;
 using namespace qm::testing;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // A charstring item: an operand (number) or an operator byte (op; escaped ones as 1200 + b).
@@ -236,3 +237,4 @@ TEST(Type2Writing, ContoursThatAreNotCubicOrHaveNoOnCurveStartRaise) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

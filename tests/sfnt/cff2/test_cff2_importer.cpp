@@ -37,6 +37,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using TBytes = std::vector<uint8_t>;
@@ -680,3 +681,4 @@ TEST(CFF2Importer, CurveOperatorsPlaceTheirPointsAsTheFormatSays) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

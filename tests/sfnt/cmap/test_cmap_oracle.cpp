@@ -19,6 +19,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // argv: the original font, our cmap's bytes, a path for the font with ours spliced in (or "-" for
@@ -185,3 +186,4 @@ TEST(CmapMadeByFontTools, EveryFormatRoundTripsEqual) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

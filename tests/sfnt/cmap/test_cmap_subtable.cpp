@@ -19,6 +19,7 @@
 using namespace qm;
 using qm::testing::Hex;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using TPairs = std::vector<std::pair<int32_t, int32_t>>; // character, glyph
@@ -422,3 +423,5 @@ TEST_F(CmapSubtable, EditingOperations) {
     EXPECT_FALSE(s->HasCharacterInUnicodeRange(0x20, 0x42));
     EXPECT_TRUE(s->HasCharacterInUnicodeRange(0x43, 0x43));
 }
+
+} // namespace QM_UNITY_ID

@@ -22,6 +22,7 @@
 using namespace qm;
 using qm::testing::Hex;
 
+namespace QM_UNITY_ID {
 namespace {
 
 using TRecords = std::vector<std::pair<uint16_t, uint16_t>>;
@@ -250,3 +251,5 @@ TEST_F(CmapTable, ThousandsOfRecordsOnOneSubtableOfAllUnicodeStayBounded) {
     cmap.IsEmpty();
     EXPECT_EQ(cmap.NumberOfEncodingTables(), 3);
 }
+
+} // namespace QM_UNITY_ID

@@ -23,6 +23,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class TTestProgressThread : public TProgressThreadEx {
@@ -216,4 +217,55 @@ TEST_F(ProgressThreadTest, AWorkerFreedBeforeItRanNeverWorks) {
     EXPECT_FALSE(finished);
 }
 
+// RunWithProgressDialog: each way of ending maps to its action result, headless or through the
+// dialog the editor installs (which gets the owner and the caption and runs the worker itself).
+TEST_F(ProgressThreadTest, RunWithProgressDialogGivesTheActionResultOfTheRun) {
+    struct Case {
+        TTestProgressThread::TWork Work;
+        TActionResult Result;
+        std::u16string Info;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, TActionResult::arSucceeded, u""},
+        {[](TTestProgressThread& t) { t.RaiseAborted(); }, TActionResult::arCancelled, u""},
+        {[](TTestProgressThread&) { throw Exception(u"The font is broken."); }, TActionResult::arFailed,
+         u"The font is broken."},
+    };
+    TObjectEx owner;
+    for (bool dialog : {false, true}) {
+        int dialogs = 0;
+        if (dialog) {
+            SetProgressDialogHook(
+                [&](TObjectEx* aOwner, TProgressThreadEx& aThread, const std::u16string& aCaption) {
+                    EXPECT_EQ(aOwner, &owner);
+                    EXPECT_EQ(aCaption, u"Opening");
+                    ++dialogs;
+                    aThread.Init();
+                    aThread.Start();
+                    aThread.WaitFor();
+                });
+        }
+        for (const Case& c : cases) {
+            TTestProgressThread thread(c.Work);
+            const TActionStatus status = RunWithProgressDialog(&owner, thread, u"Opening");
+            EXPECT_EQ(status.fResult, c.Result);
+            EXPECT_EQ(status.fInfo, c.Info);
+            EXPECT_EQ(thread.fInitCalls, 1);
+        }
+        SetProgressDialogHook({});
+        EXPECT_EQ(dialogs, dialog ? 3 : 0);
+    }
+    // Headless, a cancel after the first delivered report stops a worker that waits for it.
+    SetHeadlessCancelAfterReports(1);
+    TTestProgressThread thread([](TTestProgressThread& t) {
+        t.ReportProgress(u"Working", 50, true);
+        while (!t.Aborted()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    EXPECT_EQ(RunWithProgressDialog(&owner, thread, u"Opening").fResult, TActionResult::arCancelled);
+    SetHeadlessCancelAfterReports(0);
+}
+
 } // namespace
+} // namespace QM_UNITY_ID

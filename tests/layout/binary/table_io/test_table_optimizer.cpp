@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -211,3 +212,4 @@ TEST(TableOptimizer, InstantClassSetsAreNeverShared) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

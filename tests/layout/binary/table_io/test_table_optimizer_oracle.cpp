@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using testing::TMarkAnchorTestFont;
@@ -123,4 +124,5 @@ TEST(TableOptimizerOracle, FontToolsReadsTheMarkAttachmentArrays) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -431,4 +432,5 @@ TEST(TableOptimizerStores, FeatureVariationsShareConditionSetsAndSubstitutions) 
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -30,6 +30,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::filesystem::path FontsScript() {
@@ -479,3 +480,4 @@ feature kern { lookup TWO; lookup ONE; } kern;)");
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -23,6 +23,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 std::filesystem::path ShapingScript() {
@@ -204,3 +205,4 @@ TEST(GPOSNastaliqWordsOracle, WordsJoinAndCarryTheirMarksAsHarfBuzz) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

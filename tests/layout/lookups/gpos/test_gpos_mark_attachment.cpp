@@ -24,6 +24,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Marks acute, grave (class 0, grave's anchor in format 2) and dotbelow (class 1) on the bases a and b;
@@ -353,7 +354,9 @@ TEST_F(GPOSMarkAttachment, CursiveReadsWritesAndJoinsWithTheFlagsAtTheCurrentGly
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Every mark-to-base, mark-to-ligature, mark-to-mark and cursive subtable of three real fonts: fontTools
@@ -507,3 +510,4 @@ TEST(GPOSMarkAttachmentOracle, RealFontSubtablesWrittenBackKeepTheirFunction) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -22,6 +22,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class GPOSPair : public GPOSTestFont {
@@ -274,7 +275,9 @@ TEST_F(GPOSPair, MastersDeleteAndPrepare) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 // feaLib builds a kern lookup of a glyph pair subtable and a class pair subtable, and a third subtable of
@@ -593,7 +596,9 @@ TEST_F(GPOSPairBinary, SplittingLeavesNoEmptySubtable) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Every pair adjustment subtable of two real fonts: fontTools gives each one's bytes and a digest of
@@ -715,3 +720,4 @@ TEST(GPOSPairOracle, RealFontSubtablesReadAndWrittenKeepTheirFunction) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -21,6 +21,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class GPOSSingle : public GPOSTestFont {
@@ -305,7 +306,9 @@ for line in sys.stdin.read().split():
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Every single adjustment subtable of real fonts: fontTools gives each one's bytes and its function
@@ -426,7 +429,9 @@ TEST(GPOSSingleOracle, RealFontSubtablesReadAndWrittenKeepTheirFunction) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 // A one-lookup GPOS framed around our subtables (struct.pack) in a font of the fixture's glyphs, with
@@ -508,3 +513,4 @@ TEST_F(GPOSSingle, HbShapeOfAOneLookupGposAgrees) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -28,6 +28,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class LookupGlyphIndex : public GPOSTestFont {
@@ -436,3 +437,4 @@ TEST(GlyphItemIndex, IsBuiltOncePerChangeAndComparedOnlyAfterAnEdit) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

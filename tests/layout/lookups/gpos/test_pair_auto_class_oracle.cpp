@@ -32,6 +32,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 constexpr const char* kNotoSans = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
@@ -181,7 +182,9 @@ TEST(PairAutoClassOracle, NotoSansFlatKerningKeepsEveryPairsValue) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Every pair adjustment lookup of five real fonts (Noto Sans Devanagari kerns only glyphs without a
@@ -244,7 +247,9 @@ TEST(PairSubTableOracle, RealFontLookupsFramedAloneShapeAsTheOriginal) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Models too large for one subtable (values that make the PairSets differ, so that sharing them does
@@ -344,3 +349,4 @@ TEST_F(PairSplitOracle, AClassModelOf400By120ClassesSplitsByFirstClasses) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -104,3 +105,4 @@ TEST_F(GSUBAlternate, BadSubtablesRaiseAndSetsWithGlyphsTheFontLacksAreDropped) 
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -171,3 +172,4 @@ INSTANTIATE_TEST_SUITE_P(Fonts, GSUBFontOracle,
                          });
 
 } // namespace
+} // namespace QM_UNITY_ID

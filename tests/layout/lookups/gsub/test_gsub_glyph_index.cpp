@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -110,3 +111,4 @@ TEST(GSUBGlyphIndex, TheGlyphsPlaceInTheInputClassFollowsAnEdit) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -153,3 +154,4 @@ TEST_F(GSUBLigature, BadSubtablesRaiseAndLigaturesOfGlyphsTheFontLacksAreDropped
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

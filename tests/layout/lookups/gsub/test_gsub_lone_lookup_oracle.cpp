@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -229,3 +230,4 @@ TEST(GSUBLoneLookupOracle, HarfBuzzAppliesWrittenReverseRulesAsThePreviewDoes) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

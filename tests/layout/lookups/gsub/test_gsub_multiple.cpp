@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -122,3 +123,4 @@ TEST_F(GSUBMultiple, BadSubtablesRaiseAndSequencesWithGlyphsTheFontLacksAreDropp
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -132,3 +133,4 @@ TEST_F(GSUBReverse, BadSubtablesRaise) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

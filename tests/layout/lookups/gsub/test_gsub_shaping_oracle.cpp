@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 namespace gsub_shaping {
 
@@ -159,3 +160,4 @@ TEST_F(GSUBShapingOracle, OurWrittenSubtablesShapeAsFeaLibsAndAsOurPreview) {
 
 } // namespace gsub_shaping
 } // namespace
+} // namespace QM_UNITY_ID

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -262,3 +263,4 @@ TEST_F(GSUBSimpleItems, UndoRecordsOutsideTheListRaiseAndOneAtTheEndAppends) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -154,3 +155,4 @@ TEST_F(GSUBSingle, ReadThenWrittenGivesTheSameBytes) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -13,6 +13,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class KernConverter : public GPOSTestFont {
@@ -107,7 +108,9 @@ TEST_F(KernConverter, ConvertLookupsTouchesOnlySingleAndPairAdjustments) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Glyph pairs merged into class pairs: a grid per group of equal right side bearings (first glyphs)
@@ -266,3 +269,4 @@ TEST_F(PairKernConverter, GridLinesWeighHideAndCheckTheirIndexes) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

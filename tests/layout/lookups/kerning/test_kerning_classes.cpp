@@ -13,6 +13,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class KerningClasses : public ::testing::Test {
@@ -114,3 +115,4 @@ TEST_F(KerningClasses, FilesAndListsWithoutAFont) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -27,6 +27,7 @@
 using namespace qm;
 using namespace qm::layout_test;
 
+namespace QM_UNITY_ID {
 namespace {
 
 class GlyphRunStore : public ::testing::Test {
@@ -956,3 +957,5 @@ TEST_F(GlyphRunStore, GlyphNamesShowTheGlyphsOfTheirMoment) {
         }
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -19,6 +19,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Stand-ins for the layout objects the trace names: it only keeps their addresses.
@@ -1054,3 +1055,5 @@ TEST(OTLFDebugTree, ALookupsFirstTriesShowAsStoredOneByOne) {
         EXPECT_EQ(RecordDump(read), RecordDump(oneByOne));
     }
 }
+
+} // namespace QM_UNITY_ID

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace qm {
+namespace QM_UNITY_ID {
 namespace {
 
 struct TPoolThing {
@@ -182,4 +183,5 @@ TEST(OTLFDebugPool, AllocatorServesContainersAndRefusesCountsBeyondMemory) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 } // namespace qm

@@ -20,6 +20,7 @@
 
 using namespace qm;
 
+namespace QM_UNITY_ID {
 namespace {
 
 // A segment over glyphs it does not own, as a run's segment is over its font's glyphs.
@@ -482,3 +483,5 @@ TEST(ScriptSegment, OutOfTimeOnlyWithAPassedLimit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(segment.OutOfTime());
 }
+
+} // namespace QM_UNITY_ID
