@@ -23,7 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
+#include <bit>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -567,23 +567,59 @@ void TGPOSPairLookupSub::WriteFormat2(TStream& aStream, TTableOptimizer* aOptimi
                                 aStream, start, kPairPosFormat2HeadLayout, u"classDef2Offset", &classDef2),
                             .class1Count = static_cast<uint16_t>(firsts.size()),
                             .class2Count = static_cast<uint16_t>(seconds.size())});
-    // The first pair of each two classes; a missing cell is a record of zeros.
-    std::map<std::pair<const TGlyphClass*, const TGlyphClass*>, TGPOSPair*> cells;
-    for (TGPOSPair* pair : *fItems) {
-        cells.emplace(std::make_pair(pair->ClassFirst(), pair->ClassSecond()), pair);
+    // The first pair of each two classes; a missing cell is a record of zeros. The cells are a matrix
+    // of the rows and columns of the classes (the first row or column of a class listed twice).
+    std::unordered_map<const TGlyphClass*, size_t> rowOf;
+    std::unordered_map<const TGlyphClass*, size_t> columnOf;
+    for (size_t i = 0; i < firsts.size(); ++i) {
+        rowOf.emplace(firsts[i], i);
     }
-    for (const TGlyphClass* first : firsts) {
-        for (const TGlyphClass* second : seconds) {
-            const auto cell = cells.find(std::make_pair(first, second));
-            if (cell == cells.end()) {
-                WriteEmptyValueRecord(aStream, valueFormat1);
-                WriteEmptyValueRecord(aStream, valueFormat2);
-            } else {
-                WriteValueRecord(aStream, valueFormat1, *cell->second->fLayersFirst, aOptimizer);
-                WriteValueRecord(aStream, valueFormat2, *cell->second->fLayersSecond, aOptimizer);
+    for (size_t i = 0; i < seconds.size(); ++i) {
+        columnOf.emplace(seconds[i], i);
+    }
+    std::vector<TGPOSPair*> cells(firsts.size() * seconds.size(), nullptr);
+    for (TGPOSPair* pair : *fItems) {
+        const auto row = rowOf.find(pair->ClassFirst());
+        const auto column = columnOf.find(pair->ClassSecond());
+        if (row != rowOf.end() && column != columnOf.end()) {
+            TGPOSPair*& cell = cells[row->second * seconds.size() + column->second];
+            if (cell == nullptr) {
+                cell = pair;
             }
         }
     }
+    // Runs of empty records go out in one write.
+    const size_t emptyBytes =
+        2 * static_cast<size_t>(std::popcount(static_cast<uint32_t>(valueFormat1 & 0xFF)) +
+                                std::popcount(static_cast<uint32_t>(valueFormat2 & 0xFF)));
+    std::vector<uint8_t> zeros;
+    size_t pendingEmpty = 0;
+    const auto flushEmpty = [&] {
+        if (pendingEmpty > 0 && emptyBytes > 0) {
+            zeros.assign(pendingEmpty * emptyBytes, 0);
+            aStream.WriteBuffer(zeros.data(), static_cast<int64_t>(zeros.size()));
+        }
+        pendingEmpty = 0;
+    };
+    std::vector<size_t> columns;
+    columns.reserve(seconds.size());
+    for (const TGlyphClass* second : seconds) {
+        columns.push_back(columnOf.find(second)->second);
+    }
+    for (const TGlyphClass* first : firsts) {
+        const size_t row = rowOf.find(first)->second * seconds.size();
+        for (const size_t column : columns) {
+            const TGPOSPair* cell = cells[row + column];
+            if (cell == nullptr) {
+                ++pendingEmpty;
+            } else {
+                flushEmpty();
+                WriteValueRecord(aStream, valueFormat1, *cell->fLayersFirst, aOptimizer);
+                WriteValueRecord(aStream, valueFormat2, *cell->fLayersSecond, aOptimizer);
+            }
+        }
+    }
+    flushEmpty();
 }
 
 int64_t TGPOSPairLookupSub::MeasureFontSize() {
