@@ -633,6 +633,66 @@ int64_t TGPOSPairLookupSub::MeasureFontSize() {
     return stream.Size() + optimizer.StreamSize();
 }
 
+bool TGPOSPairLookupSub::FitsWithoutMeasuring() {
+    const uint16_t valueFormat1 = ValueFormatsToWord(GetValueFormatsLeft());
+    const uint16_t valueFormat2 = ValueFormatsToWord(GetValueFormatsRight());
+    constexpr uint16_t kDeviceBits = 0x00F0;
+    if (((valueFormat1 | valueFormat2) & kDeviceBits) != 0) {
+        return false;
+    }
+    const int64_t recordBytes = 2 * static_cast<int64_t>(std::popcount(static_cast<uint32_t>(valueFormat1)) +
+                                                         std::popcount(static_cast<uint32_t>(valueFormat2)));
+    // A Coverage table of n glyphs: format 1 takes 4 + 2n bytes, format 2 at most 4 + 6n.
+    const auto coverageBound = [](int64_t aGlyphs) { return 4 + 6 * aGlyphs; };
+    int64_t bound = 0;
+    if (fSaveFormat == TPairLookupSaveFormat::plsfClasses && KeepsClasses()) {
+        // PairPosFormat2: at most a row for each first class and a column for each second class and
+        // class 0; a ClassDef takes the larger of its two forms at most: 6 bytes and 2 for each glyph
+        // id of its span, or 4 and 6 for each glyph.
+        const auto classesBound = [](const std::vector<TGlyphClass*>& aClasses, int64_t& aGlyphs) {
+            aGlyphs = 0;
+            int32_t first = -1;
+            int32_t last = -1;
+            for (const TGlyphClass* glyphClass : aClasses) {
+                for (const TGlyphContainer* glyph : glyphClass->Glyphs()) {
+                    const int32_t index = glyph->GlyphIndex();
+                    first = first < 0 ? index : std::min(first, index);
+                    last = std::max(last, index);
+                    ++aGlyphs;
+                }
+            }
+            return std::max<int64_t>(6 + 2 * (last >= first ? int64_t{last} - first + 1 : 0),
+                                     4 + 6 * aGlyphs);
+        };
+        std::vector<TGlyphClass*> firsts;
+        std::vector<TGlyphClass*> seconds;
+        std::unordered_set<const TGlyphClass*> firstSeen;
+        std::unordered_set<const TGlyphClass*> secondSeen;
+        for (TGPOSPair* pair : *fItems) {
+            if (pair->ClassFirst() != nullptr && firstSeen.insert(pair->ClassFirst()).second) {
+                firsts.push_back(pair->ClassFirst());
+            }
+            if (pair->ClassSecond() != nullptr && secondSeen.insert(pair->ClassSecond()).second) {
+                seconds.push_back(pair->ClassSecond());
+            }
+        }
+        int64_t firstGlyphs = 0;
+        int64_t secondGlyphs = 0;
+        const int64_t classDefs = classesBound(firsts, firstGlyphs) + classesBound(seconds, secondGlyphs);
+        bound = 16 +
+                static_cast<int64_t>(firsts.size()) * static_cast<int64_t>(seconds.size() + 1) * recordBytes +
+                coverageBound(firstGlyphs) + classDefs;
+    } else {
+        // PairPosFormat1 of the glyph pairs: at most a PairSet, with its offset and count, for each pair.
+        BreakAllItems();
+        SortPairs();
+        fItems->RemoveDuplicates();
+        const int64_t pairs = fItems->Count();
+        bound = 10 + pairs * (2 + 2 + 2 + recordBytes) + coverageBound(pairs);
+    }
+    return bound <= kMostOffset16;
+}
+
 void TGPOSPairLookupSub::SplitOversized() {
     if (Parent() == nullptr || fItems->Count() == 0) {
         return;
@@ -641,6 +701,9 @@ void TGPOSPairLookupSub::SplitOversized() {
         BreakAllItems();
         SortPairs();
         fItems->RemoveDuplicates();
+    }
+    if (FitsWithoutMeasuring()) {
+        return;
     }
     while (MeasureFontSize() > kMostOffset16) {
         if (!SplitIntoQuarters()) {
