@@ -72,9 +72,11 @@ void Edit(qm::TFontContainer& aFont) {
 
 // One static TrueType export of the document; the bytes written. With aSteps, the processor time at each
 // progress report.
-int64_t ExportOnce(qm::TFontContainer& aFont, bool aSteps = false) {
+int64_t ExportOnce(qm::TFontContainer& aFont, bool aSteps = false, qm::TMemoryStream* aBytes = nullptr,
+                   const std::string& aKind = "ttf") {
     qm::TCustomTTFExportOptions options;
-    options.ExportVar = qm::TExportVar::evSingleInstance;
+    options.ExportVar = aKind == "var" ? qm::TExportVar::evVariable : qm::TExportVar::evSingleInstance;
+    options.ExportAsCFF = aKind == "otf";
     options.IncludeGlyphNames = qm::TGlyphNameStyle::gnsProduction;
     qm::TOpenTypeExporter exporter(&aFont, &options, nullptr);
     const double start = qm::bench::ProcessSeconds();
@@ -86,8 +88,13 @@ int64_t ExportOnce(qm::TFontContainer& aFont, bool aSteps = false) {
                         usage.ru_maxrss / 1024.0, aPercentage, qm::Utf16ToUtf8(aText).c_str());
         };
     }
-    exporter.PrepareSingleInstance();
-    qm::TMemoryStream out;
+    if (aKind == "var") {
+        exporter.PrepareVariableFont(-1);
+    } else {
+        exporter.PrepareSingleInstance();
+    }
+    qm::TMemoryStream own;
+    qm::TMemoryStream& out = aBytes != nullptr ? *aBytes : own;
     exporter.SaveToStream(out);
     return out.Size();
 }
@@ -110,7 +117,8 @@ double MedianOf(std::vector<double> aValues) {
 // Arguments: none (every figure), "rss" (import and export the CJK member once and print the peak resident
 // memory in KiB: the child run), "export N PATH" (N exports of the imported font, for a profiler), "sweep"
 // (only the fonts-noto-core figures), "quick" (all but those), "steps PATH" (one export, the processor time
-// at every progress report).
+// at every progress report), "bytes PATH OUT KIND" (one export written to OUT, to compare outputs; KIND
+// "ttf", "edited" (the edits above first), "otf" or "var").
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string mode = argc > 1 ? argv[1] : "";
@@ -132,6 +140,18 @@ int main(int argc, char** argv) {
             std::printf("imported: %.1f MiB peak\n", usage.ru_maxrss / 1024.0);
         }
         ExportOnce(font, true);
+        return 0;
+    }
+    if (mode == "bytes" && argc > 4) {
+        qm::TFontContainer font;
+        Import(argv[2], font);
+        const std::string kind = argv[4];
+        if (kind == "edited") {
+            Edit(font);
+        }
+        qm::TMemoryStream out;
+        ExportOnce(font, false, &out, kind);
+        out.SaveToFile(qm::Utf8ToUtf16(argv[3]));
         return 0;
     }
     if (mode == "export" && argc > 3) {

@@ -11,6 +11,7 @@
 #include "rtl/streams.h"
 #include "sfnt/font_header_tables.h"
 #include "sfnt/font_table_list.h"
+#include "sfnt/raw_table_holders.h"
 #include "variation/base_layers.h"
 #include "variation/layer_instances.h"
 #include "variation/named_instances.h"
@@ -149,6 +150,7 @@ void TOpenTypeExporter::WriteTables() {
     CheckAbort();
     DoProgress(u"Export font data", 71, true);
     fNextTableOffset = fStreamStartPos + kTableRecordSize * fFontTables->Count() + kOffsetTableSize;
+    ReserveOutput();
     const TPreferredTableOffsetOrder& order = *fFontTables->PreferredTableOffsetOrder;
     const int32_t n = order.Count();
     for (int32_t i = 0; i < n; ++i) {
@@ -158,6 +160,30 @@ void TOpenTypeExporter::WriteTables() {
         DoProgressRange(71, 80, RoundToInt(i * 100.0 / n));
     }
     DoProgressPercent(80);
+}
+
+void TOpenTypeExporter::ReserveOutput() {
+    auto* memory = dynamic_cast<TMemoryStream*>(fStream);
+    if (memory == nullptr) {
+        return;
+    }
+    // The tables held as bytes are most of the file; the others, and the padding, get an eighth more
+    // and a margin. A stream grown by halves while the font is written would hold up to two copies of
+    // the glyph data at once.
+    int64_t held = 0;
+    for (int32_t i = 0; i < fFontTables->Count(); ++i) {
+        TFontTable* table = fFontTables->Items(i);
+        if (const auto* bytes = dynamic_cast<const TStreamTable*>(table)) {
+            held += bytes->MemoryStream().Size();
+        } else if (const auto* layout = dynamic_cast<const TTableOTBase*>(table)) {
+            held += layout->Data().Size();
+        }
+    }
+    constexpr int64_t kMargin = int64_t{1} << 20;
+    const int64_t wanted = fNextTableOffset + held + held / 8 + kMargin;
+    if (wanted > memory->Capacity()) {
+        memory->SetCapacity(wanted);
+    }
 }
 
 void TOpenTypeExporter::WriteTable(TFontTable& aTable, int32_t aSlot) {

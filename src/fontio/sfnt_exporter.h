@@ -291,6 +291,8 @@ protected:
 
 private:
     void WriteOffsetTable();
+    // Room in a memory stream for the whole font before the tables are written.
+    void ReserveOutput();
     void InitTableOffsetOrder();
     void WriteTables();
     void WriteTable(TFontTable& aTable, int32_t aSlot);

@@ -441,7 +441,8 @@ bool TGlyphLayers::HasComponentsMarkedForDeletion() const {
     bool result = false;
     for (const TGlyphLayerMaster* layer : *this) {
         TOutlineBase* outline = layer->Outline();
-        TOutlineBase* mask = layer->Mask();
+        // A layer without a mask yet has no components there: asking would make an empty one.
+        TOutlineBase* mask = layer->fMask != nullptr ? layer->fMask->Outline() : nullptr;
         if ((outline != nullptr && outline->HasComponentsMarkedForDeletion()) ||
             (mask != nullptr && mask->HasComponentsMarkedForDeletion())) {
             result = true;

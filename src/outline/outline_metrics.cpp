@@ -57,8 +57,30 @@ std::u16string MetricFieldName(const char16_t* aPrefix, TExpressionDestination a
     return std::u16string(aPrefix) + MetricFieldSuffix(aMetric);
 }
 
-[[noreturn]] void RaiseMetricsFieldError(const std::u16string& aField, const std::u16string& aWhy) {
-    throw EReadError(u"Failed to read outline metrics: " + aField + u" " + aWhy);
+// The names of the per-metric fields in stream order, made once: every record read names them.
+struct TMetricFieldNames {
+    std::u16string Expression[6];
+    std::u16string ExpressionLength[6];
+    std::u16string Target[6];
+    std::u16string Value[6];
+};
+
+const TMetricFieldNames& MetricFieldNames() {
+    static const TMetricFieldNames names = [] {
+        TMetricFieldNames made;
+        for (int i = 0; i < 6; ++i) {
+            made.Expression[i] = MetricFieldName(u"Expression", kMetricsInStreamOrder[i]);
+            made.ExpressionLength[i] = made.Expression[i] + u" length";
+            made.Target[i] = MetricFieldName(u"Target", kMetricsInStreamOrder[i]);
+            made.Value[i] = MetricFieldName(u"Value", kMetricsInStreamOrder[i]);
+        }
+        return made;
+    }();
+    return names;
+}
+
+[[noreturn]] void RaiseMetricsFieldError(std::u16string_view aField, const std::u16string& aWhy) {
+    throw EReadError(u"Failed to read outline metrics: " + std::u16string(aField) + u" " + aWhy);
 }
 
 // Trims blanks and control characters at both ends, as the text setters do.
@@ -74,7 +96,7 @@ std::u16string TrimmedMetricsText(const std::u16string& aText) {
     return aText.substr(first, last - first);
 }
 
-float ReadMetricsSingle(TStream& aStream, const std::u16string& aField) {
+float ReadMetricsSingle(TStream& aStream, std::u16string_view aField) {
     uint32_t bits = 0;
     ReadExactOrRaiseDetailed(aStream, &bits, sizeof(bits), aField);
     if constexpr (std::endian::native == std::endian::big) {
@@ -87,7 +109,7 @@ float ReadMetricsSingle(TStream& aStream, const std::u16string& aField) {
     return value;
 }
 
-double ReadMetricsDouble(TStream& aStream, const std::u16string& aField) {
+double ReadMetricsDouble(TStream& aStream, std::u16string_view aField) {
     uint64_t bits = 0;
     ReadExactOrRaiseDetailed(aStream, &bits, sizeof(bits), aField);
     if constexpr (std::endian::native == std::endian::big) {
@@ -131,9 +153,10 @@ void WriteMetricsDouble(TStream& aStream, double aValue) {
 }
 
 // A signed 32-bit count of UTF-16 code units, then the code units; a count of 0 or less is empty.
-std::u16string ReadMetricsText(TStream& aStream, const std::u16string& aField) {
+std::u16string ReadMetricsText(TStream& aStream, std::u16string_view aField,
+                               std::u16string_view aLengthField) {
     int32_t count = 0;
-    ReadExactOrRaiseDetailed(aStream, &count, sizeof(count), aField + u" length");
+    ReadExactOrRaiseDetailed(aStream, &count, sizeof(count), aLengthField);
     if constexpr (std::endian::native == std::endian::big) {
         count = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(count)));
     }
@@ -152,7 +175,7 @@ std::u16string ReadMetricsText(TStream& aStream, const std::u16string& aField) {
     return text;
 }
 
-TExpressionTarget ReadMetricsTarget(TStream& aStream, const std::u16string& aField) {
+TExpressionTarget ReadMetricsTarget(TStream& aStream, std::u16string_view aField) {
     uint8_t ordinal = 0;
     ReadExactOrRaiseDetailed(aStream, &ordinal, 1, aField);
     if (ordinal > static_cast<uint8_t>(TExpressionTarget::etReset)) {
@@ -171,11 +194,12 @@ struct TMetricsExpressionBlock {
 
 TMetricsExpressionBlock ReadMetricsExpressionBlock(TStream& aStream) {
     TMetricsExpressionBlock block;
+    const TMetricFieldNames& names = MetricFieldNames();
     for (int i = 0; i < 6; ++i) {
-        block.Texts[i] = ReadMetricsText(aStream, MetricFieldName(u"Expression", kMetricsInStreamOrder[i]));
+        block.Texts[i] = ReadMetricsText(aStream, names.Expression[i], names.ExpressionLength[i]);
     }
     for (int i = 0; i < 6; ++i) {
-        block.Targets[i] = ReadMetricsTarget(aStream, MetricFieldName(u"Target", kMetricsInStreamOrder[i]));
+        block.Targets[i] = ReadMetricsTarget(aStream, names.Target[i]);
     }
     return block;
 }
@@ -734,12 +758,12 @@ void TOutlineMetrics::LoadFromUniversalStream(TStream& aStream, double aScale,
     using M = TMetricsPropertyFlag;
     double raw[6];
     for (int i = 0; i < 6; ++i) {
-        raw[i] = ReadMetricsDouble(aStream, MetricFieldName(u"Value", kMetricsInStreamOrder[i]));
+        raw[i] = ReadMetricsDouble(aStream, MetricFieldNames().Value[i]);
     }
     TMetricsExpressionBlock block = ReadMetricsExpressionBlock(aStream);
     int32_t value[6];
     for (int i = 0; i < 6; ++i) {
-        value[i] = ScaledMetricsValue(raw[i], aScale, MetricFieldName(u"Value", kMetricsInStreamOrder[i]));
+        value[i] = ScaledMetricsValue(raw[i], aScale, MetricFieldNames().Value[i]);
     }
     const int32_t lsb = value[0], rsb = value[1], aw = value[2], tsb = value[3], bsb = value[4],
                   ah = value[5];

@@ -212,7 +212,9 @@ inline std::string Judge(TOpenTypeCompilerType aType, const std::u16string& aSou
     if (!finding.empty()) {
         return "compile: " + finding;
     }
-    if (set != nullptr) {
+    // A VOLT text cannot hold every set (its writer marks what it leaves out with "Bummer;" lines), so
+    // only the feature-file and otlfd sets are written and compiled again.
+    if (set != nullptr && aType != TOpenTypeCompilerType::dcVOLT) {
         finding = JudgeWrittenSet(aType, *set);
         if (!finding.empty()) {
             return "written set: " + finding;

@@ -9,6 +9,8 @@
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/component_walk.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
@@ -590,6 +592,19 @@ TEST(OutlineBase, MembersPendingDeletionAreFoundAndDecomposed) {
     EXPECT_EQ(c.Elements().OutlineComponents().Items(0)->fGlyph, g.a);
     EXPECT_EQ(c.BoundingBox(), (TDoubleRect{0, 0, 300, 400}));
     EXPECT_FALSE(c.HasComponentsMarkedForDeletion());
+}
+
+// The layers answer for their masks as well; a layer without a mask is answered for without being given
+// one (a font of thousands of glyphs would otherwise get as many empty masks).
+TEST(OutlineBase, LayersFindMembersPendingDeletionInMasksWithoutMakingMasks) {
+    TNestedComposites g;
+    g.b->fStates.Include(TGlyphContainerState::gsDeletePending);
+    TGlyphLayers& layers = *g.empty->Layers();
+    ASSERT_GT(layers.Count(), 0);
+    EXPECT_FALSE(layers.HasComponentsMarkedForDeletion());
+    EXPECT_EQ(layers.Items(0)->fMask, nullptr);
+    layers.Items(0)->Mask()->Elements().AddComponent()->CompositeMember().SetGlyphAndIndex(g.b);
+    EXPECT_TRUE(layers.HasComponentsMarkedForDeletion());
 }
 
 TEST(OutlineBase, SkewedBoxesOfMembersAndOfTheWholeOutline) {

@@ -490,6 +490,13 @@ void TOpenTypeFeatureSetWriter::WriteLookupTable(TLookup& aLookup, TTableOptimiz
 void TOpenTypeFeatureSetWriter::WriteExtensionSubTables(TLookup& aLookup, bool aPerSubTable, bool aShare) {
     TTableOptimizer optimizer(fExtensionStream.get(), static_cast<int32_t>(fExtensionStream->Size()));
     optimizer.SetCompressOTLF(aShare);
+    // One optimizer for the whole lookup, sharing as measuring did, lays the sub-tables out as the
+    // measuring one would: its bytes and sub-tables are taken over, except in a variable font (see
+    // WriteLookupTable).
+    TTableOptimizer* measured = aLookup.fOptimizer.get();
+    const TFontContainer* font = fFeatureSet->FontContainer();
+    const bool takeOver = !aPerSubTable && aShare == fCompressOTLF && measured != nullptr &&
+                          (font == nullptr || !font->IsVariable()) && optimizer.PrepareTakeOver(*measured);
     for (TLookupSub* sub : aLookup) {
         WriteSubTableOffset(aLookup);
         fSubTableStream->Seek(0, TSeekOrigin::soEnd);
@@ -498,9 +505,17 @@ void TOpenTypeFeatureSetWriter::WriteExtensionSubTables(TLookup& aLookup, bool a
         fSubTableStream->WriteBuffer(placeholder, kExtensionSubTableSize);
         fExtensionStream->Seek(0, TSeekOrigin::soEnd);
         sub->fExtensionOffset = fExtensionStream->Position();
-        optimizer.SetSubOffset(static_cast<int32_t>(sub->fExtensionOffset));
-        sub->fLookupSub->SaveToFontStream(*fExtensionStream, &optimizer);
+        if (takeOver) {
+            sub->Stream().SaveToStream(*fExtensionStream);
+            optimizer.TakeEntries(*measured, sub->fEntryEnd, sub->fExtensionOffset);
+        } else {
+            optimizer.SetSubOffset(static_cast<int32_t>(sub->fExtensionOffset));
+            sub->fLookupSub->SaveToFontStream(*fExtensionStream, &optimizer);
+        }
         fExtensionStream->Seek(0, TSeekOrigin::soEnd);
+        if (takeOver && fExtensionStream->Position() - sub->fExtensionOffset != sub->Size()) {
+            throw FontException(u"Lookup Size Mismatch!");
+        }
         if (aPerSubTable) {
             optimizer.ProcessAll(*fExtensionStream, 0);
             optimizer.ClearFull();

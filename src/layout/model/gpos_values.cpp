@@ -272,6 +272,10 @@ TGPOSValueLayerMasterPrimary* TGPOSValueLayers::FindByLayer(const TBaseLayer* aL
 }
 
 TGPOSValueLayerMasterPrimary* TGPOSValueLayers::DefaultMaster() const {
+    // A lone layer is the answer whichever master it has: its master need not be asked.
+    if (Count() == 1) {
+        return Items(0);
+    }
     for (TGPOSValueLayerMasterPrimary* layer : *this) {
         if (layer->fMaster != nullptr && layer->fMaster->IsDefault()) {
             return layer;

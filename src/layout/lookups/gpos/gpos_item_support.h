@@ -85,8 +85,15 @@ template <class TList, class TKeyOf> void SortAndMarkRepeats(TList& aList, TKeyO
     };
     std::vector<TSortEntry> entries;
     entries.reserve(static_cast<size_t>(aList.Count()));
+    bool ascending = true;
     for (TItem* item : aList) {
         entries.push_back({aKeyOf(item), item->fItemIndex});
+        ascending = ascending && (entries.size() < 2 || entries[entries.size() - 2].Key < entries.back().Key);
+    }
+    // Keys already strictly ascending (a list sorted before, repeats removed): the sort would keep the
+    // order and mark nothing, so every item keeps its index.
+    if (ascending) {
+        return;
     }
     for (int32_t i = 0; i < aList.Count(); ++i) {
         aList.Items(i)->fItemIndex = i;

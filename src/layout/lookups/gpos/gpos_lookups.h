@@ -260,6 +260,11 @@ private:
     void WriteFormat2(TStream& aStream, TTableOptimizer* aOptimizer);
     // The bytes the subtable takes when written, its coverage, class and variation tables included.
     int64_t MeasureFontSize();
+    // Whether the subtable is certain to fit 16-bit offsets without being written: the largest size its
+    // pairs, glyphs and value formats allow is within reach (without device tables). Brings the pairs
+    // into the state writing them would (broken into glyph pairs, sorted, repeats removed) where they
+    // are to be written one glyph pair at a time.
+    bool FitsWithoutMeasuring();
     // One pass of splitting; false when no pair could be moved out.
     bool SplitIntoQuarters();
 

@@ -35,9 +35,10 @@ bool PairUsesMarkedClass(const TGPOSPair& aPair) {
 
 std::vector<TGlyphClass*> DistinctClasses(const TGPOSPairList& aPairs, bool aFirst) {
     std::vector<TGlyphClass*> classes;
+    std::unordered_set<const TGlyphClass*> seen;
     for (const TGPOSPair* pair : aPairs) {
         TGlyphClass* glyphClass = aFirst ? pair->ClassFirst() : pair->ClassSecond();
-        if (glyphClass != nullptr && std::find(classes.begin(), classes.end(), glyphClass) == classes.end()) {
+        if (glyphClass != nullptr && seen.insert(glyphClass).second) {
             classes.push_back(glyphClass);
         }
     }

@@ -23,7 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
+#include <bit>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -567,23 +567,59 @@ void TGPOSPairLookupSub::WriteFormat2(TStream& aStream, TTableOptimizer* aOptimi
                                 aStream, start, kPairPosFormat2HeadLayout, u"classDef2Offset", &classDef2),
                             .class1Count = static_cast<uint16_t>(firsts.size()),
                             .class2Count = static_cast<uint16_t>(seconds.size())});
-    // The first pair of each two classes; a missing cell is a record of zeros.
-    std::map<std::pair<const TGlyphClass*, const TGlyphClass*>, TGPOSPair*> cells;
-    for (TGPOSPair* pair : *fItems) {
-        cells.emplace(std::make_pair(pair->ClassFirst(), pair->ClassSecond()), pair);
+    // The first pair of each two classes; a missing cell is a record of zeros. The cells are a matrix
+    // of the rows and columns of the classes (the first row or column of a class listed twice).
+    std::unordered_map<const TGlyphClass*, size_t> rowOf;
+    std::unordered_map<const TGlyphClass*, size_t> columnOf;
+    for (size_t i = 0; i < firsts.size(); ++i) {
+        rowOf.emplace(firsts[i], i);
     }
-    for (const TGlyphClass* first : firsts) {
-        for (const TGlyphClass* second : seconds) {
-            const auto cell = cells.find(std::make_pair(first, second));
-            if (cell == cells.end()) {
-                WriteEmptyValueRecord(aStream, valueFormat1);
-                WriteEmptyValueRecord(aStream, valueFormat2);
-            } else {
-                WriteValueRecord(aStream, valueFormat1, *cell->second->fLayersFirst, aOptimizer);
-                WriteValueRecord(aStream, valueFormat2, *cell->second->fLayersSecond, aOptimizer);
+    for (size_t i = 0; i < seconds.size(); ++i) {
+        columnOf.emplace(seconds[i], i);
+    }
+    std::vector<TGPOSPair*> cells(firsts.size() * seconds.size(), nullptr);
+    for (TGPOSPair* pair : *fItems) {
+        const auto row = rowOf.find(pair->ClassFirst());
+        const auto column = columnOf.find(pair->ClassSecond());
+        if (row != rowOf.end() && column != columnOf.end()) {
+            TGPOSPair*& cell = cells[row->second * seconds.size() + column->second];
+            if (cell == nullptr) {
+                cell = pair;
             }
         }
     }
+    // Runs of empty records go out in one write.
+    const size_t emptyBytes =
+        2 * static_cast<size_t>(std::popcount(static_cast<uint32_t>(valueFormat1 & 0xFF)) +
+                                std::popcount(static_cast<uint32_t>(valueFormat2 & 0xFF)));
+    std::vector<uint8_t> zeros;
+    size_t pendingEmpty = 0;
+    const auto flushEmpty = [&] {
+        if (pendingEmpty > 0 && emptyBytes > 0) {
+            zeros.assign(pendingEmpty * emptyBytes, 0);
+            aStream.WriteBuffer(zeros.data(), static_cast<int64_t>(zeros.size()));
+        }
+        pendingEmpty = 0;
+    };
+    std::vector<size_t> columns;
+    columns.reserve(seconds.size());
+    for (const TGlyphClass* second : seconds) {
+        columns.push_back(columnOf.find(second)->second);
+    }
+    for (const TGlyphClass* first : firsts) {
+        const size_t row = rowOf.find(first)->second * seconds.size();
+        for (const size_t column : columns) {
+            const TGPOSPair* cell = cells[row + column];
+            if (cell == nullptr) {
+                ++pendingEmpty;
+            } else {
+                flushEmpty();
+                WriteValueRecord(aStream, valueFormat1, *cell->fLayersFirst, aOptimizer);
+                WriteValueRecord(aStream, valueFormat2, *cell->fLayersSecond, aOptimizer);
+            }
+        }
+    }
+    flushEmpty();
 }
 
 int64_t TGPOSPairLookupSub::MeasureFontSize() {
@@ -597,6 +633,66 @@ int64_t TGPOSPairLookupSub::MeasureFontSize() {
     return stream.Size() + optimizer.StreamSize();
 }
 
+bool TGPOSPairLookupSub::FitsWithoutMeasuring() {
+    const uint16_t valueFormat1 = ValueFormatsToWord(GetValueFormatsLeft());
+    const uint16_t valueFormat2 = ValueFormatsToWord(GetValueFormatsRight());
+    constexpr uint16_t kDeviceBits = 0x00F0;
+    if (((valueFormat1 | valueFormat2) & kDeviceBits) != 0) {
+        return false;
+    }
+    const int64_t recordBytes = 2 * static_cast<int64_t>(std::popcount(static_cast<uint32_t>(valueFormat1)) +
+                                                         std::popcount(static_cast<uint32_t>(valueFormat2)));
+    // A Coverage table of n glyphs: format 1 takes 4 + 2n bytes, format 2 at most 4 + 6n.
+    const auto coverageBound = [](int64_t aGlyphs) { return 4 + 6 * aGlyphs; };
+    int64_t bound = 0;
+    if (fSaveFormat == TPairLookupSaveFormat::plsfClasses && KeepsClasses()) {
+        // PairPosFormat2: at most a row for each first class and a column for each second class and
+        // class 0; a ClassDef takes the larger of its two forms at most: 6 bytes and 2 for each glyph
+        // id of its span, or 4 and 6 for each glyph.
+        const auto classesBound = [](const std::vector<TGlyphClass*>& aClasses, int64_t& aGlyphs) {
+            aGlyphs = 0;
+            int32_t first = -1;
+            int32_t last = -1;
+            for (const TGlyphClass* glyphClass : aClasses) {
+                for (const TGlyphContainer* glyph : glyphClass->Glyphs()) {
+                    const int32_t index = glyph->GlyphIndex();
+                    first = first < 0 ? index : std::min(first, index);
+                    last = std::max(last, index);
+                    ++aGlyphs;
+                }
+            }
+            return std::max<int64_t>(6 + 2 * (last >= first ? int64_t{last} - first + 1 : 0),
+                                     4 + 6 * aGlyphs);
+        };
+        std::vector<TGlyphClass*> firsts;
+        std::vector<TGlyphClass*> seconds;
+        std::unordered_set<const TGlyphClass*> firstSeen;
+        std::unordered_set<const TGlyphClass*> secondSeen;
+        for (TGPOSPair* pair : *fItems) {
+            if (pair->ClassFirst() != nullptr && firstSeen.insert(pair->ClassFirst()).second) {
+                firsts.push_back(pair->ClassFirst());
+            }
+            if (pair->ClassSecond() != nullptr && secondSeen.insert(pair->ClassSecond()).second) {
+                seconds.push_back(pair->ClassSecond());
+            }
+        }
+        int64_t firstGlyphs = 0;
+        int64_t secondGlyphs = 0;
+        const int64_t classDefs = classesBound(firsts, firstGlyphs) + classesBound(seconds, secondGlyphs);
+        bound = 16 +
+                static_cast<int64_t>(firsts.size()) * static_cast<int64_t>(seconds.size() + 1) * recordBytes +
+                coverageBound(firstGlyphs) + classDefs;
+    } else {
+        // PairPosFormat1 of the glyph pairs: at most a PairSet, with its offset and count, for each pair.
+        BreakAllItems();
+        SortPairs();
+        fItems->RemoveDuplicates();
+        const int64_t pairs = fItems->Count();
+        bound = 10 + pairs * (2 + 2 + 2 + recordBytes) + coverageBound(pairs);
+    }
+    return bound <= kMostOffset16;
+}
+
 void TGPOSPairLookupSub::SplitOversized() {
     if (Parent() == nullptr || fItems->Count() == 0) {
         return;
@@ -605,6 +701,9 @@ void TGPOSPairLookupSub::SplitOversized() {
         BreakAllItems();
         SortPairs();
         fItems->RemoveDuplicates();
+    }
+    if (FitsWithoutMeasuring()) {
+        return;
     }
     while (MeasureFontSize() > kMostOffset16) {
         if (!SplitIntoQuarters()) {
