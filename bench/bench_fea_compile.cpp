@@ -14,13 +14,12 @@
 #include "layout/model/feature_set.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "support/whole_file.h"
 #include "support/written_layout_tables.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +35,8 @@ std::string Quoted(const std::string& aWord) {
 }
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = qm::testing::ReadWholeFile(aPath);
+    return {bytes.begin(), bytes.end()};
 }
 
 double OurSeconds(const std::filesystem::path& aFont, const std::string& aText) {
@@ -98,8 +97,7 @@ int main(int argc, char** argv) {
         if (aName.find(only) == std::string::npos) {
             return;
         }
-        std::ifstream in(aText, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string text = qm::testing::ReadWholeFile(aText);
         const double ours = OurSeconds(aFont, text);
         const double fealib = qm::bench::PythonPeerSeconds(peer + " time " + Quoted(aFont.string()) + " " +
                                                            Quoted(aText.string()) + " " + aPrefix);

@@ -269,8 +269,8 @@ void TQuillmoorProject::LoadProjectBlock(TQuillmoorProjectFile& aFile, const cha
         stream->SetPosition(0);
         aRead(*stream);
     } catch (const Exception& e) {
-        fWarnings.Add(
-            Format(u"Block \"%s\" could not be read and was left out: %s", {TBlockTagRec(aTag).Text(), e.Message()}));
+        fWarnings.Add(Format(u"Block \"%s\" could not be read and was left out: %s",
+                             {TBlockTagRec(aTag).Text(), e.Message()}));
         fBackupBeforeSave = true;
     }
 }
