@@ -1,25 +1,21 @@
-// Compiling VOLT project source: our compiler beside voltLib's parser (fontTools) on the same text, a
-// VOLT project of DejaVu Sans that volt_peer.py writes from the font (its glyph table with the GDEF
-// types, its class kerning as ADJUST_PAIR lookups over groups, its mark-to-base attachments with their
-// anchors). Both sides count processor time, the median of 5 rounds: ours tokenizes, parses and builds
-// the feature set over the imported font (glyphs named by id), voltLib parses a string read beforehand
-// into its syntax tree, which is less work than a compile.
+// VOLT text of DejaVu Sans's layout, as imported: our writer's whole document, our compiler reading that
+// text back over the same font (glyphs named by id), and fontTools' voltLib parsing it into its syntax
+// tree, which is less work than a compile. Each side counts processor time, the median of five rounds.
+// Targets: our compile at least 5x faster than voltLib's parse; our writing no slower than our compile.
 #include "python_peer.h"
 
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_importer.h"
 #include "languages/volt/volt_compiler.h"
+#include "languages/writers/volt_writer.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/lookup_lists.h"
-#include "rtl/streams.h"
 #include "rtl/strings.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <stdlib.h>
@@ -27,7 +23,8 @@
 namespace {
 
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr double kRatioTarget = 5.0;
+constexpr double kCompileTarget = 5.0;
+constexpr double kWriteTarget = 1.0;
 
 std::string Quoted(const std::string& aWord) {
     return "'" + aWord + "'";
@@ -36,51 +33,62 @@ std::string Quoted(const std::string& aWord) {
 } // namespace
 
 int main() {
+    using namespace qm;
+    TFontContainer font;
+    TOpenTypeImporter importer(&font);
+    importer.ImportFromFile(Utf8ToUtf16(kFont));
+    TOpenTypeFeatureSet* set = font.FeatureSet();
+
+    std::u16string text;
+    const double writing = bench::Median5([&] {
+        TVOLTDecompiler writer(set, u"", u"");
+        text = writer.DecompileAll();
+    });
+
+    TCompileStatus status = TCompileStatus::csInit;
+    int32_t lookups = 0;
+    int32_t errors = 0;
+    const double compiling = bench::Median5([&] {
+        TVOLTCompiler compiler(set);
+        compiler.fVOLTOptions.Include(TVOLTParserOption::vpoUseGlyphIds);
+        compiler.fApplyGlyphData = false;
+        errors = 0;
+        compiler.Output()->SetOnMessage(
+            [&](TCompilerMessageLevel aLevel, const std::u16string&, int32_t, int32_t,
+                const std::u16string&) { errors += aLevel == TCompilerMessageLevel::cmlError ? 1 : 0; });
+        std::unique_ptr<TOpenTypeFeatureSet> result;
+        compiler.CompileFeatureSet(text, result);
+        status = compiler.Status();
+        lookups = result != nullptr ? result->Lookups()->Count() : 0;
+    });
+
     std::string pattern = (std::filesystem::temp_directory_path() / "qm_bench_volt_XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
         return 1;
     }
     const std::filesystem::path dir(pattern);
-    const std::string text = (dir / "dejavu.vtp").string();
-    const std::string peer = std::string(QM_PYTHON) + " " + Quoted(QM_BENCH_SOURCE_DIR "/volt_peer.py");
-    if (std::system((peer + " write " + Quoted(kFont) + " " + Quoted(text) + " > /dev/null").c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s write\n", peer.c_str());
-        return 1;
-    }
-    std::ifstream in(text, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::u16string source = qm::Utf8ToUtf16(bytes.str());
-
-    qm::TFontContainer font;
-    qm::TOpenTypeImporter importer(&font);
-    importer.ImportFromFile(qm::Utf8ToUtf16(kFont));
-
-    qm::TCompileStatus status = qm::TCompileStatus::csInit;
-    int32_t lookups = 0;
-    int32_t errors = 0;
-    const double ours = qm::bench::Median5([&] {
-        qm::TVOLTCompiler compiler(font.FeatureSet());
-        compiler.fVOLTOptions.Include(qm::TVOLTParserOption::vpoUseGlyphIds);
-        compiler.Output()->SetOnMessage(
-            [&](qm::TCompilerMessageLevel aLevel, const std::u16string&, int32_t, int32_t,
-                const std::u16string&) { errors += aLevel == qm::TCompilerMessageLevel::cmlError ? 1 : 0; });
-        std::unique_ptr<qm::TOpenTypeFeatureSet> result;
-        compiler.CompileFeatureSet(source, result);
-        status = compiler.Status();
-        lookups = result != nullptr ? result->Lookups()->Count() : 0;
-    });
-    const double voltlib = qm::bench::PythonPeerSeconds(peer + " time " + Quoted(text));
+    const std::filesystem::path textPath = dir / "dejavu.vtp";
+    const std::string utf8 = Utf16ToUtf8(text);
+    std::ofstream(textPath, std::ios::binary) << utf8;
+    const double voltlib =
+        bench::PythonPeerSeconds(std::string(QM_PYTHON) + " " + Quoted(QM_BENCH_SOURCE_DIR "/volt_peer.py") +
+                                 " " + Quoted(textPath.string()));
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 
-    std::printf("VOLT project of DejaVu Sans, %.2f MB\n", static_cast<double>(bytes.str().size()) / 1e6);
-    std::printf("  TVOLTCompiler.CompileFeatureSet  %8.3f s   (%s, %d lookups, %d errors)\n", ours,
-                status == qm::TCompileStatus::csSucceeded ? "succeeded" : "FAILED", lookups, errors);
-    std::printf("  voltLib Parser.parse             %8.3f s\n", voltlib);
-    const double ratio = ours > 0 ? voltlib / ours : 0;
-    std::printf("  voltLib / ours %6.2f  (target at least %.1f)  %s\n", ratio, kRatioTarget,
-                ratio >= kRatioTarget ? "ok" : "BELOW TARGET");
-    return 0;
+    std::printf("VOLT text of %s: %d lookups, %.2f MB; median of 5 rounds (processor time)\n", kFont,
+                set->Lookups()->Count(), static_cast<double>(utf8.size()) / 1e6);
+    std::printf("  TVOLTDecompiler.DecompileAll     %8.3f ms\n", writing * 1e3);
+    std::printf("  TVOLTCompiler.CompileFeatureSet  %8.3f ms   (%s, %d lookups, %d errors)\n",
+                compiling * 1e3, status == TCompileStatus::csSucceeded ? "succeeded" : "FAILED", lookups,
+                errors);
+    std::printf("  voltLib Parser.parse             %8.3f ms\n", voltlib * 1e3);
+    const double compileRatio = compiling > 0 ? voltlib / compiling : 0;
+    const double writeRatio = writing > 0 ? compiling / writing : 0;
+    std::printf("  voltLib parse / our compile %6.2f  (target at least %.1f)  %s\n", compileRatio,
+                kCompileTarget, compileRatio >= kCompileTarget ? "ok" : "BELOW TARGET");
+    std::printf("  our compile / our writing   %6.2f  (target at least %.1f)  %s\n", writeRatio, kWriteTarget,
+                writeRatio >= kWriteTarget ? "ok" : "BELOW TARGET");
+    return voltlib > 0 ? 0 : 1;
 }

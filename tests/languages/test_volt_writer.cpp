@@ -474,6 +474,20 @@ TEST_F(VOLTWriter, SubtablesAreLookupsOfTheirOwn) {
 namespace QM_UNITY_ID {
 namespace {
 
+// VOLT refuses a feature naming a lookup twice (our compiler too: "Duplicate reference to lookup"); the
+// feature applies it once, so it is written once, at its first place.
+TEST_F(VOLTWriter, ALookupAFeatureListsTwiceIsWrittenOnce) {
+    TAbstractFeatureSetLookup* single = Lookup(11, u"sc");
+    Simple(Sub<TAbstractFeatureSetLookupSub>(single), {One(u"a")}, {One(u"b")});
+    TAbstractFeatureSetLookup* context = Lookup(15, u"ctx");
+    Rule(Sub<TAbstractFeatureSetLookupSub>(context), {One(u"c")}, {One(u"a")}, {}, {{single, 0}});
+    TAbstractFeatureSetLookup* other = Lookup(11, u"other");
+    Simple(Sub<TAbstractFeatureSetLookupSub>(other), {One(u"b")}, {One(u"c")});
+    Feature("calt", u"calt", {context, other, context, other, context});
+    const std::string text = Write();
+    EXPECT_NE(text.find("\r\n LOOKUP \"ctx\" LOOKUP \"other\"\r\nEND_FEATURE"), std::string::npos) << text;
+}
+
 TEST_F(VOLTWriter, ContextualLookupsGolden) {
     TAbstractFeatureSetLookup* called = Lookup(11, u"called");
     Simple(Sub<TAbstractFeatureSetLookupSub>(called), {One(u"a")}, {One(u"b")});

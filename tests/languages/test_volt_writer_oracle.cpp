@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,7 +153,12 @@ TEST_P(VOLTWriterOracle, VoltLibReadsWhatTheFontHas) {
         auto addLanguage = [&](const std::string& aTag, const TOpenTypeFeatureLanguage* aLanguage) {
             for (const TOpenTypeFeature* feature : *aLanguage->Features()) {
                 std::string names;
+                // A lookup the feature lists twice is written once.
+                std::set<const TAbstractFeatureSetLookup*> seen;
                 for (TAbstractFeatureSetLookup* lookup : *feature->Lookups()) {
+                    if (!seen.insert(lookup).second) {
+                        continue;
+                    }
                     const std::string defined = DefinedNames(set, lookup);
                     if (!defined.empty()) {
                         names += (names.empty() ? "" : "|") + defined;

@@ -41,6 +41,9 @@ Modes (first argument):
                        with every feature but aalt on. "marks" compares, per table, feature and language
                        system, the lookups in order by type and the set of marks their flags let through
                        (a run of equal neighbours counted once).
+  samples FONT OURS    prints "shape same N" or "shape differs OPTIONS TEXT: ORIGINAL | OURS": hb-shape's JSON
+                       (glyph ids, clusters, advances, offsets) of OURS against FONT for the sample words
+                       of FONT's scripts, per script and LangSys, with the default features.
 With judge, further arguments name variation settings ("wght=900"): every shaping run is then made
 once per setting.
 """
@@ -409,6 +412,33 @@ def fea(original, count):
         compare("params", feature_params(source), feature_params(written))
 
 
+def samples(original, ours):
+    source = TTFont(original)
+    lines = sample_words(source)
+    with tempfile.TemporaryDirectory() as folder:
+        textfile = os.path.join(folder, "lines.txt")
+        with open(textfile, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        systems, _ = language_systems(source)
+        runs = 0
+        differs = None
+        for script, language in systems:
+            iso = ISO.get(script, script[:1].upper() + script[1:].strip())
+            lang = "x-hbsc%s" % script.strip() + ("-hbot%s" % language.strip() if language else "")
+            options = ["--script=" + iso, "--language=" + lang]
+            x, y = shape_json(original, options, textfile), shape_json(ours, options, textfile)
+            runs += 1
+            if x != y and differs is None:
+                for i, (p, q) in enumerate(zip(x, y)):
+                    if p != q:
+                        differs = "%s %s: %s | %s" % (" ".join(options), lines[i] if i < len(lines) else "",
+                                                      p[:300], q[:300])
+                        break
+                else:
+                    differs = "%s: output lengths %d | %d" % (" ".join(options), len(x), len(y))
+        print(("shape differs " + differs) if differs else "shape same %d" % runs)
+
+
 def bigpos(out):
     from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 
@@ -542,6 +572,8 @@ if __name__ == "__main__":
         cursiveperlookup(sys.argv[2])
     elif sys.argv[1] == "fea":
         fea(sys.argv[2], int(sys.argv[3]))
+    elif sys.argv[1] == "samples":
+        samples(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "varfont":
         varfont(sys.argv[2])
     else:

@@ -173,8 +173,12 @@ void TVOLTDecompiler::WriteLanguageSystem(std::u16string_view aName, std::u16str
 void TVOLTDecompiler::WriteFeature(const TOpenTypeFeature* aFeature) {
     Line(u"DEF_FEATURE NAME " + Quoted(aFeature->Name()) + u" TAG " + Quoted(aFeature->Tag().ToWideString()));
     std::u16string references;
+    // VOLT refuses a lookup a feature names twice; a feature applies each of its lookups once anyway.
+    std::unordered_set<const TAbstractFeatureSetLookup*> written;
     for (TAbstractFeatureSetLookup* lookup : *aFeature->Lookups()) {
-        references += LookupReferences(lookup);
+        if (written.insert(lookup).second) {
+            references += LookupReferences(lookup);
+        }
     }
     Line(references);
     Line(u"END_FEATURE");
