@@ -29,6 +29,7 @@ TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken
     RegisterFeatureStatements();
     RegisterGlyphStatements(*this);
     RegisterLookupStatements(*this);
+    RegisterValueStatements(*this);
 }
 
 TFEAParser::~TFEAParser() = default;

@@ -11,6 +11,8 @@
 // ApplyTableEdits, which the compiler calls once a compile (not a syntax check) has succeeded.
 
 #include "languages/fea/fea_parser_bookkeeping.h"
+#include "languages/fea/fea_parser_positioning.h"
+#include "languages/fea/fea_parser_values.h"
 #include "languages/fea/fea_token_walker.h"
 #include "languages/framework/compiler_lookups.h"
 #include "languages/framework/otlf_parser.h"
@@ -31,6 +33,7 @@ namespace qm {
 
 class TAnchorClass;
 class TContextRule;
+class TOTGPOSAnchor;
 class TFontContainer;
 class TGlobalMetrics;
 class TGlyphClass;
@@ -175,8 +178,11 @@ public:
     void ParseAnchorElement(TVarAnchorLayers& aAnchor);
     // What follows the keyword anchor, at the pivot.
     void ParseAnchor(TVarAnchorLayers& aAnchor, bool aAllowNamed);
-    // The coordinates of one anchor for the default master; the pivot ends on the last token used.
+    // The coordinates of one anchor: "x y", or per-master lists in parentheses (of the default master
+    // only "<" x y ">" pairs are read here); the pivot ends on the last token used.
     void ParseAnchorCoordinates(TVarAnchorLayers& aLayers);
+    // One parenthesised list of per-master coordinates, entered on "(", left on ")".
+    void ParseAnchorMasterList(TOTGPOSAnchor* aDefault, int32_t& aState);
     // The number at the pivot (a minus sign before it makes it negative), within the bounds.
     int32_t ParseInteger(int32_t aMinimum, int32_t aMaximum);
     void SetGlyphAnchor(TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass, bool aMark,
@@ -339,6 +345,70 @@ private:
     // Per lookup name, its first lookup's position; the first fIndexedLookups lookups are indexed.
     std::unordered_map<std::u16string, int32_t> fLookupNameIndex;
     int32_t fIndexedLookups = 0;
+
+    // ---- value records, anchors, named definitions and positioning rules
+public:
+    const TAnchorDefs& AnchorDefs() const { return fAnchorDefs; }
+    const TValueRecordDefs& ValueRecordDefs() const { return fValueRecordDefs; }
+    TConditionSets& ConditionSets() { return fConditionSets; }
+    // The value record at the pivot into aLayers (emptied first); the pivot ends on its last token.
+    void ParseValueRecord(TGPOSValueLayers& aLayers);
+    // The pivot's text starts with a digit or "-".
+    bool IsNumberToken() const;
+    // The pivot is "(", a minus sign without a space after it, or text starting with a digit.
+    bool IsValueToken() const;
+
+protected:
+    void ParseValueRecordDef();
+    void ParseAnchorDef();
+    // Unreferenced named anchors and value records.
+    void CheckCustomItems() override;
+
+private:
+    static void RegisterValueStatements(TFEAParser& aParser);
+    static void RegisterPositionStatements(TFEAParser& aParser);
+    TFontMaster* DefaultValueMaster();
+    // A rule of a feature whose lone numbers adjust the vertical advance.
+    bool InVerticalFeature() const;
+    // "(" entries ")": only the default master's value is read here.
+    void ParseVariableValue(TOTGPOSValue& aDefault, TValueFormat aAdvance);
+    // One of the four numbers of "<" ... ">", plain or as a parenthesised list.
+    void ParseValueField(TOTGPOSValue& aDefault, TValueFormat aField);
+    // The first use of a named definition.
+    void NoteNamedReference(TObjectExData* aDefinition, TFEAToken* aToken);
+
+    void ParsePosition();
+    void ParseEnumPosition();
+    // Entered on the first element; aRuleToken is the token messages about the rule point at.
+    void ParseSingleOrPairPosition(TFEAToken* aRuleToken, bool aEnumerated);
+    // Elements up to the first token that cannot continue the sequence (the pivot then); aWritten
+    // counts the elements written, aLost tells whether one of them gave no glyph class.
+    void ParsePositionSequence(TGlyphClassReferenceList& aList, int32_t& aWritten, bool& aLost);
+    // One element (a class reference allowed, never copied); false when it gives no class.
+    bool ParsePositionElement(TGlyphClass*& aClass, bool aAllowDuplicates);
+    void ParseCursive();
+    // After base, ligature or mark; the slot already holds a lookup of that kind.
+    void ParseMarkAttachment();
+    void AddMarkAttachment(TFEAToken* aBasesToken, TGlyphClass* aBases, TGlyphClass* aMarks,
+                           TAnchorClass* aAnchorClass, int32_t aComponent, const TVarAnchorLayers& aAnchor);
+    void AddSingle(TFEAToken* aToken, TGlyphClass* aClass, const TGPOSValueLayers& aValue, bool aEnumerated);
+    void AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aSecond,
+                 const TGPOSValueLayers& aFirstValue, const TGPOSValueLayers& aSecondValue, bool aEnumerated);
+    // Entered on the first "'" with the sequence read so far (aLost: an element of it gave no class).
+    void ParseContextPosition(const TGlyphClassReferenceList& aSequence, bool aLost);
+    // The single of an in-line value of a contextual rule, in the helper slot; returns the helper
+    // lookup the rule's lookup record names.
+    TAbstractFeatureSetLookup* AddHelperSingle(TFEAToken* aToken, TGlyphClass* aClass,
+                                               const TGPOSValueLayers& aValue);
+    // The subtable of the active pair lookup that takes its glyph pairs: the lookup's first subtable.
+    TGPOSPairLookupSub* GlyphPairSubTable(TGPOSPairLookupSub* aCurrent);
+    TFEAPositionIndexes fPositionIndexes;
+
+    // Per mark class: its glyphs, for the markClass statements that add to it.
+    std::unordered_map<const TGlyphClass*, std::unordered_set<const TGlyphContainer*>> fMarkClassMembers;
+    TAnchorDefs fAnchorDefs;
+    TValueRecordDefs fValueRecordDefs;
+    TConditionSets fConditionSets;
 };
 
 } // namespace qm

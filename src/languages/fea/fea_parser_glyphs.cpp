@@ -473,7 +473,19 @@ void TFEAParser::ParseMarkClass() {
         AttachDeclaration(glyphClass, keyword);
     }
     if (marks != nullptr) {
-        glyphClass->AddUniqueByClass(marks);
+        // A mark class grows a statement at a time, often by one glyph: its members are kept in a set
+        // of the parser's, so that each statement costs its own glyphs only.
+        auto [entry, added] = fMarkClassMembers.try_emplace(glyphClass);
+        std::unordered_set<const TGlyphContainer*>& members = entry->second;
+        if (added || members.size() != static_cast<size_t>(glyphClass->GlyphCount())) {
+            members.clear();
+            members.insert(glyphClass->Glyphs().begin(), glyphClass->Glyphs().end());
+        }
+        for (TGlyphContainer* glyph : marks->Glyphs()) {
+            if (members.insert(glyph).second) {
+                glyphClass->AddGlyphByID(glyph->GlyphIndex());
+            }
+        }
     }
     fWalker->NextExpectType(TFEATokenType::ttSemicolon);
 }
@@ -491,10 +503,7 @@ void TFEAParser::ParseAnchorElement(TVarAnchorLayers& aAnchor) {
 void TFEAParser::ParseAnchor(TVarAnchorLayers& aAnchor, bool aAllowNamed) {
     aAnchor.SetEmpty();
     TFEAToken* token = fWalker->Pivot();
-    const bool isNumber =
-        token->fTokenType == TFEATokenType::ttDash || token->fTokenType == TFEATokenType::ttDashSALeft ||
-        (!token->fValue.empty() && token->fValue.front() >= u'0' && token->fValue.front() <= u'9');
-    if (isNumber || token->fTokenType == TFEATokenType::ttParenthesisOpen) {
+    if (IsNumberToken() || token->fTokenType == TFEATokenType::ttParenthesisOpen) {
         ParseAnchorCoordinates(aAnchor);
         const TFEAToken* next = TokenAfter(fWalker->Pivot());
         if (next != nullptr && next->IsKeyword(TFEAKeyword::kwcontourpoint)) {
@@ -518,9 +527,13 @@ void TFEAParser::ParseAnchor(TVarAnchorLayers& aAnchor, bool aAllowNamed) {
     if (token->IsKeyword(TFEAKeyword::kwNULL)) {
         return;
     }
-    // Named anchors come from anchorDef statements, which this parser does not define yet.
     const std::u16string name = ParseCompoundName();
-    fErrors->RaiseSyntaxError(fWalker->Pivot(), u"Named anchor \"%s\" not found", {name});
+    TAnchorDef* def = fAnchorDefs.ByName(name);
+    if (def == nullptr) {
+        fErrors->RaiseSyntaxError(token, u"Named anchor \"%s\" not found", {name});
+    }
+    NoteNamedReference(def, token);
+    aAnchor.Assign(*def->AnchorsLayers());
 }
 
 void TFEAParser::ParseAnchorCoordinates(TVarAnchorLayers& aLayers) {
@@ -530,21 +543,62 @@ void TFEAParser::ParseAnchorCoordinates(TVarAnchorLayers& aLayers) {
         fErrors->RaiseSyntaxError(fWalker->Pivot(), u"The font has no default master for the anchor");
     }
     TOTGPOSAnchor* anchor = aLayers.ForceMaster(master, false)->Anchors()->ForceAnchor(0);
+    // 0: nothing read, 1: x read, 2: y read, 3: pairs read.
     int32_t state = 0;
     for (;;) {
         const TFEAToken* token = fWalker->Pivot();
         if (token->fTokenType == TFEATokenType::ttParenthesisOpen) {
-            fErrors->RaiseUnExpectError(token);
-        }
-        const int32_t value = ParseInteger(-32768, 32767);
-        if (state == 0) {
-            anchor->fXCoord = static_cast<int16_t>(value);
-            state = 1;
+            if (state == 1) {
+                state = 2;
+            }
+            ParseAnchorMasterList(anchor, state);
         } else {
-            anchor->fYCoord = static_cast<int16_t>(value);
+            const int32_t value = ParseInteger(-32768, 32767);
+            if (state == 0) {
+                anchor->fXCoord = static_cast<int16_t>(value);
+                state = 1;
+            } else if (state == 1) {
+                anchor->fYCoord = static_cast<int16_t>(value);
+                state = 2;
+            } else {
+                fErrors->RaiseSyntaxError(token, u"Invalid format");
+            }
+        }
+        if (state >= 2) {
             return;
         }
         fWalker->NextCheckEOF();
+    }
+}
+
+void TFEAParser::ParseAnchorMasterList(TOTGPOSAnchor* aDefault, int32_t& aState) {
+    for (;;) {
+        fWalker->NextCheckEOF();
+        const TFEAToken* token = fWalker->Pivot();
+        if (token->fTokenType == TFEATokenType::ttParenthesisClose) {
+            return;
+        }
+        if (token->fTokenType == TFEATokenType::ttAt) {
+            // The values of other masters name a location; the location syntax is not read here.
+            fErrors->RaiseUnExpectError(token);
+        }
+        if (token->fTokenType == TFEATokenType::ttLesserThan) {
+            if (aState == 0) {
+                aState = 3;
+            } else if (aState != 3) {
+                fErrors->RaiseSyntaxError(token, u"Invalid format");
+            }
+            fWalker->NextCheckEOF();
+            aDefault->fXCoord = static_cast<int16_t>(ParseInteger(-32768, 32767));
+            fWalker->NextCheckEOF();
+            aDefault->fYCoord = static_cast<int16_t>(ParseInteger(-32768, 32767));
+            fWalker->NextExpectType(TFEATokenType::ttGreaterThan);
+        }
+        const TFEAToken* next = TokenAfter(fWalker->Pivot());
+        if (next != nullptr && next->fTokenType == TFEATokenType::ttParenthesisClose) {
+            fWalker->Next();
+            return;
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 
+#include <unordered_set>
+
 namespace qm {
 
 namespace {
@@ -245,16 +247,29 @@ void TGlyphClassReferenceList::GetFlatClass(TGlyphClass* aClass, bool aUniqueOnl
     if (aClass == nullptr) {
         return;
     }
+    if (!aUniqueOnly) {
+        for (const TGlyphClass* glyphClass : *this) {
+            if (glyphClass != nullptr) {
+                aClass->AddByClass(glyphClass);
+            }
+        }
+        return;
+    }
+    // The new glyphs are gathered with one membership set and added in one step (AddUniqueByClass per
+    // class rebuilds its set each time: a list of a thousand one-glyph classes went quadratic).
+    std::unordered_set<const TGlyphContainer*> members(aClass->Glyphs().begin(), aClass->Glyphs().end());
+    TGlyphClass added(aClass->FeatureSet(), TGlyphClassSource::gcsAuto);
     for (const TGlyphClass* glyphClass : *this) {
-        if (glyphClass == nullptr) {
+        if (glyphClass == nullptr || glyphClass == aClass) {
             continue;
         }
-        if (aUniqueOnly) {
-            aClass->AddUniqueByClass(glyphClass);
-        } else {
-            aClass->AddByClass(glyphClass);
+        for (const TGlyphContainer* glyph : glyphClass->Glyphs()) {
+            if (glyph != nullptr && members.insert(glyph).second) {
+                added.AddGlyphByID(glyph->GlyphIndex());
+            }
         }
     }
+    aClass->AddUniqueByClass(&added);
 }
 
 void TGlyphClassReferenceList::AssignQM14(const TGlyphClassReferenceList* aSource) {

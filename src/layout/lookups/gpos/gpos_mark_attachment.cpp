@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <unordered_set>
 
 namespace qm {
 
@@ -95,9 +96,17 @@ void RemoveNilClassEntries(TGlyphClassReferenceList& aList) {
 
 // Every glyph of the classes, each once, by ascending glyph index.
 void CollectSortedGlyphs(const TGlyphClassReferenceList& aList, TGlyphClass& aGlyphs) {
+    // One membership set for the whole list: a subtable of a thousand one-glyph base classes (as a
+    // feature file's rules make them) would otherwise rebuild it per class.
+    std::unordered_set<const TGlyphContainer*> members(aGlyphs.Glyphs().begin(), aGlyphs.Glyphs().end());
     for (const TGlyphClass* glyphClass : aList) {
-        if (glyphClass != nullptr) {
-            aGlyphs.AddUniqueByClass(glyphClass);
+        if (glyphClass == nullptr) {
+            continue;
+        }
+        for (const TGlyphContainer* glyph : glyphClass->Glyphs()) {
+            if (glyph != nullptr && members.insert(glyph).second) {
+                aGlyphs.AddGlyphByID(glyph->GlyphIndex());
+            }
         }
     }
     aGlyphs.SortByGlyphId();
