@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -106,3 +107,4 @@ TEST_F(FEAPositionIndexes, SingleAnswersAreTheWalksAnswers) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID

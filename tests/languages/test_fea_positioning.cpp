@@ -38,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -215,7 +216,9 @@ TEST_F(FEAPositioning, RuleFormsJudgedAgainstFeaLib) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Per lookup "TYPE:n,n" (the items of each subtable: pairs, singles, or marks/bases of attachments).
@@ -496,3 +499,4 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FEARealPositioning,
                                            "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"));
 
 } // namespace
+} // namespace QM_UNITY_ID

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
 namespace {
 
 using namespace qm;
@@ -294,3 +295,4 @@ TEST_F(FEAValues, FeaLibAcceptsAndRefusesAlike) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
