@@ -165,17 +165,20 @@ struct TSelfRoundTripCase {
     const char* Shape = "shape same";
     const char* Marks = "marks same";
     const char* Params = "params same";
+    // A further argument of the judge.
+    const char* Judge = "";
 };
 
 const TSelfRoundTripCase kSelfRoundTripCases[] = {
     // The compiler reads "language dflt required;" with a warning only: DejaVu's required feature of DFLT
-    // and N'Ko is not required in the compiled set.
-    {"DejaVuSans", qm::testing::kDejaVuSansPath, "shape differs --script=Zyyy --language=x-hbscDFLT",
-     "marks differs GSUB DFLT/dflt (required)"},
+    // and N'Ko is a plain feature of those language systems in the compiled set, judged so. The compiler
+    // orders lookups by their first reference in a feature block, the text is written for the order of
+    // their definitions: Arabic ccmp's right-to-left chaining lookup comes after the other one.
+    {"DejaVuSans", qm::testing::kDejaVuSansPath, "shape same", "marks differs GSUB arab/dflt ccmp",
+     "params same", "norequired"},
     {"NotoSans", qm::testing::kNotoSansPath},
     {"NotoSansArabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"},
-    // The compiler orders lookups by their first reference in a feature block, the text is written for
-    // the order of their definitions: Vietnamese ccmp's ligature and single lookups come after the
+    // The lookup order as for DejaVu: Vietnamese ccmp's ligature and single lookups come after the
     // chaining ones. The cvParameters blocks are left out above.
     {"GentiumPlus", "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", "shape same",
      "marks differs GSUB DFLT/dflt ccmp", "params differs"},
@@ -221,8 +224,8 @@ TEST_P(FeaSelfRoundTrip, OurTextCompilesToWhatTheFontHadAndWritesItselfAgain) {
             tables += line + "\n";
         }
     }
-    const std::vector<std::string> verdict =
-        qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kOracle, {"built", path, "3000"}, tables));
+    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile(kOracle, {"built", path, "3000", c.Judge}, tables));
     ASSERT_EQ(verdict.size(), 7u) << ::testing::PrintToString(verdict);
     EXPECT_EQ(verdict[0], "ots ok");
     EXPECT_TRUE(verdict[1].starts_with(c.Shape)) << verdict[1];

@@ -44,7 +44,9 @@ Modes (first argument):
                        script's default says is left out, as HarfBuzz shapes it through the default.
   built FONT LINES     stdin: "table TAG HEX" lines, a layout built by us. Frames them into a copy of FONT
                        and prints the lines of fea after "fealib ok" (ots, shape, aalt, classdefs, marks,
-                       carets, params), judged alike.
+                       carets, params), judged alike. A further argument "norequired" judges them against
+                       FONT whose required features are plain features of their language systems, each
+                       tag as a feature file spells it (leading blanks moved to the end).
 With judge, further arguments name variation settings ("wght=900"): every shaping run is then made
 once per setting.
 """
@@ -382,13 +384,31 @@ def fea(original, count):
         built_verdicts(original, path, count, folder)
 
 
-def built(original, count):
+def built(original, count, options=()):
     tables = {}
     for line in sys.stdin.read().splitlines():
         words = line.split()
         if words and words[0] == "table":
             tables[words[1]] = bytes.fromhex(words[2] if len(words) > 2 else "")
     with tempfile.TemporaryDirectory() as folder:
+        if "norequired" in options:
+            # Judged against the font whose required features are plain features of their language
+            # systems, each tag as a feature file spells it (leading blanks moved to the end).
+            font = TTFont(original)
+            for tag in ("GSUB", "GPOS"):
+                if tag in font and font[tag].table.ScriptList:
+                    t = font[tag].table
+                    for sr in t.ScriptList.ScriptRecord:
+                        systems = [sr.Script.DefaultLangSys] if sr.Script.DefaultLangSys else []
+                        for ls in systems + [lr.LangSys for lr in sr.Script.LangSysRecord]:
+                            if ls.ReqFeatureIndex != 0xFFFF:
+                                record = t.FeatureList.FeatureRecord[ls.ReqFeatureIndex]
+                                record.FeatureTag = record.FeatureTag.strip().ljust(4)
+                                ls.FeatureIndex = sorted(set(ls.FeatureIndex) | {ls.ReqFeatureIndex})
+                                ls.FeatureCount = len(ls.FeatureIndex)
+                                ls.ReqFeatureIndex = 0xFFFF
+            original = os.path.join(folder, "norequired" + os.path.splitext(original)[1])
+            font.save(original)
         path = framed(original, tables, folder)
         if os.environ.get("QM_OTL_ROUND_TRIP_KEEP"):
             import shutil
@@ -575,7 +595,7 @@ if __name__ == "__main__":
     elif sys.argv[1] == "fea":
         fea(sys.argv[2], int(sys.argv[3]))
     elif sys.argv[1] == "built":
-        built(sys.argv[2], int(sys.argv[3]))
+        built(sys.argv[2], int(sys.argv[3]), sys.argv[4:])
     elif sys.argv[1] == "varfont":
         varfont(sys.argv[2])
     else:
