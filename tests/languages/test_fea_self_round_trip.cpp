@@ -133,7 +133,7 @@ std::string WithoutLaterBlocks(const std::string& aText) {
 
 // A mark class the compiler read keeps a glyph class of its name and marks: the text names it through
 // its markClass lines alone, so that writing, compiling and writing again is a fixed point.
-TEST(FeaSelfRoundTripText, AMarkClassIsWrittenOnceUnderItsOwnName) {
+TEST(FeaMarkClassText, AMarkClassIsWrittenOnceUnderItsOwnName) {
     const std::filesystem::path fixture =
         std::filesystem::path(QM_TEST_DATA) / "gen" / "fea_fixture" / "gdef.ttf";
     TFontContainer font;
