@@ -216,7 +216,9 @@ TEST_F(FEAPositioning, RuleFormsJudgedAgainstFeaLib) {
 }
 
 } // namespace
+} // namespace QM_UNITY_ID
 
+namespace QM_UNITY_ID {
 namespace {
 
 // Per lookup "TYPE:n,n" (the items of each subtable: pairs, singles, or marks/bases of attachments).

@@ -225,7 +225,8 @@ TEST_F(FeaWriter, NamesAreEscapedAndKeptApart) {
     TOpenTypeFeatureLanguage* dflt = Language("DFLT", nullptr);
     Class(u"my class", {u"a", u"b"});
     Class(u"my_class", {u"c"});
-    Class(u"top", {u"acute"});
+    // Not the mark class's own marks (that class would be the mark class itself): the names collide.
+    Class(u"top", {u"a"});
     Class(u"\u00e9t\u00e9", {u"x"});
     TAnchorClass* top = Set()->AnchorClasses()->ForceClass(u"top");
     Anchor(u"acute", top, true, 0, 0, 500);
@@ -254,7 +255,7 @@ TEST_F(FeaWriter, NamesAreEscapedAndKeptApart) {
                     "\r\n"
                     "@my_class = [a b];\r\n"
                     "@my_class_1 = [c];\r\n"
-                    "@top = [acute];\r\n"
+                    "@top = [a];\r\n"
                     "@_t__1 = [x];\r\n"
                     "\r\n"
                     "markClass acute <anchor 0 500> @top_1;\r\n"

@@ -40,10 +40,16 @@ Modes (first argument):
                        lines as judge makes them, per script and LangSys, with the default features and
                        with every feature but aalt on. "marks" compares, per table, feature and language
                        system, the lookups in order by type and the set of marks their flags let through
-                       (a run of equal neighbours counted once).
+                       (a run of equal neighbours counted once); a language system that says what its
+                       script's default says is left out, as HarfBuzz shapes it through the default.
   samples FONT OURS    prints "shape same N" or "shape differs OPTIONS TEXT: ORIGINAL | OURS": hb-shape's JSON
                        (glyph ids, clusters, advances, offsets) of OURS against FONT for the sample words
                        of FONT's scripts, per script and LangSys, with the default features.
+  built FONT LINES     stdin: "table TAG HEX" lines, a layout built by us. Frames them into a copy of FONT
+                       and prints the lines of fea after "fealib ok" (ots, shape, aalt, classdefs, marks,
+                       carets, params), judged alike. A further argument "norequired" judges them against
+                       FONT whose required features are plain features of their language systems, each
+                       tag as a feature file spells it (leading blanks moved to the end).
 With judge, further arguments name variation settings ("wght=900"): every shaping run is then made
 once per setting.
 """
@@ -256,6 +262,7 @@ def flag_summary(font):
         for sr in t.ScriptList.ScriptRecord:
             systems = [("dflt", sr.Script.DefaultLangSys)] if sr.Script.DefaultLangSys else []
             systems += [(lr.LangSysTag, lr.LangSys) for lr in sr.Script.LangSysRecord]
+            summaries = {}
             for lang, ls in systems:
                 byTag = {}
                 required = ls.ReqFeatureIndex if ls.ReqFeatureIndex != 0xFFFF else None
@@ -267,6 +274,7 @@ def flag_summary(font):
                         continue
                     fr = t.FeatureList.FeatureRecord[i]
                     byTag.setdefault(fr.FeatureTag, set()).update(fr.Feature.LookupListIndex)
+                summary = {}
                 for tag, indices in byTag.items():
                     if tag == "aalt":
                         continue
@@ -275,6 +283,13 @@ def flag_summary(font):
                         item = (lookup_kind(table, lookups[i]), lookups[i].LookupFlag & 0xF, let_through(font, lookups[i]))
                         if not seq or seq[-1] != item:
                             seq.append(item)
+                    summary[tag] = seq
+                summaries[lang] = summary
+            for lang, summary in summaries.items():
+                # A language system that says what its script's default says shapes as one left out.
+                if lang != "dflt" and "dflt" in summaries and summary == summaries["dflt"]:
+                    continue
+                for tag, seq in summary.items():
                     result["%s %s/%s %s" % (table, sr.ScriptTag, lang, tag)] = seq
     return result
 
@@ -369,47 +384,84 @@ def fea(original, count):
             shutil.copy(path, os.path.join(keep, os.path.basename(original)))
             with open(os.path.join(keep, os.path.basename(original) + ".fea"), "w", encoding="utf-8") as f:
                 f.write(text)
-        run = subprocess.run(["ots-sanitize", path], capture_output=True, text=True)
-        out = (run.stdout + run.stderr).replace("\n", " ")
-        bad = run.returncode != 0 or any(t in out for t in ("GDEF", "GSUB", "GPOS", "Layout"))
-        print(("ots failed " + out[-500:]) if bad else "ots ok")
-        source, written = TTFont(original), TTFont(path)
-        lines = sample_words(source) + random_lines(source, count)
-        textfile = os.path.join(folder, "lines.txt")
-        with open(textfile, "w", encoding="utf-8") as f:
-            f.write("\n".join(lines) + "\n")
-        systems, features = language_systems(source)
-        # A tag with a leading blank (a required feature's " RQD") names no feature HarfBuzz can be
-        # asked for.
-        all_on = "--features=" + ",".join(t for t in features if t != "aalt" and not t.startswith(" "))
-        runs = 0
-        differs = None
-        for script, language in systems:
-            iso = ISO.get(script, script[:1].upper() + script[1:].strip())
-            lang = "x-hbsc%s" % script.strip() + ("-hbot%s" % language.strip() if language else "")
-            for feature_options in ([], [all_on]):
-                options = ["--script=" + iso, "--language=" + lang, *feature_options]
-                x, y = shape_json(original, options, textfile), shape_json(path, options, textfile)
-                runs += 1
-                if x != y and differs is None:
-                    for i, (p, q) in enumerate(zip(x, y)):
-                        if p != q:
-                            differs = "%s %s: %s | %s" % (" ".join(options)[:200], lines[i] if i < len(lines)
-                                                          else "", p[:300], q[:300])
-                            break
-                    else:
-                        differs = "%s: output lengths %d | %d" % (" ".join(options), len(x), len(y))
-        print(("shape differs " + differs) if differs else "shape same %d" % runs)
-        compare("aalt", aalt_sets(source), aalt_sets(written))
+        built_verdicts(original, path, count, folder)
 
-        def classdefs(font):
-            gdef = font["GDEF"].table if "GDEF" in font else None
-            return dict(gdef.GlyphClassDef.classDefs) if gdef and gdef.GlyphClassDef else {}
 
-        compare("classdefs", classdefs(source), classdefs(written))
-        compare("marks", flag_summary(source), flag_summary(written))
-        compare("carets", carets(source), carets(written))
-        compare("params", feature_params(source), feature_params(written))
+def built(original, count, options=()):
+    tables = {}
+    for line in sys.stdin.read().splitlines():
+        words = line.split()
+        if words and words[0] == "table":
+            tables[words[1]] = bytes.fromhex(words[2] if len(words) > 2 else "")
+    with tempfile.TemporaryDirectory() as folder:
+        if "norequired" in options:
+            # Judged against the font whose required features are plain features of their language
+            # systems, each tag as a feature file spells it (leading blanks moved to the end).
+            font = TTFont(original)
+            for tag in ("GSUB", "GPOS"):
+                if tag in font and font[tag].table.ScriptList:
+                    t = font[tag].table
+                    for sr in t.ScriptList.ScriptRecord:
+                        systems = [sr.Script.DefaultLangSys] if sr.Script.DefaultLangSys else []
+                        for ls in systems + [lr.LangSys for lr in sr.Script.LangSysRecord]:
+                            if ls.ReqFeatureIndex != 0xFFFF:
+                                record = t.FeatureList.FeatureRecord[ls.ReqFeatureIndex]
+                                record.FeatureTag = record.FeatureTag.strip().ljust(4)
+                                ls.FeatureIndex = sorted(set(ls.FeatureIndex) | {ls.ReqFeatureIndex})
+                                ls.FeatureCount = len(ls.FeatureIndex)
+                                ls.ReqFeatureIndex = 0xFFFF
+            original = os.path.join(folder, "norequired" + os.path.splitext(original)[1])
+            font.save(original)
+        path = framed(original, tables, folder)
+        if os.environ.get("QM_OTL_ROUND_TRIP_KEEP"):
+            import shutil
+            shutil.copy(path, os.path.join(os.environ["QM_OTL_ROUND_TRIP_KEEP"], os.path.basename(original)))
+        built_verdicts(original, path, count, folder)
+
+
+def built_verdicts(original, path, count, folder):
+    """The verdicts of fea after "fealib ok", on the built font PATH beside its ORIGINAL."""
+    run = subprocess.run(["ots-sanitize", path], capture_output=True, text=True)
+    out = (run.stdout + run.stderr).replace("\n", " ")
+    bad = run.returncode != 0 or any(t in out for t in ("GDEF", "GSUB", "GPOS", "Layout"))
+    print(("ots failed " + out[-500:]) if bad else "ots ok")
+    source, written = TTFont(original), TTFont(path)
+    lines = sample_words(source) + random_lines(source, count)
+    textfile = os.path.join(folder, "lines.txt")
+    with open(textfile, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    systems, features = language_systems(source)
+    # A tag with a leading blank (a required feature's " RQD") names no feature HarfBuzz can be
+    # asked for.
+    all_on = "--features=" + ",".join(t for t in features if t != "aalt" and not t.startswith(" "))
+    runs = 0
+    differs = None
+    for script, language in systems:
+        iso = ISO.get(script, script[:1].upper() + script[1:].strip())
+        lang = "x-hbsc%s" % script.strip() + ("-hbot%s" % language.strip() if language else "")
+        for feature_options in ([], [all_on]):
+            options = ["--script=" + iso, "--language=" + lang, *feature_options]
+            x, y = shape_json(original, options, textfile), shape_json(path, options, textfile)
+            runs += 1
+            if x != y and differs is None:
+                for i, (p, q) in enumerate(zip(x, y)):
+                    if p != q:
+                        differs = "%s %s: %s | %s" % (" ".join(options)[:200], lines[i] if i < len(lines)
+                                                      else "", p[:300], q[:300])
+                        break
+                else:
+                    differs = "%s: output lengths %d | %d" % (" ".join(options), len(x), len(y))
+    print(("shape differs " + differs) if differs else "shape same %d" % runs)
+    compare("aalt", aalt_sets(source), aalt_sets(written))
+
+    def classdefs(font):
+        gdef = font["GDEF"].table if "GDEF" in font else None
+        return dict(gdef.GlyphClassDef.classDefs) if gdef and gdef.GlyphClassDef else {}
+
+    compare("classdefs", classdefs(source), classdefs(written))
+    compare("marks", flag_summary(source), flag_summary(written))
+    compare("carets", carets(source), carets(written))
+    compare("params", feature_params(source), feature_params(written))
 
 
 def samples(original, ours):
@@ -574,6 +626,8 @@ if __name__ == "__main__":
         fea(sys.argv[2], int(sys.argv[3]))
     elif sys.argv[1] == "samples":
         samples(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "built":
+        built(sys.argv[2], int(sys.argv[3]), sys.argv[4:])
     elif sys.argv[1] == "varfont":
         varfont(sys.argv[2])
     else:

@@ -128,6 +128,9 @@ private:
                               bool aLookup);
     std::u16string ClassName(const TGlyphClass* aClass);
     std::u16string AnchorClassName(const TAnchorClass* aClass);
+    // The mark class whose "markClass" lines define aClass as well: a glyph class of the name of an
+    // anchor class and of its marks (the compiler keeps one for each mark class it reads), or none.
+    const TAnchorClass* OwnMarkClass(const TGlyphClass* aClass);
     std::u16string LookupName(const TAbstractFeatureSetLookup* aLookup);
     // Every name the text gives the lookup (or its copy): one per part of a split lookup.
     std::vector<std::u16string> LookupNames(const TAbstractFeatureSetLookup* aLookup, bool aCopy);
@@ -192,6 +195,7 @@ private:
 
     std::vector<std::unique_ptr<TMarkSet>> fMarkSets;
     std::unordered_map<const TAnchorClass*, const TMarkSet*> fGlobalMarkSets;
+    std::unordered_map<const TGlyphClass*, const TAnchorClass*> fOwnMarkClasses;
     std::unordered_set<const TMarkSet*> fWrittenMarkSets;
     std::unordered_map<const TAbstractFeatureSetLookupSub*, std::vector<const TMarkSet*>> fSubTableMarks;
     std::unordered_map<const TAbstractFeatureSetLookup*, std::vector<std::pair<int32_t, int32_t>>> fParts;

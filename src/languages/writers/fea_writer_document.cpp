@@ -211,7 +211,7 @@ void TFEADecompiler::WriteGlobalClasses() {
     }
     WriteBanner(u"# Global glyph class definitions");
     for (const TGlyphClass* glyphClass : *classes) {
-        if (glyphClass->Source() != TGlyphClassSource::gcsSingle) {
+        if (glyphClass->Source() != TGlyphClassSource::gcsSingle && OwnMarkClass(glyphClass) == nullptr) {
             WriteClassDefinition(u"@" + ClassName(glyphClass), glyphClass->Glyphs());
         }
     }

@@ -114,7 +114,41 @@ std::u16string TFEADecompiler::ClassName(const TGlyphClass* aClass) {
     if (found != fClassNames.end()) {
         return found->second;
     }
+    if (const TAnchorClass* marks = OwnMarkClass(aClass)) {
+        // Referred to by the mark class's name, which its markClass lines define.
+        return fClassNames[aClass] = AnchorClassName(marks);
+    }
     return fClassNames[aClass] = UniqueName(fClassNamesTaken, aClass->Name(), false);
+}
+
+const TAnchorClass* TFEADecompiler::OwnMarkClass(const TGlyphClass* aClass) {
+    const auto found = fOwnMarkClasses.find(aClass);
+    if (found != fOwnMarkClasses.end()) {
+        return found->second;
+    }
+    const TAnchorClass* result = nullptr;
+    const TAnchorClassList* anchorClasses = fFeatureSet->AnchorClasses();
+    const TAnchorClass* named = anchorClasses != nullptr ? anchorClasses->FindClass(aClass->Name()) : nullptr;
+    if (named != nullptr && !named->IsCursive() && !aClass->IsSingleClass() &&
+        !named->Name().starts_with(u"#") && fFeatureSet->FontContainer() != nullptr) {
+        // The marks as GlobalMarkSet gathers them, without naming the anchor class yet.
+        std::vector<const TGlyphContainer*> marks;
+        const TGlyphAnchors* anchors = fFeatureSet->Anchors();
+        for (const TGlyphContainer* glyph : *fFeatureSet->FontContainer()) {
+            if (anchors->FindAnchorSetMark(glyph, named) != nullptr) {
+                marks.push_back(glyph);
+            }
+        }
+        std::vector<const TGlyphContainer*> glyphs(aClass->Glyphs().begin(), aClass->Glyphs().end());
+        std::sort(glyphs.begin(), glyphs.end(), [](const TGlyphContainer* a, const TGlyphContainer* b) {
+            return a->GlyphIndex() < b->GlyphIndex();
+        });
+        glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+        if (!marks.empty() && glyphs == marks) {
+            result = named;
+        }
+    }
+    return fOwnMarkClasses[aClass] = result;
 }
 
 std::u16string TFEADecompiler::AnchorClassName(const TAnchorClass* aClass) {
