@@ -276,7 +276,9 @@ void TOpenTypeFeatureBuilder::BuildAnchorClass(uint32_t aScript, TAnchorClass* a
 
     TGlyphAnchors* anchors = fFeatureSet->Anchors();
     for (TGlyphContainer* glyph : *fFontContainer) {
-        if (!ScriptMatchesFilter(static_cast<uint32_t>(glyph->GetScriptEnum()), aScript, false)) {
+        // Common and Inherited glyphs (a dotted circle, the combining marks) serve every script.
+        const auto glyphScript = static_cast<uint32_t>(glyph->GetScriptEnum());
+        if (glyphScript != ScriptCodeCommon && glyphScript != ScriptCodeInherited && glyphScript != aScript) {
             continue;
         }
         const TGlyphOpenTypeType type = glyph->OTTypeUsed();
