@@ -98,6 +98,39 @@ TEST(AnchorPositioning, BuildsMarkAndMarkToMarkForALatinAnchorClass) {
     EXPECT_EQ(f.FeatureLookups("latn", "mkmk"), std::vector<std::string>{"latn_mkmk_top"});
 }
 
+// Mark stacking kept in an anchor class of its own, which no base carries, still gives mark to mark:
+// for a script whose own glyphs carry anchors, even from combining marks of no script of their own.
+TEST(AnchorPositioning, AStackingOnlyClassGivesMarkToMark) {
+    struct Case {
+        bool LatinBaseWithAnchors;
+        std::vector<std::string> Lookups;
+    };
+    for (const Case& c : {Case{true, {"latn_mark_top", "latn_mkmk_stack"}}, Case{false, {}}}) {
+        TBuilderTestFont f;
+        TGlyphContainer* a = f.Add(u"a", 'a');
+        TGlyphContainer* acute = f.Mark(u"acutecomb", 0x0301);
+        TGlyphContainer* grave = f.Mark(u"gravecomb", 0x0300);
+        if (c.LatinBaseWithAnchors) {
+            f.Put(a, u"top", false);
+            f.Put(acute, u"top", true);
+        }
+        f.Put(acute, u"stack", false);
+        f.Put(acute, u"stack", true);
+        f.Put(grave, u"stack", true);
+        TOpenTypeFeatureBuilder builder(f.Font.get());
+        builder.AddAnchorBased();
+        EXPECT_EQ(f.LookupNames(), c.Lookups);
+        if (c.LatinBaseWithAnchors) {
+            auto* sub = OnlySubTable(f.Lookup(u"latn_mkmk_stack"));
+            ASSERT_NE(sub, nullptr);
+            EXPECT_EQ(GlyphNames(sub->Bases()[0]), std::vector<std::string>{"acutecomb"});
+            EXPECT_EQ(GlyphNames(sub->Marks()[0]), (std::vector<std::string>{"acutecomb", "gravecomb"}));
+            EXPECT_EQ(f.FeatureLookups("latn", "mkmk"), std::vector<std::string>{"latn_mkmk_stack"});
+            EXPECT_EQ(f.Set()->GlyphClasses()->GetClassByName(u"latn_base_stack"), nullptr);
+        }
+    }
+}
+
 // A Latin lookup goes under DFLT too when the set has that script.
 TEST(AnchorPositioning, LatinLookupsJoinAnExistingDefaultScript) {
     LatinFont f;

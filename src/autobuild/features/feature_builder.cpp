@@ -249,9 +249,17 @@ void TOpenTypeFeatureBuilder::AddAnchorBased() {
         if (!IsKnownScriptCode(code)) {
             continue;
         }
+        bool hasAnchors = false;
+        for (TGlyphContainer* glyph : *fFontContainer) {
+            if (static_cast<uint32_t>(glyph->GetScriptEnum()) == code &&
+                fFeatureSet->Anchors()->ByGlyph(glyph) != nullptr) {
+                hasAnchors = true;
+                break;
+            }
+        }
         TAnchorClassList* anchorClasses = fFeatureSet->AnchorClasses();
         for (int32_t i = 0; i < anchorClasses->Count(); ++i) {
-            BuildAnchorClass(code, anchorClasses->Items(i));
+            BuildAnchorClass(code, anchorClasses->Items(i), hasAnchors);
         }
         if (fCompositionStep != nullptr) {
             fCompositionStep(*this, code);
@@ -259,7 +267,8 @@ void TOpenTypeFeatureBuilder::AddAnchorBased() {
     }
 }
 
-void TOpenTypeFeatureBuilder::BuildAnchorClass(uint32_t aScript, TAnchorClass* aAnchorClass) {
+void TOpenTypeFeatureBuilder::BuildAnchorClass(uint32_t aScript, TAnchorClass* aAnchorClass,
+                                               bool aScriptHasAnchors) {
     const std::u16string& anchorName = aAnchorClass->Name();
     if (!anchorName.empty() && anchorName[0] == u'#') {
         return;
@@ -298,20 +307,25 @@ void TOpenTypeFeatureBuilder::BuildAnchorClass(uint32_t aScript, TAnchorClass* a
         }
     }
 
-    // A script gets no mark lookups from script-neutral glyphs alone.
-    if (bases->Glyphs().ByScript(aScript) + ligatures->Glyphs().ByScript(aScript) +
-            marks->Glyphs().ByScript(aScript) ==
-        0) {
+    // A script gets no mark lookups from script-neutral glyphs alone. A class only marks carry (the
+    // stacking of marks) is judged by whether the script has glyphs with anchors at all.
+    const bool stackingOnly = bases->GlyphCount() == 0 && ligatures->GlyphCount() == 0;
+    const int32_t ownGlyphs = bases->Glyphs().ByScript(aScript) + ligatures->Glyphs().ByScript(aScript) +
+                              marks->Glyphs().ByScript(aScript);
+    if (ownGlyphs == 0 && !(stackingOnly && aScriptHasAnchors)) {
         marks->BuildFromCoverageTable(TOpenTypeCoverageTable(fFeatureSet));
     }
 
     TGlyphClassList* classes = fFeatureSet->GlyphClasses();
-    bool builtMkmk = false;
+    const bool rightToLeft = IsRightToLeftScript(aScript);
+    // Mark to mark needs no base of its anchor class: fonts keep the stacking of marks in anchor
+    // classes of their own, which no base carries.
+    const bool withMkmk =
+        marks->GlyphCount() > 0 && mkmkBases->GlyphCount() > 0 && mkmkMarks->GlyphCount() > 0;
     if ((bases->GlyphCount() > 0 || ligatures->GlyphCount() > 0) && marks->GlyphCount() > 0) {
         if (aScript == ScriptTag("latn") && fFeatureSet->AnchorClasses()->FindClass(u"top") == aAnchorClass) {
             fClassMarkTop = marks;
         }
-        const bool rightToLeft = IsRightToLeftScript(aScript);
         if (bases->GlyphCount() > 0) {
             TAbstractFeatureSetLookup* lookup =
                 RenewLookup(&TGPOSMarkToXXXLookup::Create, prefix + u"_mark_" + anchorName);
@@ -323,19 +337,6 @@ void TOpenTypeFeatureBuilder::BuildAnchorClass(uint32_t aScript, TAnchorClass* a
             subTable->Bases().Add(bases);
             subTable->Marks().Add(marks);
             subTable->Pairs().ForceAnchor(marks, aAnchorClass);
-            if (mkmkBases->GlyphCount() > 0 && mkmkMarks->GlyphCount() > 0) {
-                TAbstractFeatureSetLookup* mkmk =
-                    RenewLookup(&TGPOSMarkToMarkLookup::Create, prefix + u"_mkmk_" + anchorName);
-                if (rightToLeft) {
-                    mkmk->SetFlags(mkmk->Flags() | lfRightToLeft);
-                }
-                AttachLookup(aScript, "mkmk", mkmk);
-                auto* mkmkSub = static_cast<TGPOSMarkToXXXLookupSub*>(mkmk->AddSubTable());
-                mkmkSub->Bases().Add(mkmkBases);
-                mkmkSub->Marks().Add(mkmkMarks);
-                mkmkSub->Pairs().ForceAnchor(mkmkMarks, aAnchorClass);
-                builtMkmk = true;
-            }
         } else {
             classes->RemoveUnreferenced(bases);
         }
@@ -356,9 +357,22 @@ void TOpenTypeFeatureBuilder::BuildAnchorClass(uint32_t aScript, TAnchorClass* a
     } else {
         classes->RemoveUnreferenced(bases);
         classes->RemoveUnreferenced(ligatures);
-        classes->RemoveUnreferenced(marks);
+        if (!withMkmk) {
+            classes->RemoveUnreferenced(marks);
+        }
     }
-    if (!builtMkmk) {
+    if (withMkmk) {
+        TAbstractFeatureSetLookup* mkmk =
+            RenewLookup(&TGPOSMarkToMarkLookup::Create, prefix + u"_mkmk_" + anchorName);
+        if (rightToLeft) {
+            mkmk->SetFlags(mkmk->Flags() | lfRightToLeft);
+        }
+        AttachLookup(aScript, "mkmk", mkmk);
+        auto* mkmkSub = static_cast<TGPOSMarkToXXXLookupSub*>(mkmk->AddSubTable());
+        mkmkSub->Bases().Add(mkmkBases);
+        mkmkSub->Marks().Add(mkmkMarks);
+        mkmkSub->Pairs().ForceAnchor(mkmkMarks, aAnchorClass);
+    } else {
         classes->RemoveUnreferenced(mkmkBases);
         classes->RemoveUnreferenced(mkmkMarks);
     }

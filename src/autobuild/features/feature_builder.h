@@ -119,7 +119,8 @@ public:
 
 private:
     // The mark, mark-to-mark and mark-to-ligature build of one anchor class for one script.
-    void BuildAnchorClass(uint32_t aScript, TAnchorClass* aAnchorClass);
+    // aScriptHasAnchors: some glyph of exactly that script carries anchors.
+    void BuildAnchorClass(uint32_t aScript, TAnchorClass* aAnchorClass, bool aScriptHasAnchors);
     void BuildCursive(uint32_t aScript);
     void AttachLookup(uint32_t aScript, const char (&aFeature)[5], TAbstractFeatureSetLookup* aLookup);
 
