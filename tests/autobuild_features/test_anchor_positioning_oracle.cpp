@@ -1,7 +1,5 @@
-// Mark positioning rebuilt from the anchors of a real font: DejaVu Sans imported with its anchors, its
-// mark, mark-to-mark and mark-to-ligature lookups deleted and built again from those anchors, then written.
-// The sanitizer accepts the font, and every base+mark and mark+mark pair the font's own lookups cover
-// shapes as in the original.
+// Positioning rebuilt from the anchors of imported fonts, whose own lookups of that kind are deleted
+// first, then written: the sanitizer accepts the font, and hb-shape places the glyphs as in the original.
 #include "autobuild/features/feature_builder.h"
 
 #include "fontcontainer/font_container.h"
@@ -88,6 +86,40 @@ TEST_F(AnchorPositioningOracle, DejaVuSansMarksShapeAsTheFontsOwnLookups) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "ots ok");
     EXPECT_NE(lines[1], "lines 0");
+    EXPECT_EQ(lines[2], "differ 0");
+    for (size_t i = 3; i < lines.size(); ++i) {
+        ADD_FAILURE() << lines[i];
+    }
+}
+
+// The words of a small Arabic font whose curs lookup is rebuilt from its entry and exit anchors keep
+// their offsets.
+TEST_F(AnchorPositioningOracle, ArabicWordsJoinAsTheFontsOwnCursiveLookup) {
+    const std::filesystem::path source = fDir / "cursive.ttf";
+    const std::filesystem::path words = fDir / "words.txt";
+    testing::RunPythonFile(std::filesystem::path(QM_TEST_DATA) / "gen" / "cursive_fonts.py",
+                           {"make", source.string(), words.string()});
+    std::vector<std::string> lookups;
+    Rebuild(source.string(), fDir / "ours.ttf", [&](TFontContainer& aFont) {
+        TOpenTypeFeatureSet* set = aFont.FeatureSet();
+        for (int32_t i = set->Lookups()->Count() - 1; i >= 0; --i) {
+            if (dynamic_cast<TGPOSCursiveLookup*>(set->Lookups()->Items(i)) != nullptr) {
+                set->DeleteLookup(set->Lookups()->Items(i));
+            }
+        }
+        ASSERT_EQ(set->Lookups()->Count(), 0);
+        TOpenTypeFeatureBuilder builder(&aFont);
+        builder.AddCursivePositioning();
+        for (TAbstractFeatureSetLookup* lookup : *set->Lookups()) {
+            lookups.push_back(Utf16ToUtf8(lookup->Name()));
+        }
+    });
+    EXPECT_EQ(lookups, std::vector<std::string>{"arab_curs"});
+    const std::vector<std::string> lines = testing::OracleOutputLines(testing::RunPythonFile(
+        kJudge, {"judge", source.string(), (fDir / "ours.ttf").string(), words.string()}));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "ots ok");
+    EXPECT_EQ(lines[1], "lines 63");
     EXPECT_EQ(lines[2], "differ 0");
     for (size_t i = 3; i < lines.size(); ++i) {
         ADD_FAILURE() << lines[i];
