@@ -126,7 +126,9 @@ TEST(AnchorPositioning, AStackingOnlyClassGivesMarkToMark) {
             EXPECT_EQ(GlyphNames(sub->Bases()[0]), std::vector<std::string>{"acutecomb"});
             EXPECT_EQ(GlyphNames(sub->Marks()[0]), (std::vector<std::string>{"acutecomb", "gravecomb"}));
             EXPECT_EQ(f.FeatureLookups("latn", "mkmk"), std::vector<std::string>{"latn_mkmk_stack"});
-            EXPECT_EQ(f.Set()->GlyphClasses()->GetClassByName(u"latn_base_stack"), nullptr);
+            for (const char16_t* name : {u"latn_base_stack", u"latn_liga_stack", u"latn_mark_stack"}) {
+                EXPECT_EQ(f.Set()->GlyphClasses()->GetClassByName(name), nullptr) << Utf16ToUtf8(name);
+            }
         }
     }
 }

@@ -357,9 +357,7 @@ void TOpenTypeFeatureBuilder::BuildAnchorClass(uint32_t aScript, TAnchorClass* a
     } else {
         classes->RemoveUnreferenced(bases);
         classes->RemoveUnreferenced(ligatures);
-        if (!withMkmk) {
-            classes->RemoveUnreferenced(marks);
-        }
+        classes->RemoveUnreferenced(marks);
     }
     if (withMkmk) {
         TAbstractFeatureSetLookup* mkmk =
