@@ -81,6 +81,16 @@ void TGlyphContainerList::AddUniqueRange(const TGlyphContainerList& aGlyphs) {
     }
 }
 
+int32_t TGlyphContainerList::ByScript(uint32_t aScript) const {
+    int32_t count = 0;
+    for (TGlyphContainer* glyph : *this) {
+        if (glyph != nullptr && static_cast<uint32_t>(glyph->GetScriptEnum()) == aScript) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 void TGlyphContainerList::SortByGlyphId() {
     Sort([](TGlyphContainer* const& a, TGlyphContainer* const& b) {
         return CompareInt32(a->GlyphIndex(), b->GlyphIndex());

@@ -34,6 +34,8 @@ public:
     // Appends the glyph unless it is listed already (a linear search).
     void AddUnique(TGlyphContainer* aGlyph);
     void AddUniqueRange(const TGlyphContainerList& aGlyphs);
+    // How many listed glyphs have exactly that script code (TGlyphContainer::GetScriptEnum).
+    int32_t ByScript(uint32_t aScript) const;
 
     // Ascending glyph index.
     void SortByGlyphId();
