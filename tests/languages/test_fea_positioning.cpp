@@ -77,8 +77,16 @@ protected:
         std::string pattern = (std::filesystem::path(QM_TEST_BINARY_DIR) / "fea_positioning_XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         sFolder = pattern;
-        qm::testing::RunPythonScript(kFixture,
-                                     {"base", Generators().string(), (sFolder / "base.ttf").string()});
+        sBaseMade = false;
+    }
+    // The base font is made by the first test that runs, so that an oracle that cannot make it fails that
+    // test (a failure while the suite is set up would only skip its tests).
+    void SetUp() override {
+        if (!sBaseMade) {
+            qm::testing::RunPythonScript(kFixture,
+                                         {"base", Generators().string(), (sFolder / "base.ttf").string()});
+            sBaseMade = true;
+        }
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -148,6 +156,7 @@ protected:
     }
 
     static inline std::filesystem::path sFolder;
+    static inline bool sBaseMade = false;
     std::unique_ptr<TFontContainer> fFont;
     std::unique_ptr<TOpenTypeImporter> fImporter;
     std::vector<std::string> fMessages;
