@@ -322,35 +322,31 @@ void TOpenTypeFeatureBuilder::BuildAnchorClass(uint32_t aScript, TAnchorClass* a
     // classes of their own, which no base carries.
     const bool withMkmk =
         marks->GlyphCount() > 0 && mkmkBases->GlyphCount() > 0 && mkmkMarks->GlyphCount() > 0;
+    // One attachment lookup of one subtable: these bases take these marks at the anchor class.
+    const auto attach = [&](TAbstractFeatureSetLookup* aLookup, bool aRightToLeft, const char(&aFeature)[5],
+                            TGlyphClass* aBases, TGlyphClass* aMarks) {
+        if (aRightToLeft) {
+            aLookup->SetFlags(aLookup->Flags() | lfRightToLeft);
+        }
+        AttachLookup(aScript, aFeature, aLookup);
+        auto* subTable = static_cast<TGPOSMarkToXXXLookupSub*>(aLookup->AddSubTable());
+        subTable->Bases().Add(aBases);
+        subTable->Marks().Add(aMarks);
+        subTable->Pairs().ForceAnchor(aMarks, aAnchorClass);
+    };
     if ((bases->GlyphCount() > 0 || ligatures->GlyphCount() > 0) && marks->GlyphCount() > 0) {
         if (aScript == ScriptTag("latn") && fFeatureSet->AnchorClasses()->FindClass(u"top") == aAnchorClass) {
             fClassMarkTop = marks;
         }
         if (bases->GlyphCount() > 0) {
-            TAbstractFeatureSetLookup* lookup =
-                RenewLookup(&TGPOSMarkToXXXLookup::Create, prefix + u"_mark_" + anchorName);
-            if (rightToLeft) {
-                lookup->SetFlags(lookup->Flags() | lfRightToLeft);
-            }
-            AttachLookup(aScript, "mark", lookup);
-            auto* subTable = static_cast<TGPOSMarkToXXXLookupSub*>(lookup->AddSubTable());
-            subTable->Bases().Add(bases);
-            subTable->Marks().Add(marks);
-            subTable->Pairs().ForceAnchor(marks, aAnchorClass);
+            attach(RenewLookup(&TGPOSMarkToXXXLookup::Create, prefix + u"_mark_" + anchorName), rightToLeft,
+                   "mark", bases, marks);
         } else {
             classes->RemoveUnreferenced(bases);
         }
         if (ligatures->GlyphCount() > 0) {
-            TAbstractFeatureSetLookup* lookup =
-                RenewLookup(&TGPOSMarkToLigatureLookup::Create, prefix + u"_mklg_" + anchorName);
-            if (aScript == ScriptTag("arab")) {
-                lookup->SetFlags(lookup->Flags() | lfRightToLeft);
-            }
-            AttachLookup(aScript, "mark", lookup);
-            auto* subTable = static_cast<TGPOSMarkToXXXLookupSub*>(lookup->AddSubTable());
-            subTable->Bases().Add(ligatures);
-            subTable->Marks().Add(marks);
-            subTable->Pairs().ForceAnchor(marks, aAnchorClass);
+            attach(RenewLookup(&TGPOSMarkToLigatureLookup::Create, prefix + u"_mklg_" + anchorName),
+                   aScript == ScriptTag("arab"), "mark", ligatures, marks);
         } else {
             classes->RemoveUnreferenced(ligatures);
         }
@@ -360,16 +356,8 @@ void TOpenTypeFeatureBuilder::BuildAnchorClass(uint32_t aScript, TAnchorClass* a
         classes->RemoveUnreferenced(marks);
     }
     if (withMkmk) {
-        TAbstractFeatureSetLookup* mkmk =
-            RenewLookup(&TGPOSMarkToMarkLookup::Create, prefix + u"_mkmk_" + anchorName);
-        if (rightToLeft) {
-            mkmk->SetFlags(mkmk->Flags() | lfRightToLeft);
-        }
-        AttachLookup(aScript, "mkmk", mkmk);
-        auto* mkmkSub = static_cast<TGPOSMarkToXXXLookupSub*>(mkmk->AddSubTable());
-        mkmkSub->Bases().Add(mkmkBases);
-        mkmkSub->Marks().Add(mkmkMarks);
-        mkmkSub->Pairs().ForceAnchor(mkmkMarks, aAnchorClass);
+        attach(RenewLookup(&TGPOSMarkToMarkLookup::Create, prefix + u"_mkmk_" + anchorName), rightToLeft,
+               "mkmk", mkmkBases, mkmkMarks);
     } else {
         classes->RemoveUnreferenced(mkmkBases);
         classes->RemoveUnreferenced(mkmkMarks);
