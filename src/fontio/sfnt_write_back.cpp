@@ -125,7 +125,10 @@ void TImportedFontExporter::TakeImportedTables() {
     TFontTables& source = fImporter.FontTables();
     for (int32_t i = source.Count() - 1; i >= 0; --i) {
         const TTag tag = source.Get(i)->TableTag();
-        if (IsLayoutTag(tag) || (kernBecameLookup && SameTag(tag, TTableKern::kTableTag)) ||
+        // VOLT's project source was compiled into the feature set on import, and its table class writes
+        // nothing: written, it would be an empty table record.
+        if (IsLayoutTag(tag) || SameTag(tag, Tag("TSIV")) ||
+            (kernBecameLookup && SameTag(tag, TTableKern::kTableTag)) ||
             ListHoldsTag(fImported.HintingTables(), tag) || ListHoldsTag(fImported.UnknownTables(), tag) ||
             IsOtherOutlineTable(tag, fImporter.OutlinesTag())) {
             continue;

@@ -193,14 +193,10 @@ def judge(base, ours, volt, texts):
         ref = os.path.join(tmp, "ref.ttf")
         addOpenTypeFeaturesFromString(font, fea)
         font.save(ref)
-        # The sanitizer judges the layout: VOLT's own source table is left out (the exporter writes the
-        # TSIV it kept as an empty record at the end of the file, which the sanitizer refuses).
-        layout_only = os.path.join(tmp, "ours.ttf")
-        written = TTFont(ours)
-        if "TSIV" in written:
-            del written["TSIV"]
-        written.save(layout_only)
-        ots = subprocess.run(["ots-sanitize", layout_only, os.path.join(tmp, "ots.ttf")], capture_output=True,
+        # VOLT's source, compiled on import, is not written back (an empty table record would be refused).
+        if "TSIV" in TTFont(ours):
+            print("TSIV written")
+        ots = subprocess.run(["ots-sanitize", ours, os.path.join(tmp, "ots.ttf")], capture_output=True,
                              text=True)
         print("ots ok" if ots.returncode == 0 else "ots failed " + (ots.stdout + ots.stderr).replace("\n", " "))
         for text in texts:
