@@ -320,6 +320,9 @@ public:
     void AddSubstItem(TFEAToken* aToken, std::unique_ptr<TGSUBSimpleItem> aItem);
     void AddHelperSubstItem(TFEAToken* aToken, std::unique_ptr<TGSUBSimpleItem> aItem);
     void AddContextRule(std::unique_ptr<TContextRule> aRule, TLookupContextType aKind);
+    // A contextual rule begun from the sequence read before the first marked glyph: its last element is
+    // the first input, the ones before it the backtrack, nearest first.
+    static void StartContextRule(TContextRule& aRule, const TGlyphClassReferenceList& aSequence);
 
 protected:
     bool SubTableInputExists(const TAbstractGSUBSimpleLookupSub* aSubTable,

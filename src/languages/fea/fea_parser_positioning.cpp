@@ -579,13 +579,7 @@ void TFEAParser::ParseContextPosition(const TGlyphClassReferenceList& aSequence,
     fWalker->NextCheckEOF();
     TFEAToken* ruleToken = fWalker->Pivot();
     auto rule = std::make_unique<TContextRule>(fFeatureSet);
-    // The last element is the first input, the ones before it the backtrack, nearest first.
-    if (aSequence.Count() > 0) {
-        for (int32_t i = aSequence.Count() - 2; i >= 0; --i) {
-            rule->BackTrack().Add(aSequence.Items(i));
-        }
-        rule->Input().Add(aSequence.Items(aSequence.Count() - 1));
-    }
+    StartContextRule(*rule, aSequence);
     bool lost = aLost;
     for (;;) {
         TFEAToken* token = fWalker->Pivot();

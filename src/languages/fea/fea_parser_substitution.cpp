@@ -23,16 +23,6 @@ constexpr std::u16string_view kRuleDropped = u"Rule dropped: one of its glyphs o
 
 // The last element of the sequence becomes the rule's first input, the ones before it its backtrack,
 // nearest first.
-void StartRule(TContextRule& aRule, const TGlyphClassReferenceList& aSequence) {
-    if (aSequence.Count() == 0) {
-        return;
-    }
-    for (int32_t i = aSequence.Count() - 2; i >= 0; --i) {
-        aRule.BackTrack().Add(aSequence.Items(i));
-    }
-    aRule.Input().Add(aSequence.Items(aSequence.Count() - 1));
-}
-
 void AppendAll(TGlyphClassReferenceList& aTarget, const TGlyphClassReferenceList& aSource) {
     for (int32_t i = 0; i < aSource.Count(); ++i) {
         aTarget.Add(aSource.Items(i));
@@ -168,12 +158,22 @@ std::unique_ptr<TGSUBSimpleItem> TFEAParser::ParseAlternates(const TGlyphClassRe
     return item;
 }
 
+void TFEAParser::StartContextRule(TContextRule& aRule, const TGlyphClassReferenceList& aSequence) {
+    if (aSequence.Count() == 0) {
+        return;
+    }
+    for (int32_t i = aSequence.Count() - 2; i >= 0; --i) {
+        aRule.BackTrack().Add(aSequence.Items(i));
+    }
+    aRule.Input().Add(aSequence.Items(aSequence.Count() - 1));
+}
+
 void TFEAParser::ParseContextSubstitution(const TGlyphClassReferenceList& aSequence, bool aAllFound) {
     TFEAToken* markToken = fWalker->Pivot();
     fWalker->NextCheckEOF();
     TFEAToken* ruleToken = fWalker->Pivot();
     auto rule = std::make_unique<TContextRule>(fFeatureSet);
-    StartRule(*rule, aSequence);
+    StartContextRule(*rule, aSequence);
     bool complete = aAllFound;
     bool namedLookup = false;
     int32_t nullCount = 0;
@@ -277,7 +277,7 @@ void TFEAParser::ParseIgnoreRules(TLookupContextType aKind) {
         fWalker->NextCheckEOF();
         TFEAToken* ruleToken = fWalker->Pivot();
         auto rule = std::make_unique<TContextRule>(fFeatureSet);
-        StartRule(*rule, start);
+        StartContextRule(*rule, start);
         for (;;) {
             const TFEATokenType type = fWalker->Pivot()->fTokenType;
             if (type == TFEATokenType::ttComma || type == TFEATokenType::ttSemicolon) {
@@ -319,7 +319,7 @@ void TFEAParser::ParseReverseSubstitution() {
     fWalker->CheckPivotType(TFEATokenType::ttContextual);
     fWalker->NextCheckEOF();
     TContextRule rule(fFeatureSet);
-    StartRule(rule, start);
+    StartContextRule(rule, start);
     std::unique_ptr<TGSUBSimpleItem> item;
     for (;;) {
         TFEAToken* token = fWalker->Pivot();
