@@ -7,12 +7,15 @@
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_simple_items.h"
+#include "layout/model/context_lookup_base.h"
+#include "layout/model/context_rules.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/glyph_class_reference_list.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,7 +79,7 @@ TEST(FeatureBuilder, TheFastNamePeriodEndsWithTheBuilder) {
 // same context rules calling it; a first one is appended.
 TEST(FeatureBuilder, RenewLookupKeepsPositionFeaturesAndCallers) {
     TBuilderTestFont f;
-    f.Add(u"a", 'a');
+    TGlyphContainer* a = f.Add(u"a", 'a');
     TOpenTypeFeatureSet* set = f.Set();
     TAbstractFeatureSetLookup* first = set->AddLookup(&TGSUBSingleLookup::Create);
     first->SetName(u"first");
@@ -89,25 +92,39 @@ TEST(FeatureBuilder, RenewLookupKeepsPositionFeaturesAndCallers) {
                             old, false);
     set->AddLookupToFeature(TOpenTypeScriptTag(ScriptTag("latn")), TOpenTypeFeatureTagRec(FeatureTag("case")),
                             last, false);
+    // A chained rule calling the old lookup, and a second record calling another.
+    TAbstractFeatureSetLookup* context = set->AddLookup(&TGSUBChainedContextLookup::Create);
+    context->SetName(u"context");
+    auto* contextSub = static_cast<TAbstractContextBaseLookupSub*>(context->AddSubTable());
+    auto rule = std::make_unique<TContextRule>(set);
+    rule->Input().Add(set->GlyphClasses()->ForceByGlyph(a));
+    rule->SubstTables().Add(old, 0);
+    rule->SubstTables().Add(last, 0);
+    TContextRule* caller = rule.get();
+    contextSub->Rules().Add(std::move(rule));
 
     TOpenTypeFeatureBuilder builder(f.Font.get());
     TAbstractFeatureSetLookup* renewed = builder.RenewLookup(&TGSUBSingleLookup::Create, u"latn_case");
     EXPECT_NE(renewed, old);
+    ASSERT_EQ(caller->SubstTables().Count(), 2);
+    EXPECT_EQ(caller->SubstTables().Items(0)->Table(), renewed);
+    EXPECT_EQ(caller->SubstTables().Items(1)->Table(), last);
     EXPECT_EQ(renewed->SubTables().Count(), 0);
-    EXPECT_EQ(f.LookupNames(), (std::vector<std::string>{"first", "latn_case", "last"}));
+    EXPECT_EQ(f.LookupNames(), (std::vector<std::string>{"first", "latn_case", "last", "context"}));
     EXPECT_EQ(set->Lookups()->Items(1), renewed);
     EXPECT_EQ(f.FeatureLookups("latn", "case"), (std::vector<std::string>{"latn_case", "last"}));
 
     // Twice over: still one lookup of the name, referenced once.
-    builder.RenewLookup(&TGSUBSingleLookup::Create, u"latn_case");
-    EXPECT_EQ(f.LookupNames(), (std::vector<std::string>{"first", "latn_case", "last"}));
+    TAbstractFeatureSetLookup* again = builder.RenewLookup(&TGSUBSingleLookup::Create, u"latn_case");
+    EXPECT_EQ(caller->SubstTables().Items(0)->Table(), again);
+    EXPECT_EQ(f.LookupNames(), (std::vector<std::string>{"first", "latn_case", "last", "context"}));
     EXPECT_EQ(f.FeatureLookups("latn", "case"), (std::vector<std::string>{"latn_case", "last"}));
 
     builder.RenewLookup(&TGSUBSingleLookup::Create, u"new");
-    EXPECT_EQ(f.LookupNames(), (std::vector<std::string>{"first", "latn_case", "last", "new"}));
+    EXPECT_EQ(f.LookupNames(), (std::vector<std::string>{"first", "latn_case", "last", "context", "new"}));
     builder.DeleteLookupByName(u"first");
     builder.DeleteLookupByName(u"absent");
-    EXPECT_EQ(f.LookupNames(), (std::vector<std::string>{"latn_case", "last", "new"}));
+    EXPECT_EQ(f.LookupNames(), (std::vector<std::string>{"latn_case", "last", "context", "new"}));
 }
 
 TEST(FeatureBuilder, RenewClassEmptiesANamedClassForceByNameKeepsIt) {
