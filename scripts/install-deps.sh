@@ -22,6 +22,8 @@ packages=(
     libfreetype-dev
     # the contour combiner's judges and peers (FontForge is compared with, not used)
     python3-booleanoperations python3-numpy fontforge-nox python3-fontforge
+    # the UFO and designspace judges
+    python3-ufolib2 python3-defcon python3-ufo2ft fontmake
 )
 
 missing=()
