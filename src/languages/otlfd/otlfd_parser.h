@@ -21,7 +21,10 @@
 
 namespace qm {
 
+class TCharacterVariant;
+class TFeatureParamOpticalSize;
 class TGlyphClass;
+class TNameInfoList;
 class TOpenTypeFeature;
 class TOpenTypeFeatureLanguage;
 class TOpenTypeFeatureScript;
@@ -56,8 +59,6 @@ protected:
     void ParseClassGlyphs(TGlyphClass* aClass);
     // Not read yet: each stops with the unexpected-token error at its keyword.
     virtual TAbstractFeatureSetLookup* ParseLookupBlock();
-    virtual void ParseFeatureParams();
-    virtual void ParseFeatureParamsReference(TOpenTypeFeature* aFeature);
 
     // The text of a token: a quoted text without its quotes, trimmed; else the value.
     std::u16string GetTokenText(const TOTLFDToken* aToken);
@@ -74,6 +75,21 @@ protected:
     bool fClassIndexReady = false;
     // The per-section options of a lookup block (2: pair positioning format 1).
     uint16_t fLookupOptions = 0;
+
+    // Feature parameter blocks (`params` Name Kind { ... } and the feature's `params` Name;). The
+    // bodies are entered on their first token and end on the closing "}".
+    virtual void ParseFeatureParams();
+    virtual void ParseFeatureParamsReference(TOpenTypeFeature* aFeature);
+    void ParseSizeParams(TFeatureParamOpticalSize* aSize);
+    void ParseStylisticSetParams(TNameInfoList* aNames);
+    void ParseCharacterVariantParams(TCharacterVariant* aVariant);
+    // Name entries until "}", each added under aNameNumber unless its language already has one.
+    void ParseNameList(TNameInfoList* aList, int32_t aNameNumber);
+    // A number from the pivot on (an optional "-" before it), within the bounds; the pivot ends on its
+    // last token.
+    int32_t ParseParamsNumber(int32_t aMinimum, int32_t aMaximum);
+    // The pivot's text: an identifier, or a quoted text without its quotes.
+    std::u16string ParseParamsText();
 
 private:
     // Moves to the name after the pivot: a quoted text (the token becomes an identifier holding the
