@@ -1,8 +1,10 @@
-// otlfd judged by feaLib (fontTools 4.38): each source of tests/data/gen/otlfd_pairs.py is compiled by us
-// (the compiler front on the imported fixture font, written back by the exporter) and its feature-file
-// twin by feaLib into the same fixture; both fonts must pass ots and shape alike (hb-shape's JSON on every
-// short string of the case's characters and on random ones). The parameter cases compare our feature
-// parameters with what feaLib builds from the twin text.
+// otlfd judged by feaLib (fontTools 4.38): each source of
+// tests/data/gen/otlfd_pairs.py is compiled by us (the compiler front on the
+// imported fixture font, written back by the exporter) and its feature-file
+// twin by feaLib into the same fixture; both fonts must pass ots and shape
+// alike (hb-shape's JSON on every short string of the case's characters and on
+// random ones). The parameter cases compare our feature parameters with what
+// feaLib builds from the twin text.
 #include "fontcontainer/font_container.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/unicode/character_selection.h"
@@ -71,8 +73,9 @@ std::vector<TPair> Pairs() {
 
 class OTLFDOracle : public qm::testing::TTempFolderTest {
 protected:
-    // Compiles the otlfd source on the imported fixture; the compiled set replaces the font's layout.
-    // False (with the errors recorded as failures) when the compile did not succeed.
+    // Compiles the otlfd source on the imported fixture; the compiled set
+    // replaces the font's layout. False (with the errors recorded as failures)
+    // when the compile did not succeed.
     bool Compile(TOpenTypeImporter& aImporter, TFontContainer& aFont, const std::string& aSource) {
         TBytesStream input(ReadFixture());
         aImporter.ImportFromStream(input, TImportContext::Normal);
@@ -97,6 +100,40 @@ protected:
 
     std::unique_ptr<TOpenTypeFeatureSet> fCompiled;
 };
+
+TEST_F(OTLFDOracle, RulesShapeAsFeaLibsTwinTexts) {
+    int32_t cases = 0;
+    for (const TPair& pair : Pairs()) {
+        if (pair.Kind != "case") {
+            continue;
+        }
+        SCOPED_TRACE(pair.Name);
+        ++cases;
+        TFontContainer font;
+        TOpenTypeImporter importer(&font);
+        if (!Compile(importer, font, pair.Source)) {
+            continue;
+        }
+        TImportedFontExporter exporter(importer, font);
+        TBytesStream output;
+        exporter.SaveToStream(output);
+        const std::vector<uint8_t> written = output.Bytes();
+        const std::filesystem::path ours = fRoot / (pair.Name + ".ttf");
+        std::ofstream(ours, std::ios::binary)
+            .write(reinterpret_cast<const char*>(written.data()),
+                   static_cast<std::streamsize>(written.size()));
+        const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+            qm::testing::RunPythonFile(kPairs.string(), {"judge", pair.Name, ours.string()}));
+        if (verdict.size() != 3u) {
+            ADD_FAILURE() << ::testing::PrintToString(verdict);
+            continue;
+        }
+        EXPECT_EQ(verdict[0], "fealib ok");
+        EXPECT_EQ(verdict[1], "ots ok");
+        EXPECT_TRUE(verdict[2].starts_with("shape same")) << verdict[2];
+    }
+    EXPECT_GE(cases, 10);
+}
 
 // Our feature parameters in the oracle's line form.
 std::vector<std::string> ParamLines(const TFeatureParams& aParams) {

@@ -118,8 +118,8 @@ case("ReverseChainingClasses",
      "script latn { feature Rclt; }\nfeature Rclt rclt { lookup Rev; }\n"
      "class @de [d e];\nclass @gh [g h];\n"
      "lookup Sc { sub d -> d.sc; sub e -> e.sc; }\n"
-     "lookup Rev { reverse context (@gh k) (); sub Sc; }\n",
-     "languagesystem latn dflt;\n"
+     "lookup Rev { reverse context (k @gh) (); sub Sc; }\n",
+     "languagesystem latn dflt;\n@gh = [g h];\n"
      "feature rclt { rsub k @gh [d e]' by [d.sc e.sc]; } rclt;\n")
 
 # ---- feature parameters
