@@ -203,6 +203,29 @@ TEST_F(OTLFDContextTest, RulesWithAMissingGlyphAreDroppedAndExclusionsLeaveItOut
     EXPECT_EQ(Dump(u"Ctx"), "ChainingContext\nsub Subtable 1 excl [] [a] []\n  [] [c] [] 0:Sc\n");
 }
 
+// The source of one lookup, edited as text: a call may only name a lookup the font already has.
+TEST_F(OTLFDContextTest, ALookupCompiledAloneCallsOnlyLookupsOfTheFont) {
+    ASSERT_TRUE(Compile("lookup Ctx { context a; sub 0 Sc; }\n")) << ::testing::PrintToString(fMessages);
+    fFont.FeatureSet()->AssignQM14(fSet.get());
+    TAbstractFeatureSetLookup* original = fFont.FeatureSet()->Lookups()->FindByName(u"Ctx");
+    ASSERT_NE(original, nullptr);
+    TOpenTypeCompiler front(fFont.FeatureSet());
+    front.fFontContainer = &fFont;
+    front.Output()->SetOnMessage([this](TCompilerMessageLevel aLevel, const std::u16string& aMessage,
+                                        int32_t aLine, int32_t aCol,
+                                        const std::u16string&) { OnMessage(aLevel, aMessage, aLine, aCol); });
+    fMessages.clear();
+    EXPECT_EQ(front.CompileLookup(TOpenTypeCompilerType::dcOTLFD, original,
+                                  u"lookup Ctx { context b; sub 0 Later; }\nlookup Later { sub b -> b.sc; }"),
+              nullptr);
+    EXPECT_EQ(FirstError(), "1:31 Syntax error: Undeclared lookup \"Later\"")
+        << ::testing::PrintToString(fMessages);
+    TAbstractFeatureSetLookup* made = front.CompileLookup(TOpenTypeCompilerType::dcOTLFD, original,
+                                                          u"lookup Ctx { context b c; sub 1 Sc; }");
+    ASSERT_NE(made, nullptr) << ::testing::PrintToString(fMessages);
+    EXPECT_EQ(LookupKindName(made->GetLookupType()), u"ChainingContext");
+}
+
 struct TContextError {
     const char* Source;
     const char* Error;
