@@ -13,9 +13,9 @@ Modes (first argument):
                          ots ok | ots failed TEXT
                          shape same N | shape differs OPTIONS TEXT: FEALIB | OURS
                        hb-shape's JSON (glyph ids, clusters, advances, offsets) is compared for every string
-                       of one to four of the characters the feature text names and for 500 random strings
-                       (seed 64) of the fixture's characters, with the default features and with every
-                       feature of the font on; N counts the strings compared.
+                       of one to four of the characters the feature text names (and acutecomb) and for
+                       500 random strings (seed 64) of the fixture's characters, with the default
+                       features and with every feature of the font on; N counts the strings compared.
   params NAME          prints the feature parameters feaLib builds from the case's feature text, one a line
                        and sorted: "size DESIGN SUBFAMILY START END" (decipoints), "size-name LANG TEXT",
                        "ss NN LANG TEXT", "cv NN label|tooltip|sample LANG TEXT", "cv NN param K LANG TEXT"
@@ -185,7 +185,8 @@ def framed(ours, path):
 
 def case_characters(font, text):
     names = {name: code for code, name in font.getBestCmap().items()}
-    words = set(re.findall(r"[A-Za-z_][A-Za-z0-9_.]*", text))
+    # A mark joins every case's characters, so that the short strings also try the lookup flags.
+    words = set(re.findall(r"[A-Za-z_][A-Za-z0-9_.]*", text)) | {"acutecomb"}
     return sorted(chr(names[w]) for w in words if w in names)
 
 
