@@ -24,7 +24,9 @@
 #include "languages/fea/compiler_front.h"
 #include "languages/writers/fea_writer.h"
 #include "languages/writers/otlfd_writer.h"
+#include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/features.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
 #include "rtl/strings.h"
@@ -167,6 +169,12 @@ std::string RunJob(TFontContainer& aFont, std::vector<TMessage>& aMessages, bool
 
 // The set's text in its language compiled again on a fresh font: it must succeed.
 inline std::string JudgeWrittenSet(TOpenTypeCompilerType aType, TOpenTypeFeatureSet& aSet) {
+    // A set that holds nothing (a source of parameter blocks no feature refers to) is written as a text
+    // without a statement, which is no source to compile.
+    if (aSet.Scripts()->Count() == 0 && aSet.Features()->Count() == 0 && aSet.Lookups()->Count() == 0 &&
+        aSet.GlyphClasses()->Count() == 0) {
+        return {};
+    }
     std::u16string text;
     if (aType == TOpenTypeCompilerType::dcFEA) {
         TFEADecompiler writer(&aSet, u"", u"");

@@ -242,20 +242,6 @@ void TOTLFDParser::ParseStatement() {
     }
 }
 
-void TOTLFDParser::ParseContextRules(TLookupBlock& aBlock) {
-    (void)aBlock;
-    fErrors->RaiseUnExpectError(fWalker->Pivot());
-}
-
-void TOTLFDParser::ParseFeatureParams() {
-    fErrors->RaiseUnExpectError(fWalker->Pivot());
-}
-
-void TOTLFDParser::ParseFeatureParamsReference(TOpenTypeFeature* aFeature) {
-    (void)aFeature;
-    fErrors->RaiseUnExpectError(fWalker->Pivot());
-}
-
 void TOTLFDParser::ParseScript() {
     const std::u16string name = NextName(u"<scripttag>", u"\"%s\" is not a valid script name");
     TOTLFDToken* nameToken = fWalker->Pivot();

@@ -7,8 +7,7 @@
 // come before their declarations; the base settles them once parsing is done and runs its checks.
 //
 // The parser serves one parse: ParseFeatureSet for a whole source, or ParseLookup for the source of one
-// lookup edited as text. Lookup blocks and feature parameter blocks are not read by this parser yet: at
-// those statements it stops with the unexpected-token error.
+// lookup edited as text.
 
 #include "languages/framework/otlf_parser.h"
 #include "languages/otlfd/otlfd_token_walker.h"
@@ -23,7 +22,11 @@
 
 namespace qm {
 
+class TCharacterVariant;
+class TContextRule;
+class TFeatureParamOpticalSize;
 class TGlyphClass;
+class TNameInfoList;
 class TOpenTypeFeature;
 class TOpenTypeFeatureLanguage;
 class TOpenTypeFeatureScript;
@@ -175,8 +178,6 @@ public:
 protected:
     // The `lookup` statement, the pivot on the keyword (otlfd_parser_lookups.cpp).
     virtual TAbstractFeatureSetLookup* ParseLookupBlock();
-    virtual void ParseFeatureParams();
-    virtual void ParseFeatureParamsReference(TOpenTypeFeature* aFeature);
 
     // The text of a token: a quoted text without its quotes, trimmed; else the value.
     std::u16string GetTokenText(const TOTLFDToken* aToken);
@@ -193,6 +194,33 @@ protected:
     bool fClassIndexReady = false;
     // The per-section options of a lookup block (2: pair positioning format 1).
     uint16_t fLookupOptions = 0;
+
+    // Feature parameter blocks (`params` Name Kind { ... } and the feature's `params` Name;). The
+    // bodies are entered on their first token and end on the closing "}".
+    virtual void ParseFeatureParams();
+    virtual void ParseFeatureParamsReference(TOpenTypeFeature* aFeature);
+    void ParseSizeParams(TFeatureParamOpticalSize* aSize);
+    void ParseStylisticSetParams(TNameInfoList* aNames);
+    void ParseCharacterVariantParams(TCharacterVariant* aVariant);
+    // Name entries until "}", each added under aNameNumber unless its language already has one.
+    void ParseNameList(TNameInfoList* aList, int32_t aNameNumber);
+    // A number from the pivot on (an optional "-" before it), within the bounds; the pivot ends on its
+    // last token.
+    int32_t ParseParamsNumber(int32_t aMinimum, int32_t aMaximum);
+    // The pivot's text: an identifier, or a quoted text without its quotes.
+    std::u16string ParseParamsText();
+
+    // Contextual, chained and reverse chaining rules (the run is ParseContextRules). Elements are entered
+    // on their first token and end on their last; the parts on the token after them.
+    // A class reference or a glyph's single-glyph class; none when it does not resolve.
+    TGlyphClass* ParseContextElement();
+    // The three parts of a rule; each gives how many elements were written and clears aComplete when one
+    // did not resolve.
+    int32_t ParseBacktrack(TContextRule& aRule, bool& aComplete);
+    int32_t ParseInput(TContextRule& aRule, bool& aComplete);
+    int32_t ParseLookAhead(TContextRule& aRule, bool& aComplete);
+    // The elements after `include` backtrack|input|lookahead up to the ";", which the pivot ends on.
+    void ParseExclusionList(TGlyphClassReferenceList& aList);
 
 private:
     // Moves to the name after the pivot: a quoted text (the token becomes an identifier holding the
