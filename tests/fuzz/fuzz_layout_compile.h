@@ -1,7 +1,7 @@
 // What the fuzz bodies of the layout compilers share: the input as UTF-8 source text (malformed
 // sequences read as U+FFFD), compiled through the compiler front into a new feature set and then
 // checked, each against a fresh small font (the glyphs a to z with their code points, small caps, f_i,
-// a hyphenated name, "uni" names, two marks).
+// a hyphenated name, "uni" names, two marks; a default master).
 //
 // Feature-file input is cut at NUL bytes: the first part is the main source; parts 2 to 4 become the
 // files "1.fea" to "3.fea" of the main source's folder (a private temporary folder), so that include
@@ -30,6 +30,7 @@
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
 #include "rtl/strings.h"
+#include "variation/font_masters.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,8 @@ struct TMessage {
 
 inline std::unique_ptr<TFontContainer> NewFont() {
     auto font = std::make_unique<TFontContainer>();
+    // Values and anchors go into the default master's layer.
+    font->FontMasters()->AddDefault();
     font->AddGlyph()->fName = u".notdef";
     for (char16_t c = u'a'; c <= u'z'; ++c) {
         TGlyphContainer* glyph = font->AddGlyph();

@@ -75,10 +75,16 @@ const TPairCase kCases[] = {
     {"SingleValues", QM_LATN("Kern", "kern") "lookup L { pos a <10>; pos b <10 20>; pos c <1 -2 30 4>; }\n",
      QM_FEA_LATN "lookup L { pos a 10; pos b <0 0 10 20>; pos c <1 -2 30 4>; } L;\n"
                  "feature kern { lookup L; } kern;\n"},
+    // Pairs with a second value record stay in a lookup of their own: a subtable that mixes them with
+    // pairs of none is written with one value format for the second glyph, which then consumes it in
+    // every pair (feaLib splits such pairs into subtables by their formats).
     {"PairValues",
-     QM_LATN("Kern", "kern") "lookup L { pos a b <-50>; pos a c <-10 5>; pos c d <1 2 3 4> <5 6 7 8>; }\n",
-     QM_FEA_LATN "lookup L { pos a b -50; pos a c <0 0 -10 5>; pos c <1 2 3 4> d <5 6 7 8>; } L;\n"
-                 "feature kern { lookup L; } kern;\n"},
+     "script latn { feature Kern; }\nfeature Kern kern { lookup L; lookup R; }\n"
+     "lookup L { pos a b <-50>; pos a c <-10 5>; }\n"
+     "lookup R { pos c d <1 2 3 4> <5 6 7 8>; pos e f <0 0 3 0> <-4>; }\n",
+     QM_FEA_LATN "lookup L { pos a b -50; pos a c <0 0 -10 5>; } L;\n"
+                 "lookup R { pos c <1 2 3 4> d <5 6 7 8>; pos e <0 0 3 0> f <0 0 -4 0>; } R;\n"
+                 "feature kern { lookup L; lookup R; } kern;\n"},
     {"ClassPairsAndFormat1",
      "script latn { feature Kern; }\nfeature Kern kern { lookup L; lookup E; }\n"
      "class @lc [a b c];\nclass @rc [x y];\n"

@@ -273,12 +273,14 @@ void TOTLFDParser::ParsePairPos(TGPOSPairLookupSub* aSubTable) {
     }
     auto pair = std::make_unique<TGPOSPair>(fFeatureSet, first, second);
     TOTGPOSValue* firstValue = DefaultValue(*pair->fLayersFirst);
-    TOTGPOSValue* secondValue = DefaultValue(*pair->fLayersSecond);
     fWalker->NextExpectType(TT::ttLesserThan);
     fWalker->NextCheckEOF();
     ParseValueRecord(firstValue, -32768, 32767);
     fWalker->CheckPivotType(TT::ttGreaterThan);
+    // Without a second record the second glyph's values stay empty, as a pair of the feature-file
+    // compiler has them (the tables written are the same either way).
     if (IsRuleToken(TTokenList<TOTLFDToken>::NextOf(fWalker->Pivot()), TT::ttLesserThan)) {
+        TOTGPOSValue* secondValue = DefaultValue(*pair->fLayersSecond);
         fWalker->Next();
         fWalker->NextCheckEOF();
         ParseValueRecord(secondValue, -32768, 32767);

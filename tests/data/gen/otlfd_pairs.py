@@ -50,6 +50,152 @@ def case(name, otlfd, fea):
     CASES[name] = (otlfd, fea)
 
 
+# ---- lookup rules: every substitution form, single and pair values, sections, mark, ligature and
+# cursive attachment, every lookup flag
+case("Single",
+     "script latn { feature Liga; }\n"
+     "feature Liga liga { lookup L; }\n"
+     "class @lc [c d e];\n"
+     "class @sc [c.sc d.sc e.sc];\n"
+     "lookup L { sub a -> a.sc; sub b -> b.sc; sub @lc -> @sc; }\n",
+     "languagesystem latn dflt;\n"
+     "lookup L { sub a by a.sc; sub b by b.sc; sub [c d e] by [c.sc d.sc e.sc]; } L;\n"
+     "feature liga { lookup L; } liga;\n")
+case("Multiple",
+     "script latn { feature Ccmp; }\n"
+     "feature Ccmp ccmp { lookup L; }\n"
+     "lookup L { sub f_i -> f i; sub f_f_i -> f f i; }\n",
+     "languagesystem latn dflt;\n"
+     "lookup L { sub f_i by f i; sub f_f_i by f f i; } L;\n"
+     "feature ccmp { lookup L; } ccmp;\n")
+case("Alternate",
+     "script latn { feature Salt; }\n"
+     "feature Salt salt { lookup L; }\n"
+     "lookup L { sub a -> [a.sc b]; sub c -> [c.sc]; }\n",
+     "languagesystem latn dflt;\n"
+     "lookup L { sub a from [a.sc b]; sub c from [c.sc]; } L;\n"
+     "feature salt { lookup L; } salt;\n")
+case("Ligature",
+     "script latn { feature Liga; }\n"
+     "feature Liga liga { lookup L; }\n"
+     "lookup L { sub f f i -> f_f_i; sub f i -> f_i; }\n",
+     "languagesystem latn dflt;\n"
+     "lookup L { sub f f i by f_f_i; sub f i by f_i; } L;\n"
+     "feature liga { lookup L; } liga;\n")
+case("Deletion",
+     "script latn { feature Ccmp; }\n"
+     "feature Ccmp ccmp { lookup L; }\n"
+     "lookup L { sub macroncomb -> \"<delete>\"; }\n",
+     "languagesystem latn dflt;\n"
+     "lookup L { sub macroncomb by NULL; } L;\n"
+     "feature ccmp { lookup L; } ccmp;\n")
+case("SingleValues",
+     "script latn { feature Kern; }\n"
+     "feature Kern kern { lookup L; }\n"
+     "lookup L { pos a <10>; pos b <10 20>; pos c <1 -2 30 4>; }\n",
+     "languagesystem latn dflt;\n"
+     "lookup L { pos a 10; pos b <0 0 10 20>; pos c <1 -2 30 4>; } L;\n"
+     "feature kern { lookup L; } kern;\n")
+case("PairValues",
+     "script latn { feature Kern; }\n"
+     "feature Kern kern { lookup L; lookup R; }\n"
+     "lookup L { pos a b <-50>; pos a c <-10 5>; }\n"
+     "lookup R { pos c d <1 2 3 4> <5 6 7 8>; pos e f <0 0 3 0> <-4>; }\n",
+     "languagesystem latn dflt;\n"
+     "lookup L { pos a b -50; pos a c <0 0 -10 5>; } L;\n"
+     "lookup R { pos c <1 2 3 4> d <5 6 7 8>; pos e <0 0 3 0> f <0 0 -4 0>; } R;\n"
+     "feature kern { lookup L; lookup R; } kern;\n")
+case("ClassPairsAndFormat1",
+     "script latn { feature Kern; }\n"
+     "feature Kern kern { lookup L; lookup E; }\n"
+     "class @lc [a b c];\n"
+     "class @rc [x y];\n"
+     "lookup L { pos @lc @rc <-20>; pos d @rc <-30>; }\n"
+     "lookup E { option PairPosFormat1; pos @lc @lc <7>; }\n",
+     "languagesystem latn dflt;\n"
+     "@lc = [a b c];\n"
+     "@rc = [x y];\n"
+     "lookup L { pos @lc @rc -20; pos d @rc -30; } L;\n"
+     "lookup E { enum pos @lc @lc 7; } E;\n"
+     "feature kern { lookup L; lookup E; } kern;\n")
+case("PairSections",
+     "script latn { feature Kern; }\n"
+     "feature Kern kern { lookup L; }\n"
+     "lookup L { subtable One { pos a b <-50>; } subtable { pos a b <-10>; pos a c <-5>; } }\n",
+     "languagesystem latn dflt;\n"
+     "lookup L { pos a b -50; subtable; pos a b -10; pos a c -5; } L;\n"
+     "feature kern { lookup L; } kern;\n")
+case("MarkToBase",
+     "script latn { feature Marks; }\n"
+     "feature Marks mark { lookup L; }\n"
+     "lookup L {\n"
+     "  anchor top; mark acutecomb 100 500; mark gravecomb 110 510;\n"
+     "  pos a mark 250 600; pos b mark 260 610;\n"
+     "  anchor bottom; mark dotbelowcomb 50 -20;\n"
+     "  pos a mark 250 -10; pos b mark 240 -10;\n"
+     "}\n",
+     "languagesystem latn dflt;\n"
+     "markClass acutecomb <anchor 100 500> @top;\n"
+     "markClass gravecomb <anchor 110 510> @top;\n"
+     "markClass dotbelowcomb <anchor 50 -20> @bottom;\n"
+     "lookup L { pos base a <anchor 250 600> mark @top <anchor 250 -10> mark @bottom;\n"
+     "  pos base b <anchor 260 610> mark @top <anchor 240 -10> mark @bottom; } L;\n"
+     "feature mark { lookup L; } mark;\n")
+case("MarkToMark",
+     "script latn { feature Mkmk; }\n"
+     "feature Mkmk mkmk { lookup L; }\n"
+     "lookup L { anchor mtop; mark gravecomb 0 800; pos mark acutecomb mark 10 900; pos mark macroncomb mark 20 950; }\n",
+     "languagesystem latn dflt;\n"
+     "markClass gravecomb <anchor 0 800> @mtop;\n"
+     "lookup L { pos mark acutecomb <anchor 10 900> mark @mtop; pos mark macroncomb <anchor 20 950> mark @mtop; } L;\n"
+     "feature mkmk { lookup L; } mkmk;\n")
+case("MarkToLigature",
+     "script latn { feature Marks; }\n"
+     "feature Marks mark { lookup L; }\n"
+     "lookup L { anchor top; mark acutecomb 100 500;\n"
+     "  pos f_f_i index 1 mark 100 700; pos f_f_i index 2 mark NULL; pos f_f_i index 3 mark 800 700;\n"
+     "  pos f_i index 1 mark 120 700; pos f_i index 2 mark 500 700; }\n",
+     "languagesystem latn dflt;\n"
+     "markClass acutecomb <anchor 100 500> @top;\n"
+     "lookup L { pos ligature f_f_i <anchor 100 700> mark @top ligComponent <anchor NULL> ligComponent <anchor 800 700> mark @top;\n"
+     "  pos ligature f_i <anchor 120 700> mark @top ligComponent <anchor 500 700> mark @top; } L;\n"
+     "feature mark { lookup L; } mark;\n")
+case("Cursive",
+     "script latn { feature Curs; }\n"
+     "feature Curs curs { lookup L; }\n"
+     "lookup L { cursive a entry 0 300; cursive a exit 500 300; cursive b entry 10 300; cursive c exit 480 290; }\n",
+     "languagesystem latn dflt;\n"
+     "lookup L { pos cursive a <anchor 0 300> <anchor 500 300>; pos cursive b <anchor 10 300> <anchor NULL>; pos cursive c <anchor NULL> <anchor 480 290>; } L;\n"
+     "feature curs { lookup L; } curs;\n")
+case("LookupFlags",
+     "script latn { feature Liga; feature Mkmk; feature Curs; feature Kern; }\n"
+     "feature Liga liga { lookup Lig; }\n"
+     "feature Mkmk mkmk { lookup MkMk; }\n"
+     "feature Curs curs { lookup Join; }\n"
+     "feature Kern kern { lookup K1; lookup K2; lookup K3; }\n"
+     "class @M [acutecomb gravecomb];\n"
+     "class @D [dotbelowcomb];\n"
+     "lookup Lig { lookupflags IgnoreMarks; sub f i -> f_i; }\n"
+     "lookup MkMk { lookupflags UseMarkFilteringSet @M; anchor mtop; mark gravecomb 0 800; pos mark acutecomb mark 10 900; }\n"
+     "lookup Join { lookupflags RightToLeft IgnoreMarks; cursive a entry 0 300; cursive a exit 500 300; }\n"
+     "lookup K1 { lookupflags IgnoreBaseGlyphs; pos acutecomb gravecomb <-40>; }\n"
+     "lookup K2 { lookupflags IgnoreLigatures MarkAttachmentType @D; pos a b <-20>; }\n"
+     "lookup K3 { lookupflags IgnoreMarks; pos c d <-15>; }\n",
+     "languagesystem latn dflt;\n"
+     "@M = [acutecomb gravecomb];\n"
+     "@D = [dotbelowcomb];\n"
+     "lookup Lig { lookupflag IgnoreMarks; sub f i by f_i; } Lig;\n"
+     "markClass gravecomb <anchor 0 800> @mtop;\n"
+     "lookup MkMk { lookupflag UseMarkFilteringSet @M; pos mark acutecomb <anchor 10 900> mark @mtop; } MkMk;\n"
+     "lookup Join { lookupflag RightToLeft IgnoreMarks; pos cursive a <anchor 0 300> <anchor 500 300>; } Join;\n"
+     "lookup K1 { lookupflag IgnoreBaseGlyphs; pos acutecomb gravecomb -40; } K1;\n"
+     "lookup K2 { lookupflag IgnoreLigatures UseMarkFilteringSet @D; pos a b -20; } K2;\n"
+     "lookup K3 { lookupflag IgnoreMarks; pos c d -15; } K3;\n"
+     "feature liga { lookup Lig; } liga;\n"
+     "feature mkmk { lookup MkMk; } mkmk;\n"
+     "feature curs { lookup Join; } curs;\n"
+     "feature kern { lookup K1; lookup K2; lookup K3; } kern;\n")
+
 # ---- contextual, chained and reverse chaining rules
 case("ContextOneCall",
      "script latn { feature Calt; }\nfeature Calt calt { lookup Ctx; }\n"
