@@ -270,6 +270,7 @@ const TContextError kContextErrors[] = {
     {"subtable { context a; sub 0 Sc; } subtable { reverse context (a) (); sub "
      "Sc; } ",
      "1:59 Syntax error: Reverse not expected"},
+    {"context a; sub 0 Sc; reverse context (a) (); sub Sc;", "1:35 Syntax error: Reverse not expected"},
     {"reverse context (a) b (c); sub Sc;", "1:34 Syntax error: \";\" expected but \"b\" found"},
     {"reverse a;", "1:22 Syntax error: \"context\" expected but \"a\" found"},
     {"include foo a;", "1:22 Syntax error: \"keyword\" expected but \"foo\" found"},
