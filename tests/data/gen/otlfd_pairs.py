@@ -304,6 +304,18 @@ PARAMS["SizeSetsVariants"] = (
     "}; sub c by c.sc; } cv01;\n"
     "feature cv07 { cvParameters { FeatUILabelNameID { name \"Seven\"; }; Character 65; }; sub d by d.sc; } cv07;\n")
 
+PARAMS["BareSizeAndSharedSet"] = (
+    "script latn { feature Sz; feature A; feature B; }\n"
+    "feature Sz size { params Size; }\n"
+    "feature A ss02 { params Shared; }\n"
+    "feature B ss03 { params Shared; }\n"
+    "params Size sizeparams { designsize 120; }\n"
+    "params Shared ssetparams { name 1033 Shared; name 1031 Geteilt; }\n",
+    "languagesystem latn dflt;\n"
+    "feature size { parameters 12.0 0; } size;\n"
+    "feature ss02 { featureNames { name \"Shared\"; name 3 1 0x407 \"Geteilt\"; }; sub a by a.sc; } ss02;\n"
+    "feature ss03 { featureNames { name \"Shared\"; name 3 1 0x407 \"Geteilt\"; }; sub b by b.sc; } ss03;\n")
+
 
 def feature_text(text):
     return FEA_GLYPH_CLASSES + text
@@ -428,7 +440,7 @@ def params(name):
         if tag == "size":
             out.append("size %d %d %d %d" % (round(p.DesignSize * 10), p.SubfamilyID, round(p.RangeStart * 10),
                                              round(p.RangeEnd * 10)))
-            for lang, text in name_texts(font, p.SubfamilyNameID):
+            for lang, text in name_texts(font, p.SubfamilyNameID) if p.SubfamilyNameID else []:
                 out.append("size-name %d %s" % (lang, text))
         elif tag.startswith("ss"):
             for lang, text in name_texts(font, p.UINameID):
