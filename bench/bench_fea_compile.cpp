@@ -7,8 +7,8 @@
 // font imported outside the timing), prepares the set for the split, splits it and writes GSUB, GPOS
 // and GDEF; feaLib adds the features to a fresh copy of the font and compiles its GSUB, GPOS and GDEF.
 // The otlfd run compiles one layout written both ways by tests/data/gen/otlfd_bench_texts.py (20,000
-// glyph pairs and a mark-to-base lookup of 2,000 base entries) from the otlfd source, beside feaLib and
-// our feature-file compile of the feature text; the two of ours must write the same tables.
+// glyph pairs, a mark-to-base lookup of 2,000 base entries, 500 chained context rules) from the otlfd source,
+// beside feaLib and our feature-file compile of the feature text; the two of ours must write the same tables.
 #include "python_peer.h"
 
 #include "fontcontainer/font_container.h"
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         const std::filesystem::path otlfd = dir / "layout.otlfd";
         const std::filesystem::path fea = dir / "layout.fea";
         const std::string make = std::string(QM_PYTHON) + " " +
-                                 Quoted(QM_TESTS_DIR "/data/gen/otlfd_bench_texts.py") + " 20000 2000 " +
+                                 Quoted(QM_TESTS_DIR "/data/gen/otlfd_bench_texts.py") + " 20000 2000 500 " +
                                  Quoted(otlfd.string()) + " " + Quoted(fea.string());
         if (std::system(make.c_str()) != 0) {
             std::fprintf(stderr, "cannot make the otlfd texts\n");
@@ -179,8 +179,8 @@ int main(int argc, char** argv) {
         const double ratioFea = ours > 0 ? oursFea / ours : 0.0;
         const bool same = !fromOTLFD.empty() && fromOTLFD == fromFea;
         met = met && ratio >= kRatioTarget && ratioFea >= 1.0 && same;
-        std::printf("  %-22s ours %8.4f s  feaLib %8.4f s  feaLib / ours %6.2f\n", "otlfd pairs+marks", ours,
-                    fealib, ratio);
+        std::printf("  %-22s ours %8.4f s  feaLib %8.4f s  feaLib / ours %6.2f\n", "otlfd pairs+marks+ctx",
+                    ours, fealib, ratio);
         std::printf("  %-22s ours %8.4f s  our feature file %8.4f s  feature file / otlfd %6.2f  tables %s\n",
                     "", ours, oursFea, ratioFea, same ? "same" : "DIFFER");
     }

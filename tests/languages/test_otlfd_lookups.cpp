@@ -358,6 +358,29 @@ TEST_F(OTLFDLookupsTest, CursiveEntriesAndExits) {
     EXPECT_EQ(Anchor(u"alef", nullptr, false, 0)->fXCoord, 10);
 }
 
+TEST_F(OTLFDLookupsTest, BlockOfEmptySectionsMakesNoLookup) {
+    ASSERT_TRUE(Parse("lookup L { subtable { } option PairPosFormat1; subtable S { } }\n"))
+        << ::testing::PrintToString(fMessages);
+    EXPECT_TRUE(HasMessage("warning 1:23 Empty subtable")) << ::testing::PrintToString(fMessages);
+    EXPECT_EQ(Lookup(u"L"), nullptr);
+    EXPECT_EQ(Set()->Lookups()->Count(), 0);
+
+    TOTLFDCompiler compiler(Set());
+    std::vector<std::string> errors;
+    compiler.Output()->SetOnMessage([&errors](TCompilerMessageLevel aLevel, const std::u16string& aMessage,
+                                              int32_t, int32_t, const std::u16string&) {
+        if (aLevel == TCompilerMessageLevel::cmlError) {
+            errors.push_back(Utf16ToUtf8(aMessage));
+        }
+    });
+    ASSERT_TRUE(Parse("lookup M { sub a -> b; }\n"));
+    TAbstractFeatureSetLookup* made = nullptr;
+    compiler.CompileLookup(u"lookup M { subtable { } }", made, Lookup(u"M"));
+    EXPECT_EQ(compiler.Status(), TCompileStatus::csFailed);
+    EXPECT_EQ(errors, std::vector<std::string>{"Syntax error: Failed to recompile the lookup"});
+    EXPECT_EQ(Set()->Lookups()->Count(), 1);
+}
+
 // A failed compile of one lookup of the open font leaves its anchors and its lookups as they were.
 TEST_F(OTLFDLookupsTest, FailedLookupCompileRestoresTheFontsAnchors) {
     ASSERT_TRUE(Parse("lookup M { anchor top; mark acute 100 500; pos a mark 250 600; }\n"));

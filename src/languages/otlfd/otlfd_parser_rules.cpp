@@ -97,6 +97,7 @@ struct TSingleKey {
 // The duplicate index of the pair or single run being read.
 struct TOTLFDRunIndex {
     otlfd_rules::TRunDuplicates<otlfd_rules::TPairKey> Pairs;
+    bool DuplicatePairs = false;
     otlfd_rules::TRunDuplicates<otlfd_rules::TSingleKey> Singles;
 };
 
@@ -244,7 +245,10 @@ void TOTLFDParser::ParsePairPosRules(TLookupBlock& aBlock) {
         ParsePairPos(subTable);
         fWalker->NextCheckEOF();
     }
-    subTable->RemoveDuplicatePairs();
+    // Only a run that repeated a pair has one to remove.
+    if (index.DuplicatePairs) {
+        subTable->RemoveDuplicatePairs();
+    }
 }
 
 void TOTLFDParser::ParsePairPos(TGPOSPairLookupSub* aSubTable) {
@@ -265,6 +269,7 @@ void TOTLFDParser::ParsePairPos(TGPOSPairLookupSub* aSubTable) {
         if (fRunIndex->Pairs.Exists(key, allSingle, [&](const otlfd_rules::TPairKey& aOther) {
                 return aOther.First->Matches(first) && aOther.Second->Matches(second);
             })) {
+            fRunIndex->DuplicatePairs = true;
             fErrors->RaiseWarning(firstToken, u"Duplicate pair items detected \"%s\", \"%s\"",
                                   {first->DisplayName(), second->DisplayName()});
         }
