@@ -6,11 +6,15 @@
 // count processor time in their own process, the median of 5 rounds: ours compiles the source (the
 // font imported outside the timing), prepares the set for the split, splits it and writes GSUB, GPOS
 // and GDEF; feaLib adds the features to a fresh copy of the font and compiles its GSUB, GPOS and GDEF.
+// The otlfd run compiles one layout written both ways by tests/data/gen/otlfd_bench_texts.py (20,000
+// glyph pairs, a mark-to-base lookup of 2,000 base entries, 500 chained context rules) from the otlfd source,
+// beside feaLib and our feature-file compile of the feature text; the two of ours must write the same tables.
 #include "python_peer.h"
 
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_importer.h"
 #include "languages/fea/fea_compiler.h"
+#include "languages/otlfd/otlfd_compiler.h"
 #include "layout/model/feature_set.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
@@ -37,6 +41,43 @@ std::string Quoted(const std::string& aWord) {
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& aPath) {
     const std::string bytes = qm::testing::ReadWholeFile(aPath);
     return {bytes.begin(), bytes.end()};
+}
+
+// The median seconds of compiling aText with a compiler of the kind (0 when a round failed) and the
+// tables the last round wrote.
+template <class TCompiler>
+double OurCompileSeconds(const std::filesystem::path& aFont, const std::string& aText,
+                         qm::testing::TWrittenLayoutTables* aTables = nullptr) {
+    using namespace qm;
+    TFontContainer font;
+    TOpenTypeImporter importer(&font);
+    TBytesStream input(ReadBytes(aFont));
+    importer.ImportFromStream(input, TImportContext::Normal);
+    const std::u16string source = Utf8ToUtf16(aText);
+    std::unique_ptr<TOpenTypeFeatureSet> result;
+    std::unique_ptr<TCompiler> compiler;
+    bool failed = false;
+    qm::testing::TWrittenLayoutTables tables;
+    const double seconds = bench::Median5(
+        [&] {
+            compiler->CompileFeatureSet(source, result);
+            failed = failed || result == nullptr;
+            if (result != nullptr) {
+                tables = qm::testing::WriteLayoutHalves(*result);
+                failed = failed || tables.empty();
+            }
+        },
+        [&] {
+            result.reset();
+            compiler = std::make_unique<TCompiler>(font.FeatureSet());
+            if constexpr (requires { compiler->fFontContainer; }) {
+                compiler->fFontContainer = &font;
+            }
+        });
+    if (aTables != nullptr) {
+        *aTables = std::move(tables);
+    }
+    return failed ? 0.0 : seconds;
 }
 
 double OurSeconds(const std::filesystem::path& aFont, const std::string& aText) {
@@ -115,6 +156,33 @@ int main(int argc, char** argv) {
             return 1;
         }
         measure(std::string(t.Kind) + " " + t.Count, font, path, "");
+    }
+    if (std::string("otlfd").find(only) != std::string::npos || only.empty()) {
+        const std::filesystem::path otlfd = dir / "layout.otlfd";
+        const std::filesystem::path fea = dir / "layout.fea";
+        const std::string make = std::string(QM_PYTHON) + " " +
+                                 Quoted(QM_TESTS_DIR "/data/gen/otlfd_bench_texts.py") + " 20000 2000 500 " +
+                                 Quoted(otlfd.string()) + " " + Quoted(fea.string());
+        if (std::system(make.c_str()) != 0) {
+            std::fprintf(stderr, "cannot make the otlfd texts\n");
+            return 1;
+        }
+        qm::testing::TWrittenLayoutTables fromOTLFD;
+        qm::testing::TWrittenLayoutTables fromFea;
+        const double ours =
+            OurCompileSeconds<qm::TOTLFDCompiler>(font, qm::testing::ReadWholeFile(otlfd), &fromOTLFD);
+        const double oursFea =
+            OurCompileSeconds<qm::TFEACompiler>(font, qm::testing::ReadWholeFile(fea), &fromFea);
+        const double fealib = qm::bench::PythonPeerSeconds(peer + " time " + Quoted(font.string()) + " " +
+                                                           Quoted(fea.string()));
+        const double ratio = ours > 0 ? fealib / ours : 0.0;
+        const double ratioFea = ours > 0 ? oursFea / ours : 0.0;
+        const bool same = !fromOTLFD.empty() && fromOTLFD == fromFea;
+        met = met && ratio >= kRatioTarget && ratioFea >= 1.0 && same;
+        std::printf("  %-22s ours %8.4f s  feaLib %8.4f s  feaLib / ours %6.2f\n", "otlfd pairs+marks+ctx",
+                    ours, fealib, ratio);
+        std::printf("  %-22s ours %8.4f s  our feature file %8.4f s  feature file / otlfd %6.2f  tables %s\n",
+                    "", ours, oursFea, ratioFea, same ? "same" : "DIFFER");
     }
     const char* const fonts[] = {"dejavu/DejaVuSans", "noto/NotoSans-Regular", "noto/NotoSansArabic-Regular",
                                  "gentiumplus/GentiumPlus-Regular"};

@@ -1,7 +1,7 @@
 // What the fuzz bodies of the layout compilers share: the input as UTF-8 source text (malformed
 // sequences read as U+FFFD), compiled through the compiler front into a new feature set and then
 // checked, each against a fresh small font (the glyphs a to z with their code points, small caps, f_i,
-// a hyphenated name, "uni" names, two marks).
+// a hyphenated name, "uni" names, two marks; a default master).
 //
 // Feature-file input is cut at NUL bytes: the first part is the main source; parts 2 to 4 become the
 // files "1.fea" to "3.fea" of the main source's folder (a private temporary folder), so that include
@@ -24,10 +24,13 @@
 #include "languages/fea/compiler_front.h"
 #include "languages/writers/fea_writer.h"
 #include "languages/writers/otlfd_writer.h"
+#include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/features.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
 #include "rtl/strings.h"
+#include "variation/font_masters.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +53,8 @@ struct TMessage {
 
 inline std::unique_ptr<TFontContainer> NewFont() {
     auto font = std::make_unique<TFontContainer>();
+    // Values and anchors go into the default master's layer.
+    font->FontMasters()->AddDefault();
     font->AddGlyph()->fName = u".notdef";
     for (char16_t c = u'a'; c <= u'z'; ++c) {
         TGlyphContainer* glyph = font->AddGlyph();
@@ -164,6 +169,12 @@ std::string RunJob(TFontContainer& aFont, std::vector<TMessage>& aMessages, bool
 
 // The set's text in its language compiled again on a fresh font: it must succeed.
 inline std::string JudgeWrittenSet(TOpenTypeCompilerType aType, TOpenTypeFeatureSet& aSet) {
+    // A set that holds nothing (a source of parameter blocks no feature refers to) is written as a text
+    // without a statement, which is no source to compile.
+    if (aSet.Scripts()->Count() == 0 && aSet.Features()->Count() == 0 && aSet.Lookups()->Count() == 0 &&
+        aSet.GlyphClasses()->Count() == 0) {
+        return {};
+    }
     std::u16string text;
     if (aType == TOpenTypeCompilerType::dcFEA) {
         TFEADecompiler writer(&aSet, u"", u"");

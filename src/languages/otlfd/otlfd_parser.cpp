@@ -175,6 +175,29 @@ bool TOTLFDParser::DoParseFeatureSet(TTokenList<TOTLFDToken>* aTokens, TOpenType
 
 bool TOTLFDParser::DoParseLookup(TTokenList<TOTLFDToken>* aTokens, TAbstractFeatureSetLookup*& aLookup) {
     (void)aTokens;
+    if (fAnchorBackup == nullptr) {
+        fOwnAnchorBackup = std::make_unique<TOTLFDAnchorBackup>(fFeatureSet);
+        fAnchorBackup = fOwnAnchorBackup.get();
+    }
+    fPendingLookup = nullptr;
+    try {
+        return ParseOneLookup(aLookup);
+    } catch (...) {
+        // A failed parse leaves the open font as it found it: no half-made lookup, the anchors as they were.
+        if (fPendingLookup != nullptr) {
+            TAbstractFeatureSetLookup* lookup = fPendingLookup;
+            fPendingLookup = nullptr;
+            if (aLookup == lookup) {
+                aLookup = nullptr;
+            }
+            fFeatureSet->DeleteLookup(lookup);
+        }
+        fAnchorBackup->Restore();
+        throw;
+    }
+}
+
+bool TOTLFDParser::ParseOneLookup(TAbstractFeatureSetLookup*& aLookup) {
     fWalker->Next();
     if (fWalker->Pivot() == nullptr || IsType(fWalker->Pivot(), TT::ttEndOfData)) {
         throw ETokenWalkerEOFException(u"Unexpected EOF");
@@ -189,6 +212,7 @@ bool TOTLFDParser::DoParseLookup(TTokenList<TOTLFDToken>* aTokens, TAbstractFeat
     if (!IsType(fWalker->Pivot(), TT::ttEndOfData)) {
         fErrors->RaiseSyntaxError(fWalker->Pivot(), u"Only 1 lookup may be defined");
     }
+    fPendingLookup = nullptr;
     return true;
 }
 
@@ -216,19 +240,6 @@ void TOTLFDParser::ParseStatement() {
     default:
         fErrors->RaiseUnExpectError(token);
     }
-}
-
-TAbstractFeatureSetLookup* TOTLFDParser::ParseLookupBlock() {
-    fErrors->RaiseUnExpectError(fWalker->Pivot());
-}
-
-void TOTLFDParser::ParseFeatureParams() {
-    fErrors->RaiseUnExpectError(fWalker->Pivot());
-}
-
-void TOTLFDParser::ParseFeatureParamsReference(TOpenTypeFeature* aFeature) {
-    (void)aFeature;
-    fErrors->RaiseUnExpectError(fWalker->Pivot());
 }
 
 void TOTLFDParser::ParseScript() {
