@@ -36,9 +36,10 @@ struct TPlistFileKind {
 
 // By TUFOPlistKind.
 constexpr TPlistFileKind kPlistFileKinds[] = {
-    {u"metainfo.plist", true, false},   {u"fontinfo.plist", false, false}, {u"lib.plist", false, false},
-    {u"layercontents.plist", true, true}, {u"contents.plist", false, false}, {u"contents.plist", false, false},
-    {u"groups.plist", false, false},    {u"kerning.plist", false, false},
+    {u"metainfo.plist", true, false},  {u"fontinfo.plist", false, false},
+    {u"lib.plist", false, false},      {u"layercontents.plist", true, true},
+    {u"contents.plist", false, false}, {u"contents.plist", false, false},
+    {u"groups.plist", false, false},   {u"kerning.plist", false, false},
 };
 
 // The last component of a file name given with folders ("a/b/c.glif" gives "c.glif").
@@ -49,7 +50,8 @@ std::u16string LastPathComponent(const std::u16string& aName) {
 
 // A layer folder names a folder inside the package, never one beside or above it.
 bool IsPackageFolderName(const std::u16string& aName) {
-    return !aName.empty() && aName.find(u'/') == std::u16string::npos && aName.find(u"..") == std::u16string::npos;
+    return !aName.empty() && aName.find(u'/') == std::u16string::npos &&
+           aName.find(u"..") == std::u16string::npos;
 }
 
 bool ExtensionIs(std::u16string_view aFileName, std::u16string_view aExtension) {
@@ -168,7 +170,8 @@ void TUFOImporter::ReadLayerContents(const TXmlNode& aArray) {
             RaiseAt(item, u"Expecting an array: %s - %s", {aArray.NodeName(), aArray.Text()});
         }
         if (item.ChildCount() != 2) {
-            RaiseAt(item, u"Expecting an array with two strings: %s - %s", {aArray.NodeName(), aArray.Text()});
+            RaiseAt(item, u"Expecting an array with two strings: %s - %s",
+                    {aArray.NodeName(), aArray.Text()});
         }
         const std::u16string layerName = ReadString(item.Child(0));
         if (layerName != u"public.default" && layerName != u"public.background") {
@@ -355,7 +358,8 @@ bool TUFOImporter::ImportGlyphs() {
 void TUFOImporter::CompileFeatures() {
     fFeatureMessages.clear();
     try {
-        auto compiler = std::make_unique<TOpenTypeCompilerThread>(fFontContainer->FeatureSet(), fFontContainer);
+        auto compiler =
+            std::make_unique<TOpenTypeCompilerThread>(fFontContainer->FeatureSet(), fFontContainer);
         compiler->fCompilerAction = TCompilerAction::caCompileScript;
         compiler->fCompilerType = TOpenTypeCompilerType::dcFEA;
         compiler->fFEAPath = fFolder;
@@ -365,8 +369,11 @@ void TUFOImporter::CompileFeatures() {
             fFontContainer->DoProgress(u"Processing features", 80 + RoundToInt(aPercent / 100.0 * 20));
         });
         compiler->SetOnCheckAbortEx([this](TObjectEx*, bool& aAbort) { aAbort = CheckAborted(); });
-        compiler->fOnMessage = [this](TCompilerMessageLevel, const std::u16string& aMessage, int32_t aLine,
-                                      int32_t aCol, const std::u16string& aFileName) {
+        compiler->fOnMessage = [this](TCompilerMessageLevel aLevel, const std::u16string& aMessage,
+                                      int32_t aLine, int32_t aCol, const std::u16string& aFileName) {
+            if (aLevel != TCompilerMessageLevel::cmlWarning && aLevel != TCompilerMessageLevel::cmlError) {
+                return;
+            }
             fFeatureMessages.push_back(
                 Format(u"%s(%d,%d): %s", {aFileName.empty() ? std::u16string(u"features.fea") : aFileName,
                                           aLine, aCol, aMessage}));

@@ -76,7 +76,8 @@ public:
     // excluded from export to the designspace reader. Stops quietly when fOnCheckAbort answers true.
     void Import(bool aAutoNameGlyphs, bool aDesignSpace);
     // One glyph file's contours appended to aElements (its components can only name the glyph itself).
-    void ProcessSingleGlyph(TOutlineElements& aElements, int32_t aGlyphIndex, const std::u16string& aFileName);
+    void ProcessSingleGlyph(TOutlineElements& aElements, int32_t aGlyphIndex,
+                            const std::u16string& aFileName);
     // The font's glyphs in the public.glyphOrder of the lib-style property list fFolder names.
     void ReorderGlyphsFromFile();
 
@@ -137,8 +138,8 @@ public:
     TKeyFontInfos fProcessedKeys;
     // The subfamily styleMapStyleName gave ("Regular", "Italic", "Bold", "Bold Italic"), else empty.
     std::u16string fStyleMapStyle;
-    // What compiling features.fea reported, each "file(line,column): message"; a compile that failed
-    // outright adds its error.
+    // The warnings and errors of compiling features.fea, each "file(line,column): message"; a compile
+    // that failed outright adds its error.
     std::vector<std::u16string> fFeatureMessages;
 
 private:

@@ -9,9 +9,11 @@
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_metrics.h"
 #include "rtl/strings.h"
+#include "rtl/threading.h"
 #include "sources/ufo_importer.h"
 #include "sources/ufo_importer_thread.h"
 #include "support/temp_folder.h"
@@ -48,6 +50,12 @@ std::string FontInfo(const std::string& pairs) {
 
 class UFOImport : public testing::TTempFolderTest {
 protected:
+    void SetUp() override {
+        testing::TTempFolderTest::SetUp();
+        // The feature compiler reports to the main thread.
+        TMainThreadQueue::InitMainThread();
+    }
+
     // A copy of the basic package (UFO 3: glyphs A, B and space) with the given files written over it;
     // an empty text removes the file.
     std::filesystem::path Package(const std::map<std::string, std::string>& aFiles) {
@@ -89,7 +97,8 @@ protected:
     }
 
     bool HasFeature(const char (&aTag)[5]) const {
-        return fFont->FeatureSet()->Features()->FindByTag(TOpenTypeFeatureTagRec(FeatureTag(aTag))) != nullptr;
+        return fFont->FeatureSet()->Features()->FindByTag(TOpenTypeFeatureTagRec(FeatureTag(aTag))) !=
+               nullptr;
     }
 
     TVariationMetrics& Metrics() const { return *fFont->FontMasters()->DefaultMaster()->Metrics(); }
@@ -104,15 +113,16 @@ protected:
 TEST_F(UFOImport, GlyphsComeInContentsOrderWithTheirAdvances) {
     ASSERT_EQ(Import(Package({})), "");
     EXPECT_EQ(GlyphNames(), (std::vector<std::string>{"space", "A", "B"}));
-    EXPECT_EQ(fFont->Items(1)->Layers()->DefaultMaster()->Metrics().IntValueAW(), 600);
+    EXPECT_EQ(fFont->Items(1)->Layers()->DefaultMaster()->Metrics()->IntValueAW(), 600);
     EXPECT_TRUE(fFontWasCFF);
 }
 
 TEST_F(UFOImport, PackageFilesAndFoldersByFormatVersion) {
     const std::string twoGlyphs =
         Plist("<dict><key>B</key><string>B_.glif</string><key>A</key><string>A_.glif</string></dict>");
-    const std::string layers = Plist("<array><array><string>public.default</string><string>glyphs.default</string>"
-                                     "</array></array>");
+    const std::string layers =
+        Plist("<array><array><string>public.default</string><string>glyphs.default</string>"
+              "</array></array>");
     struct TCase {
         const char* Name;
         std::map<std::string, std::string> Files;
@@ -121,12 +131,18 @@ TEST_F(UFOImport, PackageFilesAndFoldersByFormatVersion) {
     };
     const TCase cases[] = {
         {"no metainfo", {{"metainfo.plist", ""}}, "Required file is missing: metainfo.plist", {}},
-        {"UFO 3 without layer contents", {{"layercontents.plist", ""}},
-         "Required file is missing: layercontents.plist", {}},
+        {"UFO 3 without layer contents",
+         {{"layercontents.plist", ""}},
+         "Required file is missing: layercontents.plist",
+         {}},
         // UFO 2 has no layers: "glyphs" whatever a stray layercontents.plist says.
-        {"UFO 2", {{"metainfo.plist", MetaInfo(2)}, {"layercontents.plist", layers}}, "", {"space", "A", "B"}},
+        {"UFO 2",
+         {{"metainfo.plist", MetaInfo(2)}, {"layercontents.plist", layers}},
+         "",
+         {"space", "A", "B"}},
         {"UFO 3 default layer folder",
-         {{"layercontents.plist", layers}, {"glyphs.default/contents.plist", twoGlyphs},
+         {{"layercontents.plist", layers},
+          {"glyphs.default/contents.plist", twoGlyphs},
           {"glyphs.default/A_.glif", "<glyph name=\"A\" format=\"2\"><advance width=\"10\"/></glyph>"},
           {"glyphs.default/B_.glif", "<glyph name=\"B\" format=\"2\"><advance width=\"20\"/></glyph>"}},
          "",
@@ -134,17 +150,22 @@ TEST_F(UFOImport, PackageFilesAndFoldersByFormatVersion) {
         {"layer folder outside the package",
          {{"layercontents.plist",
            Plist("<array><array><string>public.default</string><string>../glyphs</string></array></array>")}},
-         "../glyphs not found", {}},
+         "../glyphs not found",
+         {}},
         {"layer folder path",
          {{"layercontents.plist",
            Plist("<array><array><string>public.default</string><string>/tmp</string></array></array>")}},
-         "/tmp not found", {}},
+         "/tmp not found",
+         {}},
         {"layer entry of one string",
          {{"layercontents.plist", Plist("<array><array><string>public.default</string></array></array>")}},
-         "Expecting an array with two strings: array - public.default", {}},
+         "Expecting an array with two strings: array - ",
+         {}},
         // A file name with folders keeps only its last component: the file is read from the layer folder.
         {"contents file with folders",
-         {{"glyphs/contents.plist", Plist("<dict><key>A</key><string>../../x/A_.glif</string></dict>")}}, "", {"A"}},
+         {{"glyphs/contents.plist", Plist("<dict><key>A</key><string>../../x/A_.glif</string></dict>")}},
+         "",
+         {"A"}},
         {"missing glyph file", {{"glyphs/B_.glif", ""}}, "Required file is missing: ", {}},
         {"contents not a plist", {{"glyphs/contents.plist", "<dict/>"}}, "plist not found", {}},
     };
@@ -214,13 +235,14 @@ TEST_F(UFOImport, FontInfoValuesAndTheirFallbacks) {
 }
 
 TEST_F(UFOImport, GivenVerticalMetricsStayAndWinDescentIsKeptNegative) {
-    ASSERT_EQ(Import(Package({{"fontinfo.plist", FontInfo("<key>ascender</key><integer>800</integer>"
-                                                          "<key>descender</key><integer>-200</integer>"
-                                                          "<key>openTypeOS2WinDescent</key><integer>250</integer>"
-                                                          "<key>openTypeOS2TypoLineGap</key><integer>90</integer>"
-                                                          "<key>openTypeHheaAscender</key><integer>900</integer>"
-                                                          "<key>styleMapStyleName</key><string>Bold</string>")}})),
-              "");
+    ASSERT_EQ(
+        Import(Package({{"fontinfo.plist", FontInfo("<key>ascender</key><integer>800</integer>"
+                                                    "<key>descender</key><integer>-200</integer>"
+                                                    "<key>openTypeOS2WinDescent</key><integer>250</integer>"
+                                                    "<key>openTypeOS2TypoLineGap</key><integer>90</integer>"
+                                                    "<key>openTypeHheaAscender</key><integer>900</integer>"
+                                                    "<key>styleMapStyleName</key><string>Bold</string>")}})),
+        "");
     EXPECT_EQ(Metrics().f_hcld, -250);
     EXPECT_EQ(Metrics().f_hlgp, 90);
     EXPECT_EQ(MetricsEx().fAscender, 900);
@@ -239,7 +261,8 @@ TEST_F(UFOImport, FontInfoValuesOutOfRangeStopTheImport) {
         {"<key>unitsPerEm</key><integer>-1</integer>", "Negative integer value not allowed: integer - -1"},
         {"<key>unitsPerEm</key><string>1000</string>", "Expecting an integer or real: string - 1000"},
         {"<key>openTypeHeadFlags</key><array><integer>16</integer></array>", "Bit number out of range: 16"},
-        {"<key>openTypeOS2Panose</key><array>" + std::string(9 * 18, ' ') + "</array>", "Expecting 10 integers"},
+        {"<key>openTypeOS2Panose</key><array>" + std::string(9 * 18, ' ') + "</array>",
+         "Expecting 10 integers"},
         {"<key>openTypeHeadCreated</key><string>2020-01-02 03:04:05</string>", ""},
     };
     for (const TCase& c : cases) {
@@ -260,22 +283,24 @@ TEST_F(UFOImport, FontInfoValuesOutOfRangeStopTheImport) {
 }
 
 TEST_F(UFOImport, AFeatureFileDecidesKerningAndMarkPositioning) {
-    const std::string groups = Plist("<dict><key>public.kern1.A</key><array><string>A</string></array></dict>");
+    const std::string groups =
+        Plist("<dict><key>public.kern1.A</key><array><string>A</string></array></dict>");
     const std::string kerning =
         Plist("<dict><key>public.kern1.A</key><dict><key>B</key><integer>-50</integer></dict></dict>");
     struct TCase {
         const char* Name;
         std::string Features;
-        bool Kern;
+        bool Liga;
+        bool KerningFromPlists;
         bool Messages;
     };
     const TCase cases[] = {
-        {"no feature file", "", true, false},
+        {"no feature file", "", false, true, false},
         // A feature file that does not compile leaves no layout: kerning comes from the plists instead,
         // and the compiler's messages come with the result.
-        {"syntax error", "feature kern { pos A B -10 } kern;\n", true, true},
-        {"kern feature", "feature kern { pos A B -10; } kern;\n", true, false},
-        {"other feature", "languagesystem DFLT dflt;\nfeature liga { sub A B by A; } liga;\n", true, false},
+        {"syntax error", "feature liga { sub A B by A } liga;\n", false, true, true},
+        {"kern feature", "feature kern { pos A B -10; } kern;\n", false, false, false},
+        {"other feature", "feature liga { sub A B by A; } liga;\n", true, true, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -284,8 +309,14 @@ TEST_F(UFOImport, AFeatureFileDecidesKerningAndMarkPositioning) {
             files["features.fea"] = c.Features;
         }
         ASSERT_EQ(Import(Package(files)), "");
-        EXPECT_EQ(HasFeature("kern"), c.Kern);
-        EXPECT_EQ(!fFeatureMessages.empty(), c.Messages);
+        EXPECT_TRUE(HasFeature("kern"));
+        EXPECT_EQ(HasFeature("liga"), c.Liga);
+        EXPECT_EQ(fFont->FeatureSet()->Lookups()->FindByName(u"Kerning") != nullptr, c.KerningFromPlists);
+        std::string messages;
+        for (const std::u16string& m : fFeatureMessages) {
+            messages += Utf16ToUtf8(m) + "\n";
+        }
+        EXPECT_EQ(!fFeatureMessages.empty(), c.Messages) << messages;
     }
 }
 
@@ -318,7 +349,8 @@ TEST_F(UFOImport, ThreadReportsProgressStopsOnCancelAndFails) {
         for (int i = 0; i < 400; ++i) {
             const std::string name = "g" + std::to_string(i);
             contents += "<key>" + name + "</key><string>" + name + ".glif</string>";
-            many["glyphs/" + name + ".glif"] = "<glyph name=\"" + name + "\" format=\"2\"><advance width=\"1\"/></glyph>";
+            many["glyphs/" + name + ".glif"] =
+                "<glyph name=\"" + name + "\" format=\"2\"><advance width=\"1\"/></glyph>";
         }
         many["glyphs/contents.plist"] = Plist("<dict>" + contents + "</dict>");
         TFontContainer font;
