@@ -137,8 +137,8 @@ namespace {
 
 // The bits of openTypeOS2Selection that fontinfo itself gives; 0 (italic), 5 (bold) and 6 (regular)
 // follow styleMapStyleName, as ufoLib and ufo2ft read a package.
-constexpr uint32_t kFontInfoSelectionBits = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 7) |
-                                            (1u << 8) | (1u << 9);
+constexpr uint32_t kFontInfoSelectionBits =
+    (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 7) | (1u << 8) | (1u << 9);
 
 TTag VendorTag(const std::u16string& text) {
     std::string bytes = Utf16ToUtf8(text + u"    ");
@@ -172,7 +172,10 @@ void TUFOImporter::ProcessFontInfoKey(const TXmlNode& key, const TXmlNode& value
     case K::kfi_styleMapStyleName: {
         const std::u16string style = ReadString(value);
         static constexpr std::pair<std::u16string_view, std::u16string_view> kStyles[] = {
-            {u"regular", u"Regular"}, {u"italic", u"Italic"}, {u"bold", u"Bold"}, {u"bold italic", u"Bold Italic"}};
+            {u"regular", u"Regular"},
+            {u"italic", u"Italic"},
+            {u"bold", u"Bold"},
+            {u"bold italic", u"Bold Italic"}};
         for (const auto& [text, name] : kStyles) {
             if (style == text) {
                 inst.fNameFontSubfamily.SetDefaultName(name);
@@ -305,8 +308,8 @@ void TUFOImporter::ProcessFontInfoKey(const TXmlNode& key, const TXmlNode& value
         std::vector<int32_t> v;
         ReadIntegerList(value, v, 10);
         TPanose& p = inst.fPanose;
-        uint8_t* fields[] = {&p.FamilyType, &p.SerifStyle, &p.Weight,   &p.Proportion, &p.Contrast,
-                             &p.StrokeVariation, &p.ArmStyle, &p.Letterform, &p.Midline, &p.XHeight};
+        uint8_t* fields[] = {&p.FamilyType,      &p.SerifStyle, &p.Weight,     &p.Proportion, &p.Contrast,
+                             &p.StrokeVariation, &p.ArmStyle,   &p.Letterform, &p.Midline,    &p.XHeight};
         for (int i = 0; i < 10; ++i) {
             *fields[i] = static_cast<uint8_t>(v[i] & 0xFF);
         }

@@ -8,10 +8,8 @@ namespace qm {
 TUFOImporterThread::TUFOImporterThread(TFontContainer* aFontContainer, std::u16string aFolder)
     : TProgressThreadEx(u"TUFOImporterThread"), fFontContainer(aFontContainer), fFolder(std::move(aFolder)),
       fImporter(std::make_unique<TUFOImporter>(aFontContainer, fFolder)) {
-    fFontContainer->SetOnProgress(
-        [this](TObjectEx*, const std::u16string& aActivity, int32_t aPercentage, bool aForced) {
-            ThreadProgress(aActivity, aPercentage, aForced);
-        });
+    fFontContainer->SetOnProgress([this](TObjectEx*, const std::u16string& aActivity, int32_t aPercentage,
+                                         bool aForced) { ThreadProgress(aActivity, aPercentage, aForced); });
     fImporter->fOnCheckAbort = [this](TObjectEx* aSender, bool& aAbort) { CheckAbort(aSender, aAbort); };
 }
 
