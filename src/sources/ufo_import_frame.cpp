@@ -243,7 +243,6 @@ void TUFOImporter::ImportSteps() {
     if (CheckAborted()) {
         return;
     }
-    ReadPlistFile(TUFOPlistKind::upkLib);
     fFontContainer->InitPalette();
     if (fAutoNameGlyphs) {
         fFontContainer->AutoNameGlyphs();
@@ -338,6 +337,12 @@ bool TUFOImporter::ImportGlyphs() {
     if (CheckAborted()) {
         return false;
     }
+    // The lib comes before kerning and anchor positioning: the glyph categories it gives decide which
+    // glyphs are bases, ligatures and marks there, as for every UFO compiler.
+    ReadPlistFile(TUFOPlistKind::upkLib);
+    if (CheckAborted()) {
+        return false;
+    }
     TOpenTypeFeatureList* features = fFontContainer->FeatureSet()->Features();
     const auto hasFeature = [features](uint32_t aTag) {
         return features->FindByTag(TOpenTypeFeatureTagRec(aTag)) != nullptr;
@@ -348,6 +353,10 @@ bool TUFOImporter::ImportGlyphs() {
         StripPublicPrefixes();
     }
     if (!hasFeature(FeatureTag("mark")) && !hasFeature(FeatureTag("curs"))) {
+        // The builder goes by the glyphs' OpenType classes, which the font otherwise calculates only
+        // once the import's update bracket closes: bases, marks and ligatures from their code points and
+        // the layout read so far.
+        fFontContainer->FeatureSet()->MarkGlyphFlags(true);
         TOpenTypeFeatureBuilder builder(fFontContainer);
         builder.AddCursivePositioning();
         builder.AddAnchorBased();
