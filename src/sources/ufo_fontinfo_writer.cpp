@@ -7,6 +7,7 @@
 #include "fontdata/records/global_metrics.h"
 #include "fontdata/records/table_list_items.h"
 #include "rtl/format.h"
+#include "rtl/number_format.h"
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
 #include "variation/base_layers.h"
@@ -18,6 +19,11 @@
 namespace qm {
 
 TUFOFontInfoBase::~TUFOFontInfoBase() = default;
+
+void TUFOFontInfoBase::SetKeyFontInfo(TKeyFontInfo aValue) {
+    fKeyFontInfo = aValue;
+    fKey = GetKeyFontInfoName(aValue);
+}
 
 void TUFOFontInfoBase::ExportKeyValue(TStringList& aStrings) {
     fStrings = &aStrings;
@@ -233,10 +239,24 @@ void TUFOLibUnicodeVariationSequences::ExportValue() {
     EndDict();
 }
 
-void TUFOFontInfoList::AddPair(std::u16string_view aKey, const std::u16string& aValue, bool aAddEmpty) {
-    if (aValue.empty() && !aAddEmpty) {
-        return;
+void TUFOFontInfoList::AddPair(TKeyFontInfo aKey, const std::u16string& aValue) {
+    if (!aValue.empty()) {
+        AddPair(GetKeyFontInfoName(aKey), aValue);
+        Last()->SetKeyFontInfo(aKey);
     }
+}
+
+void TUFOFontInfoList::AddPair(TKeyFontInfo aKey, int64_t aValue) {
+    Add(std::make_unique<TUFOFontInfoInteger>(GetKeyFontInfoName(aKey), aValue));
+    Last()->SetKeyFontInfo(aKey);
+}
+
+void TUFOFontInfoList::AddPair(TKeyFontInfo aKey, double aValue) {
+    Add(std::make_unique<TUFOFontInfoDouble>(GetKeyFontInfoName(aKey), aValue));
+    Last()->SetKeyFontInfo(aKey);
+}
+
+void TUFOFontInfoList::AddPair(std::u16string_view aKey, const std::u16string& aValue) {
     Add(std::make_unique<TUFOFontInfoString>(std::u16string(aKey), aValue));
 }
 
@@ -244,37 +264,32 @@ void TUFOFontInfoList::AddPair(std::u16string_view aKey, int32_t aValue) {
     Add(std::make_unique<TUFOFontInfoInteger>(std::u16string(aKey), aValue));
 }
 
-void TUFOFontInfoList::AddPair(std::u16string_view aKey, int64_t aValue) {
-    Add(std::make_unique<TUFOFontInfoInteger>(std::u16string(aKey), aValue));
-}
-
-void TUFOFontInfoList::AddPair(std::u16string_view aKey, double aValue) {
-    Add(std::make_unique<TUFOFontInfoDouble>(std::u16string(aKey), aValue));
-}
-
-void TUFOFontInfoList::AddBitNumbers(std::u16string_view aKey, uint32_t aValue) {
-    auto entry = std::make_unique<TUFOFontInfoBitNumbers>(std::u16string(aKey));
+void TUFOFontInfoList::AddBitNumbers(TKeyFontInfo aKey, uint32_t aValue) {
+    auto entry = std::make_unique<TUFOFontInfoBitNumbers>(GetKeyFontInfoName(aKey));
     entry->Value1 = aValue;
     Add(std::move(entry));
+    Last()->SetKeyFontInfo(aKey);
 }
 
-void TUFOFontInfoList::AddCodePageRanges(std::u16string_view aKey, const TGlobalMetrics& aGlobalMetrics) {
-    auto entry = std::make_unique<TUFOFontInfoBitNumbers>(std::u16string(aKey));
+void TUFOFontInfoList::AddCodePageRanges(TKeyFontInfo aKey, const TGlobalMetrics& aGlobalMetrics) {
+    auto entry = std::make_unique<TUFOFontInfoBitNumbers>(GetKeyFontInfoName(aKey));
     entry->Value1 = aGlobalMetrics.fCodePageRange1;
     entry->Value2 = aGlobalMetrics.fCodePageRange2;
     Add(std::move(entry));
+    Last()->SetKeyFontInfo(aKey);
 }
 
-void TUFOFontInfoList::AddUnicodeRanges(std::u16string_view aKey, const TGlobalMetrics& aGlobalMetrics) {
-    auto entry = std::make_unique<TUFOFontInfoBitNumbers>(std::u16string(aKey));
+void TUFOFontInfoList::AddUnicodeRanges(TKeyFontInfo aKey, const TGlobalMetrics& aGlobalMetrics) {
+    auto entry = std::make_unique<TUFOFontInfoBitNumbers>(GetKeyFontInfoName(aKey));
     entry->Value1 = aGlobalMetrics.fUnicodeRange1;
     entry->Value2 = aGlobalMetrics.fUnicodeRange2;
     entry->Value3 = aGlobalMetrics.fUnicodeRange3;
     entry->Value4 = aGlobalMetrics.fUnicodeRange4;
     Add(std::move(entry));
+    Last()->SetKeyFontInfo(aKey);
 }
 
-void TUFOFontInfoList::AddDateTime(std::u16string_view aKey, TDateTime aDateTime) {
+void TUFOFontInfoList::AddDateTime(TKeyFontInfo aKey, TDateTime aDateTime) {
     uint16_t year = 0;
     uint16_t month = 0;
     uint16_t day = 0;
@@ -286,29 +301,33 @@ void TUFOFontInfoList::AddDateTime(std::u16string_view aKey, TDateTime aDateTime
     AddPair(aKey, Format(u"%.4d/%.2d/%.2d %.2d:%.2d:%.2d", {year, month, day, hour, minute, second}));
 }
 
-void TUFOFontInfoList::AddFamilyClass(std::u16string_view aKey, int32_t aFamilyClass) {
-    Add(std::make_unique<TUFOFontInfoFamilyClass>(std::u16string(aKey), static_cast<int16_t>(aFamilyClass)));
+void TUFOFontInfoList::AddFamilyClass(TKeyFontInfo aKey, int32_t aFamilyClass) {
+    Add(std::make_unique<TUFOFontInfoFamilyClass>(GetKeyFontInfoName(aKey),
+                                                  static_cast<int16_t>(aFamilyClass)));
+    Last()->SetKeyFontInfo(aKey);
 }
 
-void TUFOFontInfoList::AddPanose(std::u16string_view aKey, const TPanose& aPanose) {
-    Add(std::make_unique<TUFOFontInfoPanose>(std::u16string(aKey), aPanose));
+void TUFOFontInfoList::AddPanose(TKeyFontInfo aKey, const TPanose& aPanose) {
+    Add(std::make_unique<TUFOFontInfoPanose>(GetKeyFontInfoName(aKey), aPanose));
+    Last()->SetKeyFontInfo(aKey);
 }
 
-void TUFOFontInfoList::AddGaspRangeRecords(std::u16string_view aKey, const TGaspRanges& aGaspRanges,
+void TUFOFontInfoList::AddGaspRangeRecords(TKeyFontInfo aKey, const TGaspRanges& aGaspRanges,
                                            const TVariationMetrics& aMetrics) {
     if (aGaspRanges.Count() == 0) {
         return;
     }
-    auto entry = std::make_unique<TUFOFontInfoGaspRangeRecords>(std::u16string(aKey));
+    auto entry = std::make_unique<TUFOFontInfoGaspRangeRecords>(GetKeyFontInfoName(aKey));
     entry->fValue.Assign(aGaspRanges);
     for (int32_t i = 0; i < std::min(entry->fValue.Count(), TGaspRanges::kMasterGaspCount); ++i) {
         entry->fValue.Items(i)->RangeMaxPPEM = aMetrics.GetGasp(i);
     }
     Add(std::move(entry));
+    Last()->SetKeyFontInfo(aKey);
 }
 
-void TUFOFontInfoList::AddNameRecords(std::u16string_view aKey, TFontContainer& aFontContainer) {
-    auto entry = std::make_unique<TUFOFontInfoNameRecords>(std::u16string(aKey));
+void TUFOFontInfoList::AddNameRecords(TKeyFontInfo aKey, TFontContainer& aFontContainer) {
+    auto entry = std::make_unique<TUFOFontInfoNameRecords>(GetKeyFontInfoName(aKey));
     for (int32_t nameID = 0; nameID <= 25; ++nameID) {
         if (const TSingleNameList* names = aFontContainer.GetSingleNameListByNameID(nameID)) {
             for (const TSingleName* name : *names) {
@@ -321,6 +340,7 @@ void TUFOFontInfoList::AddNameRecords(std::u16string_view aKey, TFontContainer& 
     }
     if (entry->fNameInfoList.Count() > 0) {
         Add(std::move(entry));
+        Last()->SetKeyFontInfo(aKey);
     }
 }
 

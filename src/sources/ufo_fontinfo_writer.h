@@ -10,6 +10,7 @@
 #include "foundation/base_object.h"
 #include "rtl/datetime.h"
 #include "rtl/lists.h"
+#include "sources/ufo_fontinfo.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,9 +38,13 @@ public:
     virtual void ExportValue();
 
     const std::u16string& Key() const { return fKey; }
+    TKeyFontInfo KeyFontInfo() const { return fKeyFontInfo; }
+    // Also the key text: the key's name in the fontinfo key table.
+    void SetKeyFontInfo(TKeyFontInfo aValue);
 
     TStringList* fStrings = nullptr;
     int32_t fIndent = 2;
+    TKeyFontInfo fKeyFontInfo = TKeyFontInfo::kfi_unknown;
     std::u16string fKey;
 
 protected:
@@ -172,23 +177,26 @@ class TUFOFontInfoList : public TObjectList<TUFOFontInfoBase> {
 public:
     TUFOFontInfoList() = default;
 
-    // A string entry; an empty text adds nothing unless aAddEmpty.
-    void AddPair(std::u16string_view aKey, const std::u16string& aValue, bool aAddEmpty = false);
+    // Fontinfo entries, keyed by the fontinfo key table. An empty text adds nothing.
+    void AddPair(TKeyFontInfo aKey, const std::u16string& aValue);
+    void AddPair(TKeyFontInfo aKey, int32_t aValue) { AddPair(aKey, int64_t{aValue}); }
+    void AddPair(TKeyFontInfo aKey, int64_t aValue);
+    void AddPair(TKeyFontInfo aKey, double aValue);
+    // Entries of other property lists, keyed by their text; an empty text is added too.
+    void AddPair(std::u16string_view aKey, const std::u16string& aValue);
     void AddPair(std::u16string_view aKey, int32_t aValue);
-    void AddPair(std::u16string_view aKey, int64_t aValue);
-    void AddPair(std::u16string_view aKey, double aValue);
-    void AddBitNumbers(std::u16string_view aKey, uint32_t aValue);
-    void AddCodePageRanges(std::u16string_view aKey, const TGlobalMetrics& aGlobalMetrics);
-    void AddUnicodeRanges(std::u16string_view aKey, const TGlobalMetrics& aGlobalMetrics);
+    void AddBitNumbers(TKeyFontInfo aKey, uint32_t aValue);
+    void AddCodePageRanges(TKeyFontInfo aKey, const TGlobalMetrics& aGlobalMetrics);
+    void AddUnicodeRanges(TKeyFontInfo aKey, const TGlobalMetrics& aGlobalMetrics);
     // "yyyy/mm/dd hh:nn:ss".
-    void AddDateTime(std::u16string_view aKey, TDateTime aDateTime);
-    void AddFamilyClass(std::u16string_view aKey, int32_t aFamilyClass);
-    void AddPanose(std::u16string_view aKey, const TPanose& aPanose);
+    void AddDateTime(TKeyFontInfo aKey, TDateTime aDateTime);
+    void AddFamilyClass(TKeyFontInfo aKey, int32_t aFamilyClass);
+    void AddPanose(TKeyFontInfo aKey, const TPanose& aPanose);
     // Nothing without ranges; the first ten ranges take their sizes from the metrics' gasp values.
-    void AddGaspRangeRecords(std::u16string_view aKey, const TGaspRanges& aGaspRanges,
+    void AddGaspRangeRecords(TKeyFontInfo aKey, const TGaspRanges& aGaspRanges,
                              const TVariationMetrics& aMetrics);
     // Every localized name of IDs 0 to 25 in a language other than the default one.
-    void AddNameRecords(std::u16string_view aKey, TFontContainer& aFontContainer);
+    void AddNameRecords(TKeyFontInfo aKey, TFontContainer& aFontContainer);
     void AddGlyphOrder(TFontContainer& aFontContainer);
     // When dlng or slng holds a language tag.
     void AddMeta(TFontContainer& aFontContainer);

@@ -35,6 +35,7 @@
 #include "outline/var_anchor_layers.h"
 #include "rtl/files.h"
 #include "rtl/format.h"
+#include "rtl/number_format.h"
 #include "rtl/strings.h"
 #include "sources/ufo_fontinfo_writer.h"
 #include "variation/base_layers.h"
@@ -331,7 +332,7 @@ void TUFOExporter::PrepareGlyphFileNames() {
 void TUFOExporter::ExportMetaInfo() {
     DoProgress(u"Exporting meta info", 24);
     TUFOFontInfoList list;
-    list.AddPair(u"creator", std::u16string(kCreator), true);
+    list.AddPair(u"creator", std::u16string(kCreator));
     list.AddPair(u"formatVersion", int32_t{3});
     SaveDict(list, u"metainfo.plist");
 }
@@ -380,102 +381,104 @@ void TUFOExporter::ExportFontInfo() {
     const TVariationMetrics& mv = *fMetricsInstance->Metrics();
     const TMetricsExtended& mx = *fMetricsInstance->MetricsEx();
     TUFOFontInfoList list;
-    list.AddPair(u"familyName", gm.FontName().DefaultName());
-    list.AddPair(u"styleName", vi.fStyleName.DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_familyName, gm.FontName().DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_styleName, vi.fStyleName.DefaultName());
     std::u16string styleMapFamily;
     std::u16string styleMapStyle;
     StyleMapNames(gm, vi, styleMapFamily, styleMapStyle);
-    list.AddPair(u"styleMapFamilyName", styleMapFamily);
-    list.AddPair(u"styleMapStyleName", styleMapStyle);
-    list.AddPair(u"versionMajor", int32_t{gm.fFontRevision.Major});
+    list.AddPair(TKeyFontInfo::kfi_styleMapFamilyName, styleMapFamily);
+    list.AddPair(TKeyFontInfo::kfi_styleMapStyleName, styleMapStyle);
+    list.AddPair(TKeyFontInfo::kfi_versionMajor, int32_t{gm.fFontRevision.Major});
     // The minor version is read as thousandths (2.005 for 2 and 5), so it is written as such.
-    list.AddPair(u"versionMinor", FixedRecThousandths(gm.fFontRevision));
-    list.AddPair(u"copyright", gm.NameCopyright().DefaultName());
-    list.AddPair(u"trademark", gm.NameTrademark().DefaultName());
-    list.AddPair(u"unitsPerEm", gm.fUnitsPerEm);
-    list.AddPair(u"descender", mv.f_hdsc);
-    list.AddPair(u"xHeight", mv.f_xhgt);
-    list.AddPair(u"capHeight", mv.f_cpht);
-    list.AddPair(u"ascender", mv.f_hasc);
-    list.AddPair(u"italicAngle", mx.fItalicAngle);
-    list.AddPair(u"note", fLayer->Note());
+    list.AddPair(TKeyFontInfo::kfi_versionMinor, FixedRecThousandths(gm.fFontRevision));
+    list.AddPair(TKeyFontInfo::kfi_copyright, gm.NameCopyright().DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_trademark, gm.NameTrademark().DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_unitsPerEm, gm.fUnitsPerEm);
+    list.AddPair(TKeyFontInfo::kfi_descender, mv.f_hdsc);
+    list.AddPair(TKeyFontInfo::kfi_xHeight, mv.f_xhgt);
+    list.AddPair(TKeyFontInfo::kfi_capHeight, mv.f_cpht);
+    list.AddPair(TKeyFontInfo::kfi_ascender, mv.f_hasc);
+    list.AddPair(TKeyFontInfo::kfi_italicAngle, mx.fItalicAngle);
+    list.AddPair(TKeyFontInfo::kfi_note, fLayer->Note());
     TGaspRanges gasp;
     gasp.Assign(*font.GaspRanges());
     for (TGaspRange* range : gasp) {
         range->RangeGaspBehavior &= kGaspBehaviorBits;
     }
-    list.AddGaspRangeRecords(u"openTypeGaspRangeRecords", gasp, mv);
-    list.AddDateTime(u"openTypeHeadCreated", LongDateTimeToDateTime(gm.fCreated));
-    list.AddPair(u"openTypeHeadLowestRecPPEM", gm.fLowestRecPPEM);
-    list.AddBitNumbers(u"openTypeHeadFlags", static_cast<uint32_t>(gm.fFlags) & kHeadFlagsBits);
-    list.AddPair(u"openTypeHheaAscender", mx.fAscender);
-    list.AddPair(u"openTypeHheaDescender", mx.fDescender);
-    list.AddPair(u"openTypeHheaLineGap", mx.fLineGap);
-    list.AddPair(u"openTypeHheaCaretSlopeRise", mv.f_hcrs);
-    list.AddPair(u"openTypeHheaCaretSlopeRun", mv.f_hcrn);
-    list.AddPair(u"openTypeHheaCaretOffset", mv.f_hcof);
-    list.AddPair(u"openTypeNameDesigner", gm.NameDesigner().DefaultName());
-    list.AddPair(u"openTypeNameDesignerURL", gm.NameDesignerURL().DefaultName());
-    list.AddPair(u"openTypeNameManufacturer", gm.NameVendor().DefaultName());
-    list.AddPair(u"openTypeNameManufacturerURL", gm.NameVendorURL().DefaultName());
-    list.AddPair(u"openTypeNameLicense", gm.NameLicense().DefaultName());
-    list.AddPair(u"openTypeNameLicenseURL", gm.NameLicenseURL().DefaultName());
-    list.AddPair(u"openTypeNameVersion", vi.fNameVersion.DefaultName());
-    list.AddPair(u"openTypeNameUniqueID", vi.fNameUniqueFontID.DefaultName());
-    list.AddPair(u"openTypeNameDescription", gm.NameDescription().DefaultName());
-    list.AddPair(u"openTypeNamePreferredFamilyName", gm.FontName().DefaultName());
-    list.AddPair(u"openTypeNamePreferredSubfamilyName", vi.fStyleName.DefaultName());
-    list.AddPair(u"openTypeNameCompatibleFullName", vi.fNameCompatibleFull.DefaultName());
-    list.AddPair(u"openTypeNameSampleText", gm.NameSample().DefaultName());
-    list.AddPair(u"openTypeNameWWSFamilyName", vi.fNameWWSFamily.DefaultName());
-    list.AddPair(u"openTypeNameWWSSubfamilyName", vi.fNameWWSSubfamily.DefaultName());
-    list.AddNameRecords(u"openTypeNameRecords", font);
+    list.AddGaspRangeRecords(TKeyFontInfo::kfi_openTypeGaspRangeRecords, gasp, mv);
+    list.AddDateTime(TKeyFontInfo::kfi_openTypeHeadCreated, LongDateTimeToDateTime(gm.fCreated));
+    list.AddPair(TKeyFontInfo::kfi_openTypeHeadLowestRecPPEM, gm.fLowestRecPPEM);
+    list.AddBitNumbers(TKeyFontInfo::kfi_openTypeHeadFlags,
+                       static_cast<uint32_t>(gm.fFlags) & kHeadFlagsBits);
+    list.AddPair(TKeyFontInfo::kfi_openTypeHheaAscender, mx.fAscender);
+    list.AddPair(TKeyFontInfo::kfi_openTypeHheaDescender, mx.fDescender);
+    list.AddPair(TKeyFontInfo::kfi_openTypeHheaLineGap, mx.fLineGap);
+    list.AddPair(TKeyFontInfo::kfi_openTypeHheaCaretSlopeRise, mv.f_hcrs);
+    list.AddPair(TKeyFontInfo::kfi_openTypeHheaCaretSlopeRun, mv.f_hcrn);
+    list.AddPair(TKeyFontInfo::kfi_openTypeHheaCaretOffset, mv.f_hcof);
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameDesigner, gm.NameDesigner().DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameDesignerURL, gm.NameDesignerURL().DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameManufacturer, gm.NameVendor().DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameManufacturerURL, gm.NameVendorURL().DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameLicense, gm.NameLicense().DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameLicenseURL, gm.NameLicenseURL().DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameVersion, vi.fNameVersion.DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameUniqueID, vi.fNameUniqueFontID.DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameDescription, gm.NameDescription().DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNamePreferredFamilyName, gm.FontName().DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNamePreferredSubfamilyName, vi.fStyleName.DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameCompatibleFullName, vi.fNameCompatibleFull.DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameSampleText, gm.NameSample().DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameWWSFamilyName, vi.fNameWWSFamily.DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_openTypeNameWWSSubfamilyName, vi.fNameWWSSubfamily.DefaultName());
+    list.AddNameRecords(TKeyFontInfo::kfi_openTypeNameRecords, font);
     if (vi.fWidthClass >= 1 && vi.fWidthClass <= 9) {
-        list.AddPair(u"openTypeOS2WidthClass", vi.fWidthClass);
+        list.AddPair(TKeyFontInfo::kfi_openTypeOS2WidthClass, vi.fWidthClass);
     }
     if (vi.fWeightClass >= 0) {
-        list.AddPair(u"openTypeOS2WeightClass", vi.fWeightClass);
+        list.AddPair(TKeyFontInfo::kfi_openTypeOS2WeightClass, vi.fWeightClass);
     }
-    list.AddBitNumbers(u"openTypeOS2Selection", vi.fSelection & kOS2SelectionBits);
+    list.AddBitNumbers(TKeyFontInfo::kfi_openTypeOS2Selection, vi.fSelection & kOS2SelectionBits);
     const std::u16string vendor = TagToString(gm.fVendID);
     if (std::all_of(vendor.begin(), vendor.end(), [](char16_t c) { return c >= 0x20 && c < 0x7F; })) {
-        list.AddPair(u"openTypeOS2VendorID", vendor);
+        list.AddPair(TKeyFontInfo::kfi_openTypeOS2VendorID, vendor);
     }
-    list.AddPanose(u"openTypeOS2Panose", vi.fPanose);
+    list.AddPanose(TKeyFontInfo::kfi_openTypeOS2Panose, vi.fPanose);
     const int16_t familyClass = static_cast<int16_t>(vi.fFamilyClass);
     if (familyClass / 256 >= 0 && familyClass / 256 <= 14 && familyClass % 256 >= 0 &&
         familyClass % 256 <= 15) {
-        list.AddFamilyClass(u"openTypeOS2FamilyClass", familyClass);
+        list.AddFamilyClass(TKeyFontInfo::kfi_openTypeOS2FamilyClass, familyClass);
     }
-    list.AddUnicodeRanges(u"openTypeOS2UnicodeRanges", gm);
-    list.AddCodePageRanges(u"openTypeOS2CodePageRanges", gm);
-    list.AddPair(u"openTypeOS2TypoAscender", mv.f_hasc);
-    list.AddPair(u"openTypeOS2TypoDescender", mv.f_hdsc);
-    list.AddPair(u"openTypeOS2TypoLineGap", mv.f_hlgp);
-    list.AddPair(u"openTypeOS2WinAscent", mv.f_hcla);
-    list.AddPair(u"openTypeOS2WinDescent", -mv.f_hcld);
-    list.AddBitNumbers(u"openTypeOS2Type", static_cast<uint32_t>(gm.fFontEmbedding) & kOS2TypeBits);
-    list.AddPair(u"openTypeOS2SubscriptXSize", mv.f_sbxs);
-    list.AddPair(u"openTypeOS2SubscriptYSize", mv.f_sbys);
-    list.AddPair(u"openTypeOS2SubscriptXOffset", mv.f_sbxo);
-    list.AddPair(u"openTypeOS2SubscriptYOffset", mv.f_sbyo);
-    list.AddPair(u"openTypeOS2SuperscriptXSize", mv.f_spxs);
-    list.AddPair(u"openTypeOS2SuperscriptYSize", mv.f_spys);
-    list.AddPair(u"openTypeOS2SuperscriptXOffset", mv.f_spxo);
-    list.AddPair(u"openTypeOS2SuperscriptYOffset", mv.f_spyo);
-    list.AddPair(u"openTypeOS2StrikeoutSize", mv.f_strs);
-    list.AddPair(u"openTypeOS2StrikeoutPosition", mv.f_stro);
+    list.AddUnicodeRanges(TKeyFontInfo::kfi_openTypeOS2UnicodeRanges, gm);
+    list.AddCodePageRanges(TKeyFontInfo::kfi_openTypeOS2CodePageRanges, gm);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2TypoAscender, mv.f_hasc);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2TypoDescender, mv.f_hdsc);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2TypoLineGap, mv.f_hlgp);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2WinAscent, mv.f_hcla);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2WinDescent, -mv.f_hcld);
+    list.AddBitNumbers(TKeyFontInfo::kfi_openTypeOS2Type,
+                       static_cast<uint32_t>(gm.fFontEmbedding) & kOS2TypeBits);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2SubscriptXSize, mv.f_sbxs);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2SubscriptYSize, mv.f_sbys);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2SubscriptXOffset, mv.f_sbxo);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2SubscriptYOffset, mv.f_sbyo);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2SuperscriptXSize, mv.f_spxs);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2SuperscriptYSize, mv.f_spys);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2SuperscriptXOffset, mv.f_spxo);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2SuperscriptYOffset, mv.f_spyo);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2StrikeoutSize, mv.f_strs);
+    list.AddPair(TKeyFontInfo::kfi_openTypeOS2StrikeoutPosition, mv.f_stro);
     if (font.IncludesVertical()) {
-        list.AddPair(u"openTypeVheaVertTypoAscender", mv.f_vasc);
-        list.AddPair(u"openTypeVheaVertTypoDescender", mv.f_vdsc);
-        list.AddPair(u"openTypeVheaVertTypoLineGap", mv.f_vlgp);
-        list.AddPair(u"openTypeVheaCaretSlopeRise", mv.f_vcrs);
-        list.AddPair(u"openTypeVheaCaretSlopeRun", mv.f_vcrn);
-        list.AddPair(u"openTypeVheaCaretOffset", mv.f_vcof);
+        list.AddPair(TKeyFontInfo::kfi_openTypeVheaVertTypoAscender, mv.f_vasc);
+        list.AddPair(TKeyFontInfo::kfi_openTypeVheaVertTypoDescender, mv.f_vdsc);
+        list.AddPair(TKeyFontInfo::kfi_openTypeVheaVertTypoLineGap, mv.f_vlgp);
+        list.AddPair(TKeyFontInfo::kfi_openTypeVheaCaretSlopeRise, mv.f_vcrs);
+        list.AddPair(TKeyFontInfo::kfi_openTypeVheaCaretSlopeRun, mv.f_vcrn);
+        list.AddPair(TKeyFontInfo::kfi_openTypeVheaCaretOffset, mv.f_vcof);
     }
-    list.AddPair(u"postscriptFontName", vi.fNamePostScript.DefaultName());
-    list.AddPair(u"postscriptUnderlineThickness", mv.f_unds);
-    list.AddPair(u"postscriptUnderlinePosition", mv.f_undo);
+    list.AddPair(TKeyFontInfo::kfi_postscriptFontName, vi.fNamePostScript.DefaultName());
+    list.AddPair(TKeyFontInfo::kfi_postscriptUnderlineThickness, mv.f_unds);
+    list.AddPair(TKeyFontInfo::kfi_postscriptUnderlinePosition, mv.f_undo);
     SaveDict(list, u"fontinfo.plist");
 }
 

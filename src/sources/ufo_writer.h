@@ -8,7 +8,7 @@
 
 #include "rtl/string_list.h"
 #include "sources/source_exporter.h"
-#include "sources/ufo_exception.h"
+#include "sources/ufo_plist.h"
 
 #include <cstdint>
 #include <memory>

@@ -69,12 +69,12 @@ TEST(UFOFontInfoList, EntriesAreWrittenSortedByCodeUnits) {
     font.GlobalMetrics()->fCodePageRange2 = 0x80000000u;
     font.GlobalMetrics()->fDataDlng = u" Latn, Cyrl ,";
     TUFOFontInfoList list;
-    list.AddPair(u"italicAngle", -12.0);
-    list.AddPair(u"ascender", -12.5);
-    list.AddPair(u"note", std::u16string());
+    list.AddPair(TKeyFontInfo::kfi_italicAngle, -12.0);
+    list.AddPair(TKeyFontInfo::kfi_ascender, -12.5);
+    list.AddPair(TKeyFontInfo::kfi_note, std::u16string());
     list.AddPair(u"Zeta", std::u16string(u"a&b"));
-    list.AddFamilyClass(u"openTypeOS2FamilyClass", 0x0805);
-    list.AddCodePageRanges(u"openTypeOS2CodePageRanges", *font.GlobalMetrics());
+    list.AddFamilyClass(TKeyFontInfo::kfi_openTypeOS2FamilyClass, 0x0805);
+    list.AddCodePageRanges(TKeyFontInfo::kfi_openTypeOS2CodePageRanges, *font.GlobalMetrics());
     list.AddMeta(font);
     TStringList out;
     list.Export(out);
