@@ -42,6 +42,7 @@
 #include "variation/font_masters.h"
 #include "variation/named_instances.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -111,6 +112,67 @@ std::u16string UFOAnchorName(const TVarAnchorSet& aSet, bool aLigature, int32_t 
         return Format(u"%s_%d", {anchorClass.Name(), aComponent + 1});
     }
     return anchorClass.Name();
+}
+
+// ufo2ft reads "<name>_<n>" as the anchor of ligature component n and refuses it on a mark, and takes
+// "entry" and "exit" for cursive anchors: a class named so is renamed in the copy (both the anchors
+// and features.fea then use the new name).
+bool ClashesWithAnchorConventions(const std::u16string& aName) {
+    if (aName == u"entry" || aName == u"exit") {
+        return true;
+    }
+    const size_t underscore = aName.rfind(u'_');
+    return underscore != std::u16string::npos && underscore > 0 && underscore + 1 < aName.size() &&
+           std::all_of(aName.begin() + static_cast<std::ptrdiff_t>(underscore) + 1, aName.end(),
+                       [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+void RenameAnchorClassesForUFO(TAnchorClassList& aClasses) {
+    for (TAnchorClass* anchorClass : aClasses) {
+        if (!ClashesWithAnchorConventions(anchorClass->Name())) {
+            continue;
+        }
+        std::u16string name = anchorClass->Name();
+        const size_t underscore = name.rfind(u'_');
+        if (underscore != std::u16string::npos && name != u"entry" && name != u"exit") {
+            name.erase(underscore, 1);
+        } else {
+            name = u"anchor." + name;
+        }
+        std::u16string unique = name;
+        for (int32_t n = 1; aClasses.FindClass(unique) != nullptr || ClashesWithAnchorConventions(unique);
+             ++n) {
+            unique = Format(u"%s.%d", {name, n});
+        }
+        TWarningCollector::AddFmt(u"UFO export: the anchor class %s is written as %s",
+                                  {anchorClass->Name(), unique});
+        anchorClass->SetName(unique);
+    }
+}
+
+// feaLib, through which ufo2ft and fontmake read features.fea, fails on a NULL anchor followed by a
+// mark class. Such an anchor attaches nothing, so a base or mark-to-mark line holding only it is left
+// out (False), and a ligature component keeps a bare "<anchor NULL>", which feaLib takes.
+bool WithoutNullMarkAnchors(std::u16string& aLine) {
+    constexpr std::u16string_view kNull = u"<anchor NULL> mark @";
+    size_t at = aLine.find(kNull);
+    if (at == std::u16string::npos) {
+        return true;
+    }
+    const std::u16string trimmed = Trim(aLine);
+    if ((trimmed.starts_with(u"pos base ") || trimmed.starts_with(u"pos mark ")) && trimmed.ends_with(u";") &&
+        trimmed.find(u"<anchor") == trimmed.rfind(u"<anchor")) {
+        return false;
+    }
+    while (at != std::u16string::npos) {
+        size_t end = at + kNull.size();
+        while (end < aLine.size() && aLine[end] != u' ' && aLine[end] != u';' && aLine[end] != u'\t') {
+            ++end;
+        }
+        aLine.replace(at, end - at, u"<anchor NULL>");
+        at = aLine.find(kNull, at + 1);
+    }
+    return true;
 }
 
 std::u16string GroupName(const std::u16string& aClassName, bool aFirst) {
@@ -292,6 +354,7 @@ void TUFOExporter::PrepareCopy(TFontContainer& aSource, TBaseLayer* aLayer) {
         }
         DoProgress(u"Preparing glyph names", 20);
         font.ForceBasicUniqueGlyphNames();
+        RenameAnchorClassesForUFO(*font.FeatureSet()->AnchorClasses());
     });
     fLayer = master;
     font.RunInsideUpdate(true, [&] {
@@ -641,8 +704,15 @@ void TUFOExporter::ExportFeatures() {
     const std::u16string text =
         decompiler.DecompileFeatureSet(TOpenTypeCompilerType::dcFEA, &featureSet, font.DisplayName(),
                                        font.GlobalMetrics()->NameCopyright().DefaultName());
+    TStringList written;
+    written.SetText(text);
     TStringList lines;
-    lines.SetText(text);
+    for (int32_t i = 0; i < written.Count(); ++i) {
+        std::u16string line = written[i];
+        if (WithoutNullMarkAnchors(line)) {
+            lines.Add(line);
+        }
+    }
     SaveLines(lines, u"features.fea");
     ExportGroupsAndKerning();
 }

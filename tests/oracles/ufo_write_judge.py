@@ -101,7 +101,7 @@ def validate(package, font_path):
         print(line)
 
 
-SAMPLE = "Hamburgefonstiv AVATAR Wo To 1/2 \u00e9\u00e0\u00f1"
+SAMPLE = "Hamburgefonstiv AVATAR Wo To fi 1/2 \u00e9\u00e0\u00f1 a\u0301 o\u0308 n\u0303 g\u0327"
 
 
 def shape(path, text):
@@ -111,11 +111,13 @@ def shape(path, text):
 
 
 def fontmake(package, font_path, folder):
-    subprocess.run(
+    run = subprocess.run(
         ["fontmake", "-u", package, "-o", "ttf", "otf", "--keep-overlaps", "--output-dir", folder],
-        check=True,
         capture_output=True,
+        text=True,
     )
+    if run.returncode != 0:
+        sys.exit("fontmake failed:\n" + run.stderr[-3000:])
     original = TTFont(font_path)
     expected = font_glyph_data(original)
     for built in sorted(os.listdir(folder)):
@@ -124,11 +126,14 @@ def fontmake(package, font_path, folder):
         print("%s ots %s" % (built, "ok" if ots.returncode == 0 else "failed: " + ots.stderr.strip()[:200]))
         font = TTFont(path)
         data = font_glyph_data(font)
+        # By glyph index, as the package keeps the font's order (its names may differ, see validate).
         differ = [
             name
-            for name, (advance, codes, bounds) in expected.items()
-            if name not in data or data[name][0] != advance or bounds_differ(data[name][2], bounds)
+            for ours, name in zip(font.getGlyphOrder(), original.getGlyphOrder())
+            if data[ours][0] != expected[name][0] or bounds_differ(data[ours][2], expected[name][2])
         ]
+        if len(font.getGlyphOrder()) != len(original.getGlyphOrder()):
+            differ.append("(glyph count %d)" % len(font.getGlyphOrder()))
         print("%s glyphs differ %d %s" % (built, len(differ), " ".join(differ[:5])))
         same = shape(path, SAMPLE) == shape(font_path, SAMPLE)
         print("%s shaping %s" % (built, "same" if same else "differs"))

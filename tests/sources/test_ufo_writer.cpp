@@ -281,6 +281,36 @@ TEST_F(UFOWriter, AGlyphInTwoFirstSideGroupsKeepsTheKerningInTheFeatureFileAlone
     EXPECT_NE(Read("features.fea").find("@K3"), std::string::npos);
 }
 
+TEST_F(UFOWriter, AnchorsAreNamedAsUfo2ftReadsThem) {
+    fFont.Items(fFont.GlyphIndexByName(u"f_i"))->SetOTType(TGlyphOpenTypeType::gotLigature);
+    fFont.Items(fFont.GlyphIndexByName(u"C"))->SetOTType(TGlyphOpenTypeType::gotMark);
+    CompileFeatures("markClass C <anchor 10 20> @top;\nmarkClass C <anchor 11 21> @Anchor_6;\n"
+                    "feature mark {\n  pos base a <anchor 100 200> mark @top;\n"
+                    "  pos base b <anchor 101 201> mark @Anchor_6;\n"
+                    "  pos ligature f_i <anchor 50 60> mark @top ligComponent <anchor 150 160> mark @top;\n"
+                    "} mark;\nfeature curs {\n  pos cursive B <anchor 1 2> <anchor 3 4>;\n} curs;\n");
+    ASSERT_TRUE(Export());
+    const struct {
+        const char* File;
+        const char* Anchor;
+    } cases[] = {
+        {"glyphs/a.glif", "<anchor x=\"100\" y=\"200\" name=\"top\"/>"},
+        {"glyphs/C_.glif", "<anchor x=\"10\" y=\"20\" name=\"_top\"/>"},
+        {"glyphs/f_i.glif", "<anchor x=\"50\" y=\"60\" name=\"top_1\"/>"},
+        {"glyphs/f_i.glif", "<anchor x=\"150\" y=\"160\" name=\"top_2\"/>"},
+        {"glyphs/B_.glif", "<anchor x=\"1\" y=\"2\" name=\"entry\"/>"},
+        {"glyphs/B_.glif", "<anchor x=\"3\" y=\"4\" name=\"exit\"/>"},
+        // ufo2ft would take "Anchor_6" for component 6 of "Anchor": the class is renamed in the package.
+        {"glyphs/b.glif", "<anchor x=\"101\" y=\"201\" name=\"Anchor6\"/>"},
+        {"glyphs/C_.glif", "<anchor x=\"11\" y=\"21\" name=\"_Anchor6\"/>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(Read(c.File).find(c.Anchor), std::string::npos) << c.File << " " << c.Anchor << "\n"
+                                                                  << Read(c.File);
+    }
+    EXPECT_NE(Read("features.fea").find("@Anchor6"), std::string::npos);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
 } // namespace qm

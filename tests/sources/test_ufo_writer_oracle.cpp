@@ -52,6 +52,23 @@ INSTANTIATE_TEST_SUITE_P(Fonts, UFOWriterOracle,
                                            "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
                                            testing::kCantarellPath));
 
+// fontmake builds a font from the package that matches the original: fontmake takes about a minute, so
+// one font with marks, kerning and cubic outlines stands for the others.
+TEST_F(UFOWriterOracle, FontmakeBuildsTheFontAgainFromThePackage) {
+    const std::string font = testing::kCantarellPath;
+    if (!std::filesystem::exists(font)) {
+        GTEST_SKIP() << "no " << font;
+    }
+    const std::filesystem::path package = Export(font);
+    const std::vector<std::string> lines = testing::OracleOutputLines(
+        testing::RunPythonFile(kUFOJudge, {"fontmake", package.string(), font, (fRoot / "built").string()}));
+    const std::vector<std::string> expected = {
+        "font.otf ots ok", "font.otf glyphs differ 0 ", "font.otf shaping same",
+        "font.ttf ots ok", "font.ttf glyphs differ 0 ", "font.ttf shaping same",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
 } // namespace qm
