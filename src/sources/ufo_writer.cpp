@@ -50,7 +50,9 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -224,6 +226,39 @@ void TUFOExporter::AddPlistFrame(TStringList& aLines, const TStringList& aBody) 
     aLines.Add(u"</plist>");
 }
 
+void TUFOExporter::SaveGlyphFile(const TStringList& aLines, const std::u16string& aRelativePath) {
+    // The package folder is new and private until it is renamed into place, so its thousands of glyph
+    // files are written straight into it and reach the disk together (syncfs before the rename) rather
+    // than each through a temporary file of its own and two waits for the disk.
+    const std::u16string path = fWorkFolder + u"/" + aRelativePath;
+    const std::string native = NativePath(path);
+    const std::string bytes = FileText(aLines);
+    int error = native.empty() ? EINVAL : 0;
+    if (error == 0) {
+        const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = errno;
+        } else {
+            size_t done = 0;
+            while (error == 0 && done < bytes.size()) {
+                const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+                if (n < 0 && errno != EINTR) {
+                    error = errno;
+                } else if (n > 0) {
+                    done += static_cast<size_t>(n);
+                }
+            }
+            if (::close(fd) != 0 && error == 0) {
+                error = errno;
+            }
+        }
+    }
+    if (error != 0) {
+        RaiseError(u"Can't write the file %s of the UFO package %s: %s",
+                   {aRelativePath, fFolder, std::string(std::strerror(error))});
+    }
+}
+
 void TUFOExporter::SaveLines(const TStringList& aLines, const std::u16string& aRelativePath) {
     const std::u16string path = fWorkFolder + u"/" + aRelativePath;
     const std::string native = NativePath(path);
@@ -295,6 +330,12 @@ bool TUFOExporter::ExportToFolder(TFontContainer& aFontContainer, TBaseLayer* aL
         return false;
     }
 
+    // The glyph files reach the disk before the package takes the old one's place.
+    const int folderFd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::syncfs(folderFd);
+        ::close(folderFd);
+    }
     // The complete package replaces the old one: the old one is moved aside first, and put back when
     // the new one cannot take its place.
     std::error_code ec;
@@ -668,7 +709,7 @@ void TUFOExporter::ExportGlyph(TGlyphContainer& aGlyph, const std::u16string& aB
         lines.Add(u"  </lib>");
     }
     lines.Add(u"</glyph>");
-    SaveLines(lines, u"glyphs/" + aBaseName + u".glif");
+    SaveGlyphFile(lines, u"glyphs/" + aBaseName + u".glif");
 }
 
 void TUFOExporter::ExportLib() {

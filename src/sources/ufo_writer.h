@@ -70,6 +70,7 @@ private:
     // Writes the list as a property list file of the package.
     void SaveDict(TUFOFontInfoList& aList, const std::u16string& aFileName);
     void SaveLines(const TStringList& aLines, const std::u16string& aRelativePath);
+    void SaveGlyphFile(const TStringList& aLines, const std::u16string& aRelativePath);
 
     // The folder the package is built in, beside fFolder.
     std::u16string fWorkFolder;
