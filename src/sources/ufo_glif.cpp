@@ -314,16 +314,22 @@ void TUFOGlyphOutlines::Init(int32_t aCount) {
 }
 
 int32_t TUFOGlyphOutlines::IndexByName(std::u16string_view aName) const {
-    if (!fIndexOfNameValid) {
-        fIndexOfName.clear();
-        for (int32_t i = 0; i < Count(); ++i) {
-            if (const TGlyphContainer* glyph = FontGlyph(fFontContainer, Items(i)->fGlyphIndex)) {
-                fIndexOfName.emplace(glyph->Name(), i);
-            }
+    const std::u16string name(aName);
+    if (fIndexOfNameValid) {
+        const auto found = fIndexOfName.find(name);
+        if (found != fIndexOfName.end()) {
+            return found->second;
         }
-        fIndexOfNameValid = true;
     }
-    const auto found = fIndexOfName.find(std::u16string(aName));
+    // A name not met yet: the outlines may have taken their glyphs since the table was made.
+    fIndexOfName.clear();
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (const TGlyphContainer* glyph = FontGlyph(fFontContainer, Items(i)->fGlyphIndex)) {
+            fIndexOfName.emplace(glyph->Name(), i);
+        }
+    }
+    fIndexOfNameValid = true;
+    const auto found = fIndexOfName.find(name);
     return found == fIndexOfName.end() ? -1 : found->second;
 }
 

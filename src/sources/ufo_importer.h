@@ -5,6 +5,7 @@
 
 #include "fontdata/kinds/bezier_curves.h"
 #include "foundation/progress_results.h"
+#include "sources/ufo_fontinfo.h"
 #include "sources/ufo_plist.h"
 
 #include <cstdint>
@@ -21,9 +22,27 @@ class TGlyphClass;
 class TGPOSPairLookup;
 class TGPOSPairLookupSub;
 class TMetricsExtended;
+class TOutlineElements;
 class TUFOGlyphAnchors;
 class TUFOGlyphOutlines;
 class TVariationMetrics;
+
+// The property lists of a package, each read by ReadPlistFile.
+enum class TUFOPlistKind : uint8_t {
+    upkMetaInfo,
+    upkFontInfo,
+    upkLib,
+    upkLayerContents,
+    upkContents,
+    upkBackgroundContents,
+    upkGroups,
+    upkKerning
+};
+
+// The file kinds by extension (from the last period on, letter case ignored).
+bool IsGlyphsFileName(std::u16string_view aFileName);
+bool IsPlistFileName(std::u16string_view aFileName);
+bool IsDesignspaceFileName(std::u16string_view aFileName);
 
 // One entry of a layer's contents.plist.
 struct TUFOGlyphMapping {
@@ -49,6 +68,22 @@ public:
             reader.Process(item);
         }
     }
+
+    // ---- the import (ufo_import_frame.cpp)
+
+    // The whole package into the font's default master, in one update bracket of the font. With
+    // aAutoNameGlyphs the glyphs are named automatically afterwards; aDesignSpace leaves the glyphs
+    // excluded from export to the designspace reader. Stops quietly when fOnCheckAbort answers true.
+    void Import(bool aAutoNameGlyphs, bool aDesignSpace);
+    // One glyph file's contours appended to aElements (its components can only name the glyph itself).
+    void ProcessSingleGlyph(TOutlineElements& aElements, int32_t aGlyphIndex,
+                            const std::u16string& aFileName);
+    // The font's glyphs in the public.glyphOrder of the lib-style property list fFolder names.
+    void ReorderGlyphsFromFile();
+
+    // ---- fontinfo (ufo_fontinfo.cpp)
+
+    void ProcessFontInfoKey(const TXmlNode& key, const TXmlNode& value);
 
     // The curve kind of curve-less contours: set by the caller, or decided by the first glyph with curves.
     TBezierCurve PreferredBezierCurve() const;
@@ -99,6 +134,28 @@ public:
     TGlyphClass* fKerningClassLeft = nullptr;
     bool fFontWasCFF = false;
     TOnCheckAbortEx fOnCheckAbort;
+    // The fontinfo keys met, kfi_unknown for the keys outside the table.
+    TKeyFontInfos fProcessedKeys;
+    // The subfamily styleMapStyleName gave ("Regular", "Italic", "Bold", "Bold Italic"), else empty.
+    std::u16string fStyleMapStyle;
+    // The warnings and errors of compiling features.fea, each "file(line,column): message"; a compile
+    // that failed outright adds its error.
+    std::vector<std::u16string> fFeatureMessages;
+
+private:
+    bool CheckAborted();
+    std::u16string PackagePath(const std::u16string& aName) const;
+    void ReadPlistFile(TUFOPlistKind aKind);
+    void ProcessMetaInfoKey(const TXmlNode& key, const TXmlNode& value);
+    void ReadLayerContents(const TXmlNode& aArray);
+    void ProcessContentsEntry(const TXmlNode& key, const TXmlNode& value);
+    void AddMapping(const std::u16string& aGlyphName, const std::u16string& aFileName);
+    void ImportSteps();
+    // False when aborted.
+    bool ImportGlyphs();
+    void CompileFeatures();
+    void ImportBackground();
+    void ApplyFontInfoFallbacks();
 };
 
 } // namespace qm

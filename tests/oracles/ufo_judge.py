@@ -13,9 +13,11 @@ prints one verdict a line:
                                                   matter; components by the index they name)
     ots ok | ots failed: ...
     kerning same N | kerning differs TEXT         hb-shape of N two-character strings
-    marks same N | marks differ TEXT              hb-shape of N base + mark strings (mark-to-base and
-                                                  mark-to-ligature lookups)
-    arabic same N | arabic differs TEXT           hb-shape of N Arabic words (only for Arabic fonts)
+    marks same N | marks differ TEXT              hb-shape of N base + mark strings (the mark-to-base and
+                                                  mark-to-ligature lookups of the main script's mark
+                                                  feature, the anchors make_ufo.py writes)
+    arabic same N | arabic differs TEXT           hb-shape of N Arabic words (only for a font of more
+                                                  Arabic than Latin letters)
 The reference of the hb-shape checks is the original without GSUB and with its GPOS features cut to
 their PairPos and mark attachment lookups: what a UFO package without features.fea carries.
 """
@@ -26,6 +28,7 @@ import tempfile
 
 from fontTools.pens.pointPen import SegmentToPointPen
 from fontTools.pens.recordingPen import RecordingPointPen
+from fontTools import unicodedata
 from fontTools.ttLib import TTFont
 
 PAIR_LIMIT = 70
@@ -101,7 +104,7 @@ def drawing(font, name, index_of):
         elif op == "endPath":
             # A closed contour may start anywhere: rotate to its smallest point.
             if current and current[0][2] != "move":
-                start = min(range(len(current)), key=lambda i: current[i])
+                start = min(range(len(current)), key=lambda i: (current[i][0], current[i][1], str(current[i][2])))
                 current = current[start:] + current[:start]
             contours.append(("contour", tuple(current)))
         elif op == "addComponent":
@@ -140,6 +143,32 @@ def kerning_lines(font):
     return [a + b for a in lefts for b in rights]
 
 
+def main_script_lookups(font, tags):
+    """The lookups of the features tagged tags in the default language system of the font's main
+    script: arab for a font of more Arabic than Latin letters, else latn, else DFLT (the lookups of
+    every script without either)."""
+    gpos = font["GPOS"].table
+    scripts = {rec.ScriptTag: rec.Script for rec in gpos.ScriptList.ScriptRecord}
+    codes = font.getBestCmap()
+    arabic = sum(0x600 <= c <= 0x6FF for c in codes) > sum(0x41 <= c <= 0x24F for c in codes)
+    order = (["arab"] if arabic else []) + ["latn", "DFLT"]
+    chosen = next((tag for tag in order if tag in scripts), None)
+    if chosen is None or scripts[chosen].DefaultLangSys is None:
+        return sorted({i for rec in gpos.FeatureList.FeatureRecord if rec.FeatureTag in tags
+                       for i in rec.Feature.LookupListIndex})
+    found = set()
+    for index in scripts[chosen].DefaultLangSys.FeatureIndex:
+        rec = gpos.FeatureList.FeatureRecord[index]
+        if rec.FeatureTag in tags:
+            found.update(rec.Feature.LookupListIndex)
+    return sorted(found)
+
+
+def main_script_text(font):
+    codes = font.getBestCmap()
+    return "Arab" if sum(0x600 <= c <= 0x6FF for c in codes) > sum(0x41 <= c <= 0x24F for c in codes) else "Latn"
+
+
 def mark_lines(font):
     if "GPOS" not in font:
         return []
@@ -147,15 +176,18 @@ def mark_lines(font):
     by_glyph = {}
     for code, name in sorted(cmapped(font).items()):
         by_glyph.setdefault(name, chr(code))
+    script = main_script_text(font)
     lines = []
-    for lookup in gpos.LookupList.Lookup:
-        for kind, sub in real_subtables(lookup):
+    for index in main_script_lookups(font, {"mark"}):
+        for kind, sub in real_subtables(gpos.LookupList.Lookup[index]):
             if kind not in (4, 5):
                 continue
             marks = sub.MarkCoverage.glyphs
             bases = sub.BaseCoverage.glyphs if kind == 4 else sub.LigatureCoverage.glyphs
             mark_chars = [by_glyph[g] for g in marks if g in by_glyph][:MARK_LIMIT]
-            base_chars = [by_glyph[g] for g in bases if g in by_glyph][:BASE_LIMIT]
+            # A base of another script is shaped with that script's lookups.
+            base_chars = [by_glyph[g] for g in bases if g in by_glyph
+                          and unicodedata.script(by_glyph[g]) in (script, "Zyyy")][:BASE_LIMIT]
             for base in base_chars:
                 for mark in mark_chars:
                     lines.append(base + mark)
@@ -195,7 +227,7 @@ def judge_read(original, ours):
         reference_font(original, ref)
         out.append(compare_shaping("kerning", ref, ours, kerning_lines(a), work, "differs"))
         out.append(compare_shaping("marks", ref, ours, mark_lines(a), work))
-        if any(0x600 <= c <= 0x6FF for c in cmap_a):
+        if main_script_text(a) == "Arab":
             out.append(compare_shaping("arabic", ref, ours, ARABIC_WORDS, work, "differs"))
     return out
 

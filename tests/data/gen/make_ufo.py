@@ -9,7 +9,9 @@ What goes in, from the font as fontTools reads it:
   from the best cmap;
 - fontinfo from head, hhea, OS/2, post and the name table, with localized names: every Windows name
   record in another language than US English, and German and French family and style names added;
-- anchors from the GPOS mark lookups named as ufo2ft reads them back: the base side "NAME", the mark side
+- anchors from the GPOS mark, mkmk and curs lookups of the main script (arab for an Arabic font, else
+  latn, else DFLT; anchors carry no script, so the other scripts' lookups, which may place the same
+  marks otherwise, are left out) named as ufo2ft reads them back: the base side "NAME", the mark side
   "_NAME", ligature component k (0-based) "NAME_<k + 1>", cursive "entry" and "exit";
 - groups and kerning from the PairPos lookups of the kern feature (summed over lookups, the first
   subtable that covers a first glyph deciding for it, as a shaper applies them): glyph pairs for the
@@ -159,6 +161,27 @@ def feature_lookups(gpos, tags):
     return sorted(found)
 
 
+def main_script_lookups(font, tags):
+    """The lookups of the features tagged tags in the default language system of the font's main
+    script: arab for a font of more Arabic than Latin letters, else latn, else DFLT (the lookups of
+    every script without either)."""
+    gpos = font["GPOS"].table
+    scripts = {rec.ScriptTag: rec.Script for rec in gpos.ScriptList.ScriptRecord}
+    codes = font.getBestCmap()
+    arabic = sum(0x600 <= c <= 0x6FF for c in codes) > sum(0x41 <= c <= 0x24F for c in codes)
+    order = (["arab"] if arabic else []) + ["latn", "DFLT"]
+    chosen = next((tag for tag in order if tag in scripts), None)
+    if chosen is None or scripts[chosen].DefaultLangSys is None:
+        return sorted({i for rec in gpos.FeatureList.FeatureRecord if rec.FeatureTag in tags
+                       for i in rec.Feature.LookupListIndex})
+    found = set()
+    for index in scripts[chosen].DefaultLangSys.FeatureIndex:
+        rec = gpos.FeatureList.FeatureRecord[index]
+        if rec.FeatureTag in tags:
+            found.update(rec.Feature.LookupListIndex)
+    return sorted(found)
+
+
 def collect_anchors(font):
     """Anchors by glyph: name -> (x, y), the first of a name kept."""
     anchors = defaultdict(dict)
@@ -170,8 +193,8 @@ def collect_anchors(font):
         if anchor is not None and name not in anchors[glyph]:
             anchors[glyph][name] = (anchor.XCoordinate, anchor.YCoordinate)
 
-    for li, lookup in enumerate(gpos.LookupList.Lookup):
-        for si, (kind, sub) in enumerate(real_subtables(lookup)):
+    for li in main_script_lookups(font, {"mark", "mkmk", "curs"}):
+        for si, (kind, sub) in enumerate(real_subtables(gpos.LookupList.Lookup[li])):
             base_name = "L%dS%dC%%d" % (li, si)
             if kind == 3:
                 for glyph, rec in zip(sub.Coverage.glyphs, sub.EntryExitRecord):
