@@ -21,6 +21,11 @@ prints one verdict a line:
                                                   Arabic than Latin letters)
 The reference of the hb-shape checks is the original without GSUB and with its GPOS features cut to
 their PairPos and mark attachment lookups: what a UFO package without features.fea carries.
+
+    ufo_judge.py same FIRST SECOND [NAMES]
+
+the same verdicts for two exports of one font (a round trip through a UFO package), each shaped with
+all its features.
 """
 import os
 import subprocess
@@ -199,7 +204,7 @@ def mark_lines(font):
     return [line for line in lines if not (line in seen or seen.add(line))]
 
 
-def judge_read(original, ours, names=None):
+def judge_read(original, ours, names=None, cut=True):
     a, b = TTFont(original), TTFont(ours)
     out = []
     order_a, order_b = a.getGlyphOrder(), b.getGlyphOrder()
@@ -232,8 +237,10 @@ def judge_read(original, ours, names=None):
     with tempfile.TemporaryDirectory() as work:
         ots = subprocess.run(["ots-sanitize", ours, os.path.join(work, "ots.font")], capture_output=True, text=True)
         out.append("ots ok" if ots.returncode == 0 else "ots failed: " + (ots.stdout + ots.stderr).strip()[:300])
-        ref = os.path.join(work, "reference" + os.path.splitext(original)[1])
-        reference_font(original, ref)
+        ref = original
+        if cut:
+            ref = os.path.join(work, "reference" + os.path.splitext(original)[1])
+            reference_font(original, ref)
         out.append(compare_shaping("kerning", ref, ours, kerning_lines(a), work, "differs"))
         out.append(compare_shaping("marks", ref, ours, mark_lines(a), work))
         if main_script_text(a) == "Arab":
@@ -244,6 +251,8 @@ def judge_read(original, ours, names=None):
 def main():
     if sys.argv[1] == "read":
         print("\n".join(judge_read(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)))
+    elif sys.argv[1] == "same":
+        print("\n".join(judge_read(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None, False)))
     else:
         sys.exit("unknown check " + sys.argv[1])
 
