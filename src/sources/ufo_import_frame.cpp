@@ -21,9 +21,6 @@
 #include "variation/layer_instances.h"
 #include "variation/named_instances.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace qm {
 
 namespace {
@@ -60,12 +57,15 @@ bool ExtensionIs(std::u16string_view aFileName, std::u16string_view aExtension) 
 }
 
 // The font revision of major and minor version: the number major.mmm, minor in thousandths, as UFO
-// readers and writers count it ((2, 5) is 2.005).
+// readers and writers count it ((2, 5) is 2.005; a minor of more digits reads as its digits, 1234 as
+// .1234). Worked out in integers: no text, so no locale.
 TFixedRec RevisionOfVersion(int32_t aMajor, int32_t aMinor) {
-    char text[48];
-    std::snprintf(text, sizeof(text), "%d.%03d", aMajor, aMinor);
+    double scale = 1000;
+    while (aMinor >= scale) {
+        scale *= 10;
+    }
     TFixedRec revision;
-    DoubleToFixedRec(revision, std::strtod(text, nullptr));
+    DoubleToFixedRec(revision, aMajor + aMinor / scale);
     return revision;
 }
 
