@@ -19,6 +19,7 @@
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
 #include "rtl/files.h"
+#include "rtl/format.h"
 #include "rtl/strings.h"
 #include "sources/ufo_importer.h"
 #include "variation/font_masters.h"
@@ -82,6 +83,19 @@ double NumberAttribute(const TBaseXML& aReader, const TXmlNode& aElement, const 
                        double aDefault) {
     const char* text = aElement.AttributeUtf8(aName);
     return text == nullptr ? aDefault : aReader.ParseNumber(aElement, text);
+}
+
+// A coordinate or advance (0 when absent): outlines hold them rounded to 32-bit integers, so a value
+// beyond that range is refused where it stands.
+double IntegralAttribute(const TBaseXML& aReader, const TXmlNode& aElement, const char* aName) {
+    const double value = NumberAttribute(aReader, aElement, aName, 0);
+    const double rounded = RoundHalfEvenToDouble(value);
+    if (rounded < std::numeric_limits<int32_t>::min() || rounded > std::numeric_limits<int32_t>::max()) {
+        throw EConvertError(
+            Format(u"%s: Number out of range: %s=%s",
+                   {aElement.Location(), std::string_view(aName), aElement.Attribute(aName)}));
+    }
+    return value;
 }
 
 } // namespace
@@ -489,8 +503,8 @@ void TUFOImporter::ReadGlifFile(int32_t aOutlineIndex, const std::u16string& aPa
                          pointNode = pointNode.NextSibling()) {
                         CheckNodeName(pointNode, "point");
                         TUFOPoint* point = contour->AddPoint();
-                        point->x = NumberAttribute(*this, pointNode, "x", 0);
-                        point->y = NumberAttribute(*this, pointNode, "y", 0);
+                        point->x = IntegralAttribute(*this, pointNode, "x");
+                        point->y = IntegralAttribute(*this, pointNode, "y");
                         try {
                             if (const char* type = pointNode.AttributeUtf8("type")) {
                                 point->TypeFromString(type);
@@ -510,8 +524,8 @@ void TUFOImporter::ReadGlifFile(int32_t aOutlineIndex, const std::u16string& aPa
         } else if (!fFullImport) {
             continue;
         } else if (child.NameIs("advance")) {
-            advanceWidth = RoundToInt(NumberAttribute(*this, child, "width", 0));
-            advanceHeight = RoundToInt(NumberAttribute(*this, child, "height", 0));
+            advanceWidth = RoundToInt(IntegralAttribute(*this, child, "width"));
+            advanceHeight = RoundToInt(IntegralAttribute(*this, child, "height"));
         } else if (child.NameIs("unicode")) {
             const int32_t codePoint = ParseHex(child, RequiredAttribute(child, "hex"));
             int32_t position = 0;
