@@ -328,23 +328,28 @@ void TUFOGlyphOutlines::Init(int32_t aCount) {
 }
 
 int32_t TUFOGlyphOutlines::IndexByName(std::u16string_view aName) const {
-    const std::u16string name(aName);
-    if (fIndexOfNameValid) {
-        const auto found = fIndexOfName.find(name);
-        if (found != fIndexOfName.end()) {
-            return found->second;
+    if (!fIndexOfNameValid) {
+        fIndexOfName.clear();
+        for (int32_t i = 0; i < Count(); ++i) {
+            if (const TGlyphContainer* glyph = FontGlyph(fFontContainer, Items(i)->fGlyphIndex)) {
+                fIndexOfName.emplace(glyph->Name(), i);
+            }
         }
+        fIndexOfNameValid = true;
     }
-    // A name not met yet: the outlines may have taken their glyphs since the table was made.
-    fIndexOfName.clear();
-    for (int32_t i = 0; i < Count(); ++i) {
-        if (const TGlyphContainer* glyph = FontGlyph(fFontContainer, Items(i)->fGlyphIndex)) {
-            fIndexOfName.emplace(glyph->Name(), i);
-        }
-    }
-    fIndexOfNameValid = true;
-    const auto found = fIndexOfName.find(name);
+    const auto found = fIndexOfName.find(std::u16string(aName));
     return found == fIndexOfName.end() ? -1 : found->second;
+}
+
+void TUFOGlyphOutlines::NoteGlyphOf(int32_t aIndex) {
+    if (!fIndexOfNameValid) {
+        return;
+    }
+    // An outline that took its glyph after the names were gathered (a layer whose glyphs are found
+    // while its files are read).
+    if (const TGlyphContainer* glyph = FontGlyph(fFontContainer, Items(aIndex)->fGlyphIndex)) {
+        fIndexOfName.emplace(glyph->Name(), aIndex);
+    }
 }
 
 void TUFOGlyphOutlines::PreProcess() {
@@ -462,6 +467,7 @@ void TUFOImporter::ReadGlifFile(int32_t aOutlineIndex, const std::u16string& aPa
     const TXmlNode root = document.DocumentElement();
     CheckNodeName(root, "glyph");
     TUFOGlyphOutline* outline = fGlyphOutlines->Items(aOutlineIndex);
+    fGlyphOutlines->NoteGlyphOf(aOutlineIndex);
     TGlyphContainer* glyph = FontGlyph(fFontContainer, outline->fGlyphIndex);
     if (glyph == nullptr) {
         RaiseAt(root, u"No glyph for the glyph file %s", {aPath});
