@@ -12,9 +12,12 @@
 #include "rtl/strings.h"
 #include "sources/source_exporter.h"
 #include "sources/ufo_fontinfo_writer.h"
+#include "sources/ufo_importer.h"
 #include "sources/ufo_writer.h"
 #include "support/temp_folder.h"
+#include "variation/base_layers.h"
 #include "variation/font_masters.h"
+#include "variation/named_instances.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +312,57 @@ TEST_F(UFOWriter, AnchorsAreNamedAsUfo2ftReadsThem) {
                                                                   << Read(c.File);
     }
     EXPECT_NE(Read("features.fea").find("@Anchor6"), std::string::npos);
+}
+
+TEST_F(UFOWriter, AMasterIsWrittenByNameWithOnlyItsGlyphs) {
+    TFontMaster* second = fFont.FontMasters()->AddMaster();
+    second->SetName(u"Second");
+    second->Metrics()->f_xhgt = 600;
+    fFont.Items(fFont.GlyphIndexByName(u"A"))->Layers()->AddMaster(second)->Metrics()->InitAW(700);
+    TUFOExporter exporter;
+    exporter.fIncludeAll = false;
+    ASSERT_TRUE(exporter.ExportToFolder(fFont, second, Utf8ToUtf16(fPackage.string()), true));
+    EXPECT_EQ(testing::NamesInFolder(fPackage / "glyphs"),
+              (std::set<std::string>{"A_.glif", "contents.plist"}));
+    EXPECT_NE(Read("glyphs/A_.glif").find("<advance width=\"700\"/>"), std::string::npos);
+    EXPECT_NE(Read("fontinfo.plist").find("<key>xHeight</key>\r\n  <integer>600</integer>"),
+              std::string::npos);
+    // The caller's font is as it was.
+    EXPECT_EQ(fFont.FontMasters()->Count(), 2);
+    EXPECT_NE(fFont.FontMasters()->DefaultMaster(), second);
+}
+
+// The reader of the package takes back what the writer wrote under the conventions both follow.
+TEST_F(UFOWriter, TheImporterReadsBackNamesRevisionMetricsAnchorsAndKerning) {
+    TGlobalMetrics& metrics = *fFont.GlobalMetrics();
+    metrics.FontName().SetDefaultName(u"Quill Sans");
+    fFont.ForceNamingRecord(1031, 16, u"Quill Sans DE");
+    fFont.ForceNamingRecord(1036, 0, u"Droit d'auteur");
+    fFont.FontMasters()->DefaultMaster()->MetricsEx()->fItalicAngle = -12.5;
+    fFont.FontMasters()->DefaultMaster()->Metrics()->f_xhgt = 517;
+    fFont.GetDefaultVarInstance()->fWeightClass = 700;
+    CompileFeatures("markClass C <anchor 10 20> @top;\n"
+                    "feature mark {\n  pos base a <anchor 100 200> mark @top;\n} mark;\n"
+                    "@K1 = [A B];\nfeature kern {\n  pos @K1 a -50;\n} kern;\n");
+    ASSERT_TRUE(Export());
+
+    TFontContainer back;
+    TUFOImporter importer(&back, Utf8ToUtf16(fPackage.string()));
+    importer.Import(false, false);
+    ASSERT_EQ(back.Count(), fFont.Count());
+    for (int32_t i = 0; i < fFont.Count(); ++i) {
+        EXPECT_EQ(back.Items(i)->Name(), fFont.Items(i)->Name()) << i;
+    }
+    EXPECT_EQ(back.GlobalMetrics()->fFontRevision, fFont.GlobalMetrics()->fFontRevision);
+    EXPECT_EQ(back.GlobalMetrics()->FontName().DefaultName(), u"Quill Sans");
+    EXPECT_EQ(back.GlobalMetrics()->FontName().NameByLanguage(1031), u"Quill Sans DE");
+    EXPECT_EQ(back.GlobalMetrics()->NameCopyright().NameByLanguage(1036), u"Droit d'auteur");
+    EXPECT_EQ(back.GetDefaultVarInstance()->fWeightClass, 700);
+    EXPECT_EQ(back.FontMasters()->DefaultMaster()->Metrics()->f_xhgt, 517);
+    EXPECT_DOUBLE_EQ(back.FontMasters()->DefaultMaster()->MetricsEx()->fItalicAngle, -12.5);
+    const std::string features = Read("features.fea");
+    EXPECT_NE(features.find("@K1"), std::string::npos);
+    EXPECT_GT(back.FeatureSet()->Lookups()->Count(), 0);
 }
 
 } // namespace
