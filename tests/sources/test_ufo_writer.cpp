@@ -332,6 +332,66 @@ TEST_F(UFOWriter, AMasterIsWrittenByNameWithOnlyItsGlyphs) {
     EXPECT_NE(fFont.FontMasters()->DefaultMaster(), second);
 }
 
+TEST_F(UFOWriter, StyleMapNamesFollowTheStyleAndWeight) {
+    const struct {
+        const char16_t* Family;
+        const char16_t* Style;
+        int32_t Weight;
+        const char* MapFamily; // nullptr: left out
+        const char* MapStyle;
+    } cases[] = {
+        {u"Quill", u"Condensed Bold Italic", 700, "Quill Condensed", "bold italic"},
+        {u"Quill", u"Condensed Bold Italic", 600, "Quill Condensed Bold", "italic"},
+        {u"Quill", u"Light", 400, "Quill Light", "regular"},
+        {u"Quill", u"Bold", 700, "Quill", "bold"},
+        {u"", u"", 400, nullptr, "regular"},
+    };
+    TVarInstance& instance = *fFont.GetDefaultVarInstance();
+    for (const auto& c : cases) {
+        fFont.GlobalMetrics()->FontName().SetDefaultName(c.Family);
+        instance.fStyleName.SetDefaultName(c.Style);
+        instance.fNameFontFamily.SetDefaultName(u"");
+        instance.fWeightClass = c.Weight;
+        ASSERT_TRUE(Export());
+        const std::string info = Read("fontinfo.plist");
+        const std::string family = "<key>styleMapFamilyName</key>\r\n  <string>";
+        if (c.MapFamily == nullptr) {
+            EXPECT_EQ(info.find(family), std::string::npos) << info;
+            EXPECT_EQ(info.find("<key>familyName</key>"), std::string::npos);
+        } else {
+            EXPECT_NE(info.find(family + c.MapFamily + "</string>"), std::string::npos)
+                << Utf16ToUtf8(c.Style);
+        }
+        EXPECT_NE(
+            info.find(std::string("<key>styleMapStyleName</key>\r\n  <string>") + c.MapStyle + "</string>"),
+            std::string::npos)
+            << Utf16ToUtf8(c.Style) << " " << c.Weight;
+    }
+}
+
+// ufoLib refuses bits the UFO fontinfo does not define; they are left out of the arrays.
+TEST_F(UFOWriter, BitsUfoLibRefusesAreLeftOut) {
+    fFont.GetDefaultVarInstance()->fSelection = 0xFFFF;
+    fFont.GlobalMetrics()->fFlags = 0xFFFF;
+    fFont.GlobalMetrics()->fFontEmbedding = 0xFFFF;
+    ASSERT_TRUE(Export());
+    const std::string info = Read("fontinfo.plist");
+    const auto bits = [&](const std::string& aKey) {
+        const size_t at = info.find("<key>" + aKey + "</key>");
+        EXPECT_NE(at, std::string::npos) << aKey;
+        const size_t end = info.find("</array>", at);
+        std::vector<int> numbers;
+        for (size_t p = info.find("<integer>", at); p < end; p = info.find("<integer>", p + 1)) {
+            numbers.push_back(std::stoi(info.substr(p + 9)));
+        }
+        return numbers;
+    };
+    EXPECT_EQ(bits("openTypeOS2Selection"), (std::vector<int>{1, 2, 3, 4, 7, 8, 9}));
+    EXPECT_EQ(bits("openTypeHeadFlags"),
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(bits("openTypeOS2Type"), (std::vector<int>{0, 1, 2, 3, 8, 9}));
+}
+
 // The reader of the package takes back what the writer wrote under the conventions both follow.
 TEST_F(UFOWriter, TheImporterReadsBackNamesRevisionMetricsAnchorsAndKerning) {
     TGlobalMetrics& metrics = *fFont.GlobalMetrics();
