@@ -3,10 +3,15 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/uni_var_sequences.h"
+#include "fontdata/kinds/color_tags.h"
 #include "fontdata/records/global_metrics.h"
 #include "fontdata/streams/warning_collector.h"
+#include "foundation/colors.h"
 #include "languages/fea/compiler_front.h"
 #include "layout/model/feature_set.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_metrics.h"
 #include "rtl/files.h"
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
@@ -367,6 +372,26 @@ TEST_F(UFOWriter, StyleMapNamesFollowTheStyleAndWeight) {
             std::string::npos)
             << Utf16ToUtf8(c.Style) << " " << c.Weight;
     }
+}
+
+TEST_F(UFOWriter, GlyphFilesHoldCodePointsHeightsAndTheirLib) {
+    const int32_t b = fFont.GlyphIndexByName(u"b");
+    fFont.SetIncludesVertical(true);
+    fFont.RunInsideUpdate(true, [&] { fFont.AddCharacter(0x1F600, b); });
+    TOutlineMetrics& metrics = *fFont.Items(b)->Layers()->DefaultMaster()->Metrics();
+    metrics.InitAH(1000);
+    metrics.SetVerticalOffset(880.5);
+    fFont.Items(b)->TagObject()->SetTagColor(MakeArgb(255, 0, 51, 255));
+    ASSERT_TRUE(Export());
+    EXPECT_EQ(Read("glyphs/b.glif"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+              "<glyph name=\"b\" format=\"2\">\r\n"
+              "  <advance width=\"0\" height=\"1000\"/>\r\n"
+              "  <unicode hex=\"1F600\"/>\r\n"
+              "  <lib>\r\n    <dict>\r\n"
+              "      <key>public.markColor</key>\r\n      <string>1,0,0.2,1</string>\r\n"
+              "      <key>public.verticalOrigin</key>\r\n      <real>880.5</real>\r\n"
+              "    </dict>\r\n  </lib>\r\n</glyph>");
 }
 
 // ufoLib refuses bits the UFO fontinfo does not define; they are left out of the arrays.
