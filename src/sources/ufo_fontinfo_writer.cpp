@@ -380,10 +380,14 @@ void TUFOFontInfoList::AddUnicodeVariationSequences(TFontContainer& aFontContain
                                                            &aFontContainer));
 }
 
-void TUFOFontInfoList::Export(TStringList& aStrings) {
-    // Keys are unique, so the order is total; code-unit order puts upper-case letters first.
+void TUFOFontInfoList::SortForExport() {
+    // Keys are unique, so the order is total.
     StableSort(
         [](TUFOFontInfoBase* const& a, TUFOFontInfoBase* const& b) { return a->Key().compare(b->Key()); });
+}
+
+void TUFOFontInfoList::Export(TStringList& aStrings) {
+    SortForExport();
     for (TUFOFontInfoBase* entry : *this) {
         entry->ExportKeyValue(aStrings);
     }

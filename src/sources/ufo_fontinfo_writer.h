@@ -204,7 +204,9 @@ public:
     void AddSkipExportGlyphs(TFontContainer& aFontContainer);
     void AddUnicodeVariationSequences(TFontContainer& aFontContainer);
 
-    // Sorted by key (code units, case-sensitive), then every entry's lines appended.
+    // By key, comparing code units (upper-case letters before lower-case ones).
+    void SortForExport();
+    // SortForExport, then every entry's lines appended.
     void Export(TStringList& aStrings);
 };
 

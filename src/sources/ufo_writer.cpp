@@ -285,10 +285,6 @@ bool TUFOExporter::ExportToFolder(TFontContainer& aFontContainer, TBaseLayer* aL
     fDesignSpace = aDesignSpace;
     DoProgress(u"Preparing UFO export", 1);
     PrepareCopy(aFontContainer, aLayer);
-    if (!fIncludeAll) {
-        fFontContainer->RemoveGlyphsWithoutLayer(fLayer);
-        fFontContainer->FeatureSet()->CleanUp();
-    }
 
     std::u16string parent;
     std::u16string name;
@@ -398,6 +394,11 @@ void TUFOExporter::PrepareCopy(TFontContainer& aSource, TBaseLayer* aLayer) {
         RenameAnchorClassesForUFO(*font.FeatureSet()->AnchorClasses());
     });
     fLayer = master;
+    if (!fIncludeAll) {
+        // Before the master becomes the default one, which gives every glyph a layer for it.
+        font.RemoveGlyphsWithoutLayer(master);
+        font.FeatureSet()->CleanUp();
+    }
     font.RunInsideUpdate(true, [&] {
         font.ForceDefault(master);
         font.ForceSingleInstance();

@@ -3,18 +3,26 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/uni_var_sequences.h"
+#include "fontdata/kinds/color_tags.h"
 #include "fontdata/records/global_metrics.h"
 #include "fontdata/streams/warning_collector.h"
+#include "foundation/colors.h"
 #include "languages/fea/compiler_front.h"
 #include "layout/model/feature_set.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_metrics.h"
 #include "rtl/files.h"
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
 #include "sources/source_exporter.h"
 #include "sources/ufo_fontinfo_writer.h"
+#include "sources/ufo_importer.h"
 #include "sources/ufo_writer.h"
 #include "support/temp_folder.h"
+#include "variation/base_layers.h"
 #include "variation/font_masters.h"
+#include "variation/named_instances.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +317,137 @@ TEST_F(UFOWriter, AnchorsAreNamedAsUfo2ftReadsThem) {
                                                                   << Read(c.File);
     }
     EXPECT_NE(Read("features.fea").find("@Anchor6"), std::string::npos);
+}
+
+TEST_F(UFOWriter, AMasterIsWrittenByNameWithOnlyItsGlyphs) {
+    TFontMaster* second = fFont.FontMasters()->AddMaster();
+    second->SetName(u"Second");
+    second->Metrics()->f_xhgt = 600;
+    fFont.Items(fFont.GlyphIndexByName(u"A"))->Layers()->AddMaster(second)->Metrics()->InitAW(700);
+    TUFOExporter exporter;
+    exporter.fIncludeAll = false;
+    ASSERT_TRUE(exporter.ExportToFolder(fFont, second, Utf8ToUtf16(fPackage.string()), true));
+    EXPECT_EQ(testing::NamesInFolder(fPackage / "glyphs"),
+              (std::set<std::string>{"A_.glif", "contents.plist"}));
+    EXPECT_NE(Read("glyphs/A_.glif").find("<advance width=\"700\"/>"), std::string::npos);
+    EXPECT_NE(Read("fontinfo.plist").find("<key>xHeight</key>\r\n  <integer>600</integer>"),
+              std::string::npos);
+    // The caller's font is as it was.
+    EXPECT_EQ(fFont.FontMasters()->Count(), 2);
+    EXPECT_NE(fFont.FontMasters()->DefaultMaster(), second);
+}
+
+TEST_F(UFOWriter, StyleMapNamesFollowTheStyleAndWeight) {
+    const struct {
+        const char16_t* Family;
+        const char16_t* Style;
+        int32_t Weight;
+        const char* MapFamily; // nullptr: left out
+        const char* MapStyle;
+    } cases[] = {
+        {u"Quill", u"Condensed Bold Italic", 700, "Quill Condensed", "bold italic"},
+        {u"Quill", u"Condensed Bold Italic", 600, "Quill Condensed Bold", "italic"},
+        {u"Quill", u"Light", 400, "Quill Light", "regular"},
+        {u"Quill", u"Bold", 700, "Quill", "bold"},
+        {u"", u"", 400, nullptr, "regular"},
+    };
+    TVarInstance& instance = *fFont.GetDefaultVarInstance();
+    for (const auto& c : cases) {
+        fFont.GlobalMetrics()->FontName().SetDefaultName(c.Family);
+        instance.fStyleName.SetDefaultName(c.Style);
+        instance.fNameFontFamily.SetDefaultName(u"");
+        instance.fWeightClass = c.Weight;
+        ASSERT_TRUE(Export());
+        const std::string info = Read("fontinfo.plist");
+        const std::string family = "<key>styleMapFamilyName</key>\r\n  <string>";
+        if (c.MapFamily == nullptr) {
+            EXPECT_EQ(info.find(family), std::string::npos) << info;
+            EXPECT_EQ(info.find("<key>familyName</key>"), std::string::npos);
+        } else {
+            EXPECT_NE(info.find(family + c.MapFamily + "</string>"), std::string::npos)
+                << Utf16ToUtf8(c.Style);
+        }
+        EXPECT_NE(
+            info.find(std::string("<key>styleMapStyleName</key>\r\n  <string>") + c.MapStyle + "</string>"),
+            std::string::npos)
+            << Utf16ToUtf8(c.Style) << " " << c.Weight;
+    }
+}
+
+TEST_F(UFOWriter, GlyphFilesHoldCodePointsHeightsAndTheirLib) {
+    const int32_t b = fFont.GlyphIndexByName(u"b");
+    fFont.SetIncludesVertical(true);
+    fFont.RunInsideUpdate(true, [&] { fFont.AddCharacter(0x1F600, b); });
+    TOutlineMetrics& metrics = *fFont.Items(b)->Layers()->DefaultMaster()->Metrics();
+    metrics.InitAH(1000);
+    metrics.SetVerticalOffset(880.5);
+    fFont.Items(b)->TagObject()->SetTagColor(MakeArgb(255, 0, 51, 255));
+    ASSERT_TRUE(Export());
+    EXPECT_EQ(Read("glyphs/b.glif"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+              "<glyph name=\"b\" format=\"2\">\r\n"
+              "  <advance width=\"0\" height=\"1000\"/>\r\n"
+              "  <unicode hex=\"1F600\"/>\r\n"
+              "  <lib>\r\n    <dict>\r\n"
+              "      <key>public.markColor</key>\r\n      <string>1,0,0.2,1</string>\r\n"
+              "      <key>public.verticalOrigin</key>\r\n      <real>880.5</real>\r\n"
+              "    </dict>\r\n  </lib>\r\n</glyph>");
+}
+
+// ufoLib refuses bits the UFO fontinfo does not define; they are left out of the arrays.
+TEST_F(UFOWriter, BitsUfoLibRefusesAreLeftOut) {
+    fFont.GetDefaultVarInstance()->fSelection = 0xFFFF;
+    fFont.GlobalMetrics()->fFlags = 0xFFFF;
+    fFont.GlobalMetrics()->fFontEmbedding = 0xFFFF;
+    ASSERT_TRUE(Export());
+    const std::string info = Read("fontinfo.plist");
+    const auto bits = [&](const std::string& aKey) {
+        const size_t at = info.find("<key>" + aKey + "</key>");
+        EXPECT_NE(at, std::string::npos) << aKey;
+        const size_t end = info.find("</array>", at);
+        std::vector<int> numbers;
+        for (size_t p = info.find("<integer>", at); p < end; p = info.find("<integer>", p + 1)) {
+            numbers.push_back(std::stoi(info.substr(p + 9)));
+        }
+        return numbers;
+    };
+    EXPECT_EQ(bits("openTypeOS2Selection"), (std::vector<int>{1, 2, 3, 4, 7, 8, 9}));
+    EXPECT_EQ(bits("openTypeHeadFlags"),
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(bits("openTypeOS2Type"), (std::vector<int>{0, 1, 2, 3, 8, 9}));
+}
+
+// The reader of the package takes back what the writer wrote under the conventions both follow.
+TEST_F(UFOWriter, TheImporterReadsBackNamesRevisionMetricsAnchorsAndKerning) {
+    TGlobalMetrics& metrics = *fFont.GlobalMetrics();
+    metrics.FontName().SetDefaultName(u"Quill Sans");
+    fFont.ForceNamingRecord(1031, 16, u"Quill Sans DE");
+    fFont.ForceNamingRecord(1036, 0, u"Droit d'auteur");
+    fFont.FontMasters()->DefaultMaster()->MetricsEx()->fItalicAngle = -12.5;
+    fFont.FontMasters()->DefaultMaster()->Metrics()->f_xhgt = 517;
+    fFont.GetDefaultVarInstance()->fWeightClass = 700;
+    CompileFeatures("markClass C <anchor 10 20> @top;\n"
+                    "feature mark {\n  pos base a <anchor 100 200> mark @top;\n} mark;\n"
+                    "@K1 = [A B];\nfeature kern {\n  pos @K1 a -50;\n} kern;\n");
+    ASSERT_TRUE(Export());
+
+    TFontContainer back;
+    TUFOImporter importer(&back, Utf8ToUtf16(fPackage.string()));
+    importer.Import(false, false);
+    ASSERT_EQ(back.Count(), fFont.Count());
+    for (int32_t i = 0; i < fFont.Count(); ++i) {
+        EXPECT_EQ(back.Items(i)->Name(), fFont.Items(i)->Name()) << i;
+    }
+    EXPECT_EQ(back.GlobalMetrics()->fFontRevision, fFont.GlobalMetrics()->fFontRevision);
+    EXPECT_EQ(back.GlobalMetrics()->FontName().DefaultName(), u"Quill Sans");
+    EXPECT_EQ(back.GlobalMetrics()->FontName().NameByLanguage(1031), u"Quill Sans DE");
+    EXPECT_EQ(back.GlobalMetrics()->NameCopyright().NameByLanguage(1036), u"Droit d'auteur");
+    EXPECT_EQ(back.GetDefaultVarInstance()->fWeightClass, 700);
+    EXPECT_EQ(back.FontMasters()->DefaultMaster()->Metrics()->f_xhgt, 517);
+    EXPECT_DOUBLE_EQ(back.FontMasters()->DefaultMaster()->MetricsEx()->fItalicAngle, -12.5);
+    const std::string features = Read("features.fea");
+    EXPECT_NE(features.find("@K1"), std::string::npos);
+    EXPECT_GT(back.FeatureSet()->Lookups()->Count(), 0);
 }
 
 } // namespace
