@@ -337,20 +337,25 @@ bool TUFOImporter::ImportGlyphs() {
     if (CheckAborted()) {
         return false;
     }
-    // The lib comes before kerning and anchor positioning: the glyph categories it gives decide which
-    // glyphs are bases, ligatures and marks there, as for every UFO compiler.
-    ReadPlistFile(TUFOPlistKind::upkLib);
-    if (CheckAborted()) {
-        return false;
-    }
     TOpenTypeFeatureList* features = fFontContainer->FeatureSet()->Features();
     const auto hasFeature = [features](uint32_t aTag) {
         return features->FindByTag(TOpenTypeFeatureTagRec(aTag)) != nullptr;
     };
-    if (!hasFeature(FeatureTag("kern"))) {
-        ReadPlistFile(TUFOPlistKind::upkGroups);
-        ReadPlistFile(TUFOPlistKind::upkKerning);
-        StripPublicPrefixes();
+    {
+        // The lib, groups and kerning name glyphs by the thousand and add none: one table of the names
+        // answers them (reordering keeps the glyphs it holds).
+        const TFastGlyphNameSearchScope fastNames(*fFontContainer);
+        // The lib comes before kerning and anchor positioning: the glyph categories it gives decide
+        // which glyphs are bases, ligatures and marks there, as for every UFO compiler.
+        ReadPlistFile(TUFOPlistKind::upkLib);
+        if (CheckAborted()) {
+            return false;
+        }
+        if (!hasFeature(FeatureTag("kern"))) {
+            ReadPlistFile(TUFOPlistKind::upkGroups);
+            ReadPlistFile(TUFOPlistKind::upkKerning);
+            StripPublicPrefixes();
+        }
     }
     if (!hasFeature(FeatureTag("mark")) && !hasFeature(FeatureTag("curs"))) {
         // The builder goes by the glyphs' OpenType classes, which the font otherwise calculates only
