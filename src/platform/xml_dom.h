@@ -1,0 +1,109 @@
+#pragma once
+// A small XML document reader (a DOM over pugixml): load a document from a file or from bytes, the
+// document element, element names, text content, child lists, the first child of a name and attributes
+// by name. The readers of property lists, glyph files, designspace documents and the composites data
+// file rely on nothing more.
+//
+// Documents are parsed with pugixml's default options: comments, processing instructions and the
+// document type are dropped, blank text between elements is dropped, entities are expanded, line breaks
+// become LF. Numbers are never parsed here, so no locale is involved.
+//
+// Every node knows its position in the file, so that a reader's error can start with the file name,
+// the line and the column of the element it rejects ("glyphs/a.glif:3:5: ...").
+
+#include "rtl/exceptions.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pugi {
+struct xml_node_struct;
+} // namespace pugi
+
+namespace qm {
+
+// A file that cannot be read or is no well-formed XML.
+QM_DECLARE_EXCEPTION(EXmlDocumentError, Exception)
+
+class TXmlDocument;
+
+// A node of a loaded document: an element or a text node (text or CDATA). A default node is no node;
+// every query on it answers empty. Nodes are small handles, valid while their document lives.
+class TXmlNode {
+public:
+    TXmlNode() = default;
+
+    bool IsNull() const { return fNode == nullptr; }
+    explicit operator bool() const { return fNode != nullptr; }
+    bool IsElement() const;
+    bool IsText() const;
+
+    // The element's name; "#text" for a text node; empty for no node.
+    std::u16string NodeName() const;
+    std::string_view NodeNameUtf8() const;
+    // Whether this is an element of exactly that name (case-sensitive).
+    bool NameIs(std::string_view name) const;
+
+    // The text of a text node; of an element, its text children one after another (nested elements
+    // add nothing).
+    std::u16string Text() const;
+    std::string TextUtf8() const;
+
+    // The child nodes: elements and text nodes, in document order.
+    TXmlNode FirstChild() const;
+    TXmlNode NextSibling() const;
+    int32_t ChildCount() const;
+    // The child at that index (no node when out of range); a walk from the start, so iterate with
+    // FirstChild / NextSibling where the order is all that matters.
+    TXmlNode Child(int32_t index) const;
+    // The first child element of that name; no node when there is none.
+    TXmlNode ChildByName(std::string_view name) const;
+
+    bool HasAttribute(std::string_view name) const;
+    // The attribute's value; empty when absent.
+    std::u16string Attribute(std::string_view name) const;
+    // The attribute's value as UTF-8; nullptr when absent.
+    const char* AttributeUtf8(std::string_view name) const;
+
+    // Where the node starts in its file: 1-based line and column (in characters); 0 and 0 when unknown.
+    void Position(int32_t& line, int32_t& column) const;
+    // "file:line:column" of the node's start ("file" alone when the position is unknown).
+    std::u16string Location() const;
+    const TXmlDocument* Document() const { return fDocument; }
+
+private:
+    friend class TXmlDocument;
+    TXmlNode(pugi::xml_node_struct* node, const TXmlDocument* document) : fNode(node), fDocument(document) {}
+    pugi::xml_node_struct* fNode = nullptr;
+    const TXmlDocument* fDocument = nullptr;
+};
+
+class TXmlDocument {
+public:
+    TXmlDocument();
+    ~TXmlDocument();
+    TXmlDocument(const TXmlDocument&) = delete;
+    TXmlDocument& operator=(const TXmlDocument&) = delete;
+
+    // Reads and parses the file. Raises EXmlDocumentError naming the file when it cannot be read, and
+    // naming file, line and column with the parser's description when it is no well-formed XML.
+    void LoadFromFile(std::u16string_view path);
+    // Parses the bytes; fileName is the name errors and locations give.
+    void LoadFromBytes(std::string_view bytes, std::u16string_view fileName);
+
+    // The root element; no node before a successful load.
+    TXmlNode DocumentElement() const;
+    const std::u16string& FileName() const;
+
+    // The 1-based line and column of a byte offset in the loaded text.
+    void PositionOfOffset(ptrdiff_t offset, int32_t& line, int32_t& column) const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> fImpl;
+};
+
+} // namespace qm
