@@ -146,6 +146,10 @@ void TXmlDocument::PositionOfOffset(ptrdiff_t offset, int32_t& line, int32_t& co
             lineStart = i + 1;
         }
     }
+    // A byte-order mark is no column of the first line.
+    if (lineStart == 0 && text.compare(0, 3, "\xEF\xBB\xBF") == 0 && static_cast<size_t>(offset) >= 3) {
+        lineStart = 3;
+    }
     // Columns count characters: UTF-8 continuation bytes are not counted.
     column = 1;
     for (size_t i = lineStart; i < static_cast<size_t>(offset); ++i) {

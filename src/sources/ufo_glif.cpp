@@ -19,6 +19,7 @@
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
 #include "rtl/files.h"
+#include "rtl/format.h"
 #include "rtl/strings.h"
 #include "sources/ufo_importer.h"
 #include "variation/font_masters.h"
@@ -82,6 +83,19 @@ double NumberAttribute(const TBaseXML& aReader, const TXmlNode& aElement, const 
                        double aDefault) {
     const char* text = aElement.AttributeUtf8(aName);
     return text == nullptr ? aDefault : aReader.ParseNumber(aElement, text);
+}
+
+// A coordinate or advance (0 when absent): outlines hold them rounded to 32-bit integers, so a value
+// beyond that range is refused where it stands.
+double IntegralAttribute(const TBaseXML& aReader, const TXmlNode& aElement, const char* aName) {
+    const double value = NumberAttribute(aReader, aElement, aName, 0);
+    const double rounded = RoundHalfEvenToDouble(value);
+    if (rounded < std::numeric_limits<int32_t>::min() || rounded > std::numeric_limits<int32_t>::max()) {
+        throw EConvertError(
+            Format(u"%s: Number out of range: %s=%s",
+                   {aElement.Location(), std::string_view(aName), aElement.Attribute(aName)}));
+    }
+    return value;
 }
 
 } // namespace
@@ -314,23 +328,28 @@ void TUFOGlyphOutlines::Init(int32_t aCount) {
 }
 
 int32_t TUFOGlyphOutlines::IndexByName(std::u16string_view aName) const {
-    const std::u16string name(aName);
-    if (fIndexOfNameValid) {
-        const auto found = fIndexOfName.find(name);
-        if (found != fIndexOfName.end()) {
-            return found->second;
+    if (!fIndexOfNameValid) {
+        fIndexOfName.clear();
+        for (int32_t i = 0; i < Count(); ++i) {
+            if (const TGlyphContainer* glyph = FontGlyph(fFontContainer, Items(i)->fGlyphIndex)) {
+                fIndexOfName.emplace(glyph->Name(), i);
+            }
         }
+        fIndexOfNameValid = true;
     }
-    // A name not met yet: the outlines may have taken their glyphs since the table was made.
-    fIndexOfName.clear();
-    for (int32_t i = 0; i < Count(); ++i) {
-        if (const TGlyphContainer* glyph = FontGlyph(fFontContainer, Items(i)->fGlyphIndex)) {
-            fIndexOfName.emplace(glyph->Name(), i);
-        }
-    }
-    fIndexOfNameValid = true;
-    const auto found = fIndexOfName.find(name);
+    const auto found = fIndexOfName.find(std::u16string(aName));
     return found == fIndexOfName.end() ? -1 : found->second;
+}
+
+void TUFOGlyphOutlines::NoteGlyphOf(int32_t aIndex) {
+    if (!fIndexOfNameValid) {
+        return;
+    }
+    // An outline that took its glyph after the names were gathered (a layer whose glyphs are found
+    // while its files are read).
+    if (const TGlyphContainer* glyph = FontGlyph(fFontContainer, Items(aIndex)->fGlyphIndex)) {
+        fIndexOfName.emplace(glyph->Name(), aIndex);
+    }
 }
 
 void TUFOGlyphOutlines::PreProcess() {
@@ -448,6 +467,7 @@ void TUFOImporter::ReadGlifFile(int32_t aOutlineIndex, const std::u16string& aPa
     const TXmlNode root = document.DocumentElement();
     CheckNodeName(root, "glyph");
     TUFOGlyphOutline* outline = fGlyphOutlines->Items(aOutlineIndex);
+    fGlyphOutlines->NoteGlyphOf(aOutlineIndex);
     TGlyphContainer* glyph = FontGlyph(fFontContainer, outline->fGlyphIndex);
     if (glyph == nullptr) {
         RaiseAt(root, u"No glyph for the glyph file %s", {aPath});
@@ -489,8 +509,8 @@ void TUFOImporter::ReadGlifFile(int32_t aOutlineIndex, const std::u16string& aPa
                          pointNode = pointNode.NextSibling()) {
                         CheckNodeName(pointNode, "point");
                         TUFOPoint* point = contour->AddPoint();
-                        point->x = NumberAttribute(*this, pointNode, "x", 0);
-                        point->y = NumberAttribute(*this, pointNode, "y", 0);
+                        point->x = IntegralAttribute(*this, pointNode, "x");
+                        point->y = IntegralAttribute(*this, pointNode, "y");
                         try {
                             if (const char* type = pointNode.AttributeUtf8("type")) {
                                 point->TypeFromString(type);
@@ -510,8 +530,8 @@ void TUFOImporter::ReadGlifFile(int32_t aOutlineIndex, const std::u16string& aPa
         } else if (!fFullImport) {
             continue;
         } else if (child.NameIs("advance")) {
-            advanceWidth = RoundToInt(NumberAttribute(*this, child, "width", 0));
-            advanceHeight = RoundToInt(NumberAttribute(*this, child, "height", 0));
+            advanceWidth = RoundToInt(IntegralAttribute(*this, child, "width"));
+            advanceHeight = RoundToInt(IntegralAttribute(*this, child, "height"));
         } else if (child.NameIs("unicode")) {
             const int32_t codePoint = ParseHex(child, RequiredAttribute(child, "hex"));
             int32_t position = 0;

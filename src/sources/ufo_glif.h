@@ -130,6 +130,9 @@ public:
     int32_t IndexByName(std::u16string_view aName) const;
     // Analyses every outline's curve kinds and decides the preferred kind unless the caller fixed it.
     void PreProcess();
+    // The outline's glyph is known to IndexByName from now on (outlines may take their glyphs while a
+    // layer is read).
+    void NoteGlyphOf(int32_t aIndex);
     void CheckRecursion();
     // A named single point as a layout anchor of the glyph (mark and ligature-component names decoded).
     void ApplyAnchor(TGlyphContainer& aGlyph, std::u16string_view aName, double x, double y) const;

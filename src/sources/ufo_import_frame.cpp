@@ -21,9 +21,6 @@
 #include "variation/layer_instances.h"
 #include "variation/named_instances.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace qm {
 
 namespace {
@@ -60,12 +57,15 @@ bool ExtensionIs(std::u16string_view aFileName, std::u16string_view aExtension) 
 }
 
 // The font revision of major and minor version: the number major.mmm, minor in thousandths, as UFO
-// readers and writers count it ((2, 5) is 2.005).
+// readers and writers count it ((2, 5) is 2.005; a minor of more digits reads as its digits, 1234 as
+// .1234). Worked out in integers: no text, so no locale.
 TFixedRec RevisionOfVersion(int32_t aMajor, int32_t aMinor) {
-    char text[48];
-    std::snprintf(text, sizeof(text), "%d.%03d", aMajor, aMinor);
+    double scale = 1000;
+    while (aMinor >= scale) {
+        scale *= 10;
+    }
     TFixedRec revision;
-    DoubleToFixedRec(revision, std::strtod(text, nullptr));
+    DoubleToFixedRec(revision, aMajor + aMinor / scale);
     return revision;
 }
 
@@ -243,7 +243,6 @@ void TUFOImporter::ImportSteps() {
     if (CheckAborted()) {
         return;
     }
-    ReadPlistFile(TUFOPlistKind::upkLib);
     fFontContainer->InitPalette();
     if (fAutoNameGlyphs) {
         fFontContainer->AutoNameGlyphs();
@@ -342,12 +341,27 @@ bool TUFOImporter::ImportGlyphs() {
     const auto hasFeature = [features](uint32_t aTag) {
         return features->FindByTag(TOpenTypeFeatureTagRec(aTag)) != nullptr;
     };
-    if (!hasFeature(FeatureTag("kern"))) {
-        ReadPlistFile(TUFOPlistKind::upkGroups);
-        ReadPlistFile(TUFOPlistKind::upkKerning);
-        StripPublicPrefixes();
+    {
+        // The lib, groups and kerning name glyphs by the thousand and add none: one table of the names
+        // answers them (reordering keeps the glyphs it holds).
+        const TFastGlyphNameSearchScope fastNames(*fFontContainer);
+        // The lib comes before kerning and anchor positioning: the glyph categories it gives decide
+        // which glyphs are bases, ligatures and marks there, as for every UFO compiler.
+        ReadPlistFile(TUFOPlistKind::upkLib);
+        if (CheckAborted()) {
+            return false;
+        }
+        if (!hasFeature(FeatureTag("kern"))) {
+            ReadPlistFile(TUFOPlistKind::upkGroups);
+            ReadPlistFile(TUFOPlistKind::upkKerning);
+            StripPublicPrefixes();
+        }
     }
     if (!hasFeature(FeatureTag("mark")) && !hasFeature(FeatureTag("curs"))) {
+        // The builder goes by the glyphs' OpenType classes, which the font otherwise calculates only
+        // once the import's update bracket closes: bases, marks and ligatures from their code points and
+        // the layout read so far.
+        fFontContainer->FeatureSet()->MarkGlyphFlags(true);
         TOpenTypeFeatureBuilder builder(fFontContainer);
         builder.AddCursivePositioning();
         builder.AddAnchorBased();

@@ -153,6 +153,13 @@ int32_t TBaseXML::CheckIntegerRange(int32_t value, int32_t min, int32_t max) con
     return value;
 }
 
+int32_t TBaseXML::CheckIntegerRange(const TXmlNode& element, int32_t value, int32_t min, int32_t max) const {
+    if (value < min || value > max) {
+        RaiseAt(element, u"Integer out of range: %d [%d-%d]", {value, min, max});
+    }
+    return value;
+}
+
 // ---- number texts
 
 double TBaseXML::ParseNumber(const TXmlNode& element, std::string_view text) const {
@@ -358,12 +365,7 @@ void TDictGaspRangeRecords::ProcessKey(const TXmlNode& key, const TXmlNode& valu
     if (name == "rangeGaspBehavior") {
         fRangeGaspBehavior = static_cast<int32_t>(ReadBitSet32(value));
     } else if (name == "rangeMaxPPEM") {
-        const int32_t ppem = ReadInteger(value, true);
-        try {
-            fRangeMaxPPEM = CheckIntegerRange(ppem, 0, 65535);
-        } catch (const Exception& e) {
-            RaiseAt(value, u"%s", {e.Message()});
-        }
+        fRangeMaxPPEM = CheckIntegerRange(value, ReadInteger(value, true), 0, 65535);
     }
 }
 

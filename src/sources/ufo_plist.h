@@ -35,6 +35,8 @@ public:
     std::u16string RequiredAttribute(const TXmlNode& element, std::string_view name) const;
     const char* RequiredAttributeUtf8(const TXmlNode& element, std::string_view name) const;
     int32_t CheckIntegerRange(int32_t value, int32_t min, int32_t max) const;
+    // The same for a value read from the element: the message begins with where the element stands.
+    int32_t CheckIntegerRange(const TXmlNode& element, int32_t value, int32_t min, int32_t max) const;
     static bool IsTrueText(std::u16string_view text) { return text == u"true"; }
 
     // ---- property-list values

@@ -1,7 +1,8 @@
 """Judges a font that our UFO import made, exported as sfnt, against the font the package came from
 (tests/data/gen/make_ufo.py wrote the package from ORIGINAL).
 
-    ufo_judge.py read ORIGINAL OURS
+    ufo_judge.py read ORIGINAL OURS [NAMES]     NAMES: a file of the glyph names as read, one a line,
+                                                for an export that renames the glyphs (CFF)
 
 prints one verdict a line:
     glyphs same N | glyphs differ N M
@@ -20,6 +21,11 @@ prints one verdict a line:
                                                   Arabic than Latin letters)
 The reference of the hb-shape checks is the original without GSUB and with its GPOS features cut to
 their PairPos and mark attachment lookups: what a UFO package without features.fea carries.
+
+    ufo_judge.py same FIRST SECOND [NAMES]
+
+the same verdicts for two exports of one font (a round trip through a UFO package), each shaped with
+all its features.
 """
 import os
 import subprocess
@@ -102,6 +108,9 @@ def drawing(font, name, index_of):
             pt, segment_type = args[0], args[1] if len(args) > 1 else kwargs.get("segmentType")
             current.append((round(pt[0]), round(pt[1]), segment_type))
         elif op == "endPath":
+            # A line to the point it starts from draws nothing (CFF writers drop it).
+            current = [p for i, p in enumerate(current)
+                       if not (p[2] == "line" and len(current) > 1 and current[i - 1][:2] == p[:2])]
             # A closed contour may start anywhere: rotate to its smallest point.
             if current and current[0][2] != "move":
                 start = min(range(len(current)), key=lambda i: (current[i][0], current[i][1], str(current[i][2])))
@@ -185,9 +194,9 @@ def mark_lines(font):
             marks = sub.MarkCoverage.glyphs
             bases = sub.BaseCoverage.glyphs if kind == 4 else sub.LigatureCoverage.glyphs
             mark_chars = [by_glyph[g] for g in marks if g in by_glyph][:MARK_LIMIT]
-            # A base of another script is shaped with that script's lookups.
+            # A base of another script (or of none: DFLT) is shaped with that script's lookups.
             base_chars = [by_glyph[g] for g in bases if g in by_glyph
-                          and unicodedata.script(by_glyph[g]) in (script, "Zyyy")][:BASE_LIMIT]
+                          and unicodedata.script(by_glyph[g]) == script][:BASE_LIMIT]
             for base in base_chars:
                 for mark in mark_chars:
                     lines.append(base + mark)
@@ -195,18 +204,23 @@ def mark_lines(font):
     return [line for line in lines if not (line in seen or seen.add(line))]
 
 
-def judge_read(original, ours):
+def judge_read(original, ours, names=None, cut=True):
     a, b = TTFont(original), TTFont(ours)
     out = []
     order_a, order_b = a.getGlyphOrder(), b.getGlyphOrder()
+    if names is not None:
+        # A CFF export gives the glyphs names of its own: the order is judged by the names as read.
+        with open(names, encoding="utf-8") as f:
+            order_b = f.read().split()
     out.append("glyphs same %d" % len(order_a) if len(order_a) == len(order_b)
                else "glyphs differ %d %d" % (len(order_a), len(order_b)))
     diff = next((i for i, (x, y) in enumerate(zip(order_a, order_b)) if x != y), None)
     out.append("order same" if diff is None else "order differs at %d: %s %s" % (diff, order_a[diff], order_b[diff]))
     ids_a = {n: i for i, n in enumerate(order_a)}
-    ids_b = {n: i for i, n in enumerate(order_b)}
+    ids_b = {n: i for i, n in enumerate(b.getGlyphOrder())}
     cmap_a = {c: ids_a[n] for c, n in cmapped(a).items()}
     cmap_b = {c: ids_b[n] for c, n in cmapped(b).items()}
+    order_b = b.getGlyphOrder()
     bad = sorted(c for c in set(cmap_a) | set(cmap_b) if cmap_a.get(c) != cmap_b.get(c))
     out.append("cmap same %d" % len(cmap_a) if not bad
                else "cmap differs U+%04X: %s %s" % (bad[0], cmap_a.get(bad[0]), cmap_b.get(bad[0])))
@@ -223,8 +237,10 @@ def judge_read(original, ours):
     with tempfile.TemporaryDirectory() as work:
         ots = subprocess.run(["ots-sanitize", ours, os.path.join(work, "ots.font")], capture_output=True, text=True)
         out.append("ots ok" if ots.returncode == 0 else "ots failed: " + (ots.stdout + ots.stderr).strip()[:300])
-        ref = os.path.join(work, "reference" + os.path.splitext(original)[1])
-        reference_font(original, ref)
+        ref = original
+        if cut:
+            ref = os.path.join(work, "reference" + os.path.splitext(original)[1])
+            reference_font(original, ref)
         out.append(compare_shaping("kerning", ref, ours, kerning_lines(a), work, "differs"))
         out.append(compare_shaping("marks", ref, ours, mark_lines(a), work))
         if main_script_text(a) == "Arab":
@@ -234,7 +250,9 @@ def judge_read(original, ours):
 
 def main():
     if sys.argv[1] == "read":
-        print("\n".join(judge_read(sys.argv[2], sys.argv[3])))
+        print("\n".join(judge_read(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)))
+    elif sys.argv[1] == "same":
+        print("\n".join(judge_read(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None, False)))
     else:
         sys.exit("unknown check " + sys.argv[1])
 

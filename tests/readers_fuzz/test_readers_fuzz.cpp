@@ -14,6 +14,7 @@
 #include "fuzz/fuzz_font_project_stream_body.h"
 #include "fuzz/fuzz_font_tables_body.h"
 #include "fuzz/fuzz_gdef_table_body.h"
+#include "fuzz/fuzz_glif_body.h"
 #include "fuzz/fuzz_global_metrics_body.h"
 #include "fuzz/fuzz_glyf_records_body.h"
 #include "fuzz/fuzz_glyph_range_text_body.h"
@@ -44,6 +45,7 @@
 #include "fuzz/fuzz_sfnt_import_body.h"
 #include "fuzz/fuzz_small_tables_body.h"
 #include "fuzz/fuzz_stream_reads_body.h"
+#include "fuzz/fuzz_ufo_plist_body.h"
 #include "fuzz/fuzz_undo_snapshots_body.h"
 #include "fuzz/fuzz_variation_import_body.h"
 #include "fuzz/fuzz_variation_streams_body.h"
@@ -124,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"woff_reader", qm::fuzz::FuzzWOFFReaderInput, 8192},
                       TFuzzTarget{"glyph_range_text", qm::fuzz::FuzzGlyphRangeTextInput, 2048},
                       TFuzzTarget{"project_settings", qm::fuzz::FuzzProjectSettingsInput, 4096},
-                      TFuzzTarget{"project_file", qm::fuzz::FuzzProjectFileInput, 8192}),
+                      TFuzzTarget{"project_file", qm::fuzz::FuzzProjectFileInput, 8192},
+                      TFuzzTarget{"ufo_plist", qm::fuzz::FuzzUFOPlistInput, 4096},
+                      TFuzzTarget{"glif", qm::fuzz::FuzzGlifInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace

@@ -10,7 +10,10 @@
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
 #include "layout/model/lookup_lists.h"
+#include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
 #include "outline/outline_metrics.h"
 #include "rtl/strings.h"
 #include "rtl/threading.h"
@@ -317,6 +320,59 @@ TEST_F(UFOImport, AFeatureFileDecidesKerningAndMarkPositioning) {
             messages += Utf16ToUtf8(m) + "\n";
         }
         EXPECT_EQ(!fFeatureMessages.empty(), c.Messages) << messages;
+    }
+}
+
+TEST_F(UFOImport, TheBackgroundLayerGoesToTheGlyphsOfTheDefaultLayer) {
+    const std::string triangle =
+        "<glyph name=\"A\" format=\"2\"><advance width=\"9\"/><outline><contour>"
+        "<point x=\"0\" y=\"0\" type=\"line\"/><point x=\"10\" y=\"0\" type=\"line\"/>"
+        "<point x=\"5\" y=\"9\" type=\"line\"/></contour></outline></glyph>";
+    ASSERT_EQ(
+        Import(Package(
+            {{"layercontents.plist",
+              Plist("<array><array><string>public.default</string><string>glyphs</string></array>"
+                    "<array><string>public.background</string><string>glyphs.public.background</string>"
+                    "</array></array>")},
+             {"glyphs.public.background/contents.plist",
+              Plist("<dict><key>A</key><string>A_.glif</string><key>Z</key><string>Z_.glif</string></dict>")},
+             {"glyphs.public.background/A_.glif", triangle}})),
+        "");
+    TGlyphContainer* a = fFont->Items(1);
+    ASSERT_EQ(a->Name(), u"A");
+    EXPECT_EQ(a->Layers()->DefaultMaster()->Mask()->NumberOfContours(), 1);
+    // The background takes no advance; Z is no glyph of the font and is skipped (its file is missing).
+    EXPECT_EQ(a->Layers()->DefaultMaster()->Metrics()->IntValueAW(), 600);
+    EXPECT_EQ(fFont->Count(), 3);
+}
+
+TEST_F(UFOImport, OneGlyphFileAddsItsContoursToAnOutline) {
+    ASSERT_EQ(Import(Package({})), "");
+    TOutlineElements elements(nullptr);
+    TUFOImporter importer(fFont.get(), u"");
+    importer.ProcessSingleGlyph(elements, 2, Utf8ToUtf16((kBasicPackage / "glyphs" / "B_.glif").string()));
+    EXPECT_EQ(elements.OutlineContours().Count(), 1);
+    // The font itself is untouched.
+    EXPECT_EQ(fFont->Items(2)->Layers()->DefaultMaster()->Outline()->NumberOfContours(), 1);
+}
+
+TEST_F(UFOImport, AGlyphOrderFileReordersAnOpenFont) {
+    ASSERT_EQ(Import(Package({})), "");
+    const std::filesystem::path order = fRoot / "order.plist";
+    std::ofstream(order, std::ios::binary)
+        << Plist("<dict><key>public.glyphOrder</key><array><string>B</string><string>space</string>"
+                 "<string>A</string></array></dict>");
+    TUFOImporter importer(fFont.get(), Utf8ToUtf16(order.string()));
+    importer.ReorderGlyphsFromFile();
+    EXPECT_EQ(GlyphNames(), (std::vector<std::string>{"B", "space", "A"}));
+
+    TUFOImporter missing(fFont.get(), Utf8ToUtf16((fRoot / "none.plist").string()));
+    try {
+        missing.ReorderGlyphsFromFile();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(Utf16ToUtf8(e.Message()).rfind("Failed to open file " + (fRoot / "none.plist").string(), 0),
+                  0u);
     }
 }
 

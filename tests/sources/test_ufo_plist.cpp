@@ -52,6 +52,14 @@ TEST(XmlDomTest, ParseErrorsNameFileLineAndColumn) {
     EXPECT_EQ(missing.rfind("/nonexistent/fontinfo.plist: cannot read", 0), 0u) << missing;
 }
 
+TEST(XmlDomTest, ColumnsCountCharactersAfterAByteOrderMark) {
+    TXmlDocument document;
+    document.LoadFromBytes("\xEF\xBB\xBF<a>\n<b t=\"\xC3\xBC\xE2\x82\xAC\"/><c/></a>", u"bom.xml");
+    EXPECT_EQ(document.DocumentElement().Location(), u"bom.xml:1:1");
+    EXPECT_EQ(document.DocumentElement().ChildByName("c").Location(), u"bom.xml:2:12");
+    EXPECT_EQ(document.DocumentElement().FirstChild().Attribute("t"), u"\u00fc\u20ac");
+}
+
 TEST(XmlDomTest, NodesTextAttributesAndPositions) {
     TXmlDocument document;
     document.LoadFromBytes("<glyph name=\"A\" format=\"2\">\n  <!-- c -->\n  <advance width=\"500\"/>\n"

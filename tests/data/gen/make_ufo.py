@@ -338,6 +338,8 @@ def main():
             kerning.setdefault(group1[key[1]], {})[group2[key[2]]] = v
     lib = {"public.glyphOrder": list(order)}
     cats = categories(font)
+    if cats:
+        lib["public.openTypeCategories"] = cats
     info = font_info(font)
     if version == 3:
         import ufoLib2
@@ -355,8 +357,6 @@ def main():
         ufo.groups.update(groups)
         ufo.kerning.update({(l, r): v for l, rights in kerning.items() for r, v in rights.items()})
         ufo.lib.update(lib)
-        if cats:
-            ufo.lib["public.openTypeCategories"] = cats
         ufo.save(out, overwrite=True)
     else:
         from fontTools.pens.pointPen import SegmentToPointPen
