@@ -425,8 +425,6 @@ void ApplyPlan(const TAppliedPlan& aPlan, TFeatureSetLookupList& aLookups, TScri
         }
         TOpenTypeFeatureEx* entry = aPlan.Entries[static_cast<size_t>(steps[k].first)].get();
         TAbstractFeatureSetLookup* lookup = aLookups.Items(steps[k].second);
-        trace.StoreFeature(entry, entry->SourceFeature->Tag().Signature);
-        trace.StoreLookup(lookup, -1);
         if (!recording) {
             TAppliedPlan::TStepGlyphs& glyphs = aPlan.StepGlyphs[k];
             if (glyphs.State == TState::gsNotAsked) {
@@ -437,9 +435,16 @@ void ApplyPlan(const TAppliedPlan& aPlan, TFeatureSetLookupList& aLookups, TScri
                                    : TState::gsAlwaysPass;
             }
             if (glyphs.State == TState::gsKnown && !glyphs.Digest.MayMeet(aSegment.GlyphDigest())) {
+                // A step left out tells the trace nothing; only the last one's feature stays behind
+                // as the one applied last.
+                if (k + 1 == steps.size()) {
+                    trace.StoreFeature(entry, entry->SourceFeature->Tag().Signature);
+                }
                 continue;
             }
         }
+        trace.StoreFeature(entry, entry->SourceFeature->Tag().Signature);
+        trace.StoreLookup(lookup, -1);
         lookup->ApplyToRunFull(&aSegment, aAlternateIndex);
     }
     if (steps.size() <= aPlan.Steps.TablesBetween) {

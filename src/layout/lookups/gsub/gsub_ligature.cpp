@@ -12,12 +12,15 @@
 #include "layout/model/coverage_table.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_reference_list.h"
+#include "layout/model/layout_edit_stamp.h"
 #include "layout/shaping/run/glyph_positioning.h"
 #include "layout/shaping/run/otlf_debug_data.h"
 #include "layout/shaping/run/script_segment.h"
 #include "rtl/lists.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace qm {
@@ -52,9 +55,50 @@ struct TLigatureEntry {
 
 } // namespace
 
+// Per item its number of input components and, where its second input class holds one glyph, that
+// glyph (nil: the item has no second component, or its second class holds none or several). Worked
+// out again whenever the layout was edited since; shaping threads share it as they share the items'
+// first-glyph index: built under the lock, and replaced only by an edit of the model, which is never
+// made while the model is being shaped.
+struct TGSUBLigatureLookupSub::TItemKeys {
+    struct TKey {
+        const TGlyphContainer* Second = nullptr;
+        int32_t Count = 0;
+    };
+    std::mutex Mutex;
+    std::atomic<uint64_t> Stamp{0};
+    std::vector<TKey> Keys;
+};
+
 TGSUBLigatureLookupSub::TGSUBLigatureLookupSub(TOpenTypeFeatureSet* aFeatureSet,
                                                TAbstractFeatureSetLookup* aParent)
-    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent) {}
+    : TAbstractGSUBSimpleLookupSub(aFeatureSet, aParent), fItemKeys(std::make_unique<TItemKeys>()) {}
+
+TGSUBLigatureLookupSub::~TGSUBLigatureLookupSub() = default;
+
+const TGSUBLigatureLookupSub::TItemKeys& TGSUBLigatureLookupSub::ItemKeys() const {
+    TItemKeys& keys = *fItemKeys;
+    const uint64_t stamp = LayoutEditStamp();
+    if (keys.Stamp.load(std::memory_order_acquire) == stamp) [[likely]] {
+        return keys;
+    }
+    std::lock_guard<std::mutex> lock(keys.Mutex);
+    if (keys.Stamp.load(std::memory_order_relaxed) != stamp) {
+        keys.Keys.clear();
+        keys.Keys.reserve(static_cast<size_t>(Items().Count()));
+        for (const TGSUBSimpleItem* item : Items()) {
+            TItemKeys::TKey key;
+            key.Count = item->InputCount();
+            const TGlyphClass* second = key.Count >= 2 ? item->Input().Items(1) : nullptr;
+            if (second != nullptr && second->GlyphCount() == 1) {
+                key.Second = second->Glyphs().Items(0);
+            }
+            keys.Keys.push_back(key);
+        }
+        keys.Stamp.store(stamp, std::memory_order_release);
+    }
+    return keys;
+}
 
 std::unique_ptr<TAbstractFeatureSetLookupSub>
 TGSUBLigatureLookupSub::Create(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent) {
@@ -198,15 +242,8 @@ bool TGSUBLigatureLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t 
     // The items come with the first glyph in their first input class, and where it stands there.
     const std::span<const int32_t> items = ItemsForGlyph(*aScriptSegment, first->fGlyph);
     const std::span<const int32_t> ranks = GlyphRanks(items);
-    for (size_t k = 0; k < items.size(); ++k) {
-        const TGSUBSimpleItem* item = Items().Items(items[k]);
-        const int32_t c = item->InputCount();
-        const TGlyphClass* output = item->FirstOutputClass();
-        if (item->ItemIndex() == -1 || !aScriptSegment->ValidInputCount(c) || c <= 0 ||
-            aIndex + c > aScriptSegment->Count() || output == nullptr || output->GlyphCount() == 0) {
-            continue;
-        }
-        while (!walkEnded && static_cast<int32_t>(walk.size()) < c) {
+    const auto extendWalk = [&](int32_t aLength) {
+        while (!walkEnded && static_cast<int32_t>(walk.size()) < aLength) {
             const int32_t next = aScriptSegment->GetNextCompGlyph(walkIndex, flags, filter);
             TGlyphPositioning* component = next >= 0 ? aScriptSegment->Items(next) : nullptr;
             if (component == nullptr || ComponentMismatch(first, component)) {
@@ -215,6 +252,34 @@ bool TGSUBLigatureLookupSub::ApplyToRun(TScriptSegment* aScriptSegment, int32_t 
             }
             walk.push_back(component);
             walkIndex = next;
+        }
+    };
+    // An item too long for the segment, or whose one second glyph is not the record that follows,
+    // fails whatever else it holds: told apart without reading the item.
+    const TItemKeys::TKey* keys = items.empty() ? nullptr : ItemKeys().Keys.data();
+    const int32_t left = aScriptSegment->Count() - aIndex;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const TItemKeys::TKey& key = keys[items[k]];
+        if (key.Count > left) {
+            continue;
+        }
+        if (key.Second != nullptr) {
+            if (walk.size() < 2) {
+                extendWalk(2);
+            }
+            if (walk.size() < 2 || walk[1]->fGlyph != key.Second) {
+                continue;
+            }
+        }
+        const TGSUBSimpleItem* item = Items().Items(items[k]);
+        const int32_t c = item->InputCount();
+        const TGlyphClass* output = item->FirstOutputClass();
+        if (item->ItemIndex() == -1 || !aScriptSegment->ValidInputCount(c) || c <= 0 ||
+            aIndex + c > aScriptSegment->Count() || output == nullptr || output->GlyphCount() == 0) {
+            continue;
+        }
+        if (static_cast<int32_t>(walk.size()) < c) {
+            extendWalk(c);
         }
         if (static_cast<int32_t>(walk.size()) < c) {
             continue;

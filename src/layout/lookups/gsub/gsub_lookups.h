@@ -239,6 +239,7 @@ class TGSUBLigatureLookupSub : public TAbstractGSUBSimpleLookupSub {
     QM_CLASS(TGSUBLigatureLookupSub, TAbstractGSUBSimpleLookupSub)
 public:
     TGSUBLigatureLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
+    ~TGSUBLigatureLookupSub() override;
     static std::unique_ptr<TAbstractFeatureSetLookupSub> Create(TOpenTypeFeatureSet* aFeatureSet,
                                                                 TAbstractFeatureSetLookup* aParent);
 
@@ -258,6 +259,11 @@ public:
 private:
     void ReadLigatureSets(TOpenTypeFeatureFontStream& aStream, int64_t aSetStart, uint16_t aFirstGlyph);
     void ReadLigature(TOpenTypeFeatureFontStream& aStream, uint16_t aFirstGlyph);
+    // What applying the subtable reads of each item before the item itself, in item order: most items
+    // a first glyph finds fail at their length or their second component.
+    struct TItemKeys;
+    const TItemKeys& ItemKeys() const;
+    std::unique_ptr<TItemKeys> fItemKeys;
 };
 
 class TGSUBLigatureLookup : public TAbstractGSUBSimpleLookup {

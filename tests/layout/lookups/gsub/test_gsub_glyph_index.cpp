@@ -57,6 +57,26 @@ TEST(GSUBGlyphIndex, LigatureFirstMatchWinsAndEditsAreSeen) {
     EXPECT_EQ(font.Shape(lookup, {u"y", u"i"}), (Names{u"f_i"}));
 }
 
+// A ligature is passed over by its length and its one second glyph before the item is read: edits of
+// the second component and of the length are seen by the next application.
+TEST(GSUBGlyphIndex, LigatureSecondComponentAndLengthEditsAreSeen) {
+    TGSUBTestFont font;
+    TAbstractFeatureSetLookup* lookup = font.Set->AddLookup(&TGSUBLigatureLookup::Create);
+    auto* sub = static_cast<TAbstractGSUBSimpleLookupSub*>(lookup->AddSubTable());
+    TGSUBSimpleItem* fi = font.AddItem(sub->Items(), {{u"f"}, {u"i"}}, {{u"f_i"}});
+    font.AddItem(sub->Items(), {{u"f"}, {u"x"}}, {{u"F_i"}});
+    EXPECT_EQ(font.Shape(lookup, {u"f", u"i", u"f", u"x"}), (Names{u"f_i", u"F_i"}));
+    fi->Input().Items(1) = font.S(u"y");
+    EXPECT_EQ(font.Shape(lookup, {u"f", u"i", u"f", u"y"}), (Names{u"f", u"i", u"f_i"}));
+    TGlyphClass* second = font.Class({u"y"});
+    fi->Input().Items(1) = second;
+    second->AddGlyphByID(font.Id(u"i"));
+    EXPECT_EQ(font.Shape(lookup, {u"f", u"i", u"f", u"y"}), (Names{u"f_i", u"f_i"}));
+    fi->Input().Add(font.S(u"x"));
+    EXPECT_EQ(font.Shape(lookup, {u"f", u"i", u"f", u"i", u"x"}), (Names{u"f", u"i", u"f_i"}));
+    EXPECT_EQ(font.Shape(lookup, {u"f", u"i"}), (Names{u"f", u"i"}));
+}
+
 TEST(GSUBGlyphIndex, MultipleAndAlternateSeeAnEditedInput) {
     TGSUBTestFont font;
     TAbstractFeatureSetLookup* multiple = font.Set->AddLookup(&TGSUBMultipleLookup::Create);
