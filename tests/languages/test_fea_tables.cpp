@@ -3,6 +3,7 @@
 #include "fea_parse_fixture.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/records/global_metrics.h"
+#include "languages/fea/compiler_front.h"
 #include "outline/anchor_classes.h"
 #include "outline/anchor_sets.h"
 #include "outline/glyph_anchors.h"
@@ -193,6 +194,42 @@ TEST_F(FEATables, WithoutAFontOnlyGlyphClassesAreKept) {
     EXPECT_EQ(Types({u"a", u"b"}), "BU");
     EXPECT_TRUE(fFont.GlobalMetrics()->NameTrademark().NameByLanguage(1033).empty());
     EXPECT_EQ(fFont.GlobalMetrics()->fFontEmbedding, 8);
+}
+
+TEST_F(FEATables, TheFrontMakesTableEditsOnlyAfterACompileThatSucceeded) {
+    const std::u16string source =
+        u"table OS/2 { FSType 4; } OS/2;\ntable GDEF { GlyphClassDef [a], , , ; } GDEF;\n";
+    TOpenTypeCompiler front(fFont.FeatureSet());
+    front.fFontContainer = &fFont;
+    auto unchanged = [this]() {
+        return fFont.GlobalMetrics()->fFontEmbedding == 8 && Types({u"a", u"b"}) == "AA";
+    };
+
+    front.SyntaxCheckFeatureSet(TOpenTypeCompilerType::dcFEA, source);
+    EXPECT_EQ(front.CompileStatus(), TCompileStatus::csSucceeded);
+    EXPECT_TRUE(unchanged());
+
+    std::unique_ptr<TOpenTypeFeatureSet> compiled;
+    front.CompileFeatureSet(TOpenTypeCompilerType::dcFEA, source + u"feature liga { sub a by ; } liga;",
+                            compiled);
+    EXPECT_EQ(front.CompileStatus(), TCompileStatus::csFailed);
+    EXPECT_TRUE(unchanged());
+
+    // Deferred: the edits wait for the font's owner.
+    front.fDeferFontEdits = true;
+    front.CompileFeatureSet(TOpenTypeCompilerType::dcFEA, source, compiled);
+    ASSERT_EQ(front.CompileStatus(), TCompileStatus::csSucceeded);
+    EXPECT_TRUE(unchanged());
+    std::vector<TOpenTypeCompiler::TLanguageCompiler::TFontEdit> edits = front.TakePendingFontEdits();
+    ASSERT_EQ(edits.size(), 1u);
+    edits.front()();
+    EXPECT_EQ(fFont.GlobalMetrics()->fFontEmbedding, 4);
+    EXPECT_EQ(Types({u"a", u"b"}), "BU");
+
+    front.fDeferFontEdits = false;
+    front.CompileFeatureSet(TOpenTypeCompilerType::dcFEA, u"table OS/2 { FSType 2; } OS/2;", compiled);
+    ASSERT_EQ(front.CompileStatus(), TCompileStatus::csSucceeded);
+    EXPECT_EQ(fFont.GlobalMetrics()->fFontEmbedding, 2);
 }
 
 } // namespace
