@@ -30,6 +30,7 @@ TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken
     RegisterGlyphStatements(*this);
     RegisterLookupStatements(*this);
     RegisterValueStatements(*this);
+    RegisterVariationStatements(*this);
 }
 
 TFEAParser::~TFEAParser() = default;
