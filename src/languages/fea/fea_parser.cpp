@@ -31,6 +31,7 @@ TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken
     RegisterLookupStatements(*this);
     RegisterValueStatements(*this);
     RegisterParameterAndTableStatements(*this);
+    RegisterVariationStatements(*this);
 }
 
 TFEAParser::~TFEAParser() = default;

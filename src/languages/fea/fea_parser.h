@@ -191,7 +191,7 @@ public:
     // only "<" x y ">" pairs are read here); the pivot ends on the last token used.
     void ParseAnchorCoordinates(TVarAnchorLayers& aLayers);
     // One parenthesised list of per-master coordinates, entered on "(", left on ")".
-    void ParseAnchorMasterList(TOTGPOSAnchor* aDefault, int32_t& aState);
+    void ParseAnchorMasterList(TVarAnchorLayers& aLayers, TOTGPOSAnchor* aDefault, int32_t& aState);
     // The number at the pivot (a minus sign before it makes it negative), within the bounds.
     int32_t ParseInteger(int32_t aMinimum, int32_t aMaximum);
     void SetGlyphAnchor(TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass, bool aMark,
@@ -382,10 +382,10 @@ private:
     TFontMaster* DefaultValueMaster();
     // A rule of a feature whose lone numbers adjust the vertical advance.
     bool InVerticalFeature() const;
-    // "(" entries ")": only the default master's value is read here.
-    void ParseVariableValue(TOTGPOSValue& aDefault, TValueFormat aAdvance);
+    // "(" entries ")": the default master's value and the values at locations.
+    void ParseVariableValue(TGPOSValueLayers& aLayers, TOTGPOSValue& aDefault, TValueFormat aAdvance);
     // One of the four numbers of "<" ... ">", plain or as a parenthesised list.
-    void ParseValueField(TOTGPOSValue& aDefault, TValueFormat aField);
+    void ParseValueField(TGPOSValueLayers& aLayers, TOTGPOSValue& aDefault, TValueFormat aField);
     // The first use of a named definition.
     void NoteNamedReference(TObjectExData* aDefinition, TFEAToken* aToken);
 
@@ -490,6 +490,66 @@ private:
     // The glyph types the GlyphClassDef statements of this parse give, applied with the table edits.
     std::unordered_map<const TGlyphContainer*, TGlyphOpenTypeType> fPendingGlyphTypes;
     bool fGlyphClassDefSeen = false;
+
+    // ---- variable-font statements, locations, STAT statements and per-master metric values
+public:
+    const TDSLocations& LocationDefs() const { return fLocationDefs; }
+    // The masters values at new locations were given for: the font adds them once the compile
+    // succeeded.
+    const std::vector<TFontMaster*>& NewMasters() const { return fNewMasters; }
+    // A decimal number at aToken (the pivot); a minus sign without a space after it makes it negative
+    // and the number is the token after it. The pivot ends on the number.
+    double ParseDecimal(TFEAToken* aToken);
+    // ParseDecimal with a warning (the value kept) when it lies outside the bounds.
+    double ParseBoundedDecimal(TFEAToken* aToken, double aMinimum, double aMaximum);
+    // The pivot's text without one leading backslash, cut to four characters; does not advance.
+    TTag ReadTagValue();
+    // A location expression starting on its first axis tag; the pivot ends on its last value.
+    std::unique_ptr<TDSLocation> ParseLocation();
+    // One axis value at the pivot: number, unit letter and position specifier.
+    void ParseLocationValue(TAxisValue& aValue);
+    std::u16string ParseLocationName();
+    // The named location at the pivot; a syntax error when there is none.
+    TDSLocation* FindLocation();
+    // The features of that tag some language of some script lists, each once.
+    void CollectFeaturesByTag(std::vector<TOpenTypeFeature*>& aList, uint32_t aTag);
+    // A metric of every master, or a parenthesised per-master list, then ";"; entered on the field name.
+    // Metric numbers 0 .. 28 (see the table in the source).
+    void ParseMetricValue(TFEAToken* aToken, int32_t aMetric);
+    // The body of table STAT, entered on the tag; leaves the pivot on the closing tag.
+    void ParseTableSTAT();
+    void ParseStatDesignAxis();
+    void ParseStatAxisValue();
+    uint16_t ParseStatAxisValueFlags();
+    void ParseStatElidedFallbackName();
+
+protected:
+    void ParseConditionSet();
+    void ParseVariation();
+    void ParseLocationDef();
+
+private:
+    static void RegisterVariationStatements(TFEAParser& aParser);
+    // The used axis of the feature set's font with the tag, or none.
+    TVariationAxis* FindFontAxis(const TTag& aTag) const;
+    // The master a located value belongs to: "@" and a location name, or a location expression, then
+    // ":"; the pivot ends on the first token of the value. None (with a warning) when the value cannot
+    // be stored: the location names an axis the font lacks, or a new master is needed and the font's
+    // tables are not to be changed.
+    TFontMaster* ParseLocatedMaster();
+    TFontMaster* MasterAtLocation(const TDSLocation& aLocation, TFEAToken* aToken);
+    // Fields of the value record being read that a located entry set, per master layer's value.
+    void NoteLocatedField(TOTGPOSValue* aValue, TValueFormat aField);
+    // Every located value of the record takes the default's value for the fields it was not given.
+    void FillLocatedFields(const TOTGPOSValue& aDefault);
+    // The coordinates (bit 0 x, bit 1 y) a located entry gave the master's anchor.
+    void NoteLocatedCoordinates(TOTGPOSAnchor* aAnchor, uint8_t aGiven);
+
+    std::vector<TFontMaster*> fNewMasters;
+    std::vector<std::pair<TOTGPOSValue*, uint8_t>> fLocatedFields;
+    std::vector<std::pair<TOTGPOSAnchor*, uint8_t>> fLocatedCoordinates;
+    // The axis tags of this parse's DesignAxis statements: AxisValue statements may name them.
+    std::vector<TTag> fDesignAxisTags;
 };
 
 } // namespace qm
