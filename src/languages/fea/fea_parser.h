@@ -456,6 +456,7 @@ public:
     void ParseTable();
     void ParseTableGDEF();
     void ParseTableName();
+    void ParseTableHead();
     void ParseTableOS2();
     // Whether the glyph is of the type: the type GlyphClassDef gave it in this parse, else its own.
     TGlyphOpenTypeType EffectiveGlyphType(const TGlyphContainer* aGlyph) const;
