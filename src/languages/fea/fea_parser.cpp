@@ -31,6 +31,7 @@ TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken
     RegisterLookupStatements(*this);
     RegisterValueStatements(*this);
     RegisterVariationStatements(*this);
+    RegisterParameterAndTableStatements(*this);
 }
 
 TFEAParser::~TFEAParser() = default;
@@ -145,12 +146,24 @@ void TFEAParser::AddTableEdit(std::u16string_view aTable, std::function<void(TFo
 void TFEAParser::ApplyTableEdits() {
     std::vector<TFEATableEdit> edits;
     edits.swap(fPendingTableEdits);
-    if (fFontContainer == nullptr) {
-        return;
-    }
     for (TFEATableEdit& edit : edits) {
-        edit.Apply(*fFontContainer);
+        TFontContainer* font = edit.Font != nullptr ? edit.Font : fFontContainer;
+        if (font != nullptr) {
+            edit.Apply(*font);
+        }
     }
+}
+
+std::vector<TFEATableEdit> TFEAParser::TakeTableEdits() {
+    std::vector<TFEATableEdit> edits;
+    edits.swap(fPendingTableEdits);
+    std::erase_if(edits, [this](TFEATableEdit& aEdit) {
+        if (aEdit.Font == nullptr) {
+            aEdit.Font = fFontContainer;
+        }
+        return aEdit.Font == nullptr;
+    });
+    return edits;
 }
 
 bool TFEAParser::DoParseFeatureSet(TTokenList<TFEAToken>* aTokens, TOpenTypeFeatureSet* aFeatureSet) {
@@ -169,6 +182,7 @@ bool TFEAParser::DoParseFeatureSet(TTokenList<TFEAToken>* aTokens, TOpenTypeFeat
         UpdateProgress(fWalker->GetProgress());
         fWalker->Next();
     }
+    BuildAaltLookups();
     RemoveEmptyClasses();
     return true;
 }
