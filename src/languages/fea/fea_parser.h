@@ -422,6 +422,66 @@ private:
     TValueRecordDefs fValueRecordDefs;
     TConditionSets fConditionSets;
 
+    // ---- variable-font statements, locations, STAT statements and per-master metric values
+public:
+    const TDSLocations& LocationDefs() const { return fLocationDefs; }
+    // The masters values at new locations were given for: the font adds them once the compile
+    // succeeded.
+    const std::vector<TFontMaster*>& NewMasters() const { return fNewMasters; }
+    // A decimal number at aToken (the pivot); a minus sign without a space after it makes it negative
+    // and the number is the token after it. The pivot ends on the number.
+    double ParseDecimal(TFEAToken* aToken);
+    // ParseDecimal with a warning (the value kept) when it lies outside the bounds.
+    double ParseBoundedDecimal(TFEAToken* aToken, double aMinimum, double aMaximum);
+    // The pivot's text without one leading backslash, cut to four characters; does not advance.
+    TTag ReadTagValue();
+    // A location expression starting on its first axis tag; the pivot ends on its last value.
+    std::unique_ptr<TDSLocation> ParseLocation();
+    // One axis value at the pivot: number, unit letter and position specifier.
+    void ParseLocationValue(TAxisValue& aValue);
+    std::u16string ParseLocationName();
+    // The named location at the pivot; a syntax error when there is none.
+    TDSLocation* FindLocation();
+    // The features of that tag some language of some script lists, each once.
+    void CollectFeaturesByTag(std::vector<TOpenTypeFeature*>& aList, uint32_t aTag);
+    // A metric of every master, or a parenthesised per-master list, then ";"; entered on the field name.
+    // Metric numbers 0 .. 28 (see the table in the source).
+    void ParseMetricValue(TFEAToken* aToken, int32_t aMetric);
+    // The body of table STAT, entered on the tag; leaves the pivot on the closing tag.
+    void ParseTableSTAT();
+    void ParseStatDesignAxis();
+    void ParseStatAxisValue();
+    uint16_t ParseStatAxisValueFlags();
+    void ParseStatElidedFallbackName();
+
+protected:
+    void ParseConditionSet();
+    void ParseVariation();
+    void ParseLocationDef();
+
+private:
+    static void RegisterVariationStatements(TFEAParser& aParser);
+    // The used axis of the feature set's font with the tag, or none.
+    TVariationAxis* FindFontAxis(const TTag& aTag) const;
+    // The master a located value belongs to: "@" and a location name, or a location expression, then
+    // ":"; the pivot ends on the first token of the value. None (with a warning) when the value cannot
+    // be stored: the location names an axis the font lacks, or a new master is needed and the font's
+    // tables are not to be changed.
+    TFontMaster* ParseLocatedMaster();
+    TFontMaster* MasterAtLocation(const TDSLocation& aLocation, TFEAToken* aToken);
+    // Fields of the value record being read that a located entry set, per master layer's value.
+    void NoteLocatedField(TOTGPOSValue* aValue, TValueFormat aField);
+    // Every located value of the record takes the default's value for the fields it was not given.
+    void FillLocatedFields(const TOTGPOSValue& aDefault);
+    // The coordinates (bit 0 x, bit 1 y) a located entry gave the master's anchor.
+    void NoteLocatedCoordinates(TOTGPOSAnchor* aAnchor, uint8_t aGiven);
+
+    std::vector<TFontMaster*> fNewMasters;
+    std::vector<std::pair<TOTGPOSValue*, uint8_t>> fLocatedFields;
+    std::vector<std::pair<TOTGPOSAnchor*, uint8_t>> fLocatedCoordinates;
+    // The axis tags of this parse's DesignAxis statements: AxisValue statements may name them.
+    std::vector<TTag> fDesignAxisTags;
+
     // ---- feature parameters, name records, table blocks and the aalt feature
 public:
     // The body of the size feature, entered on the first token after "{", left on "}".
@@ -491,66 +551,6 @@ private:
     // The glyph types the GlyphClassDef statements of this parse give, applied with the table edits.
     std::unordered_map<const TGlyphContainer*, TGlyphOpenTypeType> fPendingGlyphTypes;
     bool fGlyphClassDefSeen = false;
-
-    // ---- variable-font statements, locations, STAT statements and per-master metric values
-public:
-    const TDSLocations& LocationDefs() const { return fLocationDefs; }
-    // The masters values at new locations were given for: the font adds them once the compile
-    // succeeded.
-    const std::vector<TFontMaster*>& NewMasters() const { return fNewMasters; }
-    // A decimal number at aToken (the pivot); a minus sign without a space after it makes it negative
-    // and the number is the token after it. The pivot ends on the number.
-    double ParseDecimal(TFEAToken* aToken);
-    // ParseDecimal with a warning (the value kept) when it lies outside the bounds.
-    double ParseBoundedDecimal(TFEAToken* aToken, double aMinimum, double aMaximum);
-    // The pivot's text without one leading backslash, cut to four characters; does not advance.
-    TTag ReadTagValue();
-    // A location expression starting on its first axis tag; the pivot ends on its last value.
-    std::unique_ptr<TDSLocation> ParseLocation();
-    // One axis value at the pivot: number, unit letter and position specifier.
-    void ParseLocationValue(TAxisValue& aValue);
-    std::u16string ParseLocationName();
-    // The named location at the pivot; a syntax error when there is none.
-    TDSLocation* FindLocation();
-    // The features of that tag some language of some script lists, each once.
-    void CollectFeaturesByTag(std::vector<TOpenTypeFeature*>& aList, uint32_t aTag);
-    // A metric of every master, or a parenthesised per-master list, then ";"; entered on the field name.
-    // Metric numbers 0 .. 28 (see the table in the source).
-    void ParseMetricValue(TFEAToken* aToken, int32_t aMetric);
-    // The body of table STAT, entered on the tag; leaves the pivot on the closing tag.
-    void ParseTableSTAT();
-    void ParseStatDesignAxis();
-    void ParseStatAxisValue();
-    uint16_t ParseStatAxisValueFlags();
-    void ParseStatElidedFallbackName();
-
-protected:
-    void ParseConditionSet();
-    void ParseVariation();
-    void ParseLocationDef();
-
-private:
-    static void RegisterVariationStatements(TFEAParser& aParser);
-    // The used axis of the feature set's font with the tag, or none.
-    TVariationAxis* FindFontAxis(const TTag& aTag) const;
-    // The master a located value belongs to: "@" and a location name, or a location expression, then
-    // ":"; the pivot ends on the first token of the value. None (with a warning) when the value cannot
-    // be stored: the location names an axis the font lacks, or a new master is needed and the font's
-    // tables are not to be changed.
-    TFontMaster* ParseLocatedMaster();
-    TFontMaster* MasterAtLocation(const TDSLocation& aLocation, TFEAToken* aToken);
-    // Fields of the value record being read that a located entry set, per master layer's value.
-    void NoteLocatedField(TOTGPOSValue* aValue, TValueFormat aField);
-    // Every located value of the record takes the default's value for the fields it was not given.
-    void FillLocatedFields(const TOTGPOSValue& aDefault);
-    // The coordinates (bit 0 x, bit 1 y) a located entry gave the master's anchor.
-    void NoteLocatedCoordinates(TOTGPOSAnchor* aAnchor, uint8_t aGiven);
-
-    std::vector<TFontMaster*> fNewMasters;
-    std::vector<std::pair<TOTGPOSValue*, uint8_t>> fLocatedFields;
-    std::vector<std::pair<TOTGPOSAnchor*, uint8_t>> fLocatedCoordinates;
-    // The axis tags of this parse's DesignAxis statements: AxisValue statements may name them.
-    std::vector<TTag> fDesignAxisTags;
 };
 
 } // namespace qm

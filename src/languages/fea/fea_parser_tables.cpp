@@ -149,6 +149,8 @@ void TFEAParser::ParseTable() {
         ParseTableHead();
     } else if (tag == u"OS/2") {
         ParseTableOS2();
+    } else if (tag == u"STAT") {
+        ParseTableSTAT();
     } else {
         fErrors->RaiseWarning(keyword, u"Table \"%s\" not supported", {tag});
         SkipAnonymousBlock(tag);
