@@ -8,6 +8,8 @@
 #include "outline/anchor_sets.h"
 #include "outline/glyph_anchors.h"
 #include "outline/var_anchor_layers.h"
+#include "variation/base_layers.h"
+#include "variation/font_masters.h"
 #include "variation/named_instances.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,26 @@ TEST_F(FEATables, NameRecords) {
                   "warning 7:21 Name id out of range."}));
 }
 
+TEST_F(FEATables, MetricFieldsOfHheaVheaAndOS2) {
+    ASSERT_TRUE(Compile("table hhea { CaretOffset 5; CaretSlopeRise 10; CaretSlopeRun 2; Ascender 900;\n"
+                        " Descender -200; LineGap 50; } hhea;\n"
+                        "table vhea { CaretOffset 6; VertTypoAscender 500; VertTypoDescender -500;\n"
+                        " VertTypoLineGap 0; } vhea;\n"
+                        "table OS/2 { TypoAscender 800; TypoDescender -200; winAscent 950; winDescent 250;\n"
+                        " XHeight 480; CapHeight (700); StrikeoutSize 50; SuperscriptYOffset 350; } OS/2;"));
+    const TFontMaster& master = *fFont.FontMasters()->DefaultMaster();
+    const TVariationMetrics& m = *master.Metrics();
+    EXPECT_EQ((std::vector<int32_t>{m.f_hcof, m.f_hcrs, m.f_hcrn, master.MetricsEx()->fAscender,
+                                    master.MetricsEx()->fDescender, master.MetricsEx()->fLineGap}),
+              (std::vector<int32_t>{5, 10, 2, 900, -200, 50}));
+    EXPECT_EQ((std::vector<int32_t>{m.f_vcof, m.f_vasc, m.f_vdsc, m.f_vlgp}),
+              (std::vector<int32_t>{6, 500, -500, 0}));
+    // winDescent is written as the distance below the baseline; the model keeps it negative.
+    EXPECT_EQ((std::vector<int32_t>{m.f_hasc, m.f_hdsc, m.f_hcla, m.f_hcld, m.f_xhgt, m.f_cpht, m.f_strs,
+                                    m.f_spyo}),
+              (std::vector<int32_t>{800, -200, 950, -250, 480, 700, 50, 350}));
+}
+
 TEST_F(FEATables, FontRevision) {
     ASSERT_TRUE(Compile("table head { FontRevision 2.5; } head;\ntable head { FontRevision 1.001; } head;"));
     EXPECT_NEAR(FixedRecToDouble(fFont.GlobalMetrics()->fFontRevision), 1.001, 1.0 / 65536);
@@ -181,6 +203,9 @@ TEST_F(FEATables, TableBlockMessages) {
         {"table head { FontRevision 1.5.1; } head;", "error 1:27 Syntax error: Unexpected \"1.5.1\""},
         {"table head { FontRevision 40000; } head;",
          "error 1:27 Syntax error: Value out of bounds (-32768..32767)"},
+        {"table hhea { Ascent 1; } hhea;", "error 1:14 Syntax error: Unexpected \"Ascent\""},
+        {"table vhea { Ascender 1; } vhea;", "error 1:14 Syntax error: Unexpected \"Ascender\""},
+        {"table hhea { LineGap 1 } hhea;", "error 1:24 Syntax error: \";\" expected but \"}\" found"},
         {"table head { fontRevision 1; } head;", "error 1:14 Syntax error: Unexpected \"fontRevision\""},
     };
     for (const TCase& c : cases) {
@@ -196,10 +221,13 @@ TEST_F(FEATables, TableBlockMessages) {
 
 TEST_F(FEATables, WithoutAFontOnlyGlyphClassesAreKept) {
     ASSERT_TRUE(Parse("table name { nameid 7 \"Trade\"; } name;\ntable OS/2 { FSType 4; } OS/2;\n"
+                      "table hhea { Ascender 5; } hhea;\ntable head { FontRevision 3; } head;\n"
                       "table GDEF { GlyphClassDef [a], , , ; } GDEF;"));
     EXPECT_EQ(Warnings(),
               (std::vector<std::string>{"warning 1:1 [Only supported on loading UFO] table name",
-                                        "warning 2:1 [Only supported on loading UFO] table OS/2"}));
+                                        "warning 2:1 [Only supported on loading UFO] table OS/2",
+                                        "warning 3:1 [Only supported on loading UFO] table hhea",
+                                        "warning 4:1 [Only supported on loading UFO] table head"}));
     ASSERT_EQ(fParser->PendingTableEdits().size(), 1u);
     fParser->ApplyTableEdits();
     EXPECT_EQ(Types({u"a", u"b"}), "BU");

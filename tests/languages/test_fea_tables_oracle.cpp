@@ -16,6 +16,8 @@
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
 #include "support/temp_folder.h"
+#include "variation/base_layers.h"
+#include "variation/font_masters.h"
 #include "variation/named_instances.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +255,24 @@ std::vector<std::string> ContainerLines(TFontContainer& aFont) {
     }
     std::snprintf(buffer, sizeof(buffer), "head fontRevision %.5f", FixedRecToDouble(metrics.fFontRevision));
     lines.emplace_back(buffer);
+    const TFontMaster& master = *aFont.FontMasters()->DefaultMaster();
+    const TVariationMetrics& m = *master.Metrics();
+    const TMetricsExtended& ex = *master.MetricsEx();
+    lines.push_back("hhea caretOffset=" + std::to_string(m.f_hcof) +
+                    " caretSlopeRise=" + std::to_string(m.f_hcrs) +
+                    " caretSlopeRun=" + std::to_string(m.f_hcrn) + " ascent=" + std::to_string(ex.fAscender) +
+                    " descent=" + std::to_string(ex.fDescender) + " lineGap=" + std::to_string(ex.fLineGap));
+    // feaLib reads no vhea caret fields; the line holds the three it sets.
+    lines.push_back("vhea ascent=" + std::to_string(m.f_vasc) + " descent=" + std::to_string(m.f_vdsc) +
+                    " lineGap=" + std::to_string(m.f_vlgp));
+    // The model keeps winDescent below the baseline negative; the table holds the distance.
+    const std::pair<const char*, int32_t> os2Metrics[] = {
+        {"sTypoAscender", m.f_hasc}, {"sTypoDescender", m.f_hdsc}, {"sTypoLineGap", m.f_hlgp},
+        {"usWinAscent", m.f_hcla},   {"usWinDescent", -m.f_hcld},  {"sxHeight", m.f_xhgt},
+        {"sCapHeight", m.f_cpht}};
+    for (const auto& [field, value] : os2Metrics) {
+        lines.push_back(std::string("OS/2 ") + field + "=" + std::to_string(value));
+    }
     const TVarInstance& instance = *aFont.GetDefaultVarInstance();
     lines.push_back("OS/2 fsType=" + std::to_string(metrics.fFontEmbedding));
     lines.push_back("OS/2 usWeightClass=" + std::to_string(instance.fWeightClass));
@@ -305,7 +325,11 @@ TEST_F(FEAJudgedTexts, TableBlocksSetTheFieldsFeaLibSets) {
         "table name {\n nameid 7 \"Trade\\00E9 mark\";\n nameid 8 3 1 0x0407 \"Firma\";\n"
         " nameid 010 \"Vendor\";\n nameid 0x0B \"https://example.org\";\n} name;\n"
         "table head { FontRevision 2.5; } head;\n"
-        "table OS/2 {\n FSType 4;\n Panose 2 11 6 3 5 4 2 2 2 4;\n UnicodeRange 0 1 2 57 122;\n"
+        "table hhea { CaretOffset 3; Ascender 1850; Descender -450; LineGap 20; } hhea;\n"
+        "table vhea { VertTypoAscender 1024; VertTypoDescender -1024; VertTypoLineGap 100; } vhea;\n"
+        "table OS/2 {\n TypoAscender 1500; TypoDescender -500; TypoLineGap 300; winAscent 1950;\n"
+        " winDescent 490; XHeight 1100; CapHeight 1450;\n FSType 4;\n Panose 2 11 6 3 5 4 2 2 2 4;\n "
+        "UnicodeRange 0 1 2 57 122;\n"
         " WeightClass 600;\n WidthClass 4;\n Vendor \"QMTS\";\n} OS/2;\n";
     std::vector<std::string> container;
     Judge(qm::testing::kDejaVuSansPath, source, "tables", {"7,8,11"},
@@ -325,7 +349,11 @@ TEST_F(FEAJudgedTexts, TableBlocksSetTheFieldsFeaLibSets) {
     }
     EXPECT_FALSE(written.empty());
     EXPECT_EQ(written, theirs);
-    EXPECT_EQ(container, SameKeys(fTheirs, container));
+    std::vector<std::string> judged = SameKeys(fTheirs, container);
+    std::sort(container.begin(), container.end());
+    std::sort(judged.begin(), judged.end());
+    EXPECT_EQ(container.size(), 22u);
+    EXPECT_EQ(container, judged);
 }
 
 } // namespace

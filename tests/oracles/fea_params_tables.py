@@ -105,7 +105,7 @@ def dump_tables(font, ids):
     lines.append("head fontRevision %.5f" % font["head"].fontRevision)
     for tag, fields in (
         ("hhea", ("caretOffset", "caretSlopeRise", "caretSlopeRun", "ascent", "descent", "lineGap")),
-        ("vhea", ("caretOffset", "caretSlopeRise", "caretSlopeRun", "ascent", "descent", "lineGap")),
+        ("vhea", ("ascent", "descent", "lineGap")),
     ):
         if tag in font:
             lines.append(tag + " " + " ".join("%s=%d" % (f, getattr(font[tag], f)) for f in fields))

@@ -517,6 +517,8 @@ public:
     void ParseTableGDEF();
     void ParseTableName();
     void ParseTableHead();
+    void ParseTableHhea();
+    void ParseTableVhea();
     void ParseTableOS2();
     // Whether the glyph is of the type: the type GlyphClassDef gave it in this parse, else its own.
     TGlyphOpenTypeType EffectiveGlyphType(const TGlyphContainer* aGlyph) const;

@@ -1,5 +1,6 @@
 // Table blocks (GDEF, name, head, hhea, vhea, OS/2, STAT; BASE, vmtx and any other tag are passed over
-// with a warning) and the number readers the table statements share with other statements.
+// with a warning) and the number readers the table statements share with other statements. The metric
+// fields of hhea, vhea and OS/2 take a value for every master or a list of values per master.
 //
 // What a table block sets is queued as a table edit and made only once the compile has succeeded (never
 // in a syntax check). The name, head, hhea, vhea, OS/2 and STAT edits need the font the source is compiled
@@ -147,6 +148,10 @@ void TFEAParser::ParseTable() {
         ParseTableName();
     } else if (tag == u"head") {
         ParseTableHead();
+    } else if (tag == u"hhea") {
+        ParseTableHhea();
+    } else if (tag == u"vhea") {
+        ParseTableVhea();
     } else if (tag == u"OS/2") {
         ParseTableOS2();
     } else if (tag == u"STAT") {
@@ -334,6 +339,64 @@ void TFEAParser::ParseTableHead() {
     });
 }
 
+// ---- hhea and vhea
+
+namespace {
+
+struct TMetricField {
+    std::u16string_view Name;
+    int32_t Metric;
+};
+
+constexpr TMetricField kHheaFields[] = {{u"CaretOffset", 17}, {u"CaretSlopeRise", 18}, {u"CaretSlopeRun", 19},
+                                        {u"Ascender", 20},    {u"Descender", 21},      {u"LineGap", 22}};
+constexpr TMetricField kVheaFields[] = {{u"CaretOffset", 23},       {u"CaretSlopeRise", 24},
+                                        {u"CaretSlopeRun", 25},     {u"VertTypoAscender", 26},
+                                        {u"VertTypoDescender", 27}, {u"VertTypoLineGap", 28}};
+constexpr TMetricField kOS2MetricFields[] = {
+    {u"TypoAscender", 0},        {u"TypoDescender", 1},     {u"TypoLineGap", 2},
+    {u"winAscent", 3},           {u"winDescent", 4},        {u"XHeight", 5},
+    {u"CapHeight", 6},           {u"SubscriptXSize", 7},    {u"SubscriptXOffset", 8},
+    {u"SubscriptYSize", 9},      {u"SubscriptYOffset", 10}, {u"SuperscriptXSize", 11},
+    {u"SuperscriptXOffset", 12}, {u"SuperscriptYSize", 13}, {u"SuperscriptYOffset", 14},
+    {u"StrikeoutSize", 15},      {u"StrikeoutPosition", 16}};
+
+// The metric number of the field, -1 for a name that is none of them.
+template <size_t N> int32_t MetricOf(const TMetricField (&aFields)[N], const TFEAToken* aField) {
+    if (aField->fTokenType != TFEATokenType::ttIdentifier) {
+        return -1;
+    }
+    const std::u16string name = aField->GetValue();
+    for (const TMetricField& field : aFields) {
+        if (field.Name == name) {
+            return field.Metric;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void TFEAParser::ParseTableHhea() {
+    ParseTableBody([this](const TFEAToken* aField) {
+        const int32_t metric = MetricOf(kHheaFields, aField);
+        if (metric < 0) {
+            fErrors->RaiseUnExpectError(aField);
+        }
+        ParseMetricValue(fWalker->Pivot(), metric);
+    });
+}
+
+void TFEAParser::ParseTableVhea() {
+    ParseTableBody([this](const TFEAToken* aField) {
+        const int32_t metric = MetricOf(kVheaFields, aField);
+        if (metric < 0) {
+            fErrors->RaiseUnExpectError(aField);
+        }
+        ParseMetricValue(fWalker->Pivot(), metric);
+    });
+}
+
 // ---- OS/2
 
 void TFEAParser::ParseTableOS2() {
@@ -353,7 +416,9 @@ void TFEAParser::ParseOS2Field(const TFEAToken* aField) {
         fWalker->NextExpectType(TFEATokenType::ttSemicolon);
         return value;
     };
-    if (field == u"FSType") {
+    if (const int32_t metric = MetricOf(kOS2MetricFields, aField); metric >= 0) {
+        ParseMetricValue(fWalker->Pivot(), metric);
+    } else if (field == u"FSType") {
         const int32_t value = plainInteger();
         AddTableEdit(u"OS/2",
                      [value](TFontContainer& aFont) { aFont.GlobalMetrics()->fFontEmbedding = value; });
