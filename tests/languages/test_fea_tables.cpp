@@ -11,6 +11,8 @@
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/named_instances.h"
+#include "variation/variation_axes.h"
+#include "variation/variation_axis.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,29 @@ TEST_F(FEATables, LigatureCarets) {
     EXPECT_EQ(Warnings(), (std::vector<std::string>{"warning 3:1 Unexpected ligature caret for a",
                                                     "warning 5:1 Ignore unsupported LigatureCaretByIndex",
                                                     "warning 6:1 Ignore unsupported Attach"}));
+}
+
+TEST_F(FEATables, LigatureCaretsPerMaster) {
+    TVariationAxis* axis = fFont.VariationAxes()->AddVariationAxis(-1);
+    axis->AxisTag = TTag::FromBytes("wght");
+    axis->minValue = 100;
+    axis->defaultValue = 400;
+    axis->maxValue = 900;
+    fFont.VariationAxes()->RebuildIds();
+    TFontMaster* heavy = fFont.FontMasters()->AddMaster(TVarTuple{1.0});
+    ASSERT_TRUE(Parse("table GDEF { LigatureCaretByPos f_f_i (300 wght=900u:350) 600; } GDEF;", true))
+        << FirstError();
+    TAnchorClass* caret = fFont.FeatureSet()->AnchorClasses()->FindClass(u"caret");
+    ASSERT_NE(caret, nullptr);
+    const TVarAnchorLayers& layers =
+        *fFont.FeatureSet()->Anchors()->FindAnchorSet(Glyph(u"f_f_i"), caret, false)->AnchorsLayers();
+    EXPECT_EQ(Carets(u"f_f_i"), (std::vector<int32_t>{300, 600}));
+    const TVarAnchorLayerPrimary* heavyLayer = layers.FindByLayer(heavy);
+    ASSERT_NE(heavyLayer, nullptr);
+    EXPECT_EQ(heavyLayer->Anchors()->FindAnchor(0)->fXCoord, 350);
+    EXPECT_FALSE(Parse("table GDEF { LigatureCaretByPos f_i (300 400); } GDEF;"));
+    EXPECT_EQ(FirstError(), "error 1:42 Syntax error: \"Can not set value for default instance twice\" "
+                            "expected but \"400\" found");
 }
 
 TEST_F(FEATables, NameRecords) {

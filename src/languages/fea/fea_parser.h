@@ -542,6 +542,9 @@ private:
     void ParseOS2Field(const TFEAToken* aField);
     // Queues the glyph types of the last GlyphClassDef for the feature set's font (the others get none).
     void AddGlyphTypeEdit();
+    // One ligature caret position into aLayers' default master (a per-master list: into each master
+    // named); the pivot ends on its last token.
+    void ParseCaretValue(TVarAnchorLayers& aLayers);
 
     TOpenTypeFeature* fOpenTypeFeatureAalt = nullptr;
     TAbstractFeatureSetLookup* fLookupAaltSingle = nullptr;

@@ -18,6 +18,7 @@
 #include "outline/glyph_anchors.h"
 #include "outline/var_anchor_layers.h"
 #include "rtl/strings.h"
+#include "variation/font_masters.h"
 #include "variation/named_instances.h"
 
 #include <cstring>
@@ -263,17 +264,20 @@ void TFEAParser::ParseTableGDEF() {
             TGlyphAnchors* anchors = fFeatureSet->Anchors();
             int32_t component = 0;
             do {
-                const int32_t value = ParseInteger(-32768, 32767);
+                TVarAnchorLayers value(fFeatureSet);
+                ParseCaretValue(value);
                 if (owned != nullptr) {
                     for (TGlyphContainer* glyph : owned->Glyphs()) {
                         if (EffectiveGlyphType(glyph) != TGlyphOpenTypeType::gotLigature) {
                             fErrors->RaiseWarning(aField, u"Unexpected ligature caret for %s",
                                                   {glyph->fName});
                         }
+                        TVarAnchorLayers* carets =
+                            anchors->ForceAnchorSet(glyph, caret, false)->AnchorsLayers();
                         if (component == 0) {
-                            anchors->ForceAnchorSet(glyph, caret, false)->AnchorsLayers()->SetEmpty();
+                            carets->SetEmpty();
                         }
-                        anchors->ForceAnchor(glyph, caret, false, component, nullptr)->fXCoord = value;
+                        carets->AssignToComponent(value, component);
                     }
                 }
                 ++component;
@@ -288,6 +292,46 @@ void TFEAParser::ParseTableGDEF() {
             fErrors->RaiseUnExpectError(aField);
         }
     });
+}
+
+void TFEAParser::ParseCaretValue(TVarAnchorLayers& aLayers) {
+    TFontMasters* masters = aLayers.FontMasters();
+    TFontMaster* master = masters != nullptr ? masters->DefaultMaster() : nullptr;
+    if (master == nullptr) {
+        fErrors->RaiseSyntaxError(fWalker->Pivot(), u"The font has no default master for the caret");
+    }
+    TOTGPOSAnchor* caret = aLayers.ForceMaster(master, false)->Anchors()->ForceAnchor(0);
+    if (fWalker->Pivot()->fTokenType != TFEATokenType::ttParenthesisOpen) {
+        caret->fXCoord = static_cast<int16_t>(ParseInteger(-32768, 32767));
+        return;
+    }
+    bool defaultSet = false;
+    for (;;) {
+        fWalker->NextCheckEOF();
+        TFEAToken* token = fWalker->Pivot();
+        if (token->fTokenType == TFEATokenType::ttParenthesisClose) {
+            return;
+        }
+        if (IsNumberToken() || token->fTokenType == TFEATokenType::ttDash ||
+            token->fTokenType == TFEATokenType::ttDashSALeft) {
+            if (defaultSet) {
+                fErrors->RaiseExpectError(token, u"Can not set value for default instance twice");
+            }
+            defaultSet = true;
+            caret->fXCoord = static_cast<int16_t>(ParseInteger(-32768, 32767));
+            continue;
+        }
+        if (token->fTokenType != TFEATokenType::ttAt && token->fTokenType != TFEATokenType::ttIdentifier) {
+            fErrors->RaiseUnExpectError(token);
+        }
+        // A location the font cannot take a master for drops the value (ParseLocatedMaster warns).
+        TFontMaster* located = ParseLocatedMaster();
+        const int32_t value = ParseInteger(-32768, 32767);
+        if (located != nullptr) {
+            aLayers.ForceMaster(located, false)->Anchors()->ForceAnchor(0)->fXCoord =
+                static_cast<int16_t>(value);
+        }
+    }
 }
 
 // ---- name
