@@ -85,6 +85,14 @@ TEST_F(FEAAalt, CollectsTheNamedFeaturesSubstitutions) {
          "calt;",
          {"single: a>a.2 b>b.1 c>c.1"}},
         {"NothingCollected", "feature aalt { feature salt; } aalt;", {}},
+        // A glyph only deletions reach has nothing to offer.
+        {"DeletionsOffered",
+         "feature aalt { feature salt; } aalt;\nfeature salt { sub a by NULL; sub b by c; } salt;",
+         {"single: b>c"}},
+        // A second aalt block adds to the first one's lookups.
+        {"SecondBlock",
+         "feature aalt { sub a by b; } aalt;\nfeature aalt { sub c by d; } aalt;",
+         {"single: a>b c>d"}},
     };
     for (const TCase& c : cases) {
         ASSERT_TRUE(Parse(c.Source)) << c.Name << " " << FirstError();
@@ -118,6 +126,8 @@ TEST_F(FEAAalt, AaltBlockErrors) {
          "error 1:21 Syntax error: Contextual substitution not allowed in aalt"},
         {"feature aalt { sub a b.1; } aalt;",
          "error 1:16 Syntax error: Ligature substitution not allowed in aalt"},
+        {"feature aalt { sub a by NULL; } aalt;",
+         "error 1:16 Syntax error: Multiple substitution not allowed in aalt"},
         {"feature aalt { sub a ; } aalt;", "error 1:22 Syntax error: Unexpected \";\""},
         {"feature aalt { pos a 10; } aalt;", "error 1:16 Syntax error: Unexpected keyword \"pos\""},
         {"feature aalt { lookup L { sub a by b; } L; } aalt;",
