@@ -107,6 +107,13 @@ TEST_F(FEATables, NameRecords) {
                   "warning 7:21 Name id out of range."}));
 }
 
+TEST_F(FEATables, FontRevision) {
+    ASSERT_TRUE(Compile("table head { FontRevision 2.5; } head;\ntable head { FontRevision 1.001; } head;"));
+    EXPECT_NEAR(FixedRecToDouble(fFont.GlobalMetrics()->fFontRevision), 1.001, 1.0 / 65536);
+    ASSERT_TRUE(Compile("table head { FontRevision -2.25; } head;"));
+    EXPECT_EQ(FixedRecToDouble(fFont.GlobalMetrics()->fFontRevision), -2.25);
+}
+
 TEST_F(FEATables, OS2Fields) {
     ASSERT_TRUE(Compile("table OS/2 {\n FSType 4;\n Panose 2 11 6 3 5 4 2 2 2 4;\n UnicodeRange 0 1 127;\n"
                         " CodePageRange 0 63 1;\n WeightClass 700;\n WidthClass 3;\n FamilyClass 0x0801;\n"
@@ -171,6 +178,10 @@ TEST_F(FEATables, TableBlockMessages) {
         {"table OS/2 { Panose 1 2 3 4 5 6 7 8 9; } OS/2;", "error 1:38 Syntax error: Unexpected \";\""},
         {"table OS/2 { FSType x; } OS/2;", "error 1:21 Syntax error: Unexpected \"x\""},
         {"table OS/2 { fsType 0; } OS/2;", "error 1:14 Syntax error: Unexpected \"fsType\""},
+        {"table head { FontRevision 1.5.1; } head;", "error 1:27 Syntax error: Unexpected \"1.5.1\""},
+        {"table head { FontRevision 40000; } head;",
+         "error 1:27 Syntax error: Value out of bounds (-32768..32767)"},
+        {"table head { fontRevision 1; } head;", "error 1:14 Syntax error: Unexpected \"fontRevision\""},
     };
     for (const TCase& c : cases) {
         Compile(c.Source);

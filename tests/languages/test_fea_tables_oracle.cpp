@@ -304,6 +304,7 @@ TEST_F(FEAJudgedTexts, TableBlocksSetTheFieldsFeaLibSets) {
         " LigatureCaretByPos uniFB03 400 800;\n LigatureCaretByPos fi 300;\n} GDEF;\n"
         "table name {\n nameid 7 \"Trade\\00E9 mark\";\n nameid 8 3 1 0x0407 \"Firma\";\n"
         " nameid 010 \"Vendor\";\n nameid 0x0B \"https://example.org\";\n} name;\n"
+        "table head { FontRevision 2.5; } head;\n"
         "table OS/2 {\n FSType 4;\n Panose 2 11 6 3 5 4 2 2 2 4;\n UnicodeRange 0 1 2 57 122;\n"
         " WeightClass 600;\n WidthClass 4;\n Vendor \"QMTS\";\n} OS/2;\n";
     std::vector<std::string> container;

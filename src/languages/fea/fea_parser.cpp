@@ -30,8 +30,8 @@ TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken
     RegisterGlyphStatements(*this);
     RegisterLookupStatements(*this);
     RegisterValueStatements(*this);
-    RegisterVariationStatements(*this);
     RegisterParameterAndTableStatements(*this);
+    RegisterVariationStatements(*this);
 }
 
 TFEAParser::~TFEAParser() = default;

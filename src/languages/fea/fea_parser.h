@@ -422,6 +422,76 @@ private:
     TValueRecordDefs fValueRecordDefs;
     TConditionSets fConditionSets;
 
+    // ---- feature parameters, name records, table blocks and the aalt feature
+public:
+    // The body of the size feature, entered on the first token after "{", left on "}".
+    void ParseSizeFeature();
+    // Entered on the identifier featureNames (cvParameters); the pivot ends on the block's ";".
+    void ParseFeatureNames(const std::u16string& aTagText);
+    void ParseCvParameters(const std::u16string& aTagText);
+    // A braced list of name statements into aList under aNameIndex; the pivot ends on the ";" after "}".
+    void ParseFeatureParamNames(TNameInfoList& aList, int32_t aNameIndex);
+    // What follows the keyword of a name statement, from the pivot up to and including ";".
+    TFEANameRecord ParseNameRecord();
+    // The text of a quoted name string with its escapes resolved.
+    std::u16string ParseNameString(const TFEAToken* aToken);
+    // The parameters of that name (made of the kind when new) become the feature block's.
+    TFeatureParam* ForceFeatureParam(TFEAToken* aToken, std::u16string_view aName, TFeatureParamType aKind);
+    // Integers (decimal or "0x" hexadecimal) up to ";", each once; the pivot ends on ";".
+    void ParseIntegerList(std::vector<int32_t>& aList);
+
+    // The pivot as an integer ("0x" hexadecimal, a leading 0 octal, else decimal) within the bounds
+    // (else a syntax error at aToken); advances.
+    int32_t ParseBoundedInteger(const TFEAToken* aToken, int32_t aMin, int32_t aMax);
+    // The pivot as an integer, "0x" hexadecimal or the standard conversion; does not advance.
+    int32_t ParseHexInteger();
+    // The pivot through the standard conversion; does not advance.
+    int32_t ReadPlainInteger();
+    // aCount integers, one per token; the pivot ends on the token after the last.
+    void ReadIntegers(std::vector<int32_t>& aList, int32_t aCount);
+    // Bit numbers up to ";" as four 32-bit words; the pivot ends on ";".
+    std::array<uint32_t, 4> ParseBitList(int32_t aMin, int32_t aMax);
+
+    // The table statement, entered on the keyword, left on the final ";".
+    void ParseTable();
+    void ParseTableGDEF();
+    void ParseTableName();
+    void ParseTableHead();
+    void ParseTableOS2();
+    // Whether the glyph is of the type: the type GlyphClassDef gave it in this parse, else its own.
+    TGlyphOpenTypeType EffectiveGlyphType(const TGlyphContainer* aGlyph) const;
+
+    // The aalt feature's body, entered on the first token after "{", left on "}".
+    void ParseAaltFeature();
+    void PrepareAaltFeature();
+    void ParseAaltSubstitution();
+    void AddAaltEntry(TFEAToken* aToken, const TGSUBSimpleItem* aItem);
+    void AddAaltFeature(uint32_t aTag);
+    // The lookup joins the aalt collection when the tag was named in the aalt block so far.
+    void AddAaltLookup(uint32_t aTag, TAbstractFeatureSetLookup* aLookup);
+    // The aalt feature's single and alternate lookups from the collected substitutions.
+    void BuildAaltLookups();
+    const TAaltGroups& AaltGroups() const { return *fAaltGroups; }
+
+private:
+    static void RegisterParameterAndTableStatements(TFEAParser& aParser);
+    // Queues a table edit made while aTable's block was read, with the warning when no font is set.
+    void ParseTableBody(const std::function<void(const TFEAToken* aField)>& aField);
+    void ParseOS2Field(const TFEAToken* aField);
+    // Queues the glyph types of the last GlyphClassDef for the feature set's font (the others get none).
+    void AddGlyphTypeEdit();
+
+    TOpenTypeFeature* fOpenTypeFeatureAalt = nullptr;
+    TAbstractFeatureSetLookup* fLookupAaltSingle = nullptr;
+    TAbstractGSUBSimpleLookupSub* fLookupAaltSingleSub = nullptr;
+    TAbstractFeatureSetLookup* fLookupAaltAlternate = nullptr;
+    TAbstractGSUBSimpleLookupSub* fLookupAaltAlternateSub = nullptr;
+    std::vector<uint32_t> fAaltFeatures;
+    std::unique_ptr<TAaltGroups> fAaltGroups = std::make_unique<TAaltGroups>();
+    // The glyph types the GlyphClassDef statements of this parse give, applied with the table edits.
+    std::unordered_map<const TGlyphContainer*, TGlyphOpenTypeType> fPendingGlyphTypes;
+    bool fGlyphClassDefSeen = false;
+
     // ---- variable-font statements, locations, STAT statements and per-master metric values
 public:
     const TDSLocations& LocationDefs() const { return fLocationDefs; }
@@ -481,75 +551,6 @@ private:
     std::vector<std::pair<TOTGPOSAnchor*, uint8_t>> fLocatedCoordinates;
     // The axis tags of this parse's DesignAxis statements: AxisValue statements may name them.
     std::vector<TTag> fDesignAxisTags;
-
-    // ---- feature parameters, name records, table blocks and the aalt feature
-public:
-    // The body of the size feature, entered on the first token after "{", left on "}".
-    void ParseSizeFeature();
-    // Entered on the identifier featureNames (cvParameters); the pivot ends on the block's ";".
-    void ParseFeatureNames(const std::u16string& aTagText);
-    void ParseCvParameters(const std::u16string& aTagText);
-    // A braced list of name statements into aList under aNameIndex; the pivot ends on the ";" after "}".
-    void ParseFeatureParamNames(TNameInfoList& aList, int32_t aNameIndex);
-    // What follows the keyword of a name statement, from the pivot up to and including ";".
-    TFEANameRecord ParseNameRecord();
-    // The text of a quoted name string with its escapes resolved.
-    std::u16string ParseNameString(const TFEAToken* aToken);
-    // The parameters of that name (made of the kind when new) become the feature block's.
-    TFeatureParam* ForceFeatureParam(TFEAToken* aToken, std::u16string_view aName, TFeatureParamType aKind);
-    // Integers (decimal or "0x" hexadecimal) up to ";", each once; the pivot ends on ";".
-    void ParseIntegerList(std::vector<int32_t>& aList);
-
-    // The pivot as an integer ("0x" hexadecimal, a leading 0 octal, else decimal) within the bounds
-    // (else a syntax error at aToken); advances.
-    int32_t ParseBoundedInteger(const TFEAToken* aToken, int32_t aMin, int32_t aMax);
-    // The pivot as an integer, "0x" hexadecimal or the standard conversion; does not advance.
-    int32_t ParseHexInteger();
-    // The pivot through the standard conversion; does not advance.
-    int32_t ReadPlainInteger();
-    // aCount integers, one per token; the pivot ends on the token after the last.
-    void ReadIntegers(std::vector<int32_t>& aList, int32_t aCount);
-    // Bit numbers up to ";" as four 32-bit words; the pivot ends on ";".
-    std::array<uint32_t, 4> ParseBitList(int32_t aMin, int32_t aMax);
-
-    // The table statement, entered on the keyword, left on the final ";".
-    void ParseTable();
-    void ParseTableGDEF();
-    void ParseTableName();
-    void ParseTableOS2();
-    // Whether the glyph is of the type: the type GlyphClassDef gave it in this parse, else its own.
-    TGlyphOpenTypeType EffectiveGlyphType(const TGlyphContainer* aGlyph) const;
-
-    // The aalt feature's body, entered on the first token after "{", left on "}".
-    void ParseAaltFeature();
-    void PrepareAaltFeature();
-    void ParseAaltSubstitution();
-    void AddAaltEntry(TFEAToken* aToken, const TGSUBSimpleItem* aItem);
-    void AddAaltFeature(uint32_t aTag);
-    // The lookup joins the aalt collection when the tag was named in the aalt block so far.
-    void AddAaltLookup(uint32_t aTag, TAbstractFeatureSetLookup* aLookup);
-    // The aalt feature's single and alternate lookups from the collected substitutions.
-    void BuildAaltLookups();
-    const TAaltGroups& AaltGroups() const { return *fAaltGroups; }
-
-private:
-    static void RegisterParameterAndTableStatements(TFEAParser& aParser);
-    // Queues a table edit made while aTable's block was read, with the warning when no font is set.
-    void ParseTableBody(const std::function<void(const TFEAToken* aField)>& aField);
-    void ParseOS2Field(const TFEAToken* aField);
-    // Queues the glyph types of the last GlyphClassDef for the feature set's font (the others get none).
-    void AddGlyphTypeEdit();
-
-    TOpenTypeFeature* fOpenTypeFeatureAalt = nullptr;
-    TAbstractFeatureSetLookup* fLookupAaltSingle = nullptr;
-    TAbstractGSUBSimpleLookupSub* fLookupAaltSingleSub = nullptr;
-    TAbstractFeatureSetLookup* fLookupAaltAlternate = nullptr;
-    TAbstractGSUBSimpleLookupSub* fLookupAaltAlternateSub = nullptr;
-    std::vector<uint32_t> fAaltFeatures;
-    std::unique_ptr<TAaltGroups> fAaltGroups = std::make_unique<TAaltGroups>();
-    // The glyph types the GlyphClassDef statements of this parse give, applied with the table edits.
-    std::unordered_map<const TGlyphContainer*, TGlyphOpenTypeType> fPendingGlyphTypes;
-    bool fGlyphClassDefSeen = false;
 };
 
 } // namespace qm

@@ -145,6 +145,8 @@ void TFEAParser::ParseTable() {
         ParseTableGDEF();
     } else if (tag == u"name") {
         ParseTableName();
+    } else if (tag == u"head") {
+        ParseTableHead();
     } else if (tag == u"OS/2") {
         ParseTableOS2();
     } else if (tag == u"STAT") {
@@ -308,6 +310,27 @@ void TFEAParser::ParseTableName() {
                 aFont.ForceNamingRecord(record.LanguageId, nameId, record.Content);
             });
         }
+    });
+}
+
+// ---- head
+
+void TFEAParser::ParseTableHead() {
+    ParseTableBody([this](const TFEAToken* aField) {
+        if (aField->fTokenType != TFEATokenType::ttIdentifier || aField->GetValue() != u"FontRevision") {
+            fErrors->RaiseUnExpectError(aField);
+        }
+        fWalker->NextCheckEOF();
+        TFEAToken* numberToken = fWalker->Pivot();
+        const double revision = ParseDecimal(numberToken);
+        // A 16.16 value: a larger one could not be stored once the edit is made.
+        if (revision < -32768.0 || revision >= 32768.0) {
+            fErrors->RaiseSyntaxError(numberToken, u"Value out of bounds (%d..%d)", {-32768, 32767});
+        }
+        fWalker->NextExpectType(TFEATokenType::ttSemicolon);
+        AddTableEdit(u"head", [revision](TFontContainer& aFont) {
+            DoubleToFixedRec(aFont.GlobalMetrics()->fFontRevision, revision);
+        });
     });
 }
 
