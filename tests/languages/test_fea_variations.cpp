@@ -196,18 +196,26 @@ TEST_F(FEAVariations, VariationBlockSubstitutesEveryFeatureOfItsTag) {
     EXPECT_EQ(condition.Axis(), fFont.VariationAxes()->Items(0));
     EXPECT_DOUBLE_EQ(condition.Min(), 700);
     EXPECT_DOUBLE_EQ(condition.Max(), 900);
-    // One feature per language system, each replaced by the one alternate feature.
+    // One feature per language system, each replaced by a feature of its own lookups and the block's.
     ASSERT_EQ(variation.Substitutions()->Count(), 3);
-    const TOpenTypeFeature* alternate = variation.Substitutions()->Items(0)->FeatureTo();
+    const TAbstractFeatureSetLookup* blockLookup = nullptr;
     for (int32_t i = 0; i < 3; ++i) {
         const TVarFeatureSubstitution& substitution = *variation.Substitutions()->Items(i);
-        EXPECT_EQ(substitution.FeatureTo(), alternate);
-        EXPECT_NE(substitution.FeatureFrom(), alternate);
-        EXPECT_EQ(substitution.FeatureFrom()->Lookups()->Count(), 1);
+        const TOpenTypeFeature& from = *substitution.FeatureFrom();
+        const TOpenTypeFeature& to = *substitution.FeatureTo();
+        ASSERT_EQ(from.Lookups()->Count(), 1);
+        ASSERT_EQ(to.Lookups()->Count(), 2);
+        EXPECT_EQ(to.Lookups()->Items(0), from.Lookups()->Items(0));
+        if (blockLookup == nullptr) {
+            blockLookup = to.Lookups()->Items(1);
+        }
+        EXPECT_EQ(to.Lookups()->Items(1), blockLookup);
+        EXPECT_EQ(to.Lookups()->Items(1)->SubTables().Count(), 1);
+        for (int32_t j = 0; j < i; ++j) {
+            EXPECT_NE(variation.Substitutions()->Items(j)->FeatureTo(), &to);
+        }
     }
-    ASSERT_EQ(alternate->Lookups()->Count(), 1);
-    EXPECT_EQ(alternate->Lookups()->Items(0)->SubTables().Count(), 1);
-    EXPECT_EQ(set.Features()->Count(), 4);
+    EXPECT_EQ(set.Features()->Count(), 6);
 }
 
 TEST_F(FEAVariations, VariationOfAnUnregisteredTagAddsTheRegisteredFeature) {

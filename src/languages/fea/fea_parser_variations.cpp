@@ -218,15 +218,31 @@ void TFEAParser::ParseVariation() {
     CloseSubTable(fHelperLookup);
 
     const TOpenTypeFeatureTagRec tagRec(tag);
-    TOpenTypeFeature* alternate = fFeatureSet->AddFeature(tagRec, false);
-    fFeatureSet->Features()->ForceUniqueName(alternate);
-    TCompilerData<TFEAToken>* data = AttachDeclaration(alternate, tagToken);
-    data->fRefToken = tagToken;
-    fProvider.AddLookupsToFeature(alternate, fProvider.fLookups);
+    const std::vector<TAbstractFeatureSetLookup*> bodyLookups = fProvider.fLookups;
     fProvider.FeatureReset();
-    fProvider.fFeatureToken = nullptr;
-    fProvider.fFeatureTag = 0;
-
+    // The feature used under the condition set: the replaced feature's own lookups (as the feature has
+    // them now) and then the block's. Replacing a feature by the block's lookups alone would drop its
+    // rules wherever the condition holds; feaLib combines them the same way.
+    TOpenTypeFeature* plainAlternate = nullptr;
+    auto alternateFor = [&](const TOpenTypeFeature* aReplaced) {
+        const bool ownLookups = aReplaced != nullptr && aReplaced->Lookups()->Count() > 0;
+        if (!ownLookups && plainAlternate != nullptr) {
+            return plainAlternate;
+        }
+        TOpenTypeFeature* alternate = fFeatureSet->AddFeature(tagRec, false);
+        fFeatureSet->Features()->ForceUniqueName(alternate);
+        TCompilerData<TFEAToken>* data = AttachDeclaration(alternate, tagToken);
+        data->fRefToken = tagToken;
+        if (ownLookups) {
+            for (TAbstractFeatureSetLookup* lookup : *aReplaced->Lookups()) {
+                alternate->Lookups()->Add(lookup);
+            }
+        } else {
+            plainAlternate = alternate;
+        }
+        fProvider.AddLookupsToFeature(alternate, bodyLookups);
+        return alternate;
+    };
     std::vector<TOpenTypeFeature*> replaced;
     CollectFeaturesByTag(replaced, tag);
     if (replaced.empty()) {
@@ -238,8 +254,10 @@ void TFEAParser::ParseVariation() {
         replaced.push_back(registered);
     }
     for (TOpenTypeFeature* feature : replaced) {
-        variation->Substitutions()->AddSubstitution(feature, alternate);
+        variation->Substitutions()->AddSubstitution(feature, alternateFor(feature));
     }
+    fProvider.fFeatureToken = nullptr;
+    fProvider.fFeatureTag = 0;
     ResetLookupFlags();
     ClearLookupData();
 }
