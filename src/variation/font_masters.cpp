@@ -208,6 +208,16 @@ std::unique_ptr<TFontMaster> TFontMasters::NewMasterByLocation(const TDSLocation
     return master;
 }
 
+std::unique_ptr<TFontMaster> TFontMasters::WithdrawMaster(TFontMaster* aMaster) {
+    if (aMaster == nullptr || aMaster == fDefaultMaster || IndexOf(aMaster) < 0) {
+        return nullptr;
+    }
+    std::unique_ptr<TFontMaster> result(Extract(aMaster));
+    RebuildIds();
+    InvalidateInstance();
+    return result;
+}
+
 TFontMaster* TFontMasters::AdoptMaster(std::unique_ptr<TFontMaster> aMaster) {
     TFontMaster* result = aMaster.get();
     Insert(Count(), aMaster.release());

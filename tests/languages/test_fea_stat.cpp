@@ -197,11 +197,14 @@ TEST_F(FEAStat, NothingChangesBeforeTheEditsAreMade) {
         "m0 (800 wght=700u:850);",
         false))
         << FirstError();
+    std::vector<TFEATableEdit> edits = fParser->TakeTableEdits();
     EXPECT_EQ(fFont.VariationAxes()->Count(), 2);
     EXPECT_EQ(fFont.StyleAttributes()->StatAxisValues.Count(), 0);
     EXPECT_EQ(fFont.FontMasters()->Count(), 2);
     EXPECT_EQ(fFont.FontMasters()->DefaultMaster()->Metrics()->f_hasc, 0);
-    fParser->ApplyTableEdits();
+    for (const TFEATableEdit& edit : edits) {
+        edit.Apply(*edit.Font);
+    }
     EXPECT_EQ(fFont.VariationAxes()->Count(), 3);
     EXPECT_EQ(fFont.StyleAttributes()->StatAxisValues.Count(), 1);
     ASSERT_EQ(fFont.FontMasters()->Count(), 3);

@@ -3,6 +3,7 @@
 #include "fontcontainer/font_container.h"
 #include "languages/fea/compiler_front.h"
 #include "languages/fea/fea_parser.h"
+#include "languages/writers/fea_writer.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
@@ -371,14 +372,18 @@ TEST_F(FEAVariations, NewMastersWaitForTheCompile) {
     ASSERT_TRUE(Parse("valueRecordDef (10 wght=700u:30) V;\nanchorDef (<1 2> wght=700u:<3 4>) A;\n"
                       "locationDef wght=700u @S;\nvalueRecordDef (10 @S:50) W;"))
         << FirstError();
-    // One master for the one new location, not yet the font's.
+    // One master for the one new location: the font's while the source is read, then held by the edit.
     ASSERT_EQ(fParser->NewMasters().size(), 1u);
     TFontMaster* made = fParser->NewMasters()[0];
+    EXPECT_EQ(fFont.FontMasters()->Count(), 3);
+    std::vector<TFEATableEdit> edits = fParser->TakeTableEdits();
     EXPECT_EQ(fFont.FontMasters()->Count(), 2);
     EXPECT_EQ(ValueLayers("V"), (std::vector<std::string>{"400: 0 0 10 0", "700: 0 0 30 0"}));
     EXPECT_EQ(ValueLayers("W"), (std::vector<std::string>{"400: 0 0 10 0", "700: 0 0 50 0"}));
     EXPECT_EQ(AnchorLayers("A"), (std::vector<std::string>{"400: 1 2", "700: 3 4"}));
-    fParser->ApplyTableEdits();
+    for (const TFEATableEdit& edit : edits) {
+        edit.Apply(*edit.Font);
+    }
     ASSERT_EQ(fFont.FontMasters()->Count(), 3);
     EXPECT_EQ(fFont.FontMasters()->Items(2), made);
 
@@ -411,6 +416,29 @@ TEST_F(FEAVariations, OnlyACompileThatSucceedsAddsMasters) {
     ASSERT_EQ(front.CompileStatus(), TCompileStatus::csSucceeded);
     ASSERT_EQ(fFont.FontMasters()->Count(), 3);
     EXPECT_EQ(Weight(fFont.FontMasters()->Items(2)), "700");
+}
+
+// What the feature-file writer makes of per-master values and variation blocks reads back to the same
+// set: writing the set read from the written text gives the same text.
+TEST_F(FEAVariations, WrittenPerMasterValuesReadBack) {
+    ASSERT_TRUE(Parse("languagesystem DFLT dflt;\n"
+                      "conditionset heavy { wght 700 900; } heavy;\n"
+                      "feature rvrn { sub a by b; } rvrn;\n"
+                      "variation rvrn heavy { sub c by d; } rvrn;\n"
+                      "markClass [x] <anchor (<10 20> wght=900u:<30 40>)> @TOP;\n"
+                      "feature kern { pos a b (-10 wght=900u:-20); pos c <1 (2 wght=700u:3) 4 5> d;\n"
+                      "  pos base [e f] <anchor 100 (200 wght=900u:250 wght=700u:220)> mark @TOP; } kern;\n"))
+        << FirstError();
+    fParser->ApplyTableEdits();
+    ASSERT_EQ(fFont.FontMasters()->Count(), 3);
+    const std::u16string first = TFEADecompiler(fFont.FeatureSet(), u"", u"").DecompileAll();
+    ASSERT_TRUE(Parse(Utf16ToUtf8(first))) << FirstError() << "\n" << Utf16ToUtf8(first);
+    EXPECT_TRUE(fParser->NewMasters().empty());
+    const std::u16string second = TFEADecompiler(fFont.FeatureSet(), u"", u"").DecompileAll();
+    EXPECT_EQ(Utf16ToUtf8(second), Utf16ToUtf8(first));
+    // The values at the master the source added are written with it.
+    EXPECT_NE(first.find(u"<1 (2 @Master2:3) 4 5>"), std::u16string::npos) << Utf16ToUtf8(first);
+    EXPECT_NE(first.find(u"(200 @Master1:250 @Master2:220)"), std::u16string::npos) << Utf16ToUtf8(first);
 }
 
 } // namespace

@@ -34,7 +34,9 @@ TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken
     RegisterParameterAndTableStatements(*this);
 }
 
-TFEAParser::~TFEAParser() = default;
+TFEAParser::~TFEAParser() {
+    WithdrawNewMasters();
+}
 
 void TFEAParser::RemoveCommentTokens() {
     TFEAToken* token = fTokens->Last();
@@ -143,7 +145,13 @@ void TFEAParser::AddTableEdit(std::u16string_view aTable, std::function<void(TFo
     fPendingTableEdits.push_back({std::u16string(aTable), std::move(aApply)});
 }
 
+void TFEAParser::DiscardTableEdits() {
+    WithdrawNewMasters();
+    fPendingTableEdits.clear();
+}
+
 void TFEAParser::ApplyTableEdits() {
+    WithdrawNewMasters();
     std::vector<TFEATableEdit> edits;
     edits.swap(fPendingTableEdits);
     for (TFEATableEdit& edit : edits) {
@@ -155,6 +163,7 @@ void TFEAParser::ApplyTableEdits() {
 }
 
 std::vector<TFEATableEdit> TFEAParser::TakeTableEdits() {
+    WithdrawNewMasters();
     std::vector<TFEATableEdit> edits;
     edits.swap(fPendingTableEdits);
     std::erase_if(edits, [this](TFEATableEdit& aEdit) {

@@ -40,6 +40,7 @@ enum class TGlyphOpenTypeType : uint8_t;
 class TContextRule;
 class TOTGPOSAnchor;
 class TFontContainer;
+class TFontMasters;
 class TGlobalMetrics;
 class TGlyphClass;
 class TGlyphClassReferenceList;
@@ -107,7 +108,7 @@ public:
     const std::vector<TFEATableEdit>& PendingTableEdits() const { return fPendingTableEdits; }
     // Applies the queued edits to the font in their order and empties the queue.
     void ApplyTableEdits();
-    void DiscardTableEdits() { fPendingTableEdits.clear(); }
+    void DiscardTableEdits();
     // The queued edits, each naming its font, and the queue emptied: for a font edited later.
     std::vector<TFEATableEdit> TakeTableEdits();
 
@@ -476,7 +477,15 @@ private:
     // The coordinates (bit 0 x, bit 1 y) a located entry gave the master's anchor.
     void NoteLocatedCoordinates(TOTGPOSAnchor* aAnchor, uint8_t aGiven);
 
+    // The new masters leave the font's list again; their table edits (and this parser) hold them.
+    void WithdrawNewMasters();
+
     std::vector<TFontMaster*> fNewMasters;
+    // Per new master not yet withdrawn: where it goes when it leaves the font's list.
+    std::vector<std::shared_ptr<std::unique_ptr<TFontMaster>>> fNewMasterHolders;
+    std::vector<std::shared_ptr<std::unique_ptr<TFontMaster>>> fWithdrawnMasters;
+    // The font's master list the new masters were added to.
+    TFontMasters* fNewMastersOf = nullptr;
     std::vector<std::pair<TOTGPOSValue*, uint8_t>> fLocatedFields;
     std::vector<std::pair<TOTGPOSAnchor*, uint8_t>> fLocatedCoordinates;
     // The axis tags of this parse's DesignAxis statements: AxisValue statements may name them.

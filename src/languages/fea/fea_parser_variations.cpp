@@ -2,8 +2,9 @@
 // the location syntax and the decimal and tag readers they share.
 //
 // A value given for a location belongs to the font's master there. A location no master is at gets a
-// new master, made while the source is read but added to the font by a table edit: only a compile that
-// succeeds (never a syntax check) changes the font's masters.
+// new master: it is in the font's list while the source is read, so that the layout model's copies of
+// values and anchors find it, and leaves the list when the parse is done; a table edit adds it again,
+// so only a compile that succeeds (never a syntax check) keeps it.
 #include "fontcontainer/font_container.h"
 #include "foundation/code_and_number_text.h"
 #include "languages/fea/fea_parser.h"
@@ -264,6 +265,15 @@ void TFEAParser::ParseVariation() {
 
 // ---- locations
 
+void TFEAParser::WithdrawNewMasters() {
+    const size_t first = fNewMasters.size() - fNewMasterHolders.size();
+    for (size_t i = 0; i < fNewMasterHolders.size(); ++i) {
+        *fNewMasterHolders[i] = fNewMastersOf->WithdrawMaster(fNewMasters[first + i]);
+        fWithdrawnMasters.push_back(std::move(fNewMasterHolders[i]));
+    }
+    fNewMasterHolders.clear();
+}
+
 void TFEAParser::ParseLocationDef() {
     fWalker->NextCheckEOF();
     std::unique_ptr<TDSLocation> location = ParseLocation();
@@ -398,13 +408,16 @@ TFontMaster* TFEAParser::MasterAtLocation(const TDSLocation& aLocation, TFEAToke
                                       u"is dropped");
         return nullptr;
     }
-    // The edit hands the very master the values point at to the font; until then the edit holds it.
-    auto made = std::make_shared<std::unique_ptr<TFontMaster>>(masters.NewMasterByLocation(aLocation));
-    TFontMaster* master = made->get();
+    // The master joins the font's list while the source is read (the layout model finds masters there),
+    // leaves it when the parse is done (WithdrawNewMasters) and comes back with the table edit.
+    auto holder = std::make_shared<std::unique_ptr<TFontMaster>>();
+    TFontMaster* master = masters.AdoptMaster(masters.NewMasterByLocation(aLocation));
     fNewMasters.push_back(master);
-    AddTableEdit(u"fvar", [made](TFontContainer& aFont) {
-        if (*made != nullptr) {
-            aFont.FontMasters()->AdoptMaster(std::move(*made));
+    fNewMasterHolders.push_back(holder);
+    fNewMastersOf = &masters;
+    AddTableEdit(u"fvar", [holder](TFontContainer& aFont) {
+        if (*holder != nullptr) {
+            aFont.FontMasters()->AdoptMaster(std::move(*holder));
         }
     });
     return master;
