@@ -7,6 +7,8 @@
 #include "layout/model/feature_set.h"
 #include "rtl/strings.h"
 #include "variation/font_masters.h"
+#include "variation/variation_axes.h"
+#include "variation/variation_axis.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,16 @@ namespace qm::testing {
 
 class TFEAParseFixture : public ::testing::Test {
 protected:
-    TFEAParseFixture() : fOutput(&fBaseOptions) {
+    // With aWeightAxis the font has a wght axis (100, 400, 900) before its default master is made.
+    explicit TFEAParseFixture(bool aWeightAxis = false) : fOutput(&fBaseOptions) {
+        if (aWeightAxis) {
+            TVariationAxis* axis = fFont.VariationAxes()->AddVariationAxis(-1);
+            axis->AxisTag = TTag::FromBytes("wght");
+            axis->minValue = 100;
+            axis->defaultValue = 400;
+            axis->maxValue = 900;
+            fFont.VariationAxes()->RebuildIds();
+        }
         fFont.AddGlyph()->fName = u".notdef";
         for (char letter = 'a'; letter <= 'z'; ++letter) {
             fFont.AddGlyph()->fName = std::u16string(1, static_cast<char16_t>(letter));

@@ -26,6 +26,9 @@ using namespace qm;
 
 class FEATables : public qm::testing::TFEAParseFixture {
 protected:
+    FEATables() = default;
+    explicit FEATables(bool aWeightAxis) : TFEAParseFixture(aWeightAxis) {}
+
     // Parses with the font and applies the table edits of a parse that succeeded.
     bool Compile(const std::string& aSource) {
         if (!Parse(aSource, true)) {
@@ -96,13 +99,12 @@ TEST_F(FEATables, LigatureCarets) {
                                                     "warning 6:1 Ignore unsupported Attach"}));
 }
 
-TEST_F(FEATables, LigatureCaretsPerMaster) {
-    TVariationAxis* axis = fFont.VariationAxes()->AddVariationAxis(-1);
-    axis->AxisTag = TTag::FromBytes("wght");
-    axis->minValue = 100;
-    axis->defaultValue = 400;
-    axis->maxValue = 900;
-    fFont.VariationAxes()->RebuildIds();
+class FEATablesVariable : public FEATables {
+protected:
+    FEATablesVariable() : FEATables(true) {}
+};
+
+TEST_F(FEATablesVariable, LigatureCaretsPerMaster) {
     TFontMaster* heavy = fFont.FontMasters()->AddMaster(TVarTuple{1.0});
     ASSERT_TRUE(Parse("table GDEF { LigatureCaretByPos f_f_i (300 wght=900u:350) 600; } GDEF;", true))
         << FirstError();
@@ -114,6 +116,21 @@ TEST_F(FEATables, LigatureCaretsPerMaster) {
     const TVarAnchorLayerPrimary* heavyLayer = layers.FindByLayer(heavy);
     ASSERT_NE(heavyLayer, nullptr);
     EXPECT_EQ(heavyLayer->Anchors()->FindAnchor(0)->fXCoord, 350);
+    // A location without a master makes one, which the font takes once the edits are made.
+    ASSERT_TRUE(Parse("table GDEF { LigatureCaretByPos f_i (300 wght=650u:320); } GDEF;", true))
+        << FirstError();
+    fParser->ApplyTableEdits();
+    ASSERT_EQ(fFont.FontMasters()->Count(), 3);
+    TFontMaster* middle = fFont.FontMasters()->Items(2);
+    caret = fFont.FeatureSet()->AnchorClasses()->FindClass(u"caret");
+    ASSERT_NE(caret, nullptr);
+    const TVarAnchorLayerPrimary* middleLayer = fFont.FeatureSet()
+                                                    ->Anchors()
+                                                    ->FindAnchorSet(Glyph(u"f_i"), caret, false)
+                                                    ->AnchorsLayers()
+                                                    ->FindByLayer(middle);
+    ASSERT_NE(middleLayer, nullptr);
+    EXPECT_EQ(middleLayer->Anchors()->FindAnchor(0)->fXCoord, 320);
     EXPECT_FALSE(Parse("table GDEF { LigatureCaretByPos f_i (300 400); } GDEF;"));
     EXPECT_EQ(FirstError(), "error 1:42 Syntax error: \"Can not set value for default instance twice\" "
                             "expected but \"400\" found");
