@@ -174,7 +174,22 @@ TFontMaster* TFontMasters::ForceByLocation(const TDSLocation& aLocation, bool aS
     if (TFontMaster* found = FindByLocation(aLocation, aSameName)) {
         return found;
     }
-    TFontMaster* master = AddMaster();
+    return AdoptMaster(NewMasterByLocation(aLocation));
+}
+
+std::unique_ptr<TFontMaster> TFontMasters::NewMasterByLocation(const TDSLocation& aLocation) {
+    TVarTuple tuple;
+    if (fDefaultMaster != nullptr) {
+        tuple.Assign(*fDefaultMaster->Tuple());
+    } else if (fVariationAxes != nullptr) {
+        fVariationAxes->DefaultTuple(tuple);
+    }
+    auto master = std::make_unique<TFontMaster>(this);
+    master->SetTuple(tuple);
+    if (fDefaultMaster != nullptr) {
+        master->Metrics()->Assign(*fDefaultMaster->Metrics());
+        master->MetricsEx()->Assign(*fDefaultMaster->MetricsEx());
+    }
     if (fVariationAxes != nullptr) {
         TVarCoordinates coordinates;
         coordinates.Assign(*master->Coordinates());
@@ -191,6 +206,24 @@ TFontMaster* TFontMasters::ForceByLocation(const TDSLocation& aLocation, bool aS
     master->RecalcTuple();
     master->SetName(aLocation.Name());
     return master;
+}
+
+std::unique_ptr<TFontMaster> TFontMasters::WithdrawMaster(TFontMaster* aMaster) {
+    if (aMaster == nullptr || aMaster == fDefaultMaster || IndexOf(aMaster) < 0) {
+        return nullptr;
+    }
+    std::unique_ptr<TFontMaster> result(Extract(aMaster));
+    RebuildIds();
+    InvalidateInstance();
+    return result;
+}
+
+TFontMaster* TFontMasters::AdoptMaster(std::unique_ptr<TFontMaster> aMaster) {
+    TFontMaster* result = aMaster.get();
+    Insert(Count(), aMaster.release());
+    RebuildIds();
+    InvalidateInstance();
+    return result;
 }
 
 void TFontMasters::ForceIntersections(const TVarCoordinates& aMin, const TVarCoordinates& aDef,

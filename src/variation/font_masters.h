@@ -77,6 +77,14 @@ public:
     // The master at the location, added at the default master's location moved to the location's axis
     // values and named after the location when none matches.
     TFontMaster* ForceByLocation(const TDSLocation& aLocation, bool aSameName);
+    // The master ForceByLocation adds when none matches, made but not in the list: a caller that may
+    // still drop it (a compile that fails) adds it with AdoptMaster once it is sure.
+    std::unique_ptr<TFontMaster> NewMasterByLocation(const TDSLocation& aLocation);
+    // Appends a master made for this list; renumbers and drops the interpolators.
+    TFontMaster* AdoptMaster(std::unique_ptr<TFontMaster> aMaster);
+    // Takes a master that is not the default out of the list without freeing it (none when it is not in
+    // the list or is the default); renumbers and drops the interpolators.
+    std::unique_ptr<TFontMaster> WithdrawMaster(TFontMaster* aMaster);
     // Adds an intermediate master at every combination of the axes' minimum, default, maximum and every
     // master coordinate, then makes every master primary in list order. Design coordinates, one entry
     // per used axis.

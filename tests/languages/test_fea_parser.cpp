@@ -201,7 +201,7 @@ TEST_F(FEAParser, TheBareParserRefusesTheStatementsNotYetBuilt) {
     EXPECT_TRUE(fParser->KeywordProcessed(TFEAKeyword::kwanon));
     EXPECT_FALSE(fParser->KeywordProcessed(TFEAKeyword::kwanonymous));
     EXPECT_TRUE(Parse<TFEAParser>("languagesystem DFLT dflt;\nfeature liga { } liga;"));
-    for (const char* source : {"conditionset C { } C;", "table GDEF { } GDEF;", "#ifdef X\n#endif"}) {
+    for (const char* source : {"#ifdef X\n#endif"}) {
         EXPECT_FALSE(Parse<TFEAParser>(source)) << source;
         EXPECT_TRUE(FirstError().starts_with("error 1:1 Syntax error: Unexpected ")) << FirstError();
     }

@@ -158,8 +158,8 @@ TEST_F(FEAValues, ValueRecordForms) {
          {},
          {"error 1:20 Syntax error: \"Can not set value for default instance twice\" expected but \"20\" "
           "found"}},
-        {"valueRecordDef (10 @heavy:20) V;", {}, {"error 1:20 Syntax error: Unexpected \"@\""}},
-        {"valueRecordDef (wght=900:20) V;", {}, {"error 1:17 Syntax error: Unexpected \"wght\""}},
+        {"valueRecordDef (10 @heavy:20) V;", {}, {"error 1:21 Syntax error: Location \"heavy\" not found"}},
+        {"valueRecordDef (wght=900:20) V;", {}, {"error 1:22 Syntax error: \"unit suffix\" expected"}},
         {"valueRecordDef <NULL> V;", {}, {"error 1:17 Syntax error: Null value record not implemented"}},
         {"valueRecordDef <1 2 3 4 <device 8 1>> V;", {}, {"error 1:25 Syntax error: Not supported"}},
         {"valueRecordDef <1 2 3> V;", {}, {"error 1:22 Syntax error: Unexpected \">\""}},
@@ -198,7 +198,9 @@ TEST_F(FEAValues, AnchorForms) {
          {"warning 1:15 Ignore unoffical fea code \"$y\"", "hint 1:21 Unreferenced class \"M\""}},
         {"anchorDef 40000 0 A;", {}, {"error 1:11 Syntax error: Value out of bounds (-32768..32767)"}},
         {"anchorDef - 5 0 A;", {}, {"error 1:11 Syntax error: Unexpected \"-\""}},
-        {"anchorDef 100 (@light:5 @bold:9) A;", {}, {"error 1:16 Syntax error: Unexpected \"@\""}},
+        {"anchorDef 100 (@light:5 @bold:9) A;",
+         {},
+         {"error 1:17 Syntax error: Location \"light\" not found"}},
         // A lone number in a list of pairs names no master: it is passed over.
         {"anchorDef (<1 2> 3) A;", {"A: 1 2"}, {"hint 1:1 Unreferenced named anchor \"A\""}},
         {"anchorDef 1 (<1 2>) A;", {}, {"error 1:14 Syntax error: Invalid format"}},

@@ -17,10 +17,20 @@ std::unique_ptr<TAbstractOTLFParser<TFEAToken>> TFEACompiler::CreateParser() {
 
 void TFEACompiler::FeatureSetParsed(TAbstractOTLFParser<TFEAToken>& aParser) {
     auto& parser = static_cast<TFEAParser&>(aParser);
-    if (fApplyTableEdits) {
-        parser.ApplyTableEdits();
-    } else {
+    if (!fApplyTableEdits || fSyntaxCheck) {
         parser.DiscardTableEdits();
+    } else if (fDeferFontEdits) {
+        // Made by the font's owner on its own thread.
+        std::vector<TFEATableEdit> edits = parser.TakeTableEdits();
+        if (!edits.empty()) {
+            fPendingFontEdits.push_back([edits = std::move(edits)]() {
+                for (const TFEATableEdit& edit : edits) {
+                    edit.Apply(*edit.Font);
+                }
+            });
+        }
+    } else {
+        parser.ApplyTableEdits();
     }
 }
 

@@ -30,9 +30,13 @@ TFEAParser::TFEAParser(TTokenList<TFEAToken>* aTokens, TCompilerOutput<TFEAToken
     RegisterGlyphStatements(*this);
     RegisterLookupStatements(*this);
     RegisterValueStatements(*this);
+    RegisterVariationStatements(*this);
+    RegisterParameterAndTableStatements(*this);
 }
 
-TFEAParser::~TFEAParser() = default;
+TFEAParser::~TFEAParser() {
+    WithdrawNewMasters();
+}
 
 void TFEAParser::RemoveCommentTokens() {
     TFEAToken* token = fTokens->Last();
@@ -141,15 +145,34 @@ void TFEAParser::AddTableEdit(std::u16string_view aTable, std::function<void(TFo
     fPendingTableEdits.push_back({std::u16string(aTable), std::move(aApply)});
 }
 
+void TFEAParser::DiscardTableEdits() {
+    WithdrawNewMasters();
+    fPendingTableEdits.clear();
+}
+
 void TFEAParser::ApplyTableEdits() {
+    WithdrawNewMasters();
     std::vector<TFEATableEdit> edits;
     edits.swap(fPendingTableEdits);
-    if (fFontContainer == nullptr) {
-        return;
-    }
     for (TFEATableEdit& edit : edits) {
-        edit.Apply(*fFontContainer);
+        TFontContainer* font = edit.Font != nullptr ? edit.Font : fFontContainer;
+        if (font != nullptr) {
+            edit.Apply(*font);
+        }
     }
+}
+
+std::vector<TFEATableEdit> TFEAParser::TakeTableEdits() {
+    WithdrawNewMasters();
+    std::vector<TFEATableEdit> edits;
+    edits.swap(fPendingTableEdits);
+    std::erase_if(edits, [this](TFEATableEdit& aEdit) {
+        if (aEdit.Font == nullptr) {
+            aEdit.Font = fFontContainer;
+        }
+        return aEdit.Font == nullptr;
+    });
+    return edits;
 }
 
 bool TFEAParser::DoParseFeatureSet(TTokenList<TFEAToken>* aTokens, TOpenTypeFeatureSet* aFeatureSet) {
@@ -168,6 +191,7 @@ bool TFEAParser::DoParseFeatureSet(TTokenList<TFEAToken>* aTokens, TOpenTypeFeat
         UpdateProgress(fWalker->GetProgress());
         fWalker->Next();
     }
+    BuildAaltLookups();
     RemoveEmptyClasses();
     return true;
 }

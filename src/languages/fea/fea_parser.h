@@ -10,6 +10,7 @@
 // Table blocks never change the font while the source is parsed: their edits are queued and applied by
 // ApplyTableEdits, which the compiler calls once a compile (not a syntax check) has succeeded.
 
+#include "languages/fea/fea_parser_aalt.h"
 #include "languages/fea/fea_parser_bookkeeping.h"
 #include "languages/fea/fea_parser_positioning.h"
 #include "languages/fea/fea_parser_values.h"
@@ -32,9 +33,14 @@
 namespace qm {
 
 class TAnchorClass;
+class TAbstractGSUBSimpleLookupSub;
+class TNameInfoList;
+class TOpenTypeFeature;
+enum class TGlyphOpenTypeType : uint8_t;
 class TContextRule;
 class TOTGPOSAnchor;
 class TFontContainer;
+class TFontMasters;
 class TGlobalMetrics;
 class TGlyphClass;
 class TGlyphClassReferenceList;
@@ -60,6 +66,8 @@ struct TFEADispatchTable {
 struct TFEATableEdit {
     std::u16string Table;
     std::function<void(TFontContainer& aFont)> Apply;
+    // The font the edit is made to; none: the parser's font.
+    TFontContainer* Font = nullptr;
 };
 
 extern template class TAbstractOTLFParser<TFEAToken>;
@@ -100,7 +108,9 @@ public:
     const std::vector<TFEATableEdit>& PendingTableEdits() const { return fPendingTableEdits; }
     // Applies the queued edits to the font in their order and empties the queue.
     void ApplyTableEdits();
-    void DiscardTableEdits() { fPendingTableEdits.clear(); }
+    void DiscardTableEdits();
+    // The queued edits, each naming its font, and the queue emptied: for a font edited later.
+    std::vector<TFEATableEdit> TakeTableEdits();
 
     // Path of the source; include statements resolve against its folder.
     std::u16string fFEAPath;
@@ -182,7 +192,7 @@ public:
     // only "<" x y ">" pairs are read here); the pivot ends on the last token used.
     void ParseAnchorCoordinates(TVarAnchorLayers& aLayers);
     // One parenthesised list of per-master coordinates, entered on "(", left on ")".
-    void ParseAnchorMasterList(TOTGPOSAnchor* aDefault, int32_t& aState);
+    void ParseAnchorMasterList(TVarAnchorLayers& aLayers, TOTGPOSAnchor* aDefault, int32_t& aState);
     // The number at the pivot (a minus sign before it makes it negative), within the bounds.
     int32_t ParseInteger(int32_t aMinimum, int32_t aMaximum);
     void SetGlyphAnchor(TGlyphContainer* aGlyph, TAnchorClass* aAnchorClass, bool aMark,
@@ -373,10 +383,10 @@ private:
     TFontMaster* DefaultValueMaster();
     // A rule of a feature whose lone numbers adjust the vertical advance.
     bool InVerticalFeature() const;
-    // "(" entries ")": only the default master's value is read here.
-    void ParseVariableValue(TOTGPOSValue& aDefault, TValueFormat aAdvance);
+    // "(" entries ")": the default master's value and the values at locations.
+    void ParseVariableValue(TGPOSValueLayers& aLayers, TOTGPOSValue& aDefault, TValueFormat aAdvance);
     // One of the four numbers of "<" ... ">", plain or as a parenthesised list.
-    void ParseValueField(TOTGPOSValue& aDefault, TValueFormat aField);
+    void ParseValueField(TGPOSValueLayers& aLayers, TOTGPOSValue& aDefault, TValueFormat aField);
     // The first use of a named definition.
     void NoteNamedReference(TObjectExData* aDefinition, TFEAToken* aToken);
 
@@ -412,6 +422,149 @@ private:
     TAnchorDefs fAnchorDefs;
     TValueRecordDefs fValueRecordDefs;
     TConditionSets fConditionSets;
+
+    // ---- variable-font statements, locations, STAT statements and per-master metric values
+public:
+    const TDSLocations& LocationDefs() const { return fLocationDefs; }
+    // The masters values at new locations were given for: the font adds them once the compile
+    // succeeded.
+    const std::vector<TFontMaster*>& NewMasters() const { return fNewMasters; }
+    // A decimal number at aToken (the pivot); a minus sign without a space after it makes it negative
+    // and the number is the token after it. The pivot ends on the number.
+    double ParseDecimal(TFEAToken* aToken);
+    // ParseDecimal with a warning (the value kept) when it lies outside the bounds.
+    double ParseBoundedDecimal(TFEAToken* aToken, double aMinimum, double aMaximum);
+    // The pivot's text without one leading backslash, cut to four characters; does not advance.
+    TTag ReadTagValue();
+    // A location expression starting on its first axis tag; the pivot ends on its last value.
+    std::unique_ptr<TDSLocation> ParseLocation();
+    // One axis value at the pivot: number, unit letter and position specifier.
+    void ParseLocationValue(TAxisValue& aValue);
+    std::u16string ParseLocationName();
+    // The named location at the pivot; a syntax error when there is none.
+    TDSLocation* FindLocation();
+    // The features of that tag some language of some script lists, each once.
+    void CollectFeaturesByTag(std::vector<TOpenTypeFeature*>& aList, uint32_t aTag);
+    // A metric of every master, or a parenthesised per-master list, then ";"; entered on the field name.
+    // Metric numbers 0 .. 28 (see the table in the source).
+    void ParseMetricValue(TFEAToken* aToken, int32_t aMetric);
+    // The body of table STAT, entered on the tag; leaves the pivot on the closing tag.
+    void ParseTableSTAT();
+    void ParseStatDesignAxis();
+    void ParseStatAxisValue();
+    uint16_t ParseStatAxisValueFlags();
+    void ParseStatElidedFallbackName();
+
+protected:
+    void ParseConditionSet();
+    void ParseVariation();
+    void ParseLocationDef();
+
+private:
+    static void RegisterVariationStatements(TFEAParser& aParser);
+    // The used axis of the feature set's font with the tag, or none.
+    TVariationAxis* FindFontAxis(const TTag& aTag) const;
+    // The master a located value belongs to: "@" and a location name, or a location expression, then
+    // ":"; the pivot ends on the first token of the value. None (with a warning) when the value cannot
+    // be stored: the location names an axis the font lacks, or a new master is needed and the font's
+    // tables are not to be changed.
+    TFontMaster* ParseLocatedMaster();
+    TFontMaster* MasterAtLocation(const TDSLocation& aLocation, TFEAToken* aToken);
+    // Fields of the value record being read that a located entry set, per master layer's value.
+    void NoteLocatedField(TOTGPOSValue* aValue, TValueFormat aField);
+    // Every located value of the record takes the default's value for the fields it was not given.
+    void FillLocatedFields(const TOTGPOSValue& aDefault);
+    // The coordinates (bit 0 x, bit 1 y) a located entry gave the master's anchor.
+    void NoteLocatedCoordinates(TOTGPOSAnchor* aAnchor, uint8_t aGiven);
+
+    // The new masters leave the font's list again; their table edits (and this parser) hold them.
+    void WithdrawNewMasters();
+
+    std::vector<TFontMaster*> fNewMasters;
+    // Per new master not yet withdrawn: where it goes when it leaves the font's list.
+    std::vector<std::shared_ptr<std::unique_ptr<TFontMaster>>> fNewMasterHolders;
+    std::vector<std::shared_ptr<std::unique_ptr<TFontMaster>>> fWithdrawnMasters;
+    // The font's master list the new masters were added to.
+    TFontMasters* fNewMastersOf = nullptr;
+    std::vector<std::pair<TOTGPOSValue*, uint8_t>> fLocatedFields;
+    std::vector<std::pair<TOTGPOSAnchor*, uint8_t>> fLocatedCoordinates;
+    // The axis tags of this parse's DesignAxis statements: AxisValue statements may name them.
+    std::vector<TTag> fDesignAxisTags;
+
+    // ---- feature parameters, name records, table blocks and the aalt feature
+public:
+    // The body of the size feature, entered on the first token after "{", left on "}".
+    void ParseSizeFeature();
+    // Entered on the identifier featureNames (cvParameters); the pivot ends on the block's ";".
+    void ParseFeatureNames(const std::u16string& aTagText);
+    void ParseCvParameters(const std::u16string& aTagText);
+    // A braced list of name statements into aList under aNameIndex; the pivot ends on the ";" after "}".
+    void ParseFeatureParamNames(TNameInfoList& aList, int32_t aNameIndex);
+    // What follows the keyword of a name statement, from the pivot up to and including ";".
+    TFEANameRecord ParseNameRecord();
+    // The text of a quoted name string with its escapes resolved.
+    std::u16string ParseNameString(const TFEAToken* aToken);
+    // The parameters of that name (made of the kind when new) become the feature block's.
+    TFeatureParam* ForceFeatureParam(TFEAToken* aToken, std::u16string_view aName, TFeatureParamType aKind);
+    // Integers (decimal or "0x" hexadecimal) up to ";", each once; the pivot ends on ";".
+    void ParseIntegerList(std::vector<int32_t>& aList);
+
+    // The pivot as an integer ("0x" hexadecimal, a leading 0 octal, else decimal) within the bounds
+    // (else a syntax error at aToken); advances.
+    int32_t ParseBoundedInteger(const TFEAToken* aToken, int32_t aMin, int32_t aMax);
+    // The pivot as an integer, "0x" hexadecimal or the standard conversion; does not advance.
+    int32_t ParseHexInteger();
+    // The pivot through the standard conversion; does not advance.
+    int32_t ReadPlainInteger();
+    // aCount integers, one per token; the pivot ends on the token after the last.
+    void ReadIntegers(std::vector<int32_t>& aList, int32_t aCount);
+    // Bit numbers up to ";" as four 32-bit words; the pivot ends on ";".
+    std::array<uint32_t, 4> ParseBitList(int32_t aMin, int32_t aMax);
+
+    // The table statement, entered on the keyword, left on the final ";".
+    void ParseTable();
+    void ParseTableGDEF();
+    void ParseTableName();
+    void ParseTableHead();
+    void ParseTableHhea();
+    void ParseTableVhea();
+    void ParseTableOS2();
+    // Whether the glyph is of the type: the type GlyphClassDef gave it in this parse, else its own.
+    TGlyphOpenTypeType EffectiveGlyphType(const TGlyphContainer* aGlyph) const;
+
+    // The aalt feature's body, entered on the first token after "{", left on "}".
+    void ParseAaltFeature();
+    void PrepareAaltFeature();
+    void ParseAaltSubstitution();
+    void AddAaltEntry(TFEAToken* aToken, const TGSUBSimpleItem* aItem);
+    void AddAaltFeature(uint32_t aTag);
+    // The lookup joins the aalt collection when the tag was named in the aalt block so far.
+    void AddAaltLookup(uint32_t aTag, TAbstractFeatureSetLookup* aLookup);
+    // The aalt feature's single and alternate lookups from the collected substitutions.
+    void BuildAaltLookups();
+    const TAaltGroups& AaltGroups() const { return *fAaltGroups; }
+
+private:
+    static void RegisterParameterAndTableStatements(TFEAParser& aParser);
+    // Queues a table edit made while aTable's block was read, with the warning when no font is set.
+    void ParseTableBody(const std::function<void(const TFEAToken* aField)>& aField);
+    void ParseOS2Field(const TFEAToken* aField);
+    // Queues the glyph types of the last GlyphClassDef for the feature set's font (the others get none).
+    void AddGlyphTypeEdit();
+    // One ligature caret position into aLayers' default master (a per-master list: into each master
+    // named); the pivot ends on its last token.
+    void ParseCaretValue(TVarAnchorLayers& aLayers);
+
+    TOpenTypeFeature* fOpenTypeFeatureAalt = nullptr;
+    TAbstractFeatureSetLookup* fLookupAaltSingle = nullptr;
+    TAbstractGSUBSimpleLookupSub* fLookupAaltSingleSub = nullptr;
+    TAbstractFeatureSetLookup* fLookupAaltAlternate = nullptr;
+    TAbstractGSUBSimpleLookupSub* fLookupAaltAlternateSub = nullptr;
+    std::vector<uint32_t> fAaltFeatures;
+    std::unique_ptr<TAaltGroups> fAaltGroups = std::make_unique<TAaltGroups>();
+    // The glyph types the GlyphClassDef statements of this parse give, applied with the table edits.
+    std::unordered_map<const TGlyphContainer*, TGlyphOpenTypeType> fPendingGlyphTypes;
+    bool fGlyphClassDefSeen = false;
 };
 
 } // namespace qm

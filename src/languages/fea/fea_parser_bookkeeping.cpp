@@ -516,6 +516,7 @@ void TFEAParser::PrepareLookup(TFEAToken* aToken, TFeatureSetLookupClass aLookup
     }
     if (fProvider.InFeature()) {
         AddToLookupOrder(lookup);
+        AddAaltLookup(fProvider.fFeatureTag, lookup);
     }
 }
 

@@ -252,11 +252,10 @@ void TFEAParser::ParseFeature() {
     }
     fWalker->NextExpectType(TFEATokenType::ttCurlyBracketOpen);
     fWalker->NextCheckEOF();
-    if (tag == kTagSize || tag == kTagAalt) {
-        // Their own grammars; an empty body is all that is read here.
-        if (fWalker->Pivot()->fTokenType != TFEATokenType::ttCurlyBracketClose) {
-            fErrors->RaiseUnExpectError(fWalker->Pivot());
-        }
+    if (tag == kTagSize) {
+        ParseSizeFeature();
+    } else if (tag == kTagAalt) {
+        ParseAaltFeature();
     } else {
         ParseFeatureBody(tagToken, tag);
     }

@@ -543,6 +543,7 @@ void TFEAParser::ParseAnchorCoordinates(TVarAnchorLayers& aLayers) {
         fErrors->RaiseSyntaxError(fWalker->Pivot(), u"The font has no default master for the anchor");
     }
     TOTGPOSAnchor* anchor = aLayers.ForceMaster(master, false)->Anchors()->ForceAnchor(0);
+    fLocatedCoordinates.clear();
     // 0: nothing read, 1: x read, 2: y read, 3: pairs read.
     int32_t state = 0;
     for (;;) {
@@ -551,7 +552,7 @@ void TFEAParser::ParseAnchorCoordinates(TVarAnchorLayers& aLayers) {
             if (state == 1) {
                 state = 2;
             }
-            ParseAnchorMasterList(anchor, state);
+            ParseAnchorMasterList(aLayers, anchor, state);
         } else {
             const int32_t value = ParseInteger(-32768, 32767);
             if (state == 0) {
@@ -565,34 +566,73 @@ void TFEAParser::ParseAnchorCoordinates(TVarAnchorLayers& aLayers) {
             }
         }
         if (state >= 2) {
-            return;
+            break;
         }
         fWalker->NextCheckEOF();
     }
+    // A coordinate a master was not given is the default's: it does not vary.
+    for (const auto& [located, given] : fLocatedCoordinates) {
+        if (located == anchor) {
+            continue;
+        }
+        if ((given & 1) == 0) {
+            located->fXCoord = anchor->fXCoord;
+        }
+        if ((given & 2) == 0) {
+            located->fYCoord = anchor->fYCoord;
+        }
+    }
+    fLocatedCoordinates.clear();
 }
 
-void TFEAParser::ParseAnchorMasterList(TOTGPOSAnchor* aDefault, int32_t& aState) {
+void TFEAParser::ParseAnchorMasterList(TVarAnchorLayers& aLayers, TOTGPOSAnchor* aDefault, int32_t& aState) {
     for (;;) {
         fWalker->NextCheckEOF();
         const TFEAToken* token = fWalker->Pivot();
         if (token->fTokenType == TFEATokenType::ttParenthesisClose) {
             return;
         }
-        if (token->fTokenType == TFEATokenType::ttAt) {
-            // The values of other masters name a location; the location syntax is not read here.
-            fErrors->RaiseUnExpectError(token);
+        // A value for a location the font cannot hold is read into a scratch anchor.
+        TOTGPOSAnchor dropped;
+        TOTGPOSAnchor* target = nullptr;
+        if (token->fTokenType == TFEATokenType::ttLesserThan || IsNumberToken()) {
+            target = aDefault;
+        } else if (token->fTokenType == TFEATokenType::ttAt ||
+                   token->fTokenType == TFEATokenType::ttIdentifier) {
+            TFontMaster* master = ParseLocatedMaster();
+            target =
+                master != nullptr ? aLayers.ForceMaster(master, false)->Anchors()->ForceAnchor(0) : &dropped;
         }
-        if (token->fTokenType == TFEATokenType::ttLesserThan) {
-            if (aState == 0) {
-                aState = 3;
-            } else if (aState != 3) {
-                fErrors->RaiseSyntaxError(token, u"Invalid format");
+        if (target != nullptr) {
+            uint8_t given = 0;
+            if (fWalker->Pivot()->fTokenType == TFEATokenType::ttLesserThan) {
+                if (aState == 0) {
+                    aState = 3;
+                } else if (aState != 3) {
+                    fErrors->RaiseSyntaxError(fWalker->Pivot(), u"Invalid format");
+                }
+                fWalker->NextCheckEOF();
+                target->fXCoord = static_cast<int16_t>(ParseInteger(-32768, 32767));
+                fWalker->NextCheckEOF();
+                target->fYCoord = static_cast<int16_t>(ParseInteger(-32768, 32767));
+                fWalker->NextExpectType(TFEATokenType::ttGreaterThan);
+                given = 3;
+            } else {
+                if (aState == 0) {
+                    aState = 1;
+                }
+                const int32_t value = ParseInteger(-32768, 32767);
+                if (aState == 1) {
+                    target->fXCoord = static_cast<int16_t>(value);
+                    given = 1;
+                } else if (aState == 2) {
+                    target->fYCoord = static_cast<int16_t>(value);
+                    given = 2;
+                }
             }
-            fWalker->NextCheckEOF();
-            aDefault->fXCoord = static_cast<int16_t>(ParseInteger(-32768, 32767));
-            fWalker->NextCheckEOF();
-            aDefault->fYCoord = static_cast<int16_t>(ParseInteger(-32768, 32767));
-            fWalker->NextExpectType(TFEATokenType::ttGreaterThan);
+            if (target != aDefault && target != &dropped) {
+                NoteLocatedCoordinates(target, given);
+            }
         }
         const TFEAToken* next = TokenAfter(fWalker->Pivot());
         if (next != nullptr && next->fTokenType == TFEATokenType::ttParenthesisClose) {

@@ -263,6 +263,7 @@ void TFEAParser::ParseLookupBlock() {
         if (fProvider.InFeature()) {
             std::unordered_set<const TAbstractFeatureSetLookup*> seen;
             AddReferencedLookupToOrder(existing, seen);
+            AddAaltLookup(fProvider.fFeatureTag, existing);
         }
         fProvider.AddLookup(existing);
         return;

@@ -118,6 +118,7 @@ bool TFEAParser::InVerticalFeature() const {
 
 void TFEAParser::ParseValueRecord(TGPOSValueLayers& aLayers) {
     aLayers.SetEmpty();
+    fLocatedFields.clear();
     TOTGPOSValue& value = *aLayers.ForceMaster(DefaultValueMaster(), false)->Value();
     const TValueFormat advance = InVerticalFeature() ? TValueFormat::vfYAdvance : TValueFormat::vfXAdvance;
     const TFEAToken* token = fWalker->Pivot();
@@ -127,7 +128,8 @@ void TFEAParser::ParseValueRecord(TGPOSValueLayers& aLayers) {
         return;
     }
     if (token->fTokenType == TFEATokenType::ttParenthesisOpen) {
-        ParseVariableValue(value, advance);
+        ParseVariableValue(aLayers, value, advance);
+        FillLocatedFields(value);
         return;
     }
     if (token->fTokenType != TFEATokenType::ttLesserThan) {
@@ -142,13 +144,14 @@ void TFEAParser::ParseValueRecord(TGPOSValueLayers& aLayers) {
             if (i > 0) {
                 fWalker->NextCheckEOF();
             }
-            ParseValueField(value, kFields[i]);
+            ParseValueField(aLayers, value, kFields[i]);
         }
         fWalker->NextCheckEOF();
         if (fWalker->Pivot()->fTokenType == TFEATokenType::ttLesserThan) {
             fErrors->RaiseSyntaxError(fWalker->Pivot(), u"Not supported");
         }
         fWalker->CheckPivotType(TFEATokenType::ttGreaterThan);
+        FillLocatedFields(value);
         return;
     }
     if (token->IsKeyword(TFEAKeyword::kwNULL)) {
@@ -171,7 +174,10 @@ void TFEAParser::ParseValueRecord(TGPOSValueLayers& aLayers) {
     fWalker->NextExpectType(TFEATokenType::ttGreaterThan);
 }
 
-void TFEAParser::ParseVariableValue(TOTGPOSValue& aDefault, TValueFormat aAdvance) {
+void TFEAParser::ParseVariableValue(TGPOSValueLayers& aLayers, TOTGPOSValue& aDefault,
+                                    TValueFormat aAdvance) {
+    static constexpr TValueFormat kFields[] = {TValueFormat::vfXPlacement, TValueFormat::vfYPlacement,
+                                               TValueFormat::vfXAdvance, TValueFormat::vfYAdvance};
     bool defaultSet = false;
     for (;;) {
         fWalker->NextCheckEOF();
@@ -179,30 +185,38 @@ void TFEAParser::ParseVariableValue(TOTGPOSValue& aDefault, TValueFormat aAdvanc
         if (token->fTokenType == TFEATokenType::ttParenthesisClose) {
             return;
         }
-        const bool isFour = token->fTokenType == TFEATokenType::ttLesserThan;
-        if (!isFour && !IsNumberToken()) {
-            // Values for other masters name a location; the location syntax is not read here.
-            fErrors->RaiseUnExpectError(token);
+        TOTGPOSValue* target = &aDefault;
+        // A value for a location the font cannot hold is read into a scratch value.
+        TOTGPOSValue dropped;
+        const bool located = token->fTokenType != TFEATokenType::ttLesserThan && !IsNumberToken();
+        if (located) {
+            TFontMaster* master = ParseLocatedMaster();
+            target = master != nullptr ? aLayers.ForceMaster(master, false)->Value() : &dropped;
+        } else {
+            if (defaultSet) {
+                fErrors->RaiseExpectError(token, u"Can not set value for default instance twice");
+            }
+            defaultSet = true;
         }
-        if (defaultSet) {
-            fErrors->RaiseExpectError(token, u"Can not set value for default instance twice");
-        }
-        defaultSet = true;
-        if (!isFour) {
-            aDefault.SetValueByFormat(aAdvance, ParseInteger(-32768, 32767));
+        if (fWalker->Pivot()->fTokenType != TFEATokenType::ttLesserThan) {
+            target->SetValueByFormat(aAdvance, ParseInteger(-32768, 32767));
+            if (target != &dropped) {
+                NoteLocatedField(target, aAdvance);
+            }
             continue;
         }
-        static constexpr TValueFormat kFields[] = {TValueFormat::vfXPlacement, TValueFormat::vfYPlacement,
-                                                   TValueFormat::vfXAdvance, TValueFormat::vfYAdvance};
         for (TValueFormat field : kFields) {
             fWalker->NextCheckEOF();
-            aDefault.SetValueByFormat(field, ParseInteger(-32768, 32767));
+            target->SetValueByFormat(field, ParseInteger(-32768, 32767));
+            if (target != &dropped) {
+                NoteLocatedField(target, field);
+            }
         }
         fWalker->NextExpectType(TFEATokenType::ttGreaterThan);
     }
 }
 
-void TFEAParser::ParseValueField(TOTGPOSValue& aDefault, TValueFormat aField) {
+void TFEAParser::ParseValueField(TGPOSValueLayers& aLayers, TOTGPOSValue& aDefault, TValueFormat aField) {
     if (fWalker->Pivot()->fTokenType != TFEATokenType::ttParenthesisOpen) {
         aDefault.SetValueByFormat(aField, ParseInteger(-32768, 32767));
         return;
@@ -213,11 +227,71 @@ void TFEAParser::ParseValueField(TOTGPOSValue& aDefault, TValueFormat aField) {
         if (token->fTokenType == TFEATokenType::ttParenthesisClose) {
             return;
         }
+        TOTGPOSValue* target = &aDefault;
+        TOTGPOSValue dropped;
         if (!IsNumberToken()) {
-            fErrors->RaiseUnExpectError(token);
+            TFontMaster* master = ParseLocatedMaster();
+            target = master != nullptr ? aLayers.ForceMaster(master, false)->Value() : &dropped;
         }
-        aDefault.SetValueByFormat(aField, ParseInteger(-32768, 32767));
+        target->SetValueByFormat(aField, ParseInteger(-32768, 32767));
+        if (target != &dropped) {
+            NoteLocatedField(target, aField);
+        }
     }
+}
+
+void TFEAParser::NoteLocatedField(TOTGPOSValue* aValue, TValueFormat aField) {
+    uint8_t bit = 0;
+    switch (aField) {
+    case TValueFormat::vfXPlacement:
+        bit = 1;
+        break;
+    case TValueFormat::vfYPlacement:
+        bit = 2;
+        break;
+    case TValueFormat::vfXAdvance:
+        bit = 4;
+        break;
+    case TValueFormat::vfYAdvance:
+        bit = 8;
+        break;
+    default:
+        return;
+    }
+    for (auto& [value, given] : fLocatedFields) {
+        if (value == aValue) {
+            given |= bit;
+            return;
+        }
+    }
+    fLocatedFields.emplace_back(aValue, bit);
+}
+
+void TFEAParser::FillLocatedFields(const TOTGPOSValue& aDefault) {
+    static constexpr TValueFormat kFields[] = {TValueFormat::vfXPlacement, TValueFormat::vfYPlacement,
+                                               TValueFormat::vfXAdvance, TValueFormat::vfYAdvance};
+    // A field a master was not given is the default's: it does not vary.
+    for (const auto& [value, given] : fLocatedFields) {
+        if (value == &aDefault) {
+            continue;
+        }
+        for (int32_t i = 0; i < 4; ++i) {
+            if ((given & (1 << i)) == 0) {
+                value->SetValueByFormat(kFields[i], aDefault.ValueByFormat(kFields[i]));
+            }
+        }
+    }
+    fLocatedFields.clear();
+}
+
+void TFEAParser::NoteLocatedCoordinates(TOTGPOSAnchor* aAnchor, uint8_t aGiven) {
+    for (auto& [anchor, given] : fLocatedCoordinates) {
+        if (anchor == aAnchor) {
+            given |= aGiven;
+            return;
+        }
+    }
+    fLocatedCoordinates.emplace_back(aAnchor, aGiven);
 }
 
 void TFEAParser::NoteNamedReference(TObjectExData* aDefinition, TFEAToken* aToken) {
