@@ -13,6 +13,7 @@
 #include "layout/model/feature_tags.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/variation_axes.h"
