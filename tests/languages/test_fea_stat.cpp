@@ -149,6 +149,8 @@ TEST_F(FEAStat, DesignAxesElidedNamesAndTheirMessages) {
               "  DesignAxis ital 2 { name \"Italic\"; };\n"
               "  ElidedFallbackName { name \"Regular\"; };\n"
               "  AxisValue { location ital 1; location wdth 100; flag Unknown; name \"Italic\"; };\n"
+              "  AxisValue { location wdth 100; name \"Normal\"; };\n"
+              "  AxisValue { name \"Nowhere\"; };\n"
               "} STAT;"))
         << FirstError();
     EXPECT_EQ(Warnings(),
@@ -156,7 +158,8 @@ TEST_F(FEAStat, DesignAxesElidedNamesAndTheirMessages) {
                   "warning 2:69 Ignoring obsolete name platform; only Windows platform (3) is used",
                   "warning 5:41 Axis wdth not found",
                   "warning 5:56 axis flag value \"Unknown\" is not "
-                  "supported"}));
+                  "supported",
+                  "warning 6:24 Axis wdth not found", "warning 7:31 AxisValue without location dropped"}));
     const TVariationAxes& axes = *fFont.VariationAxes();
     ASSERT_EQ(axes.Count(), 3);
     EXPECT_EQ(axes[0]->axisOrdering, 1);

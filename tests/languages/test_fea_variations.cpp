@@ -238,6 +238,17 @@ TEST_F(FEAVariations, VariationOfAnUnregisteredTagAddsTheRegisteredFeature) {
     EXPECT_EQ(set.Features()->Count(), 2);
 }
 
+TEST_F(FEAVariations, VariationBlockLookupsOfEveryLanguageJoinTheAlternate) {
+    ASSERT_TRUE(Parse("languagesystem DFLT dflt;\nlanguagesystem latn dflt;\nlanguagesystem latn TRK ;\n"
+                      "conditionset heavy { wght 700 900; } heavy;\n"
+                      "variation rvrn heavy { sub a by b; script latn; language TRK; sub c by d; } rvrn;\n"))
+        << FirstError();
+    const TVarFeatureSubstitutions& substitutions =
+        *fFont.FeatureSet()->Variations()->Items(0)->Substitutions();
+    ASSERT_EQ(substitutions.Count(), 1);
+    EXPECT_EQ(substitutions.Items(0)->FeatureTo()->Lookups()->Count(), 2);
+}
+
 TEST_F(FEAVariations, VariationErrors) {
     const std::pair<const char*, const char*> cases[] = {
         {"variation rvrn heavy { sub c by d; } rvrn;\nconditionset heavy { wght 700 900; } heavy;",

@@ -354,8 +354,22 @@ void TFEAParser::ParseStatAxisValue() {
             fErrors->RaiseUnExpectError(token);
         }
     }
+    TFEAToken* closeToken = fWalker->Pivot();
     fWalker->NextCheckEOF();
+    if (entry.Values.empty()) {
+        // A STAT axis value names the place it describes; without one there is nothing to write.
+        fErrors->RaiseWarning(closeToken, u"AxisValue without location dropped");
+        return;
+    }
     AddTableEdit(u"STAT", [entry](TFontContainer& aFont) {
+        const bool anyAxis =
+            std::any_of(entry.Values.begin(), entry.Values.end(), [&aFont](const auto& aItem) {
+                return aFont.VariationAxes()->FindByTag(aItem.first) != nullptr;
+            });
+        if (!anyAxis) {
+            // Warned about where its axis was named.
+            return;
+        }
         TStatAxisValue* value = aFont.StyleAttributes()->StatAxisValues.AddStatAxisValue();
         value->format = entry.Format;
         value->SetFlags(entry.Flags);

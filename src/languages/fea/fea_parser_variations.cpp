@@ -13,10 +13,12 @@
 #include "layout/model/feature_tags.h"
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/variation_axes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
@@ -219,7 +221,18 @@ void TFEAParser::ParseVariation() {
     CloseSubTable(fHelperLookup);
 
     const TOpenTypeFeatureTagRec tagRec(tag);
-    const std::vector<TAbstractFeatureSetLookup*> bodyLookups = fProvider.fLookups;
+    // The alternate feature is the same for every language: the lookups a script or language
+    // statement of the block gathered for one join it too, in the order they were made.
+    std::vector<TAbstractFeatureSetLookup*> bodyLookups = fProvider.fLookups;
+    for (const auto& scriptLookups : fProvider.fScriptsLookups) {
+        for (const auto& languageLookups : scriptLookups->fLanguagesLookups) {
+            for (TAbstractFeatureSetLookup* lookup : languageLookups->fLookups) {
+                if (std::find(bodyLookups.begin(), bodyLookups.end(), lookup) == bodyLookups.end()) {
+                    bodyLookups.push_back(lookup);
+                }
+            }
+        }
+    }
     fProvider.FeatureReset();
     // The feature used under the condition set: the replaced feature's own lookups (as the feature has
     // them now) and then the block's. Replacing a feature by the block's lookups alone would drop its
