@@ -6,6 +6,7 @@
 #include "fontdata/kinds/lookup_kinds.h"
 #include "languages/fea/compiler_front.h"
 #include "languages/otlfd/otlfd_parser.h"
+#include "languages/writers/otlfd_writer.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/model/context_lookup_base.h"
 #include "layout/model/context_rules.h"
@@ -51,6 +52,13 @@ protected:
     // The lookups Sc (a b c to their small capitals) and Move (a positioning) are
     // declared after the source, which references them first.
     bool Compile(const std::string& aSource, bool aMissingAsWarning = false) {
+        return CompileText(Utf8ToUtf16(aSource +
+                                       "\nlookup Sc { sub a -> a.sc; sub b -> b.sc; sub c -> c.sc; }\n"
+                                       "lookup Move { pos a <10>; }\n"),
+                           aMissingAsWarning);
+    }
+
+    bool CompileText(const std::u16string& aSource, bool aMissingAsWarning = false) {
         fMessages.clear();
         TOpenTypeCompiler front(fFont.FeatureSet());
         front.fFontContainer = &fFont;
@@ -60,11 +68,7 @@ protected:
         front.Output()->SetOnMessage(
             [this](TCompilerMessageLevel aLevel, const std::u16string& aMessage, int32_t aLine, int32_t aCol,
                    const std::u16string&) { OnMessage(aLevel, aMessage, aLine, aCol); });
-        front.CompileFeatureSet(TOpenTypeCompilerType::dcOTLFD,
-                                Utf8ToUtf16(aSource +
-                                            "\nlookup Sc { sub a -> a.sc; sub b -> b.sc; sub c -> c.sc; }\n"
-                                            "lookup Move { pos a <10>; }\n"),
-                                fSet);
+        front.CompileFeatureSet(TOpenTypeCompilerType::dcOTLFD, aSource, fSet);
         return front.CompileStatus() == TCompileStatus::csSucceeded && fSet != nullptr;
     }
 
@@ -203,6 +207,23 @@ TEST_F(OTLFDContextTest, RulesWithAMissingGlyphAreDroppedAndExclusionsLeaveItOut
     EXPECT_EQ(Dump(u"Ctx"), "ChainingContext\nsub Subtable 1 excl [] [a] []\n  [] [c] [] 0:Sc\n");
 }
 
+// Our otlfd writer's text of the compiled rules compiles to the same rules.
+TEST_F(OTLFDContextTest, TheWrittenRulesReadBackAlike) {
+    ASSERT_TRUE(
+        Compile("class @ab [a b];\n"
+                "lookup Ctx { include backtrack x @ab; include input y; include lookahead @ab;\n"
+                "  context (a b) c (d @class0); sub 0 Sc; context @ab c; sub 1 Sc; sub 0 Sc;\n"
+                "  ignore context (x) a; ignore context () (y x); }\n"
+                "lookup Placed { subtable One { context (x) a; sub 0 Move; } subtable { context a (y); sub 0 "
+                "Move; } }\n"
+                "lookup Rev { reverse context (a b) (c); sub Sc; reverse context () (d); sub Sc; }\n"))
+        << ::testing::PrintToString(fMessages);
+    const std::string before = Dump(u"Ctx") + Dump(u"Placed") + Dump(u"Rev");
+    const std::u16string text = TOTLFDDecompiler(fSet.get(), u"", u"").DecompileAll();
+    ASSERT_TRUE(CompileText(text)) << ::testing::PrintToString(fMessages) << Utf16ToUtf8(text);
+    EXPECT_EQ(Dump(u"Ctx") + Dump(u"Placed") + Dump(u"Rev"), before) << Utf16ToUtf8(text);
+}
+
 // The source of one lookup, edited as text: a call may only name a lookup the font already has.
 TEST_F(OTLFDContextTest, ALookupCompiledAloneCallsOnlyLookupsOfTheFont) {
     ASSERT_TRUE(Compile("lookup Ctx { context a; sub 0 Sc; }\n")) << ::testing::PrintToString(fMessages);
@@ -249,6 +270,7 @@ const TContextError kContextErrors[] = {
     {"subtable { context a; sub 0 Sc; } subtable { reverse context (a) (); sub "
      "Sc; } ",
      "1:59 Syntax error: Reverse not expected"},
+    {"context a; sub 0 Sc; reverse context (a) (); sub Sc;", "1:35 Syntax error: Reverse not expected"},
     {"reverse context (a) b (c); sub Sc;", "1:34 Syntax error: \";\" expected but \"b\" found"},
     {"reverse a;", "1:22 Syntax error: \"context\" expected but \"a\" found"},
     {"include foo a;", "1:22 Syntax error: \"keyword\" expected but \"foo\" found"},

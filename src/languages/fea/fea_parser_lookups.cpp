@@ -280,7 +280,7 @@ void TFEAParser::ParseLookupBlock() {
     fActiveLookup.fLookupToken = keyword;
     fActiveLookup.fLookupLabel = label;
     ParseLookupBody();
-    TFEAToken* closeToken = TokenAfter(fWalker->Pivot());
+    TFEAToken* closeToken = TTokenList<TFEAToken>::NextOf(fWalker->Pivot());
     const std::u16string closeLabel = ParseLabel();
     if (closeLabel != label) {
         fErrors->RaiseSyntaxError(closeToken, u"Lookup label mismatch \"%s\" \"%s\"", {label, closeLabel});

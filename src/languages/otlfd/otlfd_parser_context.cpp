@@ -136,7 +136,9 @@ void TOTLFDParser::ParseContextRules(TLookupBlock& aBlock) {
         TOTLFDToken* ruleToken = fWalker->Pivot();
         if (ruleToken->IsKeyword(KW::kwReverse)) {
             if (!reverse) {
-                if (lookup->SubTables().Count() != 1) {
+                // Only the lookup's first rule can make it reverse: rules read before as plain context
+                // rules would turn into reverse rules that keep their input and their indexes.
+                if (lookup->SubTables().Count() != 1 || subTable->Rules().Count() > 0) {
                     fErrors->RaiseSyntaxError(ruleToken, u"Reverse not expected");
                 }
                 lookup->SetParserIsReverse(true);

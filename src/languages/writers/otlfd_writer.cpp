@@ -487,7 +487,9 @@ void TOTLFDDecompiler::DecompileGPOSContext(TAbstractFeatureSetLookupSub* aSubTa
     }
     for (const TContextRule* rule : subTable->Rules()) {
         std::u16string line = rule->SubstTables().Count() == 0 ? u"ignore context" : u"context";
-        if (rule->BackTrack().Count() > 0) {
+        // The first parenthesised part is read as the backtrack: a lookahead right after the keyword
+        // needs an empty one before it.
+        if (rule->BackTrack().Count() > 0 || (rule->Input().Count() == 0 && rule->LookAhead().Count() > 0)) {
             line += u" (" + OTLFDClassReferences(rule->BackTrack(), true) + u")";
         }
         if (rule->Input().Count() > 0) {
@@ -546,7 +548,8 @@ void TOTLFDDecompiler::DecompileGSUBReverseChaining(TAbstractFeatureSetLookupSub
     const auto* subTable = CheckedCast<TGSUBRevChainingContextLookupSub>(aSubTable);
     const TContextRule& rule = subTable->Rule();
     std::u16string line = u"reverse context";
-    if (rule.BackTrack().Count() > 0) {
+    // The first parenthesised part is read as the backtrack: a lookahead alone needs an empty one first.
+    if (rule.BackTrack().Count() > 0 || rule.LookAhead().Count() > 0) {
         line += u" (" + OTLFDClassReferences(rule.BackTrack(), true) + u")";
     }
     if (rule.LookAhead().Count() > 0) {

@@ -13,9 +13,9 @@ Modes (first argument):
                          ots ok | ots failed TEXT
                          shape same N | shape differs OPTIONS TEXT: FEALIB | OURS
                        hb-shape's JSON (glyph ids, clusters, advances, offsets) is compared for every string
-                       of one to four of the characters the feature text names and for 500 random strings
-                       (seed 64) of the fixture's characters, with the default features and with every
-                       feature of the font on; N counts the strings compared.
+                       of one to four of the characters the feature text names (and acutecomb) and for
+                       500 random strings (seed 64) of the fixture's characters, with the default
+                       features and with every feature of the font on; N counts the strings compared.
   params NAME          prints the feature parameters feaLib builds from the case's feature text, one a line
                        and sorted: "size DESIGN SUBFAMILY START END" (decipoints), "size-name LANG TEXT",
                        "ss NN LANG TEXT", "cv NN label|tooltip|sample LANG TEXT", "cv NN param K LANG TEXT"
@@ -304,6 +304,18 @@ PARAMS["SizeSetsVariants"] = (
     "}; sub c by c.sc; } cv01;\n"
     "feature cv07 { cvParameters { FeatUILabelNameID { name \"Seven\"; }; Character 65; }; sub d by d.sc; } cv07;\n")
 
+PARAMS["BareSizeAndSharedSet"] = (
+    "script latn { feature Sz; feature A; feature B; }\n"
+    "feature Sz size { params Size; }\n"
+    "feature A ss02 { params Shared; }\n"
+    "feature B ss03 { params Shared; }\n"
+    "params Size sizeparams { designsize 120; }\n"
+    "params Shared ssetparams { name 1033 Shared; name 1031 Geteilt; }\n",
+    "languagesystem latn dflt;\n"
+    "feature size { parameters 12.0 0; } size;\n"
+    "feature ss02 { featureNames { name \"Shared\"; name 3 1 0x407 \"Geteilt\"; }; sub a by a.sc; } ss02;\n"
+    "feature ss03 { featureNames { name \"Shared\"; name 3 1 0x407 \"Geteilt\"; }; sub b by b.sc; } ss03;\n")
+
 
 def feature_text(text):
     return FEA_GLYPH_CLASSES + text
@@ -331,7 +343,8 @@ def framed(ours, path):
 
 def case_characters(font, text):
     names = {name: code for code, name in font.getBestCmap().items()}
-    words = set(re.findall(r"[A-Za-z_][A-Za-z0-9_.]*", text))
+    # A mark joins every case's characters, so that the short strings also try the lookup flags.
+    words = set(re.findall(r"[A-Za-z_][A-Za-z0-9_.]*", text)) | {"acutecomb"}
     return sorted(chr(names[w]) for w in words if w in names)
 
 
@@ -427,7 +440,7 @@ def params(name):
         if tag == "size":
             out.append("size %d %d %d %d" % (round(p.DesignSize * 10), p.SubfamilyID, round(p.RangeStart * 10),
                                              round(p.RangeEnd * 10)))
-            for lang, text in name_texts(font, p.SubfamilyNameID):
+            for lang, text in name_texts(font, p.SubfamilyNameID) if p.SubfamilyNameID else []:
                 out.append("size-name %d %s" % (lang, text))
         elif tag.startswith("ss"):
             for lang, text in name_texts(font, p.UINameID):
