@@ -159,6 +159,10 @@ const TRefusal kRefusals[] = {
      "error 1:42 Syntax error: Value out of bounds (1..255)"},
     {"lookup L { mark acute 1 2; pos f_i index 0 mark 3 4; }",
      "error 1:42 Syntax error: Value out of bounds (1..255)"},
+    // The first component of a ligature comes first: without it the glyph would never become a base.
+    {"lookup L { mark acute 1 2; pos f_i index 2 mark 3 4; }", "error 1:42 Syntax error: Unexpected \"2\""},
+    {"lookup L { mark acute 1 2; pos f_i index 1 mark 3 4; pos f_f_i index 2 mark 3 4; }",
+     "error 1:70 Syntax error: Unexpected glyph \"f_f_i\", expecting \"f_i\""},
     {"lookup L { mark acute 1 2; pos a mark 3 4; pos b mark 1 1;\n"
      "anchor top; mark grave 1 2; pos b mark 3 4; pos a mark 1 1; }",
      "error 2:33 Syntax error: Unexpected glyph \"b\", expecting \"a\""},

@@ -13,6 +13,8 @@
 #include "layout/model/lookup_lists.h"
 #include "rtl/strings.h"
 
+#include <optional>
+
 namespace qm {
 
 namespace {
@@ -143,6 +145,11 @@ TGlyphClass* TOTLFDParser::ClassByName(const std::u16string& aName) {
 bool TOTLFDParser::DoParseFeatureSet(TTokenList<TOTLFDToken>* aTokens, TOpenTypeFeatureSet* aFeatureSet) {
     (void)aTokens;
     (void)aFeatureSet;
+    // Glyph names are looked up through the font's name index while the source is read.
+    std::optional<TFastGlyphNameSearchScope> fastNames;
+    if (TFontContainer* font = fFeatureSet->FontContainer()) {
+        fastNames.emplace(*font);
+    }
     fClassesByName.clear();
     for (TGlyphClass* glyphClass : *fFeatureSet->GlyphClasses()) {
         if (glyphClass != nullptr && !glyphClass->IsSingleClass()) {
@@ -180,6 +187,10 @@ bool TOTLFDParser::DoParseLookup(TTokenList<TOTLFDToken>* aTokens, TAbstractFeat
         fAnchorBackup = fOwnAnchorBackup.get();
     }
     fPendingLookup = nullptr;
+    std::optional<TFastGlyphNameSearchScope> fastNames;
+    if (TFontContainer* font = fFeatureSet->FontContainer()) {
+        fastNames.emplace(*font);
+    }
     try {
         return ParseOneLookup(aLookup);
     } catch (...) {

@@ -212,6 +212,9 @@ void TOTLFDParser::ParseMarkBases(TGPOSMarkToXXXLookup* aLookup, TGPOSMarkToXXXL
                                   TAnchorClass* aAnchorClass, TGlyphClass* aBaseClass, bool aFirst) {
     (void)aSubTable;
     int32_t count = 0;
+    // The glyph of the section's last entry with component 1: the ligature every further component
+    // entry belongs to.
+    const TGlyphContainer* ligature = nullptr;
     fWalker->CheckPivotKeyword(KW::kwPos);
     while (fWalker->Pivot()->IsKeyword(KW::kwPos)) {
         fWalker->NextCheckEOF();
@@ -248,6 +251,12 @@ void TOTLFDParser::ParseMarkBases(TGPOSMarkToXXXLookup* aLookup, TGPOSMarkToXXXL
                     } else {
                         aBaseClass->AddGlyphByID(glyph->GlyphIndex());
                     }
+                } else if (ligature == nullptr) {
+                    // A further component before any first one: the glyph would never become a base.
+                    fErrors->RaiseUnExpectError(fWalker->Pivot());
+                } else if (ligature != glyph) {
+                    fErrors->RaiseSyntaxError(fWalker->Pivot(), u"Unexpected glyph \"%s\", expecting \"%s\"",
+                                              {glyph->fName, ligature->fName});
                 }
             } else {
                 const int32_t position = component == 1 ? count : count - 1;
@@ -262,6 +271,7 @@ void TOTLFDParser::ParseMarkBases(TGPOSMarkToXXXLookup* aLookup, TGPOSMarkToXXXL
             }
             if (component == 1) {
                 ++count;
+                ligature = glyph;
             }
         }
         fWalker->NextExpectKeyword(KW::kwMark);
