@@ -18,6 +18,29 @@
 
 namespace qm {
 
+namespace {
+
+// XML 1.0 holds no control characters but tab, line feed and carriage return, no U+FFFE or U+FFFF and no
+// lone surrogates: a font's names may, and a parser refuses the whole property list for one of them.
+std::u16string XmlCharactersOnly(std::u16string_view aText) {
+    std::u16string text;
+    text.reserve(aText.size());
+    for (size_t i = 0; i < aText.size(); ++i) {
+        const char16_t c = aText[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < aText.size() && aText[i + 1] >= 0xDC00 &&
+            aText[i + 1] <= 0xDFFF) {
+            text += c;
+            text += aText[++i];
+        } else if ((c >= 0x20 && c < 0xD800) || (c > 0xDFFF && c < 0xFFFE) || c == 0x09 || c == 0x0A ||
+                   c == 0x0D) {
+            text += c;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 TUFOFontInfoBase::~TUFOFontInfoBase() = default;
 
 void TUFOFontInfoBase::SetKeyFontInfo(TKeyFontInfo aValue) {
@@ -42,11 +65,11 @@ void TUFOFontInfoBase::AddLine(std::u16string_view aLine) {
 }
 
 void TUFOFontInfoBase::AddKey(std::u16string_view aKey) {
-    AddLine(Format(u"<key>%s</key>", {EscapeXml(aKey)}));
+    AddLine(Format(u"<key>%s</key>", {EscapeXml(XmlCharactersOnly(aKey))}));
 }
 
 void TUFOFontInfoBase::AddString(std::u16string_view aText) {
-    AddLine(Format(u"<string>%s</string>", {EscapeXml(aText)}));
+    AddLine(Format(u"<string>%s</string>", {EscapeXml(XmlCharactersOnly(aText))}));
 }
 
 void TUFOFontInfoBase::AddInteger(int64_t aValue) {

@@ -415,7 +415,13 @@ void TUFOExporter::PrepareGlyphFileNames() {
         TGlyphContainer* glyph = font.Items(i);
         std::u16string baseName = UserNameToFileName(glyph->Name());
         if (taken.contains(FileNameKey(baseName))) {
-            const std::u16string stem = baseName.substr(0, std::min<size_t>(baseName.size(), 235));
+            // Room for the counter within the file-name limit, a surrogate pair kept whole.
+            size_t keep = std::min<size_t>(baseName.size(), 235);
+            if (keep < baseName.size() && keep > 0 && baseName[keep - 1] >= 0xD800 &&
+                baseName[keep - 1] <= 0xDBFF) {
+                --keep;
+            }
+            const std::u16string stem = baseName.substr(0, keep);
             for (int64_t counter = 1;; ++counter) {
                 baseName = Format(u"%s%.15d", {stem, counter});
                 if (!taken.contains(FileNameKey(baseName))) {

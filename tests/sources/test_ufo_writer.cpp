@@ -80,7 +80,8 @@ TEST(UFOFontInfoList, EntriesAreWrittenSortedByCodeUnits) {
     list.AddPair(TKeyFontInfo::kfi_italicAngle, -12.0);
     list.AddPair(TKeyFontInfo::kfi_ascender, -12.5);
     list.AddPair(TKeyFontInfo::kfi_note, std::u16string());
-    list.AddPair(u"Zeta", std::u16string(u"a&b"));
+    // A control character XML cannot hold is dropped.
+    list.AddPair(u"Zeta", std::u16string(u"a&b\u0001"));
     list.AddFamilyClass(TKeyFontInfo::kfi_openTypeOS2FamilyClass, 0x0805);
     list.AddCodePageRanges(TKeyFontInfo::kfi_openTypeOS2CodePageRanges, *font.GlobalMetrics());
     list.AddMeta(font);
