@@ -5,9 +5,10 @@
       every glyph), with ufoLib2 (validate=True) and with defcon; then compares it with the font: glyph
       order, code points, advances and glyph bounds (within 1 unit). Prints "ok" and then one line per
       difference (at most 20).
-  fontmake <package> <font> <folder>
+  fontmake <package> <font> <folder> [text]
       Builds TTF and OTF from the package with fontmake and compares each with the font: ots-sanitize
-      passes, advances equal, glyph bounds within 1, hb-shape of a sample text equal.
+      passes, advances equal, glyph bounds within 1, hb-shape of the text (a Latin sample by default)
+      equal.
 """
 
 import os
@@ -110,7 +111,7 @@ def shape(path, text):
     ).stdout.strip()
 
 
-def fontmake(package, font_path, folder):
+def fontmake(package, font_path, folder, text=SAMPLE):
     run = subprocess.run(
         ["fontmake", "-u", package, "-o", "ttf", "otf", "--keep-overlaps", "--output-dir", folder],
         capture_output=True,
@@ -135,7 +136,7 @@ def fontmake(package, font_path, folder):
         if len(font.getGlyphOrder()) != len(original.getGlyphOrder()):
             differ.append("(glyph count %d)" % len(font.getGlyphOrder()))
         print("%s glyphs differ %d %s" % (built, len(differ), " ".join(differ[:5])))
-        same = shape(path, SAMPLE) == shape(font_path, SAMPLE)
+        same = shape(path, text) == shape(font_path, text)
         print("%s shaping %s" % (built, "same" if same else "differs"))
 
 
@@ -143,6 +144,6 @@ if __name__ == "__main__":
     if sys.argv[1] == "validate":
         validate(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "fontmake":
-        fontmake(sys.argv[2], sys.argv[3], sys.argv[4])
+        fontmake(*sys.argv[2:6])
     else:
         sys.exit("unknown mode " + sys.argv[1])
