@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace qm {
@@ -41,11 +42,12 @@ namespace {
 
 // The package path of a source: its file name joined to the document's folder, made absolute and
 // normal ("masters/../a.ufo" is "a.ufo" beside the document).
-std::u16string SourcePackagePath(const std::u16string& aResource, const std::u16string& aFileName) {
+std::u16string SourcePackagePath(const std::u16string& aResource, const std::u16string& aFileName,
+                                 std::error_code& aError) {
     namespace fs = std::filesystem;
     const fs::path document(Utf16ToUtf8(aResource));
     fs::path path = document.parent_path() / fs::path(Utf16ToUtf8(aFileName));
-    path = fs::absolute(path).lexically_normal();
+    path = fs::absolute(path, aError).lexically_normal();
     std::string text = path.string();
     while (text.size() > 1 && (text.back() == '/')) {
         text.pop_back();
@@ -399,7 +401,12 @@ void TDesignSpaceImporter::ProcessSources(const TXmlNode& sources) {
 }
 
 void TDesignSpaceImporter::MergeSource(const TXmlNode& source, const TVarCoordinates& aCoordinates) {
-    const std::u16string path = SourcePackagePath(fResource, RequiredAttribute(source, "filename"));
+    const std::u16string fileName = RequiredAttribute(source, "filename");
+    std::error_code error;
+    const std::u16string path = SourcePackagePath(fResource, fileName, error);
+    if (error) {
+        RaiseAt(source, u"%s: %s", {fileName, Utf8ToUtf16(error.message())});
+    }
     auto temporary = std::make_unique<TFontContainer>();
     temporary->VariationAxes()->Assign(*fFontContainer->VariationAxes());
     temporary->SetOnProgress(

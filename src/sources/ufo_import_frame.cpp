@@ -223,7 +223,7 @@ void TUFOImporter::ImportSteps() {
     }
     if (fUFOVersion < 3 && !fLayerName.empty()) {
         // A UFO 2 package has its one layer only.
-        RaiseError(u"%s not found", {fLayerName});
+        RaiseError(u"%s: %s not found", {PackagePath(u"metainfo.plist"), fLayerName});
     }
     if (fUFOVersion >= 3) {
         ReadPlistFile(TUFOPlistKind::upkLayerContents);
