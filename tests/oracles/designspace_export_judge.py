@@ -6,10 +6,15 @@
       (locations and style names) and the rules (the conditions and substitutions of the font's
       feature variations). Every source package is read with ufoLib2 (validate=True) and fontTools'
       UFOReader (validate=True), every glyph included. Prints "ok" and then one line per difference.
-  fontmake <designspace> <font> <folder>
-      Builds a variable TTF from the document with fontmake and cuts it and the font with
-      instancer.instantiateVariableFont at the default location and at two corners of the axes:
-      advances equal, glyph bounds within 1 unit. Prints "ok" and then one line per difference.
+  roundtrip <designspace> <original designspace>
+      Compares the document with the designspace it was imported from, as far as the editor's model
+      holds it: axes (tags, names, ranges, maps, hidden flags, labels), location labels, the source
+      locations, instances, rules and variable fonts. Every source package is read as by "document".
+  fontmake <designspace> <font or designspace> <folder>
+      Builds a variable TTF from the document with fontmake (and from the original, when that is a
+      designspace too) and cuts both with instancer.instantiateVariableFont at the default location
+      and at two corners of the axes: advances equal, glyph bounds within 1 unit. Prints "ok" and then
+      one line per difference.
 """
 
 import os
@@ -143,7 +148,7 @@ def check_sources(doc, font, path):
     if not doc.sources:
         problem("no sources")
     folder = os.path.dirname(os.path.abspath(path))
-    order = font.getGlyphOrder()
+    order = font.getGlyphOrder() if font is not None else None
     defaults = doc.findDefault()
     for source in doc.sources:
         package = os.path.normpath(os.path.join(folder, source.filename))
@@ -162,7 +167,7 @@ def check_sources(doc, font, path):
         except Exception as error:  # noqa: BLE001 - every failure is reported
             problem("%s: %s" % (source.filename, error))
             continue
-        if source is defaults and len(ufo) != len(order):
+        if order is not None and source is defaults and len(ufo) != len(order):
             problem("default source %d glyphs, font %d" % (len(ufo), len(order)))
 
 
@@ -173,6 +178,69 @@ def document(path, font_path):
     check_instances(doc, font)
     check_rules(doc, font)
     check_sources(doc, font, path)
+
+
+def axis_summary(axis):
+    labels = sorted((l.name, l.userValue, l.userMinimum, l.userMaximum, l.linkedUserValue, bool(l.elidable),
+                     bool(l.olderSibling)) for l in axis.axisLabels)
+    values = getattr(axis, "values", None)
+    return (axis.tag, axis.name, getattr(axis, "minimum", None), axis.default, getattr(axis, "maximum", None),
+            values, [tuple(m) for m in axis.map], bool(axis.hidden), labels)
+
+
+def rounded_location(location):
+    return tuple(sorted((k, round(v, 3)) for k, v in location.items()))
+
+
+def rule_summary(doc):
+    # A condition without an end reaches to the axis's end in design coordinates.
+    def ends(condition):
+        axis = doc.getAxis(condition["name"])
+        low, high = condition.get("minimum"), condition.get("maximum")
+        low = axis.map_forward(axis.minimum) if low is None else low
+        high = axis.map_forward(axis.maximum) if high is None else high
+        return (condition["name"], round(low, 3), round(high, 3))
+    return [([sorted(ends(c) for c in cs) for cs in r.conditionSets], sorted(r.subs)) for r in doc.rules]
+
+
+def roundtrip(path, original_path):
+    ours = DesignSpaceDocument.fromfile(path)
+    theirs = DesignSpaceDocument.fromfile(original_path)
+    compare = [
+        ("axes", [axis_summary(a) for a in ours.axes], [axis_summary(a) for a in theirs.axes]),
+        ("elided fallback name", ours.elidedFallbackName, theirs.elidedFallbackName),
+        ("location labels",
+         sorted((l.name, rounded_location(l.userLocation), bool(l.elidable)) for l in ours.locationLabels),
+         sorted((l.name, rounded_location(l.userLocation), bool(l.elidable)) for l in theirs.locationLabels)),
+        ("source locations",
+         sorted(rounded_location(s.getFullDesignLocation(ours)) for s in ours.sources),
+         sorted(rounded_location(s.getFullDesignLocation(theirs)) for s in theirs.sources)),
+        ("default source", rounded_location(ours.findDefault().getFullDesignLocation(ours)),
+         rounded_location(theirs.findDefault().getFullDesignLocation(theirs))),
+        ("instances",
+         sorted((i.styleName, rounded_location(i.getFullDesignLocation(ours))) for i in ours.instances),
+         sorted((i.styleName, rounded_location(i.getFullDesignLocation(theirs))) for i in theirs.instances)),
+        ("rules", rule_summary(ours), rule_summary(theirs)),
+        ("rules processing last", ours.rulesProcessingLast, theirs.rulesProcessingLast),
+        ("variable fonts",
+         [(v.name, sorted(repr(sorted(vars(s).items())) for s in v.axisSubsets)) for v in ours.variableFonts],
+         [(v.name, sorted(repr(sorted(vars(s).items())) for s in v.axisSubsets)) for v in theirs.variableFonts]),
+        ("skipped glyphs", ours.lib.get("public.skipExportGlyphs", []), theirs.lib.get("public.skipExportGlyphs", [])),
+    ]
+    for what, got, expected in compare:
+        if got != expected:
+            problem("%s: %s, source %s" % (what, got, expected))
+    check_sources(ours, None, path)
+
+
+def build_variable(path, folder):
+    os.makedirs(folder, exist_ok=True)
+    run = subprocess.run(["fontmake", "-m", path, "-o", "variable", "--output-dir", folder],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        problem("fontmake failed on %s: %s" % (path, run.stderr[-2000:]))
+        return None
+    return [os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".ttf")][0]
 
 
 def glyph_metrics(font):
@@ -186,13 +254,11 @@ def glyph_metrics(font):
 
 
 def fontmake(path, font_path, folder):
-    os.makedirs(folder, exist_ok=True)
-    run = subprocess.run(["fontmake", "-m", path, "-o", "variable", "--output-dir", folder],
-                         capture_output=True, text=True)
-    if run.returncode != 0:
-        problem("fontmake failed: %s" % run.stderr[-2000:])
+    built_path = build_variable(path, os.path.join(folder, "ours"))
+    if font_path.endswith(".designspace"):
+        font_path = build_variable(font_path, os.path.join(folder, "original"))
+    if built_path is None or font_path is None:
         return
-    built_path = [os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".ttf")][0]
     original = TTFont(font_path)
     axes = original["fvar"].axes
     locations = [
@@ -219,6 +285,8 @@ def main():
     mode = sys.argv[1]
     if mode == "document":
         document(sys.argv[2], sys.argv[3])
+    elif mode == "roundtrip":
+        roundtrip(sys.argv[2], sys.argv[3])
     elif mode == "fontmake":
         fontmake(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
