@@ -326,6 +326,8 @@ bool TDesignSpaceExporter::ExportMasters(const std::string& aWorkFolder) {
 }
 
 bool TDesignSpaceExporter::BuildDocument() {
+    fBuilder.fLines.clear();
+    fBuilder.fIndent = 0;
     fBuilder.Append(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     fBuilder.BeginIndent(u"<designspace format=\"5.0\">");
     using TStep = void (TDesignSpaceExporter::*)();

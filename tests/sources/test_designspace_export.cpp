@@ -128,16 +128,27 @@ TEST_F(DesignSpaceExport, AbortAndFailureLeaveTheOldFiles) {
     const std::filesystem::path marker = *std::filesystem::directory_iterator(fRoot / "masters");
     std::ofstream(marker / "marker.txt") << "old";
 
-    // An abort during the packages.
+    // An abort before the document is built, and one during the packages.
+    TDesignSpaceExporter early;
+    early.Abort();
+    EXPECT_FALSE(Export(early));
     TDesignSpaceExporter aborted;
     int32_t reports = 0;
-    aborted.fOnProgress = [&](const std::u16string& aActivity, int32_t) {
-        if (aActivity.rfind(u"Master: ", 0) == 0 && ++reports == 3) {
-            aborted.Abort();
+    int32_t last = 0;
+    aborted.fOnProgress = [&](const std::u16string& aActivity, int32_t aProgress) {
+        if (aActivity.rfind(u"Master: ", 0) == 0) {
+            // The packages share one range of 0 to 100, in order.
+            EXPECT_GE(aProgress, last);
+            EXPECT_LE(aProgress, 100);
+            last = aProgress;
+            if (++reports == 12) {
+                aborted.Abort();
+            }
         }
     };
     EXPECT_FALSE(Export(aborted));
-    EXPECT_GE(reports, 3);
+    EXPECT_GE(reports, 12);
+    EXPECT_LT(last, 100);
     // A document that cannot be written once the packages are in place: a folder stands in its way.
     const std::filesystem::path blocked = fRoot / "blocked.designspace";
     std::filesystem::create_directory(blocked);
