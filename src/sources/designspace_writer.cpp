@@ -189,6 +189,19 @@ void TDesignSpaceExporter::PrepareCopy(TFontContainer& aSource) {
         if (master->Name().empty()) {
             master->SetNameFromCoordinates();
         }
+        // The package writer finds its master by name: a second master of the same name would be
+        // written with the first one's outlines.
+        TFontMaster* found = nullptr;
+        if (masters.FindByName(master->Name(), found) && found != master) {
+            const std::u16string name = master->Name();
+            for (int32_t n = 2;; ++n) {
+                const std::u16string candidate = name + Format(u" %d", {n});
+                if (!masters.FindByName(candidate, found)) {
+                    master->SetName(candidate);
+                    break;
+                }
+            }
+        }
         std::u16string base = UserNameToFileName(master->Name());
         if (base.empty() || base == u"." || base == u"..") {
             base = u"_" + base;

@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace qm {
 namespace QM_UNITY_ID {
@@ -116,6 +118,22 @@ TEST_F(DesignSpaceExport, MasterNamesStayInsideTheMastersFolder) {
         ++packages;
     }
     EXPECT_EQ(packages, masters.Count());
+}
+
+TEST_F(DesignSpaceExport, MastersOfTheSameNameKeepTheirOwnOutlines) {
+    TFontMasters& masters = *Font().FontMasters();
+    ASSERT_GT(masters.Count(), 2);
+    masters.Items(1)->SetName(u"Same");
+    masters.Items(2)->SetName(u"Same");
+    const std::string text = ExportedText();
+    EXPECT_EQ(masters.Items(2)->Name(), u"Same");
+    std::vector<std::string> glyphs;
+    for (const auto& entry : std::filesystem::directory_iterator(fRoot / "masters")) {
+        glyphs.push_back(testing::ReadWholeFile(entry.path() / "glyphs" / "A_.glif"));
+    }
+    ASSERT_EQ(glyphs.size(), static_cast<size_t>(masters.Count()));
+    std::sort(glyphs.begin(), glyphs.end());
+    EXPECT_EQ(std::unique(glyphs.begin(), glyphs.end()), glyphs.end()) << text;
 }
 
 TEST_F(DesignSpaceExport, AbortAndFailureLeaveTheOldFiles) {
