@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm {
@@ -48,17 +47,15 @@ bool ReadWholeFile(const std::string& nativePath, std::string& bytes, int& error
         error = errno;
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return false;
-    }
+    // No fstat for the size: a package's files are read by the thousand and most fit the first chunk.
     bytes.clear();
-    bytes.reserve(static_cast<size_t>(info.st_size));
-    char chunk[65536];
+    size_t used = 0;
+    bytes.resize(16384);
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (used == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -70,9 +67,10 @@ bool ReadWholeFile(const std::string& nativePath, std::string& bytes, int& error
         if (got == 0) {
             break;
         }
-        bytes.append(chunk, static_cast<size_t>(got));
+        used += static_cast<size_t>(got);
     }
     ::close(fd);
+    bytes.resize(used);
     return true;
 }
 
@@ -89,22 +87,40 @@ TXmlDocument::TXmlDocument() : fImpl(std::make_unique<TImpl>()) {}
 TXmlDocument::~TXmlDocument() = default;
 
 void TXmlDocument::LoadFromFile(std::u16string_view path) {
+    if (!LoadFromFileIfExists(path)) {
+        fImpl->loaded = false;
+        fImpl->fileName = std::u16string(path);
+        throw EXmlDocumentError(Format(u"%s: cannot read the file (%s)",
+                                       {std::u16string(path), Utf8ToUtf16(std::strerror(ENOENT))}));
+    }
+}
+
+bool TXmlDocument::LoadFromFileIfExists(std::u16string_view path) {
     const std::string native = NativePath(path);
-    std::string bytes;
     int error = ENOENT;
-    if (native.empty() || !ReadWholeFile(native, bytes, error)) {
+    fImpl->loaded = false;
+    if (native.empty() || !ReadWholeFile(native, fImpl->bytes, error)) {
+        if (error == ENOENT || error == ENOTDIR) {
+            return false;
+        }
         fImpl->loaded = false;
         fImpl->fileName = std::u16string(path);
         throw EXmlDocumentError(Format(u"%s: cannot read the file (%s)",
                                        {std::u16string(path), Utf8ToUtf16(std::strerror(error))}));
     }
-    LoadFromBytes(bytes, path);
+    ParseBytes(path);
+    return true;
 }
 
 void TXmlDocument::LoadFromBytes(std::string_view bytes, std::u16string_view fileName) {
     fImpl->loaded = false;
-    fImpl->fileName = std::u16string(fileName);
     fImpl->bytes.assign(bytes.data(), bytes.size());
+    ParseBytes(fileName);
+}
+
+void TXmlDocument::ParseBytes(std::u16string_view fileName) {
+    fImpl->loaded = false;
+    fImpl->fileName = std::u16string(fileName);
     const pugi::xml_parse_result result =
         fImpl->document.load_buffer(fImpl->bytes.data(), fImpl->bytes.size(), pugi::parse_default);
     if (!result) {

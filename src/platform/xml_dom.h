@@ -91,6 +91,9 @@ public:
     // Reads and parses the file. Raises EXmlDocumentError naming the file when it cannot be read, and
     // naming file, line and column with the parser's description when it is no well-formed XML.
     void LoadFromFile(std::u16string_view path);
+    // The same, except that a file that does not exist gives false (one look at the file system, not a
+    // test before the read).
+    bool LoadFromFileIfExists(std::u16string_view path);
     // Parses the bytes; fileName is the name errors and locations give.
     void LoadFromBytes(std::string_view bytes, std::u16string_view fileName);
 
@@ -102,6 +105,9 @@ public:
     void PositionOfOffset(ptrdiff_t offset, int32_t& line, int32_t& column) const;
 
 private:
+    // Parses the bytes held, named fileName in errors.
+    void ParseBytes(std::u16string_view fileName);
+
     struct TImpl;
     std::unique_ptr<TImpl> fImpl;
 };

@@ -18,7 +18,6 @@
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
-#include "rtl/files.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
 #include "sources/ufo_importer.h"
@@ -455,14 +454,15 @@ void TDictGlyphLib::ProcessKey(const TXmlNode& key, const TXmlNode& value) {
 // ---- the importer's glyph files
 
 void TUFOImporter::ReadGlifFile(int32_t aOutlineIndex, const std::u16string& aPath) {
-    if (!FileExists(aPath)) {
-        RaiseError(u"Required file is missing: " + aPath);
-    }
     TXmlDocument document;
+    bool found = false;
     try {
-        document.LoadFromFile(aPath);
+        found = document.LoadFromFileIfExists(aPath);
     } catch (const EXmlDocumentError& e) {
         RaiseError(u"Failed to import UFO " + aPath + u" (" + e.Message() + u")");
+    }
+    if (!found) {
+        RaiseError(u"Required file is missing: " + aPath);
     }
     const TXmlNode root = document.DocumentElement();
     CheckNodeName(root, "glyph");

@@ -50,6 +50,9 @@ TEST(XmlDomTest, ParseErrorsNameFileLineAndColumn) {
 
     const std::string missing = MessageOf([&] { document.LoadFromFile(u"/nonexistent/fontinfo.plist"); });
     EXPECT_EQ(missing.rfind("/nonexistent/fontinfo.plist: cannot read", 0), 0u) << missing;
+    EXPECT_FALSE(document.LoadFromFileIfExists(u"/nonexistent/fontinfo.plist"));
+    const std::string folder = MessageOf([&] { document.LoadFromFileIfExists(u"/tmp"); });
+    EXPECT_EQ(folder, "/tmp: cannot read the file (Is a directory)");
 }
 
 TEST(XmlDomTest, ColumnsCountCharactersAfterAByteOrderMark) {
