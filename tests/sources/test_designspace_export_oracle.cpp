@@ -110,6 +110,7 @@ print("second", [sorted(c.items()) for c in doc.rules[0].conditionSets[1]])
 print("last", doc.rulesProcessingLast)
 print("tag", doc.lib.get("com.github.fonttools.varLib.featureVarsFeatureTag"))
 print("skip", doc.lib.get("public.skipExportGlyphs"))
+print("italic", doc.lib.get("org.statmake.additionalLocations"))
 )",
                                                             {document.string()}));
     const std::vector<std::string> expected = {
@@ -120,6 +121,7 @@ print("skip", doc.lib.get("public.skipExportGlyphs"))
         "last False",
         "tag calt",
         "skip ['B']",
+        "italic {'Italic': 0}",
     };
     EXPECT_EQ(lines, expected);
 }
