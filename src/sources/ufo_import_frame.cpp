@@ -165,6 +165,8 @@ void TUFOImporter::ProcessMetaInfoKey(const TXmlNode& key, const TXmlNode& value
 }
 
 void TUFOImporter::ReadLayerContents(const TXmlNode& aArray) {
+    const std::u16string glyphsLayer = fLayerName.empty() ? std::u16string(u"public.default") : fLayerName;
+    bool glyphsLayerFound = false;
     for (TXmlNode item = aArray.FirstChild(); item; item = item.NextSibling()) {
         if (!item.NameIs("array")) {
             RaiseAt(item, u"Expecting an array: %s - %s", {aArray.NodeName(), aArray.Text()});
@@ -174,7 +176,7 @@ void TUFOImporter::ReadLayerContents(const TXmlNode& aArray) {
                     {aArray.NodeName(), aArray.Text()});
         }
         const std::u16string layerName = ReadString(item.Child(0));
-        if (layerName != u"public.default" && layerName != u"public.background") {
+        if (layerName != glyphsLayer && layerName != u"public.background") {
             continue;
         }
         const TXmlNode folderNode = item.Child(1);
@@ -182,11 +184,15 @@ void TUFOImporter::ReadLayerContents(const TXmlNode& aArray) {
         if (!IsPackageFolderName(folder)) {
             RaiseAt(folderNode, u"%s not found", {folder});
         }
-        if (layerName == u"public.default") {
+        if (layerName == glyphsLayer) {
             fDirNameGlyphs = folder;
+            glyphsLayerFound = true;
         } else {
             fDirNameMasks = folder;
         }
+    }
+    if (!fLayerName.empty() && !glyphsLayerFound) {
+        RaiseAt(aArray, u"%s not found", {fLayerName});
     }
 }
 
@@ -214,6 +220,10 @@ void TUFOImporter::ImportSteps() {
     ReadPlistFile(TUFOPlistKind::upkMetaInfo);
     if (CheckAborted()) {
         return;
+    }
+    if (fUFOVersion < 3 && !fLayerName.empty()) {
+        // A UFO 2 package has its one layer only.
+        RaiseError(u"%s: %s not found", {PackagePath(u"metainfo.plist"), fLayerName});
     }
     if (fUFOVersion >= 3) {
         ReadPlistFile(TUFOPlistKind::upkLayerContents);

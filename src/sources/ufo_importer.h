@@ -134,6 +134,9 @@ public:
     TGlyphClass* fKerningClassLeft = nullptr;
     bool fFontWasCFF = false;
     TOnCheckAbortEx fOnCheckAbort;
+    // The layer read as the glyphs of the master: empty for the default layer. A named layer must be
+    // listed in layercontents.plist.
+    std::u16string fLayerName;
     // The fontinfo keys met, kfi_unknown for the keys outside the table.
     TKeyFontInfos fProcessedKeys;
     // The subfamily styleMapStyleName gave ("Regular", "Italic", "Bold", "Bold Italic"), else empty.

@@ -757,6 +757,11 @@ void TUFOExporter::ExportFeatures() {
     TStringList lines;
     for (int32_t i = 0; i < written.Count(); ++i) {
         std::u16string line = written[i];
+        // The package holds one master and no variable values: the other masters' named locations
+        // mean nothing in it, and feature-file compilers of UFO builds refuse them.
+        if (line.starts_with(u"locationDef ")) {
+            continue;
+        }
         if (WithoutNullMarkAnchors(line)) {
             lines.Add(line);
         }

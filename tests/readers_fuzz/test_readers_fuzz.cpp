@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_cmap_table_body.h"
 #include "fuzz/fuzz_colour_tables_body.h"
 #include "fuzz/fuzz_context_lookups_body.h"
+#include "fuzz/fuzz_designspace_body.h"
 #include "fuzz/fuzz_fea_compile_body.h"
 #include "fuzz/fuzz_fea_tokenizer_body.h"
 #include "fuzz/fuzz_feature_set_streams_body.h"
@@ -128,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"project_settings", qm::fuzz::FuzzProjectSettingsInput, 4096},
                       TFuzzTarget{"project_file", qm::fuzz::FuzzProjectFileInput, 8192},
                       TFuzzTarget{"ufo_plist", qm::fuzz::FuzzUFOPlistInput, 4096},
-                      TFuzzTarget{"glif", qm::fuzz::FuzzGlifInput, 4096}),
+                      TFuzzTarget{"glif", qm::fuzz::FuzzGlifInput, 4096},
+                      TFuzzTarget{"designspace", qm::fuzz::FuzzDesignspaceInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace

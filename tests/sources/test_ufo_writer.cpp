@@ -9,6 +9,7 @@
 #include "foundation/colors.h"
 #include "languages/fea/compiler_front.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/lookup_lists.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_metrics.h"
