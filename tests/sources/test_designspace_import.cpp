@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -345,6 +346,29 @@ TEST_F(DesignSpaceImport, LibKeysAndVariableFonts) {
     half.replace(half.find("<integer>%s</integer>"), 21, "<real>0.5</real>");
     ASSERT_EQ(Import(std::string(kAxes) + half), "");
     EXPECT_EQ(fFont->VariationAxes()->Count(), 2);
+}
+
+// Progress runs over the sources as a whole: the second of two sources reports from half way on, whatever
+// else the sources element holds.
+TEST_F(DesignSpaceImport, ProgressCountsTheSources) {
+    Package("Regular.ufo", 600);
+    Package("Bold.ufo", 800);
+    const std::string body = std::string(kAxes) + "<sources>\n<!-- a comment -->\n" +
+                             Source(R"(filename="masters/Regular.ufo" name="r")", "") + "\n" +
+                             Source(R"(filename="masters/Bold.ufo" name="b")", Dim("Weight", "200")) +
+                             "\n</sources>";
+    TFontContainer font;
+    std::vector<int32_t> percentages;
+    font.SetOnProgress([&percentages](TObjectEx*, const std::u16string&, int32_t aPercentage, bool) {
+        percentages.push_back(aPercentage);
+    });
+    TDesignSpaceImporter importer(&font, Utf8ToUtf16(Document(body).string()));
+    importer.Import();
+    font.SetOnProgress(nullptr);
+    ASSERT_FALSE(percentages.empty());
+    EXPECT_LE(*std::max_element(percentages.begin(), percentages.end()), 100);
+    EXPECT_GE(*std::max_element(percentages.begin(), percentages.end()), 50);
+    EXPECT_LT(*std::min_element(percentages.begin(), percentages.end()), 50);
 }
 
 // The thread headless: progress by the sources, Cancel, and a document that cannot be read.
