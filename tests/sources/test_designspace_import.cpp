@@ -4,6 +4,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/kinds/color_tags.h"
 #include "fontdata/names/localized_names.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
@@ -62,7 +63,7 @@ protected:
     }
 
     // A copy of the basic package at masters/aName, the advance of A set to aAdvanceA.
-    void Package(const std::string& aName, int aAdvanceA) {
+    void Package(const std::string& aName, int aAdvanceA, const std::string& aMarkColor = {}) {
         const std::filesystem::path package = fRoot / "masters" / aName;
         std::filesystem::create_directories(package.parent_path());
         std::filesystem::copy(kBasicPackage, package, std::filesystem::copy_options::recursive);
@@ -72,7 +73,11 @@ protected:
                              << "<advance width=\"" << aAdvanceA << "\"/><unicode hex=\"0041\"/><outline>"
                              << "<contour><point x=\"0\" y=\"0\" type=\"line\"/><point x=\"300\" y=\"700\" "
                              << "type=\"line\"/><point x=\"" << aAdvanceA
-                             << "\" y=\"0\" type=\"line\"/></contour></outline></glyph>\n";
+                             << "\" y=\"0\" type=\"line\"/></contour></outline>"
+                             << (aMarkColor.empty() ? std::string()
+                                                    : "<lib><dict><key>public.markColor</key><string>" +
+                                                          aMarkColor + "</string></dict></lib>")
+                             << "</glyph>\n";
     }
 
     std::filesystem::path Document(const std::string& aBody) {
@@ -346,6 +351,20 @@ TEST_F(DesignSpaceImport, LibKeysAndVariableFonts) {
     half.replace(half.find("<integer>%s</integer>"), 21, "<real>0.5</real>");
     ASSERT_EQ(Import(std::string(kAxes) + half), "");
     EXPECT_EQ(fFont->VariationAxes()->Count(), 2);
+}
+
+// Mark colours: a colour every master gives the glyph stays the glyph's own, with no layer tags.
+TEST_F(DesignSpaceImport, MarkColourSharedByTheMasters) {
+    Package("Regular.ufo", 600, "1,0,0,1");
+    Package("Bold.ufo", 800, "1,0,0,1");
+    ASSERT_EQ(Import(std::string(kAxes) + "<sources>" +
+                     Source(R"(filename="masters/Regular.ufo" name="r")", "") +
+                     Source(R"(filename="masters/Bold.ufo" name="b")", Dim("Weight", "200")) + "</sources>"),
+              "");
+    TGlyphContainer* glyph = nullptr;
+    ASSERT_TRUE(fFont->GlyphByName(u"A", glyph));
+    EXPECT_EQ(glyph->TagObject()->TagColor(), 0xFFFF0000u);
+    EXPECT_FALSE(glyph->Layers()->HasTags());
 }
 
 // Progress runs over the sources as a whole: the second of two sources reports from half way on, whatever
