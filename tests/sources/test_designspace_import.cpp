@@ -353,18 +353,31 @@ TEST_F(DesignSpaceImport, LibKeysAndVariableFonts) {
     EXPECT_EQ(fFont->VariationAxes()->Count(), 2);
 }
 
-// Mark colours: a colour every master gives the glyph stays the glyph's own, with no layer tags.
-TEST_F(DesignSpaceImport, MarkColourSharedByTheMasters) {
-    Package("Regular.ufo", 600, "1,0,0,1");
-    Package("Bold.ufo", 800, "1,0,0,1");
-    ASSERT_EQ(Import(std::string(kAxes) + "<sources>" +
-                     Source(R"(filename="masters/Regular.ufo" name="r")", "") +
-                     Source(R"(filename="masters/Bold.ufo" name="b")", Dim("Weight", "200")) + "</sources>"),
-              "");
-    TGlyphContainer* glyph = nullptr;
-    ASSERT_TRUE(fFont->GlyphByName(u"A", glyph));
-    EXPECT_EQ(glyph->TagObject()->TagColor(), 0xFFFF0000u);
-    EXPECT_FALSE(glyph->Layers()->HasTags());
+// Mark colours: a colour every master gives the glyph stays the glyph's own; another one in a master
+// marks that master's layer (each package numbers its colours from the first).
+TEST_F(DesignSpaceImport, MarkColoursOfTheMasters) {
+    for (const char* bold : {"1,0,0,1", "0,0,1,1"}) {
+        SCOPED_TRACE(bold);
+        std::filesystem::remove_all(fRoot / "masters");
+        Package("Regular.ufo", 600, "1,0,0,1");
+        Package("Bold.ufo", 800, bold);
+        ASSERT_EQ(Import(std::string(kAxes) + "<sources>" +
+                         Source(R"(filename="masters/Regular.ufo" name="r")", "") +
+                         Source(R"(filename="masters/Bold.ufo" name="b")", Dim("Weight", "200")) +
+                         "</sources>"),
+                  "");
+        TGlyphContainer* glyph = nullptr;
+        ASSERT_TRUE(fFont->GlyphByName(u"A", glyph));
+        EXPECT_EQ(glyph->TagObject()->TagColor(), 0xFFFF0000u);
+        const TTagObject* layerTag =
+            glyph->Layers()->FindByMaster(fFont->FontMasters()->Items(1))->TagObject();
+        if (std::string(bold) == "1,0,0,1") {
+            EXPECT_FALSE(glyph->Layers()->HasTags());
+        } else {
+            ASSERT_TRUE(layerTag->Available());
+            EXPECT_EQ(layerTag->TagColor(), 0xFF0000FFu);
+        }
+    }
 }
 
 // Progress runs over the sources as a whole: the second of two sources reports from half way on, whatever
