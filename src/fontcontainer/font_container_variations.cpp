@@ -483,8 +483,9 @@ void TFontContainer::ImportMasterData(TFontMaster* aDstMaster, TFontContainer& a
         }
         std::unique_ptr<TLayerInstance> sourceLayer = source->Layers()->InstanceNeededEx(aSrcMaster);
         layer->CopyFrom(sourceLayer->Layer());
+        // The two fonts' tags index tag lists of their own: only the colours compare.
         const TTagObject* sourceTag = source->TagObject();
-        if (sourceTag->Available() && !sourceTag->EqualsEx(*target->TagObject())) {
+        if (sourceTag->Available() && sourceTag->TagColor() != target->TagObject()->TagColor()) {
             layer->TagObject()->SetTagIndex(fTags->ForceColor(sourceTag->TagColor()));
         }
     }

@@ -4,6 +4,7 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/kinds/color_tags.h"
 #include "fontdata/names/localized_names.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,7 +63,7 @@ protected:
     }
 
     // A copy of the basic package at masters/aName, the advance of A set to aAdvanceA.
-    void Package(const std::string& aName, int aAdvanceA) {
+    void Package(const std::string& aName, int aAdvanceA, const std::string& aMarkColor = {}) {
         const std::filesystem::path package = fRoot / "masters" / aName;
         std::filesystem::create_directories(package.parent_path());
         std::filesystem::copy(kBasicPackage, package, std::filesystem::copy_options::recursive);
@@ -71,7 +73,11 @@ protected:
                              << "<advance width=\"" << aAdvanceA << "\"/><unicode hex=\"0041\"/><outline>"
                              << "<contour><point x=\"0\" y=\"0\" type=\"line\"/><point x=\"300\" y=\"700\" "
                              << "type=\"line\"/><point x=\"" << aAdvanceA
-                             << "\" y=\"0\" type=\"line\"/></contour></outline></glyph>\n";
+                             << "\" y=\"0\" type=\"line\"/></contour></outline>"
+                             << (aMarkColor.empty() ? std::string()
+                                                    : "<lib><dict><key>public.markColor</key><string>" +
+                                                          aMarkColor + "</string></dict></lib>")
+                             << "</glyph>\n";
     }
 
     std::filesystem::path Document(const std::string& aBody) {
@@ -345,6 +351,56 @@ TEST_F(DesignSpaceImport, LibKeysAndVariableFonts) {
     half.replace(half.find("<integer>%s</integer>"), 21, "<real>0.5</real>");
     ASSERT_EQ(Import(std::string(kAxes) + half), "");
     EXPECT_EQ(fFont->VariationAxes()->Count(), 2);
+}
+
+// Mark colours: a colour every master gives the glyph stays the glyph's own; another one in a master
+// marks that master's layer (each package numbers its colours from the first).
+TEST_F(DesignSpaceImport, MarkColoursOfTheMasters) {
+    for (const char* bold : {"1,0,0,1", "0,0,1,1"}) {
+        SCOPED_TRACE(bold);
+        std::filesystem::remove_all(fRoot / "masters");
+        Package("Regular.ufo", 600, "1,0,0,1");
+        Package("Bold.ufo", 800, bold);
+        ASSERT_EQ(Import(std::string(kAxes) + "<sources>" +
+                         Source(R"(filename="masters/Regular.ufo" name="r")", "") +
+                         Source(R"(filename="masters/Bold.ufo" name="b")", Dim("Weight", "200")) +
+                         "</sources>"),
+                  "");
+        TGlyphContainer* glyph = nullptr;
+        ASSERT_TRUE(fFont->GlyphByName(u"A", glyph));
+        EXPECT_EQ(glyph->TagObject()->TagColor(), 0xFFFF0000u);
+        const TTagObject* layerTag =
+            glyph->Layers()->FindByMaster(fFont->FontMasters()->Items(1))->TagObject();
+        if (std::string(bold) == "1,0,0,1") {
+            EXPECT_FALSE(glyph->Layers()->HasTags());
+        } else {
+            ASSERT_TRUE(layerTag->Available());
+            EXPECT_EQ(layerTag->TagColor(), 0xFF0000FFu);
+        }
+    }
+}
+
+// Progress runs over the sources as a whole: the second of two sources reports from half way on, whatever
+// else the sources element holds.
+TEST_F(DesignSpaceImport, ProgressCountsTheSources) {
+    Package("Regular.ufo", 600);
+    Package("Bold.ufo", 800);
+    const std::string body = std::string(kAxes) + "<sources>\n<!-- a comment -->\n" +
+                             Source(R"(filename="masters/Regular.ufo" name="r")", "") + "\n" +
+                             Source(R"(filename="masters/Bold.ufo" name="b")", Dim("Weight", "200")) +
+                             "\n</sources>";
+    TFontContainer font;
+    std::vector<int32_t> percentages;
+    font.SetOnProgress([&percentages](TObjectEx*, const std::u16string&, int32_t aPercentage, bool) {
+        percentages.push_back(aPercentage);
+    });
+    TDesignSpaceImporter importer(&font, Utf8ToUtf16(Document(body).string()));
+    importer.Import();
+    font.SetOnProgress(nullptr);
+    ASSERT_FALSE(percentages.empty());
+    EXPECT_LE(*std::max_element(percentages.begin(), percentages.end()), 100);
+    EXPECT_GE(*std::max_element(percentages.begin(), percentages.end()), 50);
+    EXPECT_LT(*std::min_element(percentages.begin(), percentages.end()), 50);
 }
 
 // The thread headless: progress by the sources, Cancel, and a document that cannot be read.
