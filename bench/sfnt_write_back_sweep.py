@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Imports and writes back every font that the font packages below install, every member of a collection
+"""Imports and saves again (ExportToStream) every font that the font packages below install, every member of a collection
 included, and judges each written font beside the one read:
 
 - the write itself (bench_sfnt_import's "write" mode; a non-zero exit or a missing file is a write failure);
