@@ -5,7 +5,8 @@
 //   BoundsPen (bench/sfnt_import_peer.py times itself);
 // - the CJK member imported with automatic glyph names, as the editor opens fonts (naming asks every
 //   substitution for all glyphs in one walk; glyph by glyph it took minutes);
-// - DejaVu Sans imported and written back (TImportedFontExporter into memory), beside fontTools' load,
+// - DejaVu Sans imported and saved again (ExportToStream into memory, the outlines read, every glyph kept),
+//   beside fontTools' load,
 //   ensureDecompiled() and save(), and FontForge's open and generate (python3-fontforge);
 // - the peak resident memory of a process that imports the CJK member once (a child run of this
 //   program, so that nothing else counts).
@@ -14,8 +15,10 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/records/table_records.h"
+#include "fontio/export_options.h"
+#include "fontio/sfnt_exporter.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
+#include "foundation/application_settings.h"
 #include "geometry/outline_contours.h"
 #include "layout/model/feature_set.h"
 #include "outline/glyph_layer.h"
@@ -81,6 +84,22 @@ int32_t ImportOnce(qm::TMemoryStream& aStream, int64_t aOffset,
     return font.Count();
 }
 
+// The imported font saved again as the editor saves a font opened: the outlines it was read with,
+// variable when it is, production glyph names, every glyph kept.
+void ExportImported(const qm::TOpenTypeImporter& aImporter, qm::TFontContainer& aFont, qm::TStream& aOut) {
+    qm::TCustomTTFExportOptions options;
+    options.ExportVar = aFont.IsVariable() ? qm::TExportVar::evVariable : qm::TExportVar::evSingleInstance;
+    options.ExportAsCFF = aImporter.Version() == qm::TOpenTypeExporter::kVersionCFF;
+    options.IncludeGlyphNames = qm::TGlyphNameStyle::gnsProduction;
+    options.ExcludeLegacyFontData = false;
+    qm::TAppSettings settings;
+    settings.FontExportExcludeUnusedGlyphs = false;
+    settings.FontExportForceNotdef = false;
+    qm::TOpenTypeExporter exporter(&aFont, &options, nullptr);
+    exporter.SetAppSettings(&settings);
+    exporter.ExportToStream(aOut);
+}
+
 // One import of the plain font and its writing back into aOut (or a stream of its own); the bytes written.
 int64_t ImportAndWriteOnce(qm::TMemoryStream& aStream, qm::TMemoryStream* aOut = nullptr,
                            int64_t aOffset = 0) {
@@ -89,10 +108,9 @@ int64_t ImportAndWriteOnce(qm::TMemoryStream& aStream, qm::TMemoryStream* aOut =
     importer.SetFixGlyphNames(qm::TFixGlyphNames::fgnNever);
     aStream.SetPosition(aOffset);
     importer.ImportFromStream(aStream, qm::TImportContext::Normal);
-    qm::TImportedFontExporter exporter(importer, font);
     qm::TMemoryStream own;
     qm::TMemoryStream& out = aOut != nullptr ? *aOut : own;
-    exporter.SaveToStream(out);
+    ExportImported(importer, font, out);
     return out.Size();
 }
 
@@ -164,7 +182,7 @@ std::string Peer(const char* aMode, const char* aFont, int32_t aNumber = -1) {
 // feature set's project streams, then the written font, into OUT: speed work compares these before and
 // after), "masters PATH" (every master and every glyph layer of the imported font as text on the standard
 // output, see DumpMasters; after an exception its text, then what the import left), "write N PATH
-// [OUT [MEMBER]]" (N imports each written back, for a profiler; the last written file saved to OUT). A
+// [OUT [MEMBER]]" (N imports each saved again, for a profiler; the last written file saved to OUT). A
 // bare collection PATH opens at its first member; MEMBER places the stream at another member's table
 // directory.
 int main(int argc, char** argv) {
@@ -214,7 +232,7 @@ int main(int argc, char** argv) {
         qm::TMemoryStream out;
         font.SaveToProjectStreamEx(out);
         font.FeatureSet()->SaveToProjectStreamEx(out);
-        qm::TImportedFontExporter(importer, font).SaveToStream(out);
+        ExportImported(importer, font, out);
         out.SaveToFile(qm::Utf8ToUtf16(argv[3]));
         return 0;
     }

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
-"""Imports and writes back every font that the font packages below install, every member of a collection
+"""Imports and saves again (ExportToStream) every font that the font packages below install, every member of a collection
 included, and judges each written font beside the one read:
 
 - the write itself (bench_sfnt_import's "write" mode; a non-zero exit or a missing file is a write failure);
 - ots-sanitize on the written font;
 - fontTools: TTFont(out, checkChecksums=2) with every table decompiled;
 - glyph order, the best cmap, the advance widths and every glyph's RecordingPen drawing, against the font read
-  (lines that draw nothing, to the pen's own point or closing back to the start, left out on both sides);
+  (lines that draw nothing, to the pen's own point or closing back to the start, left out on both sides;
+  glyphs matched by index, as a CFF font is saved with the release glyph names; glyf outlines drawn as
+  stored, since the export writes lsb = xMin);
 - of a CFF font, the Top DICT and Private DICT values (of a CID-keyed one each Font DICT with its Private DICT,
   FDSelect and VORG too), offsets, charset, CharStrings, Encoding and Subrs aside: they are written anew;
 - hb-shape of sample lines taken from the font's character map (runs of neighbouring code points, so that a
@@ -117,12 +119,18 @@ def without_empty_lines(value):
 
 
 def drawings(font):
+    # glyf outlines are drawn as stored: the glyph set would shift each by its hmtx lsb - xMin, and the
+    # export writes lsb = xMin.
+    glyf = font["glyf"] if "glyf" in font else None
     glyph_set = font.getGlyphSet()
     result = {}
     for name in font.getGlyphOrder():
         pen = RecordingPen()
         try:
-            glyph_set[name].draw(pen)
+            if glyf is not None:
+                glyf[name].draw(pen, glyf)
+            else:
+                glyph_set[name].draw(pen)
         except Exception as e:  # an outline fontTools cannot draw is a difference of its own
             result[name] = f"draw failed: {e}"
             continue
@@ -196,15 +204,30 @@ def judge(job):
             return result
 
         original = TTFont(path, fontNumber=member) if member_count(path) else TTFont(path)
-        if original.getGlyphOrder() != written.getGlyphOrder():
+        order, written_order = original.getGlyphOrder(), written.getGlyphOrder()
+        # A CFF font is saved with the release glyph names, so glyphs are matched by index; a TrueType
+        # one keeps its names.
+        if len(order) != len(written_order) or ("CFF " not in written and order != written_order):
             problems.append("glyph order")
-        if (original.getBestCmap() or {}) != (written.getBestCmap() or {}):
+        as_original = dict(zip(written_order, order))
+
+        def renamed(values):
+            return {as_original.get(name, name): value for name, value in values.items()}
+
+        written_cmap = {code: as_original.get(name, name) for code, name in (written.getBestCmap() or {}).items()}
+        # The import takes the control codes of a Macintosh Roman subtable as characters of their own.
+        best = original.getBestCmap() or {}
+        mac = original["cmap"].getcmap(1, 0) if "cmap" in original else None
+        for code in (0, 8, 9, 13, 29):
+            if code not in best and mac is not None and mac.cmap.get(code) == written_cmap.get(code):
+                written_cmap.pop(code, None)
+        if best != written_cmap:
             problems.append("cmap")
-        a, b = advances(original), advances(written)
+        a, b = advances(original), renamed(advances(written))
         changed = [name for name in a if a.get(name) != b.get(name)]
         if changed:
             problems.append(f"advances of {len(changed)} glyphs (first {changed[0]})")
-        a, b = drawings(original), drawings(written)
+        a, b = drawings(original), renamed(drawings(written))
         changed = [name for name in a if a.get(name) != b.get(name)]
         if changed:
             problems.append(f"drawings of {len(changed)} glyphs (first {changed[0]})")

@@ -1,15 +1,14 @@
 // Positioning rebuilt from the anchors of imported fonts, whose own lookups of that kind are deleted
 // first, then written: the sanitizer accepts the font, and hb-shape places the glyphs as in the original.
 #include "autobuild/features/feature_builder.h"
-
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_import_test_support.h"
-#include "fontio/sfnt_write_back.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/shaping_test_font.h"
 #include "rtl/streams.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +44,7 @@ protected:
         TFontContainer& font = *imported->Font;
         aBuild(font);
         font.FeatureSet()->UpdateReferenceCounters();
-        TImportedFontExporter exporter(*imported->Importer, font);
-        TBytesStream output;
-        exporter.SaveToStream(output);
-        const std::vector<uint8_t> bytes = output.Bytes();
+        const std::vector<uint8_t> bytes = qm::testing::ExportImportedFont(*imported->Importer, font);
         std::ofstream(aPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }

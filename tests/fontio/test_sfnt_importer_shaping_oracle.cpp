@@ -1,13 +1,11 @@
-// Real fonts imported and written back (as read, and by ExportToStream), shaped by hb-shape against the
+// Real fonts imported and saved again by ExportToStream, shaped by hb-shape against the
 // original: a sample per script of each font gives the same glyph ids, clusters and glyph origins.
 
 #include "fontcontainer/font_container.h"
-#include "fontio/export_options.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
-#include "foundation/application_settings.h"
 #include "rtl/streams.h"
 #include "sfnt/sfnt_test_fonts.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -32,38 +30,20 @@ std::filesystem::path ShapingOracle() {
 
 class SfntImportShaping : public ::testing::TestWithParam<TShapingCase> {};
 
-// Written back as read, and by ExportToStream with the outlines read and every glyph kept.
+// Opened and saved again by ExportToStream, with the outlines read and every glyph kept.
 TEST_P(SfntImportShaping, WrittenBackShapesAsTheOriginal) {
     const TShapingCase& c = GetParam();
-    for (const bool exported : {false, true}) {
-        SCOPED_TRACE(exported ? "ExportToStream" : "written back");
-        TFontContainer font;
-        TOpenTypeImporter importer(&font);
-        TBytesStream input(qm::testing::ReadFileBytes(c.Font));
-        importer.ImportFromStream(input, TImportContext::Normal);
-        TBytesStream output;
-        if (exported) {
-            TCustomTTFExportOptions options;
-            options.ExportVar = TExportVar::evSingleInstance;
-            options.ExportAsCFF = importer.Version() == TOpenTypeExporter::kVersionCFF;
-            options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
-            TAppSettings settings;
-            settings.FontExportExcludeUnusedGlyphs = false;
-            settings.FontExportForceNotdef = false;
-            TOpenTypeExporter exporter(&font, &options, nullptr);
-            exporter.SetAppSettings(&settings);
-            exporter.ExportToStream(output);
-        } else {
-            TImportedFontExporter exporter(importer, font);
-            exporter.SaveToStream(output);
-        }
-        qm::testing::TScratchFolder folder;
-        const std::filesystem::path written = folder.Path() / "written.font";
-        qm::testing::WriteFileBytes(written, output.Bytes());
-        std::vector<std::string> args = {c.Font, written.string()};
-        args.insert(args.end(), c.Texts.begin(), c.Texts.end());
-        EXPECT_EQ(qm::testing::RunPythonFile(ShapingOracle(), args), "same\n");
-    }
+    TFontContainer font;
+    TOpenTypeImporter importer(&font);
+    TBytesStream input(qm::testing::ReadFileBytes(c.Font));
+    importer.ImportFromStream(input, TImportContext::Normal);
+    const std::vector<uint8_t> output = qm::testing::ExportImportedFont(importer, font);
+    qm::testing::TScratchFolder folder;
+    const std::filesystem::path written = folder.Path() / "written.font";
+    qm::testing::WriteFileBytes(written, output);
+    std::vector<std::string> args = {c.Font, written.string()};
+    args.insert(args.end(), c.Texts.begin(), c.Texts.end());
+    EXPECT_EQ(qm::testing::RunPythonFile(ShapingOracle(), args), "same\n");
 }
 
 const std::string kLatin = "Ta Vo AVAWAY fi ffl office Äpfel ŉ";

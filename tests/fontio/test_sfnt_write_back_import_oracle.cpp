@@ -1,8 +1,8 @@
-// The write path of an imported font: imported into a container, written back with the tables the import
-// kept (each by its class), the container's hinting and unknown tables and GSUB, GPOS and GDEF from the
-// imported feature set. Judged by ots-sanitize and by fontTools reading the file with every checksum
-// checked and every table decompiled without a warning (tests/support/sfnt_write_back_oracle.py); CFF
-// fonts also by their DICT values beside the font read (tests/support/cff_dict_write_back_oracle.py).
+// A font opened and saved again: imported into a container and exported (ExportToStream) with the outlines
+// it was read with and every glyph, keeping what the font held. Judged by ots-sanitize and by fontTools
+// reading the file with every checksum checked and every table decompiled without a warning
+// (tests/support/sfnt_write_back_oracle.py); CFF fonts also by their DICT values beside the font read
+// (tests/support/cff_dict_write_back_oracle.py).
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/kern_table.h"
@@ -10,7 +10,6 @@
 #include "fontio/export_options.h"
 #include "fontio/kern_conversion.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
 #include "foundation/application_settings.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/lookup_lists.h"
@@ -19,6 +18,7 @@
 #include "rtl/strings.h"
 #include "sfnt/font_table_list.h"
 #include "sfnt/sfnt_test_fonts.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/temp_folder.h"
 #include "write_back_test_fonts.h"
@@ -52,37 +52,9 @@ std::vector<std::string> TagsOf(const std::vector<uint8_t>& aFont) {
     return tags;
 }
 
-// The two ways an imported font is written: back as read, and as every document is exported.
-enum class TWritePath { WriteBack, Export };
-
-std::string PathName(TWritePath aPath) {
-    return aPath == TWritePath::WriteBack ? "written back" : "ExportToStream";
-}
-
-const TWritePath kWritePaths[] = {TWritePath::WriteBack, TWritePath::Export};
-
-// Writes the font the importer filled to aOut: back as read, or by ExportToStream with the outlines the
-// font had, variable when it is, and every glyph kept.
-void SaveWrittenBack(TOpenTypeImporter& aImporter, TFontContainer& aFont, const std::filesystem::path& aOut,
-                     TWritePath aPath = TWritePath::WriteBack) {
-    TBytesStream output;
-    if (aPath == TWritePath::WriteBack) {
-        TImportedFontExporter exporter(aImporter, aFont);
-        exporter.SaveToStream(output);
-    } else {
-        TCustomTTFExportOptions options;
-        options.ExportVar = aFont.IsVariable() ? TExportVar::evVariable : TExportVar::evSingleInstance;
-        options.ExportAsCFF = aImporter.Version() == TOpenTypeExporter::kVersionCFF;
-        options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
-        options.ExcludeLegacyFontData = false;
-        TAppSettings settings;
-        settings.FontExportExcludeUnusedGlyphs = false;
-        settings.FontExportForceNotdef = false;
-        TOpenTypeExporter exporter(&aFont, &options, nullptr);
-        exporter.SetAppSettings(&settings);
-        exporter.ExportToStream(output);
-    }
-    const std::vector<uint8_t> written = output.Bytes();
+// Writes the font the importer filled to aOut as a font opened and saved again is exported.
+void SaveWrittenBack(TOpenTypeImporter& aImporter, TFontContainer& aFont, const std::filesystem::path& aOut) {
+    const std::vector<uint8_t> written = qm::testing::ExportImportedFont(aImporter, aFont);
     std::ofstream(aOut, std::ios::binary)
         .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
 }
@@ -93,37 +65,34 @@ class SfntWriteBackImported : public qm::testing::TTempFolderTest,
 TEST_P(SfntWriteBackImported, AnImportedFontWrittenBackPassesOtsAndFontToolsChecksums) {
     const std::vector<uint8_t> original = ReadFontBytes(GetParam());
     ASSERT_GT(original.size(), 12u);
-    for (TWritePath path : kWritePaths) {
-        SCOPED_TRACE(PathName(path));
-        TFontContainer font;
-        TOpenTypeImporter importer(&font);
-        TBytesStream input(original);
-        importer.ImportFromStream(input, TImportContext::Normal);
-        const bool kernBecameLookup =
-            font.FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName) != nullptr;
+    TFontContainer font;
+    TOpenTypeImporter importer(&font);
+    TBytesStream input(original);
+    importer.ImportFromStream(input, TImportContext::Normal);
+    const bool kernBecameLookup =
+        font.FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName) != nullptr;
 
-        const std::filesystem::path out = fRoot / "out.font";
-        SaveWrittenBack(importer, font, out, path);
-        const std::vector<uint8_t> written = ReadFontBytes(out.string());
-        const std::vector<std::string> tags = TagsOf(written);
-        for (const char* tag : {"head", "hhea", "maxp", "OS/2", "name", "cmap", "post", "hmtx"}) {
+    const std::filesystem::path out = fRoot / "out.font";
+    SaveWrittenBack(importer, font, out);
+    const std::vector<uint8_t> written = ReadFontBytes(out.string());
+    const std::vector<std::string> tags = TagsOf(written);
+    for (const char* tag : {"head", "hhea", "maxp", "OS/2", "name", "cmap", "post", "hmtx"}) {
+        EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+    }
+    const std::vector<std::string> originalTags = TagsOf(original);
+    for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
+        if (std::find(originalTags.begin(), originalTags.end(), tag) != originalTags.end()) {
             EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
         }
-        const std::vector<std::string> originalTags = TagsOf(original);
-        for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
-            if (std::find(originalTags.begin(), originalTags.end(), tag) != originalTags.end()) {
-                EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
-            }
-        }
-        if (kernBecameLookup) {
-            EXPECT_EQ(std::find(tags.begin(), tags.end(), "kern"), tags.end());
-        }
-
-        const std::vector<std::string> verdict = qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
-            kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()}));
-        EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}))
-            << ::testing::PrintToString(tags);
     }
+    if (kernBecameLookup) {
+        EXPECT_EQ(std::find(tags.begin(), tags.end(), "kern"), tags.end());
+    }
+
+    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile(kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()}));
+    EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}))
+        << ::testing::PrintToString(tags);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFonts, SfntWriteBackImported, ::testing::ValuesIn(kWriteBackFonts));
@@ -143,10 +112,7 @@ TEST_F(SfntWriteBackKern, TwentyThousandLegacyPairsWrittenAsGPOSShapeAsTheOrigin
     importer.ImportFromStream(input, TImportContext::Normal);
     ASSERT_NE(font.FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName), nullptr);
 
-    TImportedFontExporter exporter(importer, font);
-    TBytesStream output;
-    exporter.SaveToStream(output);
-    const std::vector<uint8_t> written = output.Bytes();
+    const std::vector<uint8_t> written = qm::testing::ExportImportedFont(importer, font);
     const std::vector<std::string> tags = TagsOf(written);
     EXPECT_EQ(std::find(tags.begin(), tags.end(), "kern"), tags.end());
     EXPECT_NE(std::find(tags.begin(), tags.end(), "GPOS"), tags.end());
@@ -163,7 +129,7 @@ const std::string kDejaVuExtraLight = "/usr/share/fonts/truetype/dejavu/DejaVuSa
 
 // Imports the font and writes it back to aOut; returns the pairs the imported kern table held.
 int32_t WriteBackImported(const std::string& aFont, const std::filesystem::path& aOut,
-                          bool& aKernBecameLookup, TWritePath aPath = TWritePath::WriteBack) {
+                          bool& aKernBecameLookup) {
     TFontContainer font;
     TOpenTypeImporter importer(&font);
     TBytesStream input(ReadFontBytes(aFont));
@@ -172,7 +138,7 @@ int32_t WriteBackImported(const std::string& aFont, const std::filesystem::path&
         font.FeatureSet()->Lookups()->FindByName(TKerningConverter::kKernTableLookupName) != nullptr;
     const auto* kern = dynamic_cast<TTableKern*>(importer.FontTables().TableByName(TTableKern::kTableTag));
     const int32_t pairs = kern != nullptr ? kern->Count() : -1;
-    SaveWrittenBack(importer, font, aOut, aPath);
+    SaveWrittenBack(importer, font, aOut);
     return pairs;
 }
 
@@ -180,53 +146,43 @@ int32_t WriteBackImported(const std::string& aFont, const std::filesystem::path&
 // its GPOS kerning: every pair is read, and the table is written back in subtables that ots-sanitize
 // keeps, with the same pairs; hb-shape (which takes the GPOS kerning) draws every kerned pair alike.
 TEST_F(SfntWriteBackKern, EveryKernSubtableOfDejaVuSansExtraLightIsWrittenBack) {
-    for (TWritePath path : kWritePaths) {
-        SCOPED_TRACE(PathName(path));
-        const std::filesystem::path out = fRoot / "out.ttf";
-        bool kernBecameLookup = true;
-        EXPECT_EQ(WriteBackImported(kDejaVuExtraLight, out, kernBecameLookup, path),
-                  10665 + 10481 + 10513 + 255);
-        EXPECT_FALSE(kernBecameLookup);
-        const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
-            qm::testing::RunPythonFile(kKernSubtablesOracle, {"judge", kDejaVuExtraLight, out.string()}));
-        EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "kern kept by ots", "kern pairs same 31914",
-                                                     "shape same 31914"}));
-    }
+    const std::filesystem::path out = fRoot / "out.ttf";
+    bool kernBecameLookup = true;
+    EXPECT_EQ(WriteBackImported(kDejaVuExtraLight, out, kernBecameLookup), 10665 + 10481 + 10513 + 255);
+    EXPECT_FALSE(kernBecameLookup);
+    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile(kKernSubtablesOracle, {"judge", kDejaVuExtraLight, out.string()}));
+    EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "kern kept by ots", "kern pairs same 31914",
+                                                 "shape same 31914"}));
 }
 
 // Without its GPOS, the font's kern table of four subtables is its only kerning: all of it becomes the
 // lookup "KerningFromKernTable", and the written GPOS draws every kerned pair as the kern table does.
 TEST_F(SfntWriteBackKern, DejaVuSansExtraLightKernSubtablesWrittenAsGPOSShapeAsTheOriginal) {
-    for (TWritePath path : kWritePaths) {
-        SCOPED_TRACE(PathName(path));
-        const std::filesystem::path original = fRoot / "kern-only.ttf";
-        qm::testing::RunPythonFile(kKernSubtablesOracle, {"kern-only", kDejaVuExtraLight, original.string()});
-        const std::filesystem::path out = fRoot / "out.ttf";
-        bool kernBecameLookup = false;
-        EXPECT_EQ(WriteBackImported(original.string(), out, kernBecameLookup, path), 31914);
-        EXPECT_TRUE(kernBecameLookup);
-        const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
-            qm::testing::RunPythonFile(kKernSubtablesOracle, {"judge", original.string(), out.string()}));
-        EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "shape same 31914"}));
-    }
+    const std::filesystem::path original = fRoot / "kern-only.ttf";
+    qm::testing::RunPythonFile(kKernSubtablesOracle, {"kern-only", kDejaVuExtraLight, original.string()});
+    const std::filesystem::path out = fRoot / "out.ttf";
+    bool kernBecameLookup = false;
+    EXPECT_EQ(WriteBackImported(original.string(), out, kernBecameLookup), 31914);
+    EXPECT_TRUE(kernBecameLookup);
+    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile(kKernSubtablesOracle, {"judge", original.string(), out.string()}));
+    EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "shape same 31914"}));
 }
 
 // A kern table of a format 0 and a format 2 (class) subtable, kerning some pairs both: the importer
 // reads the sum of the two for each of the 10 pairs they kern, and the written GPOS draws every
 // two-letter string as hb-shape draws the original with its kern table.
 TEST_F(SfntWriteBackKern, ClassSubtableWrittenAsGPOSShapesAsTheOriginal) {
-    for (TWritePath path : kWritePaths) {
-        SCOPED_TRACE(PathName(path));
-        const std::filesystem::path original = fRoot / "classes.ttf";
-        qm::testing::RunPythonFile(kKernSubtablesOracle, {"classes", original.string()});
-        const std::filesystem::path out = fRoot / "out.ttf";
-        bool kernBecameLookup = false;
-        EXPECT_EQ(WriteBackImported(original.string(), out, kernBecameLookup, path), 10);
-        EXPECT_TRUE(kernBecameLookup);
-        const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
-            qm::testing::RunPythonFile(kKernSubtablesOracle, {"judge", original.string(), out.string()}));
-        EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "shape same 64"}));
-    }
+    const std::filesystem::path original = fRoot / "classes.ttf";
+    qm::testing::RunPythonFile(kKernSubtablesOracle, {"classes", original.string()});
+    const std::filesystem::path out = fRoot / "out.ttf";
+    bool kernBecameLookup = false;
+    EXPECT_EQ(WriteBackImported(original.string(), out, kernBecameLookup), 10);
+    EXPECT_TRUE(kernBecameLookup);
+    const std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonFile(kKernSubtablesOracle, {"judge", original.string(), out.string()}));
+    EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "shape same 64"}));
 }
 
 // A small font whose only layout is the given feature code (compiled by feaLib), saved to argv[1]; the
@@ -275,24 +231,20 @@ TEST_F(SfntWriteBackMaxContext, UsMaxContextIsTheWrittenLayoutsLongestContext) {
         {"feature ccmp { sub a by b c; } ccmp;", "1"},
     };
     for (const TCase& c : cases) {
-        for (TWritePath path : kWritePaths) {
-            SCOPED_TRACE(PathName(path));
-            SCOPED_TRACE(c.Features);
-            const std::filesystem::path original = fRoot / "features.ttf";
-            const std::string computed =
-                qm::testing::RunPythonScript(kFeatureFontScript, {original.string()}, c.Features);
-            ASSERT_EQ(computed, std::string(c.MaxContext) + "\n");
-            TFontContainer font;
-            TOpenTypeImporter importer(&font);
-            TBytesStream input(ReadFontBytes(original.string()));
-            importer.ImportFromStream(input, TImportContext::Normal);
-            const std::filesystem::path out = fRoot / "out.ttf";
-            SaveWrittenBack(importer, font, out, path);
-            const std::vector<std::string> verdict =
-                qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
-                    kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()}));
-            EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}));
-        }
+        SCOPED_TRACE(c.Features);
+        const std::filesystem::path original = fRoot / "features.ttf";
+        const std::string computed =
+            qm::testing::RunPythonScript(kFeatureFontScript, {original.string()}, c.Features);
+        ASSERT_EQ(computed, std::string(c.MaxContext) + "\n");
+        TFontContainer font;
+        TOpenTypeImporter importer(&font);
+        TBytesStream input(ReadFontBytes(original.string()));
+        importer.ImportFromStream(input, TImportContext::Normal);
+        const std::filesystem::path out = fRoot / "out.ttf";
+        SaveWrittenBack(importer, font, out);
+        const std::vector<std::string> verdict = qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+            kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()}));
+        EXPECT_EQ(verdict, (std::vector<std::string>{"ots ok", "fonttools ok"}));
     }
 }
 
@@ -324,38 +276,30 @@ TEST_F(SfntWriteBackAsRead, LayoutTablesAndOS2VersionStayAsTheFontHadThem) {
         {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "\u0328"},
     };
     for (const TCase& c : cases) {
-        for (TWritePath path : kWritePaths) {
-            SCOPED_TRACE(PathName(path));
-            SCOPED_TRACE(c.Path);
-            TFontContainer font;
-            TOpenTypeImporter importer(&font);
-            TBytesStream input(ReadFontBytes(c.Path));
-            importer.ImportFromStream(input, TImportContext::Normal);
-            const std::filesystem::path out = fRoot / "out.ttf";
-            SaveWrittenBack(importer, font, out, path);
-            EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
-                          kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
-                      (std::vector<std::string>{"ots ok", "fonttools ok"}));
-            std::vector<std::string> verdict = qm::testing::OracleOutputLines(
-                qm::testing::RunPythonFile(kLayoutOS2Oracle, {c.Path, out.string(), c.Text}));
-            if (path == TWritePath::Export && verdict.size() == 4) {
-                // ExportToStream writes OS/2 from the document, in the version read, though not byte for
-                // byte as read: the figures it calculates (xAvgCharWidth, the first character, the style
-                // bits of fsSelection) are its own.
-                const std::smatch os2 = [&] {
-                    std::smatch m;
-                    std::regex_match(verdict[2], m,
-                                     std::regex(R"(os2: (version \d+ of \d+ bytes), ours (.*))"));
-                    return m;
-                }();
-                EXPECT_TRUE(verdict[2] == "os2 same" || (os2.size() == 3 && os2[1] == os2[2])) << verdict[2];
-                verdict.erase(verdict.begin() + 2);
-                EXPECT_EQ(verdict, (std::vector<std::string>{"layout same", "gdef same", "shape same"}));
-                continue;
-            }
-            EXPECT_EQ(verdict,
-                      (std::vector<std::string>{"layout same", "gdef same", "os2 same", "shape same"}));
-        }
+        SCOPED_TRACE(c.Path);
+        TFontContainer font;
+        TOpenTypeImporter importer(&font);
+        TBytesStream input(ReadFontBytes(c.Path));
+        importer.ImportFromStream(input, TImportContext::Normal);
+        const std::filesystem::path out = fRoot / "out.ttf";
+        SaveWrittenBack(importer, font, out);
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+                      kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
+                  (std::vector<std::string>{"ots ok", "fonttools ok"}));
+        std::vector<std::string> verdict = qm::testing::OracleOutputLines(
+            qm::testing::RunPythonFile(kLayoutOS2Oracle, {c.Path, out.string(), c.Text}));
+        // OS/2 is written from the document in the version read, though not byte for byte as read: the
+        // figures the export calculates (xAvgCharWidth, the first character, the style bits of
+        // fsSelection, the PANOSE weight) are its own.
+        ASSERT_EQ(verdict.size(), 4u) << ::testing::PrintToString(verdict);
+        const std::smatch os2 = [&] {
+            std::smatch m;
+            std::regex_match(verdict[2], m, std::regex(R"(os2: (version \d+ of \d+ bytes), ours (.*))"));
+            return m;
+        }();
+        EXPECT_TRUE(verdict[2] == "os2 same" || (os2.size() == 3 && os2[1] == os2[2])) << verdict[2];
+        verdict.erase(verdict.begin() + 2);
+        EXPECT_EQ(verdict, (std::vector<std::string>{"layout same", "gdef same", "shape same"}));
     }
 }
 
@@ -385,28 +329,25 @@ TEST_F(SfntWriteBackAsRead, RareLayoutRecordsStayAsTheFontHadThem) {
         {"ligature", "ffii\u0301 ffi\u0301", {}, nullptr},
     };
     for (const TCase& c : cases) {
-        for (TWritePath path : kWritePaths) {
-            SCOPED_TRACE(PathName(path));
-            SCOPED_TRACE(c.Kind);
-            const std::filesystem::path original = fRoot / (std::string(c.Kind) + ".ttf");
-            qm::testing::RunPythonFile(kOddLayoutFonts, {c.Kind, original.string()});
-            TWarningCollector::Clear();
-            TFontContainer font;
-            TOpenTypeImporter importer(&font);
-            TBytesStream input(ReadFontBytes(original.string()));
-            importer.ImportFromStream(input, TImportContext::Normal);
-            if (c.Warning != nullptr) {
-                const std::string warnings = Utf16ToUtf8(TWarningCollector::Warnings().Text());
-                EXPECT_NE(warnings.find(c.Warning), std::string::npos) << warnings;
-            }
-            const std::filesystem::path out = fRoot / "out.ttf";
-            SaveWrittenBack(importer, font, out, path);
-            std::vector<std::string> args{"judge", original.string(), out.string(), c.Text};
-            args.insert(args.end(), c.Variations.begin(), c.Variations.end());
-            EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kOddLayoutFonts, args)),
-                      (std::vector<std::string>{"ots ok", "records same",
-                                                "shape same " + std::to_string(1 + c.Variations.size())}));
+        SCOPED_TRACE(c.Kind);
+        const std::filesystem::path original = fRoot / (std::string(c.Kind) + ".ttf");
+        qm::testing::RunPythonFile(kOddLayoutFonts, {c.Kind, original.string()});
+        TWarningCollector::Clear();
+        TFontContainer font;
+        TOpenTypeImporter importer(&font);
+        TBytesStream input(ReadFontBytes(original.string()));
+        importer.ImportFromStream(input, TImportContext::Normal);
+        if (c.Warning != nullptr) {
+            const std::string warnings = Utf16ToUtf8(TWarningCollector::Warnings().Text());
+            EXPECT_NE(warnings.find(c.Warning), std::string::npos) << warnings;
         }
+        const std::filesystem::path out = fRoot / "out.ttf";
+        SaveWrittenBack(importer, font, out);
+        std::vector<std::string> args{"judge", original.string(), out.string(), c.Text};
+        args.insert(args.end(), c.Variations.begin(), c.Variations.end());
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kOddLayoutFonts, args)),
+                  (std::vector<std::string>{"ots ok", "records same",
+                                            "shape same " + std::to_string(1 + c.Variations.size())}));
     }
 }
 
@@ -419,14 +360,14 @@ std::string ImportFixturePath(const char* aName) {
 // Imports the file, lets aEdit change the container, writes it back to aOut; the warnings of the write.
 template <class TEdit>
 std::vector<std::string> WriteBackEdited(const std::string& aFont, const std::filesystem::path& aOut,
-                                         TEdit aEdit, TWritePath aPath = TWritePath::WriteBack) {
+                                         TEdit aEdit) {
     TFontContainer font;
     TOpenTypeImporter importer(&font);
     TBytesStream input(qm::testing::ReadFontBytes(aFont));
     importer.ImportFromStream(input, TImportContext::Normal);
     aEdit(font);
     TWarningCollector::Clear();
-    SaveWrittenBack(importer, font, aOut, aPath);
+    SaveWrittenBack(importer, font, aOut);
     std::vector<std::string> warnings;
     const TStringList list = TWarningCollector::Warnings();
     for (int32_t i = 0; i < list.Count(); ++i) {
@@ -450,24 +391,19 @@ TEST_F(SfntWriteBackOutlines, OnlyTheOutlineTablesReadAreWritten) {
         {"cff_version_1.otf", {"CFF "}, {"glyf", "loca"}},
     };
     for (const TCase& c : cases) {
-        for (TWritePath path : kWritePaths) {
-            SCOPED_TRACE(PathName(path));
-            SCOPED_TRACE(c.Fixture);
-            const std::filesystem::path out = fRoot / "out.font";
-            WriteBackEdited(
-                ImportFixturePath(c.Fixture), out, [](TFontContainer&) {}, path);
-            const std::vector<std::string> tags = TagsOf(ReadFontBytes(out.string()));
-            for (const std::string& tag : c.Present) {
-                EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
-            }
-            for (const std::string& tag : c.Absent) {
-                EXPECT_EQ(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
-            }
-            EXPECT_EQ(
-                qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
-                    qm::testing::kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
-                (std::vector<std::string>{"ots ok", "fonttools ok"}));
+        SCOPED_TRACE(c.Fixture);
+        const std::filesystem::path out = fRoot / "out.font";
+        WriteBackEdited(ImportFixturePath(c.Fixture), out, [](TFontContainer&) {});
+        const std::vector<std::string> tags = TagsOf(ReadFontBytes(out.string()));
+        for (const std::string& tag : c.Present) {
+            EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
         }
+        for (const std::string& tag : c.Absent) {
+            EXPECT_EQ(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+        }
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+                      qm::testing::kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
+                  (std::vector<std::string>{"ots ok", "fonttools ok"}));
     }
 }
 
@@ -523,26 +459,21 @@ TEST_F(SfntWriteBackAsReadTables, TablesOfOtherProgramsAreKeptByteForByteWhileTh
          {"Tables left out, as the font's glyphs or cvt are no longer those read: cvar"}},
     };
     for (const TCase& c : cases) {
-        for (TWritePath path : kWritePaths) {
-            SCOPED_TRACE(PathName(path));
-            SCOPED_TRACE(c.Name);
-            const std::filesystem::path out = fRoot / "out.ttf";
-            const std::vector<std::string> warnings = WriteBackEdited(
-                ImportFixturePath(c.Fixture), out,
-                [&c](TFontContainer& aFont) {
-                    if (c.MoveGlyph) {
-                        aFont.MoveGlyph(3, 1);
-                    }
-                },
-                path);
-            EXPECT_EQ(warnings, c.Warnings);
-            std::vector<std::string> args = {ImportFixturePath(c.Fixture), out.string(),
-                                             (fRoot / "sanitized.ttf").string()};
-            args.insert(args.end(), c.Same.begin(), c.Same.end());
-            args.insert(args.end(), c.Missing.begin(), c.Missing.end());
-            EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kAsReadTablesOracle, args)),
-                      ExpectedVerdict(c.Same, c.Missing));
-        }
+        SCOPED_TRACE(c.Name);
+        const std::filesystem::path out = fRoot / "out.ttf";
+        const std::vector<std::string> warnings =
+            WriteBackEdited(ImportFixturePath(c.Fixture), out, [&c](TFontContainer& aFont) {
+                if (c.MoveGlyph) {
+                    aFont.MoveGlyph(3, 1);
+                }
+            });
+        EXPECT_EQ(warnings, c.Warnings);
+        std::vector<std::string> args = {ImportFixturePath(c.Fixture), out.string(),
+                                         (fRoot / "sanitized.ttf").string()};
+        args.insert(args.end(), c.Same.begin(), c.Same.end());
+        args.insert(args.end(), c.Missing.begin(), c.Missing.end());
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kAsReadTablesOracle, args)),
+                  ExpectedVerdict(c.Same, c.Missing));
     }
 }
 
@@ -565,20 +496,17 @@ TEST_F(SfntWriteBackCFF, ACFFFontWrittenBackKeepsItsTopAndPrivateDictValues) {
         {"/usr/share/fonts/opentype/cantarell/Cantarell-Bold.otf", "Cantarell fiffl"},
     };
     for (const TCase& c : cases) {
-        for (TWritePath path : kWritePaths) {
-            SCOPED_TRACE(PathName(path));
-            SCOPED_TRACE(c.Path);
-            const std::filesystem::path out = fRoot / "out.otf";
-            bool kernBecameLookup = false;
-            WriteBackImported(c.Path, out, kernBecameLookup, path);
-            EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
-                          kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
-                      (std::vector<std::string>{"ots ok", "fonttools ok"}));
-            EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
-                          kCFFDictOracle, {c.Path, out.string(), c.Text,
-                                           path == TWritePath::Export ? "--no-glyph-names" : ""})),
-                      (std::vector<std::string>{"ots ok", "top same", "private same", "shape ltr same"}));
-        }
+        SCOPED_TRACE(c.Path);
+        const std::filesystem::path out = fRoot / "out.otf";
+        bool kernBecameLookup = false;
+        WriteBackImported(c.Path, out, kernBecameLookup);
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+                      kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
+                  (std::vector<std::string>{"ots ok", "fonttools ok"}));
+        // The shapes are compared by glyph index: a CFF export names its glyphs by the release names.
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+                      kCFFDictOracle, {c.Path, out.string(), c.Text, "--no-glyph-names"})),
+                  (std::vector<std::string>{"ots ok", "top same", "private same", "shape ltr same"}));
     }
 }
 
@@ -598,22 +526,18 @@ TEST_F(SfntWriteBackCFF, ACIDKeyedFontIsWrittenCIDKeyedWithItsFontDictsAndVORG) 
          "\u6F22\u5B57\u3042\u30A2\uD55CAa\u3001\u3002", "fdarray same 18"},
     };
     for (const TCase& c : cases) {
-        for (TWritePath path : kWritePaths) {
-            SCOPED_TRACE(PathName(path));
-            SCOPED_TRACE(c.Path);
-            const std::filesystem::path out = fRoot / "out.otf";
-            bool kernBecameLookup = false;
-            WriteBackImported(c.Path, out, kernBecameLookup, path);
-            EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
-                          kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
-                      (std::vector<std::string>{"ots ok", "fonttools ok"}));
-            EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
-                          kCFFDictOracle, {c.Path, out.string(), c.Text,
-                                           path == TWritePath::Export ? "--no-glyph-names" : ""})),
-                      (std::vector<std::string>{"ots ok", "top same", c.FontDicts, "fdselect same",
-                                                "cids same", "glyph names in strings 0", "vorg same",
-                                                "shape ltr same", "shape ttb same"}));
-        }
+        SCOPED_TRACE(c.Path);
+        const std::filesystem::path out = fRoot / "out.otf";
+        bool kernBecameLookup = false;
+        WriteBackImported(c.Path, out, kernBecameLookup);
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+                      kWriteBackOracle, {out.string(), (fRoot / "sanitized.font").string()})),
+                  (std::vector<std::string>{"ots ok", "fonttools ok"}));
+        EXPECT_EQ(qm::testing::OracleOutputLines(qm::testing::RunPythonFile(
+                      kCFFDictOracle, {c.Path, out.string(), c.Text, "--no-glyph-names"})),
+                  (std::vector<std::string>{"ots ok", "top same", c.FontDicts, "fdselect same", "cids same",
+                                            "glyph names in strings 0", "vorg same", "shape ltr same",
+                                            "shape ttb same"}));
     }
 }
 

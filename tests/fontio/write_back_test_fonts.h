@@ -21,8 +21,8 @@ inline const char* const kWriteBackFonts[] = {
     "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
 };
 
-// Written back from an import only: these fonts store usMaxContext 0 in OS/2, which a raw rewrite keeps
-// and the judge refuses, while the import writes the value its layout needs.
+// Saved again from an import only: these fonts store usMaxContext 0 in OS/2, which a raw rewrite keeps
+// and the judge refuses, while the export writes the value its layout needs.
 inline const char* const kImportWriteBackFonts[] = {
     "/usr/share/fonts/truetype/noto/NotoSansGujarati-Regular.ttf",
     "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",

@@ -5,11 +5,11 @@
 #include "fealib_verdicts.h"
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
 #include "languages/fea/compiler_front.h"
 #include "layout/model/feature_set.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/temp_folder.h"
 
@@ -134,10 +134,7 @@ TEST_P(FEALookupsRoundTrip, OurTablesJudgedAgainstFeaLibs) {
     ASSERT_NE(compiled, nullptr);
     font.FeatureSet()->AssignQM14(compiled.get());
 
-    TImportedFontExporter exporter(importer, font);
-    TBytesStream output;
-    exporter.SaveToStream(output);
-    const std::vector<uint8_t> written = output.Bytes();
+    const std::vector<uint8_t> written = qm::testing::ExportImportedFont(importer, font);
     std::ofstream(ourFont, std::ios::binary)
         .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
 
@@ -243,10 +240,7 @@ TEST_P(FEARealLayouts, TheGSUBTextCompilesAsFeaLibCompilesIt) {
     ASSERT_EQ(front.CompileStatus(), TCompileStatus::csSucceeded) << ::testing::PrintToString(errors);
     ASSERT_NE(compiled, nullptr);
     font.FeatureSet()->AssignQM14(compiled.get());
-    TImportedFontExporter exporter(importer, font);
-    TBytesStream output;
-    exporter.SaveToStream(output);
-    const std::vector<uint8_t> written = output.Bytes();
+    const std::vector<uint8_t> written = qm::testing::ExportImportedFont(importer, font);
     const std::filesystem::path ourFont = fRoot / "ours.ttf";
     std::ofstream(ourFont, std::ios::binary)
         .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));

@@ -5,7 +5,6 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
 #include "languages/fea/compiler_front.h"
 #include "languages/fea/fea_parser.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
@@ -24,6 +23,7 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "sfnt/sfnt_test_fonts.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/stream_test_bytes.h"
 #include "support/written_layout_tables.h"
@@ -141,11 +141,8 @@ protected:
     std::vector<std::string> Judge(TOpenTypeFeatureSet& aSet, const std::filesystem::path& aFeaLibFont,
                                    int32_t aLines = 300) {
         fFont->FeatureSet()->AssignQM14(&aSet);
-        TImportedFontExporter exporter(*fImporter, *fFont);
-        TBytesStream output;
-        exporter.SaveToStream(output);
         const std::filesystem::path ours = sFolder / "ours.ttf";
-        const std::vector<uint8_t> written = output.Bytes();
+        const std::vector<uint8_t> written = qm::testing::ExportImportedFont(*fImporter, *fFont);
         std::ofstream(ours, std::ios::binary)
             .write(reinterpret_cast<const char*>(written.data()),
                    static_cast<std::streamsize>(written.size()));

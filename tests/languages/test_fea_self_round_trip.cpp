@@ -5,12 +5,12 @@
 #include "languages/writers/fea_writer.h"
 
 #include "sfnt/sfnt_test_fonts.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/temp_folder.h"
 
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
 #include "languages/fea/compiler_front.h"
 #include "layout/model/feature_set.h"
 #include "rtl/datetime.h"
@@ -210,10 +210,7 @@ TEST_P(FeaSelfRoundTrip, OurTextCompilesToWhatTheFontHadAndWritesItselfAgain) {
     ASSERT_NE(compiled, nullptr) << ::testing::PrintToString(errors);
     font.FeatureSet()->AssignQM14(compiled.get());
 
-    TImportedFontExporter exporter(importer, font);
-    TBytesStream output;
-    exporter.SaveToStream(output);
-    const std::vector<uint8_t>& written = output.Bytes();
+    const std::vector<uint8_t> written = qm::testing::ExportImportedFont(importer, font);
     const std::filesystem::path ours = fRoot / ("ours" + std::filesystem::path(path).extension().string());
     std::ofstream(ours, std::ios::binary)
         .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));

@@ -7,12 +7,12 @@
 #include "fontdata/records/global_metrics.h"
 #include "fontdata/unicode/character_selection.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
 #include "languages/fea/compiler_front.h"
 #include "layout/model/feature_params.h"
 #include "layout/model/feature_set.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
 #include "support/temp_folder.h"
@@ -74,10 +74,7 @@ protected:
         if (aInspect) {
             aInspect(font);
         }
-        TImportedFontExporter exporter(importer, font);
-        TBytesStream output;
-        exporter.SaveToStream(output);
-        const std::vector<uint8_t> written = output.Bytes();
+        const std::vector<uint8_t> written = qm::testing::ExportImportedFont(importer, font);
         std::ofstream(aOut, std::ios::binary)
             .write(reinterpret_cast<const char*>(written.data()),
                    static_cast<std::streamsize>(written.size()));
@@ -193,7 +190,7 @@ const TJudgedCase kParamCases[] = {
 };
 
 TEST_P(FEAParamsJudged, ParametersAndTheirNamesAsFeaLibs) {
-    // The write-back of an imported font keeps the font's own name table, so our side is the model.
+    // Our side is the model: the parameters and the name strings the feature set holds.
     std::vector<std::string> model;
     Judge(kGentiumPath, GetParam().Source, "params", {},
           [&model](TFontContainer& aFont) { model = ModelParamLines(aFont); });

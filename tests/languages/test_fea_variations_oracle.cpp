@@ -3,11 +3,11 @@
 // block gives feaLib's STAT and our style attributes the same content.
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
 #include "languages/fea/compiler_front.h"
 #include "layout/model/feature_set.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/temp_folder.h"
 #include "variation/style_attributes.h"
@@ -135,10 +135,7 @@ TEST_F(FEAVariableFontOracle, VariationBlocksShapeAsFeaLibsAtFourWeights) {
     BuildWithFeaLib(kVariationText, feaLibFont);
     const std::vector<std::string> errors = Compile(kVariationText);
     ASSERT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
-    TImportedFontExporter exporter(fImporter, fFont);
-    TBytesStream output;
-    exporter.SaveToStream(output);
-    const std::vector<uint8_t> written = output.Bytes();
+    const std::vector<uint8_t> written = qm::testing::ExportImportedFont(fImporter, fFont);
     const std::filesystem::path ourFont = fRoot / "ours.ttf";
     std::ofstream(ourFont, std::ios::binary)
         .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));

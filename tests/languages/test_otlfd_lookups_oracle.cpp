@@ -5,11 +5,11 @@
 // canonical form and shapes random lines with both fonts (hb-shape).
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
 #include "languages/fea/compiler_front.h"
 #include "layout/model/feature_set.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/temp_folder.h"
 
@@ -200,10 +200,7 @@ TEST_P(OTLFDLookupsJudged, OurTablesShapeAsFeaLibsOfTheSameRules) {
     ASSERT_NE(compiled, nullptr);
     font.FeatureSet()->AssignQM14(compiled.get());
 
-    TImportedFontExporter exporter(importer, font);
-    TBytesStream output;
-    exporter.SaveToStream(output);
-    const std::vector<uint8_t> written = output.Bytes();
+    const std::vector<uint8_t> written = qm::testing::ExportImportedFont(importer, font);
     std::ofstream(ourFont, std::ios::binary)
         .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
     if (const char* keep = std::getenv("QM_KEEP_FONTS")) {

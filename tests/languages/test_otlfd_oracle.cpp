@@ -9,13 +9,13 @@
 #include "fontdata/names/localized_names.h"
 #include "fontdata/unicode/character_selection.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
 #include "languages/fea/compiler_front.h"
 #include "layout/model/feature_params.h"
 #include "layout/model/feature_set.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/temp_folder.h"
 
@@ -114,10 +114,7 @@ TEST_F(OTLFDOracle, RulesShapeAsFeaLibsTwinTexts) {
         if (!Compile(importer, font, pair.Source)) {
             continue;
         }
-        TImportedFontExporter exporter(importer, font);
-        TBytesStream output;
-        exporter.SaveToStream(output);
-        const std::vector<uint8_t> written = output.Bytes();
+        const std::vector<uint8_t> written = qm::testing::ExportImportedFont(importer, font);
         const std::filesystem::path ours = fRoot / (pair.Name + ".ttf");
         std::ofstream(ours, std::ios::binary)
             .write(reinterpret_cast<const char*>(written.data()),

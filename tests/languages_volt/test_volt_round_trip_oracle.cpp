@@ -5,7 +5,6 @@
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_import_test_support.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
 #include "languages/volt/volt_compiler.h"
 #include "languages/writers/otlfd_writer.h"
 #include "languages/writers/volt_writer.h"
@@ -18,6 +17,7 @@
 #include "layout/model/lookup_lists.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
 #include "support/temp_folder.h"
@@ -246,10 +246,7 @@ TEST_P(VOLTRoundTripOracle, WrittenTextCompilesToTheImportedLayoutAndShapesAlike
     EXPECT_EQ(FeatureTree(set), FeatureTree(compiled.get()));
 
     set->AssignQM14(compiled.get());
-    TImportedFontExporter exporter(*imported->Importer, font);
-    TBytesStream output;
-    exporter.SaveToStream(output);
-    const std::vector<uint8_t> bytes = output.Bytes();
+    const std::vector<uint8_t> bytes = qm::testing::ExportImportedFont(*imported->Importer, font);
     const std::filesystem::path ours = fRoot / std::filesystem::path(path).filename();
     std::ofstream(ours, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

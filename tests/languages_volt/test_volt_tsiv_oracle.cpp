@@ -3,12 +3,12 @@
 #include "fontdata/kinds/font_data_enums.h"
 #include "fontio/sfnt_import_test_support.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
 #include "languages/volt/volt_compiler.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/lookup_lists.h"
 #include "rtl/streams.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +60,7 @@ TEST_F(VOLTTSIVOracle, ImportedProjectShapesAsFeaLibBuildsVoltLibsReading) {
     EXPECT_EQ(font.Items(7)->OTType(), qm::TGlyphOpenTypeType::gotLigature);
     EXPECT_EQ(font.Items(7)->LigaCompCount(), 2);
     EXPECT_EQ(font.Items(8)->OTType(), qm::TGlyphOpenTypeType::gotMark);
-    qm::TImportedFontExporter exporter(*imported->Importer, font);
-    qm::TBytesStream output;
-    exporter.SaveToStream(output);
-    const std::vector<uint8_t> bytes = output.Bytes();
+    const std::vector<uint8_t> bytes = qm::testing::ExportImportedFont(*imported->Importer, font);
     std::ofstream(fDir / "ours.ttf", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::vector<std::string> texts = {"fi",  "ca",  "cb",        "cab",       "ab",         "ba", "dc",
