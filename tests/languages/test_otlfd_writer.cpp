@@ -239,7 +239,8 @@ TEST_F(OTLFDWriter, RulesGolden) {
         markSub->Marks().Add(marks);
         markSub->Pairs().ForceAnchor(marks, top);
         markSub->Bases().Add(Class(u"bases", {u"a", u"acute", u"f_i"}));
-        // A glyph of an earlier base class gets no second line.
+        // acute is a mark and a base of the subtable: it gets both lines. A glyph of an earlier base
+        // class gets no second line.
         markSub->Bases().Add(One(u"a"));
     }
     Set()->Anchors()->ForceAnchor(F.G(u"acute"), top, true, 0, F.Default)->fYCoord = 500;
@@ -315,6 +316,7 @@ TEST_F(OTLFDWriter, RulesGolden) {
                     "  anchor top;\r\n"
                     "  mark acute 0 500;\r\n"
                     "  pos a mark 250 700;\r\n"
+                    "  pos acute mark NULL;\r\n"
                     "  pos f_i mark 100 0;\r\n"
                     "}\r\n"
                     "\r\n"
@@ -322,6 +324,7 @@ TEST_F(OTLFDWriter, RulesGolden) {
                     "  anchor top;\r\n"
                     "  mark acute 0 500;\r\n"
                     "  pos mark a mark 250 700;\r\n"
+                    "  pos mark acute mark NULL;\r\n"
                     "  pos mark f_i mark 100 0;\r\n"
                     "}\r\n"
                     "\r\n"
@@ -329,6 +332,7 @@ TEST_F(OTLFDWriter, RulesGolden) {
                     "  anchor top;\r\n"
                     "  mark acute 0 500;\r\n"
                     "  pos a index 1 mark 250 700;\r\n"
+                    "  pos acute index 1 mark NULL;\r\n"
                     "  pos f_i index 1 mark 100 0;\r\n"
                     "  pos f_i index 2 mark 300 0;\r\n"
                     "}");

@@ -50,8 +50,8 @@ Modes (first argument):
                        carets, params), judged alike. A further argument "norequired" judges them against
                        FONT whose required features are plain features of their language systems, each
                        tag as a feature file spells it (leading blanks moved to the end).
-With judge, further arguments name variation settings ("wght=900"): every shaping run is then made
-once per setting.
+With judge and fea, further arguments name variation settings ("wght=900"): every shaping run is then
+made once per setting.
 """
 import json
 import os
@@ -361,7 +361,7 @@ def compare(label, a, b):
     print(label + " same")
 
 
-def fea(original, count):
+def fea(original, count, variations=()):
     from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 
     text = sys.stdin.read()
@@ -384,7 +384,7 @@ def fea(original, count):
             shutil.copy(path, os.path.join(keep, os.path.basename(original)))
             with open(os.path.join(keep, os.path.basename(original) + ".fea"), "w", encoding="utf-8") as f:
                 f.write(text)
-        built_verdicts(original, path, count, folder)
+        built_verdicts(original, path, count, folder, variations)
 
 
 def built(original, count, options=()):
@@ -419,8 +419,9 @@ def built(original, count, options=()):
         built_verdicts(original, path, count, folder)
 
 
-def built_verdicts(original, path, count, folder):
-    """The verdicts of fea after "fealib ok", on the built font PATH beside its ORIGINAL."""
+def built_verdicts(original, path, count, folder, variations=()):
+    """The verdicts of fea after "fealib ok", on the built font PATH beside its ORIGINAL; each shaping
+    run once per variation setting when there are any."""
     run = subprocess.run(["ots-sanitize", path], capture_output=True, text=True)
     out = (run.stdout + run.stderr).replace("\n", " ")
     bad = run.returncode != 0 or any(t in out for t in ("GDEF", "GSUB", "GPOS", "Layout"))
@@ -439,7 +440,8 @@ def built_verdicts(original, path, count, folder):
     for script, language in systems:
         iso = ISO.get(script, script[:1].upper() + script[1:].strip())
         lang = "x-hbsc%s" % script.strip() + ("-hbot%s" % language.strip() if language else "")
-        for feature_options in ([], [all_on]):
+        settings = [["--variations=" + v] for v in variations] or [[]]
+        for feature_options in [f + v for f in ([], [all_on]) for v in settings]:
             options = ["--script=" + iso, "--language=" + lang, *feature_options]
             x, y = shape_json(original, options, textfile), shape_json(path, options, textfile)
             runs += 1
@@ -623,7 +625,7 @@ if __name__ == "__main__":
     elif sys.argv[1] == "cursiveperlookup":
         cursiveperlookup(sys.argv[2])
     elif sys.argv[1] == "fea":
-        fea(sys.argv[2], int(sys.argv[3]))
+        fea(sys.argv[2], int(sys.argv[3]), sys.argv[4:])
     elif sys.argv[1] == "samples":
         samples(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "built":

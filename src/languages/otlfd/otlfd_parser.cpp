@@ -368,6 +368,10 @@ void TOTLFDParser::ParseFeature() {
         AttachDeclaration(feature, nameToken);
     }
     feature->SetTag(TOpenTypeFeatureTagRec(tag));
+    // The features stand in the order of their blocks, as the text was written from the list, not in
+    // the order the language systems first name them.
+    TOpenTypeFeatureList* features = fFeatureSet->Features();
+    features->Move(features->IndexOf(feature), features->Count() - 1);
     fWalker->NextExpectType(TT::ttCurlyBracketOpen);
     bool empty = true;
     for (;;) {

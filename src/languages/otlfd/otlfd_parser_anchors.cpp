@@ -215,7 +215,8 @@ void TOTLFDParser::ParseMarkBases(TGPOSMarkToXXXLookup* aLookup, TGPOSMarkToXXXL
     // The glyph of the section's last entry with component 1: the ligature every further component
     // entry belongs to.
     const TGlyphContainer* ligature = nullptr;
-    fWalker->CheckPivotKeyword(KW::kwPos);
+    // A section may hold marks without a base: the writer gives such a subtable's anchor class its
+    // marks alone.
     while (fWalker->Pivot()->IsKeyword(KW::kwPos)) {
         fWalker->NextCheckEOF();
         TOTLFDToken* token = fWalker->Pivot();

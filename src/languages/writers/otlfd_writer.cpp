@@ -440,15 +440,15 @@ void TOTLFDDecompiler::DecompileGPOSMarkToXXX(TAbstractFeatureSetLookupSub* aSub
     for (const TGlyphClass* markClass : subTable->Marks()) {
         const TAnchorClass* anchorClass = subTable->Pairs().FindAnchor(markClass);
         WriteLine(u"anchor " + OTLFDNameText(anchorClass != nullptr ? anchorClass->Name() : u"") + u";");
-        std::unordered_set<const TGlyphContainer*> written;
         for (const TGlyphContainer* glyph : markClass->Glyphs()) {
             WriteLine(u"mark " + OTLFDNameText(glyph->fName) + u" " +
                       OTLFDAnchorText(anchors->FindAnchor(glyph, anchorClass, true, 0, layer)) + u";");
-            written.insert(glyph);
         }
+        // A glyph may be a mark and a base of one subtable (marks stacking on marks): its base line is
+        // written too. Only a glyph of an earlier base class already has its base line.
+        std::unordered_set<const TGlyphContainer*> written;
         for (const TGlyphClass* baseClass : subTable->Bases()) {
             for (const TGlyphContainer* glyph : baseClass->Glyphs()) {
-                // A glyph of the mark class, or of an earlier base class, already has its line.
                 if (!written.insert(glyph).second) {
                     continue;
                 }
