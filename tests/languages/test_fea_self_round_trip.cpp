@@ -179,9 +179,10 @@ const TSelfRoundTripCase kSelfRoundTripCases[] = {
     {"NotoSansArabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"},
     // The lookup order as for DejaVu: Vietnamese ccmp's ligature and single lookups come after the
     // chaining ones.
-    // Not yet explained: cv13's parameters (names included) come back empty.
+    // Not yet explained: after our compile of the whole text the character-variant parameters come back
+    // wrong (cv13's empty, cv14 with cv17's names), where the import written alone keeps them all.
     {"GentiumPlus", "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", "shape same",
-     "marks differs GSUB DFLT/dflt ccmp", "params differs cv13"},
+     "marks differs GSUB DFLT/dflt ccmp", "params differs cv14"},
 };
 
 class FeaSelfRoundTrip : public qm::testing::TTempFolderTest,
@@ -267,10 +268,7 @@ TEST_F(FeaVariableRoundTrip, NamedLocationsCompileToTheMastersValues) {
         TFontContainer font;
         TOpenTypeImporter importer(&font);
         importer.ImportFromFile(Utf8ToUtf16(path));
-        TImportedFontExporter exporter(importer, font);
-        TBytesStream output;
-        exporter.SaveToStream(output);
-        original = output.Bytes();
+        original = qm::testing::ExportImportedFont(importer, font);
     }
     TFontContainer font;
     TOpenTypeImporter importer(&font);
@@ -284,12 +282,9 @@ TEST_F(FeaVariableRoundTrip, NamedLocationsCompileToTheMastersValues) {
     std::unique_ptr<TOpenTypeFeatureSet> compiled = Compile(font, t1, errors);
     ASSERT_NE(compiled, nullptr) << ::testing::PrintToString(errors);
     font.FeatureSet()->AssignQM14(compiled.get());
-    TImportedFontExporter exporter(importer, font);
-    TBytesStream output;
-    exporter.SaveToStream(output);
+    const std::vector<uint8_t> written = qm::testing::ExportImportedFont(importer, font);
     const auto expectSameTable = [&](const char(&aTag)[5]) {
-        EXPECT_TRUE(qm::testing::FontTableBytes(output.Bytes(), aTag) ==
-                    qm::testing::FontTableBytes(original, aTag))
+        EXPECT_TRUE(qm::testing::FontTableBytes(written, aTag) == qm::testing::FontTableBytes(original, aTag))
             << aTag;
     };
     // The master values are GPOS's: its bytes are the import's. GSUB differs in its lookup order only

@@ -9,13 +9,14 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_importer.h"
-#include "fontio/sfnt_write_back.h"
 #include "languages/fea/compiler_front.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/lookup_lists.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+
+#include "support/export_imported_font.h"
 
 #include <gtest/gtest.h>
 
@@ -134,10 +135,7 @@ std::vector<uint8_t> LookupStream(TAbstractFeatureSetLookup* aLookup) {
 
 // The font exported with the container's set.
 std::vector<uint8_t> Exported(TOpenTypeImporter& aImporter, TFontContainer& aFont) {
-    TImportedFontExporter exporter(aImporter, aFont);
-    TBytesStream output;
-    exporter.SaveToStream(output);
-    return output.Bytes();
+    return qm::testing::ExportImportedFont(aImporter, aFont);
 }
 
 // A font and what its round trip keeps; each "false" is a known difference, explained at its font.
