@@ -413,10 +413,13 @@ void TUFOImporter::ImportBackground() {
     const int32_t n = static_cast<int32_t>(fGlyphMapping.size());
     fGlyphOutlines->Init(n);
     const std::u16string folder = PackagePath(fDirNameMasks) + u"/";
+    // Every outline takes its glyph before any file is read: a component may name a glyph that comes
+    // later in the layer.
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t glyphIndex = fFontContainer->GlyphIndexByName(fGlyphMapping[i].GlyphName);
-        fGlyphOutlines->Items(i)->fGlyphIndex = glyphIndex;
-        if (glyphIndex >= 0) {
+        fGlyphOutlines->Items(i)->fGlyphIndex = fFontContainer->GlyphIndexByName(fGlyphMapping[i].GlyphName);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (fGlyphOutlines->Items(i)->fGlyphIndex >= 0) {
             ReadGlifFile(i, folder + fGlyphMapping[i].FileName);
         }
     }
@@ -428,6 +431,7 @@ void TUFOImporter::ProcessSingleGlyph(TOutlineElements& aElements, int32_t aGlyp
                                       const std::u16string& aFileName) {
     fFullImport = false;
     fFontContainer->RunInsideUpdate(true, [&] {
+        fGlyphOutlines->Clear();
         fGlyphOutlines->Init(1);
         fGlyphOutlines->Items(0)->fGlyphIndex = aGlyphIndex;
         ReadGlifFile(0, aFileName);

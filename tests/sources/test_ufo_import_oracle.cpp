@@ -233,10 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TReadCase{"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", 3}),
     CaseName);
 
-// A UFO 2 package names its kerning groups without the UFO 3 prefixes (@MMK_L_, @MMK_R_ here): their
-// pairs are read as glyph pairs, in file order, so a group pair listed before a glyph pair of the same
-// glyphs wins over it. NotoSansArabic has such pairs; the case waits for class pairs of UFO 2 groups.
-INSTANTIATE_TEST_SUITE_P(DISABLED_UFO2KerningGroups, UFOImportOracle,
+// A UFO 2 package names its kerning groups without the UFO 3 prefixes (@MMK_L_, @MMK_R_ here), and
+// NotoSansArabic lists group pairs before glyph pairs of the same glyphs: the glyph pairs must still win.
+INSTANTIATE_TEST_SUITE_P(UFO2KerningGroups, UFOImportOracle,
                          ::testing::Values(TReadCase{
                              "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", 2}),
                          CaseName);
