@@ -37,6 +37,7 @@
 #include "rtl/format.h"
 #include "rtl/number_format.h"
 #include "rtl/strings.h"
+#include "sources/ufo_fontinfo.h"
 #include "sources/ufo_fontinfo_writer.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
@@ -153,27 +154,35 @@ void RenameAnchorClassesForUFO(TAnchorClassList& aClasses) {
 }
 
 // feaLib, through which ufo2ft and fontmake read features.fea, fails on a NULL anchor followed by a
-// mark class. Such an anchor attaches nothing, so a base or mark-to-mark line holding only it is left
-// out (False), and a ligature component keeps a bare "<anchor NULL>", which feaLib takes.
+// mark class. Such an anchor attaches nothing, so it is left out with its class; a base or mark-to-mark
+// line left without any anchor is left out (false), and a ligature component left without any keeps a
+// single bare "<anchor NULL>", which every feature-file compiler takes.
 bool WithoutNullMarkAnchors(std::u16string& aLine) {
     constexpr std::u16string_view kNull = u"<anchor NULL> mark @";
     size_t at = aLine.find(kNull);
     if (at == std::u16string::npos) {
         return true;
     }
-    const std::u16string trimmed = Trim(aLine);
-    if ((trimmed.starts_with(u"pos base ") || trimmed.starts_with(u"pos mark ")) && trimmed.ends_with(u";") &&
-        trimmed.find(u"<anchor") == trimmed.rfind(u"<anchor")) {
-        return false;
-    }
+    const size_t first = at;
     while (at != std::u16string::npos) {
         size_t end = at + kNull.size();
         while (end < aLine.size() && aLine[end] != u' ' && aLine[end] != u';' && aLine[end] != u'\t') {
             ++end;
         }
-        aLine.replace(at, end - at, u"<anchor NULL>");
-        at = aLine.find(kNull, at + 1);
+        while (end < aLine.size() && (aLine[end] == u' ' || aLine[end] == u'\t')) {
+            ++end;
+        }
+        aLine.erase(at, end - at);
+        at = aLine.find(kNull, at);
     }
+    if (aLine.find(u"<anchor") != std::u16string::npos) {
+        return true;
+    }
+    const std::u16string trimmed = Trim(aLine);
+    if (trimmed.starts_with(u"pos base ") || trimmed.starts_with(u"pos mark ")) {
+        return false;
+    }
+    aLine.insert(first, u"<anchor NULL>");
     return true;
 }
 
@@ -456,21 +465,16 @@ constexpr uint32_t kHeadFlagsBits = 0x7FFF;    // 0-14
 constexpr uint32_t kOS2TypeBits = 0x030F;      // 0-3, 8, 9
 constexpr uint32_t kGaspBehaviorBits = 0x000F; // 0-3
 
-// The style-map family and style of the default instance.
+// The style-map family and style of the default instance: its legacy names where it keeps them.
 void StyleMapNames(const TGlobalMetrics& aGlobal, const TVarInstance& aInstance, std::u16string& aFamily,
                    std::u16string& aStyle) {
+    DerivedStyleMapNames(aGlobal, aInstance, aFamily, aStyle);
     const std::u16string legacyFamily = aInstance.fNameFontFamily.DefaultName();
-    std::u16string style;
-    if (!legacyFamily.empty()) {
-        aFamily = legacyFamily;
-        style = aInstance.fNameFontSubfamily.DefaultName();
-    } else {
-        const std::u16string family = Trim(aGlobal.FontName().DefaultName());
-        std::u16string rest;
-        SplitStyleFromFontName(Trim(aInstance.fStyleName.DefaultName()), aInstance.fWeightClass == 700, rest,
-                               style);
-        aFamily = Trim(family + u" " + rest);
+    if (legacyFamily.empty()) {
+        return;
     }
+    aFamily = legacyFamily;
+    const std::u16string style = aInstance.fNameFontSubfamily.DefaultName();
     if (style == u"Italic") {
         aStyle = u"italic";
     } else if (style == u"Bold") {

@@ -304,6 +304,8 @@ TEST_F(UFOImport, AFeatureFileDecidesKerningAndMarkPositioning) {
         {"syntax error", "feature liga { sub A B by A } liga;\n", false, true, true},
         {"kern feature", "feature kern { pos A B -10; } kern;\n", false, false, false},
         {"other feature", "feature liga { sub A B by A; } liga;\n", true, true, false},
+        // A class the file defines and does not use is kept without a message.
+        {"unused class", "@unused = [A B];\nfeature liga { sub A B by A; } liga;\n", true, true, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
