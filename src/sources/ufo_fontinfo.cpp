@@ -3,6 +3,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/font_tables.h"
 #include "fontdata/names/localized_names.h"
+#include "fontdata/records/font_vocabulary.h"
 #include "fontdata/records/global_metrics.h"
 #include "fontdata/streams/font_streams.h"
 #include "rtl/strings.h"
@@ -133,6 +134,24 @@ TKeyFontInfo FindKeyFontInfoByName(std::u16string_view name) {
     return TKeyFontInfo::kfi_unknown;
 }
 
+void DerivedStyleMapNames(const TGlobalMetrics& aGlobal, const TVarInstance& aInstance,
+                          std::u16string& aFamily, std::u16string& aStyle) {
+    std::u16string rest;
+    std::u16string style;
+    SplitStyleFromFontName(Trim(aInstance.fStyleName.DefaultName()), aInstance.fWeightClass == 700, rest,
+                           style);
+    aFamily = Trim(Trim(aGlobal.FontName().DefaultName()) + u" " + rest);
+    if (style == u"Italic") {
+        aStyle = u"italic";
+    } else if (style == u"Bold") {
+        aStyle = u"bold";
+    } else if (style == u"Bold Italic") {
+        aStyle = u"bold italic";
+    } else {
+        aStyle = u"regular";
+    }
+}
+
 namespace {
 
 // The bits of openTypeOS2Selection that fontinfo itself gives; 0 (italic), 5 (bold) and 6 (regular)
@@ -167,7 +186,7 @@ void TUFOImporter::ProcessFontInfoKey(const TXmlNode& key, const TXmlNode& value
         inst.fStyleName.SetDefaultName(ReadString(value));
         break;
     case K::kfi_styleMapFamilyName:
-        inst.fNameFontFamily.SetDefaultName(ReadString(value));
+        fStyleMapFamily = ReadString(value);
         break;
     case K::kfi_styleMapStyleName: {
         const std::u16string style = ReadString(value);
@@ -178,8 +197,8 @@ void TUFOImporter::ProcessFontInfoKey(const TXmlNode& key, const TXmlNode& value
             {u"bold italic", u"Bold Italic"}};
         for (const auto& [text, name] : kStyles) {
             if (style == text) {
-                inst.fNameFontSubfamily.SetDefaultName(name);
                 fStyleMapStyle = name;
+                fStyleMapStyleKey = text;
             }
         }
         break;

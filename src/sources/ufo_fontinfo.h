@@ -130,4 +130,13 @@ std::u16string GetKeyFontInfoName(TKeyFontInfo key);
 // The key of that exact (case-sensitive) name; kfi_unknown when the table has none.
 TKeyFontInfo FindKeyFontInfoByName(std::u16string_view name);
 
+class TGlobalMetrics;
+class TVarInstance;
+
+// The styleMapFamilyName and styleMapStyleName ("regular", "italic", "bold", "bold italic") that the
+// family and style names of the default instance give, as for a font that keeps no legacy names of
+// its own.
+void DerivedStyleMapNames(const TGlobalMetrics& aGlobal, const TVarInstance& aInstance,
+                          std::u16string& aFamily, std::u16string& aStyle);
+
 } // namespace qm

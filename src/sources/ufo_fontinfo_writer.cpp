@@ -351,10 +351,13 @@ void TUFOFontInfoList::AddGaspRangeRecords(TKeyFontInfo aKey, const TGaspRanges&
 
 void TUFOFontInfoList::AddNameRecords(TKeyFontInfo aKey, TFontContainer& aFontContainer) {
     auto entry = std::make_unique<TUFOFontInfoNameRecords>(GetKeyFontInfoName(aKey));
+    // The localized names, and the legacy family, subfamily and full names (IDs 1, 2 and 4) where the
+    // font keeps its own: fontinfo has no key that holds them as they stand.
     for (int32_t nameID = 0; nameID <= 25; ++nameID) {
+        const bool kept = nameID == 1 || nameID == 2 || nameID == 4;
         if (const TSingleNameList* names = aFontContainer.GetSingleNameListByNameID(nameID)) {
             for (const TSingleName* name : *names) {
-                if (!name->IsDefault()) {
+                if (!name->IsDefault() || (kept && !name->Value.empty())) {
                     entry->fNameInfoList.Add(
                         std::make_unique<TNameInfo>(name->Language, nameID, name->Value));
                 }

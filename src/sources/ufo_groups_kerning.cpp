@@ -124,8 +124,12 @@ void TDictKerning::ProcessKey(const TXmlNode& key, const TXmlNode& value) {
     TFontMaster* master = importer->fFontContainer->FontMasters()->DefaultMaster();
     pair->fLayersFirst->ForceMaster(master, false)->fValue->fXAdvance = amount;
     pair->fLayersSecond->ForceMaster(master, false);
-    const bool classPair =
-        StartsWith(left->Name(), u"public.kern1") && StartsWith(right->Name(), u"public.kern2");
+    // Group against group goes to the class subtable, after the glyph pairs, so a pair naming a glyph
+    // (an exception) wins over the groups holding it whatever the file order. UFO 3 names its kerning
+    // groups public.kern1/public.kern2; UFO 2 kerns with any group (@MMK_L_/@MMK_R_ and the like).
+    const bool classPair = importer->fUFOVersion >= 3 ? StartsWith(left->Name(), u"public.kern1") &&
+                                                            StartsWith(right->Name(), u"public.kern2")
+                                                      : !left->IsSingleClass() && !right->IsSingleClass();
     (classPair ? importer->fKerningSub2 : importer->fKerningSub1)->Items().Add(std::move(pair));
 }
 

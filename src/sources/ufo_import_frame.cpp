@@ -293,12 +293,39 @@ void TUFOImporter::ApplyFontInfoFallbacks() {
     if (!given(K::kfi_openTypeHheaLineGap)) {
         x.fLineGap = 0;
     }
+    // A font without vertical metrics gets those of half an em above and below, as one read from a
+    // binary without a vhea table.
+    const double halfEm = RoundHalfEvenToDouble(fGlobalMetrics->fUnitsPerEm * 0.5);
+    if (!given(K::kfi_openTypeVheaVertTypoAscender) && m.f_vasc == 0) {
+        m.f_vasc = static_cast<int32_t>(halfEm);
+    }
+    if (!given(K::kfi_openTypeVheaVertTypoDescender) && m.f_vdsc == 0) {
+        m.f_vdsc = -static_cast<int32_t>(halfEm);
+    }
     // The vertical caret slope is kept where the vhea table takes it from.
     if (given(K::kfi_openTypeVheaCaretSlopeRise)) {
         m.f_vcrs = fVheaCaretSlopeRise;
     }
     if (given(K::kfi_openTypeVheaCaretSlopeRun)) {
         m.f_vcrn = fVheaCaretSlopeRun;
+    }
+    // The style-map names are the legacy family and subfamily (name IDs 1 and 2) only where they say
+    // something the family and style names do not: as those give them, they stay computed, as a font
+    // read from its binary keeps them. Name records of the package come first.
+    TVarInstance& legacy = *fFontContainer->GetDefaultVarInstance();
+    std::u16string derivedFamily;
+    std::u16string derivedStyle;
+    DerivedStyleMapNames(*fGlobalMetrics, legacy, derivedFamily, derivedStyle);
+    const bool familyGiven = !fStyleMapFamily.empty();
+    const bool styleGiven = !fStyleMapStyleKey.empty();
+    if ((familyGiven && fStyleMapFamily != derivedFamily) ||
+        (styleGiven && fStyleMapStyleKey != derivedStyle)) {
+        if (familyGiven && legacy.fNameFontFamily.DefaultName().empty()) {
+            legacy.fNameFontFamily.SetDefaultName(fStyleMapFamily);
+        }
+        if (styleGiven && legacy.fNameFontSubfamily.DefaultName().empty()) {
+            legacy.fNameFontSubfamily.SetDefaultName(fStyleMapStyle);
+        }
     }
     // fsSelection's italic (0), bold (5) and regular (6) bits follow styleMapStyleName, "regular" when it
     // is not given, as ufo2ft builds them.
@@ -389,6 +416,9 @@ void TUFOImporter::CompileFeatures() {
         compiler->fFEAPath = fFolder;
         compiler->fScript = u"include(features.fea);";
         compiler->fIgnoreUnknownGlyphs = true;
+        // A package's feature file is generated data: a class, lookup or feature it defines and does
+        // not use is no fault of the package (the UFO compilers keep such items without a word).
+        compiler->OpenTypeCompiler()->fOptions.Exclude(TOTLFCompilerOption::loUnreferencedItemIsWarning);
         compiler->SetOnProgress([this](TObjectEx*, const std::u16string&, int32_t aPercent) {
             fFontContainer->DoProgress(u"Processing features", 80 + RoundToInt(aPercent / 100.0 * 20));
         });
@@ -423,10 +453,13 @@ void TUFOImporter::ImportBackground() {
     const int32_t n = static_cast<int32_t>(fGlyphMapping.size());
     fGlyphOutlines->Init(n);
     const std::u16string folder = PackagePath(fDirNameMasks) + u"/";
+    // Every outline takes its glyph before any file is read: a component may name a glyph that comes
+    // later in the layer.
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t glyphIndex = fFontContainer->GlyphIndexByName(fGlyphMapping[i].GlyphName);
-        fGlyphOutlines->Items(i)->fGlyphIndex = glyphIndex;
-        if (glyphIndex >= 0) {
+        fGlyphOutlines->Items(i)->fGlyphIndex = fFontContainer->GlyphIndexByName(fGlyphMapping[i].GlyphName);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (fGlyphOutlines->Items(i)->fGlyphIndex >= 0) {
             ReadGlifFile(i, folder + fGlyphMapping[i].FileName);
         }
     }
@@ -438,6 +471,7 @@ void TUFOImporter::ProcessSingleGlyph(TOutlineElements& aElements, int32_t aGlyp
                                       const std::u16string& aFileName) {
     fFullImport = false;
     fFontContainer->RunInsideUpdate(true, [&] {
+        fGlyphOutlines->Clear();
         fGlyphOutlines->Init(1);
         fGlyphOutlines->Items(0)->fGlyphIndex = aGlyphIndex;
         ReadGlifFile(0, aFileName);

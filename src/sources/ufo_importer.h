@@ -141,6 +141,10 @@ public:
     TKeyFontInfos fProcessedKeys;
     // The subfamily styleMapStyleName gave ("Regular", "Italic", "Bold", "Bold Italic"), else empty.
     std::u16string fStyleMapStyle;
+    // styleMapStyleName as the file gives it ("bold italic"), when it is one of the four.
+    std::u16string fStyleMapStyleKey;
+    // styleMapFamilyName, when given.
+    std::u16string fStyleMapFamily;
     // The warnings and errors of compiling features.fea, each "file(line,column): message"; a compile
     // that failed outright adds its error.
     std::vector<std::u16string> fFeatureMessages;

@@ -37,6 +37,7 @@
 #include "rtl/format.h"
 #include "rtl/number_format.h"
 #include "rtl/strings.h"
+#include "sources/ufo_fontinfo.h"
 #include "sources/ufo_fontinfo_writer.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
@@ -52,6 +53,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm {
@@ -153,27 +155,35 @@ void RenameAnchorClassesForUFO(TAnchorClassList& aClasses) {
 }
 
 // feaLib, through which ufo2ft and fontmake read features.fea, fails on a NULL anchor followed by a
-// mark class. Such an anchor attaches nothing, so a base or mark-to-mark line holding only it is left
-// out (False), and a ligature component keeps a bare "<anchor NULL>", which feaLib takes.
+// mark class. Such an anchor attaches nothing, so it is left out with its class; a base or mark-to-mark
+// line left without any anchor is left out (false), and a ligature component left without any keeps a
+// single bare "<anchor NULL>", which every feature-file compiler takes.
 bool WithoutNullMarkAnchors(std::u16string& aLine) {
     constexpr std::u16string_view kNull = u"<anchor NULL> mark @";
     size_t at = aLine.find(kNull);
     if (at == std::u16string::npos) {
         return true;
     }
-    const std::u16string trimmed = Trim(aLine);
-    if ((trimmed.starts_with(u"pos base ") || trimmed.starts_with(u"pos mark ")) && trimmed.ends_with(u";") &&
-        trimmed.find(u"<anchor") == trimmed.rfind(u"<anchor")) {
-        return false;
-    }
+    const size_t first = at;
     while (at != std::u16string::npos) {
         size_t end = at + kNull.size();
         while (end < aLine.size() && aLine[end] != u' ' && aLine[end] != u';' && aLine[end] != u'\t') {
             ++end;
         }
-        aLine.replace(at, end - at, u"<anchor NULL>");
-        at = aLine.find(kNull, at + 1);
+        while (end < aLine.size() && (aLine[end] == u' ' || aLine[end] == u'\t')) {
+            ++end;
+        }
+        aLine.erase(at, end - at);
+        at = aLine.find(kNull, at);
     }
+    if (aLine.find(u"<anchor") != std::u16string::npos) {
+        return true;
+    }
+    const std::u16string trimmed = Trim(aLine);
+    if (trimmed.starts_with(u"pos base ") || trimmed.starts_with(u"pos mark ")) {
+        return false;
+    }
+    aLine.insert(first, u"<anchor NULL>");
     return true;
 }
 
@@ -226,15 +236,58 @@ void TUFOExporter::AddPlistFrame(TStringList& aLines, const TStringList& aBody) 
     aLines.Add(u"</plist>");
 }
 
+bool TUFOExporter::LinkUnchangedGlyphFile(const std::string& aRelativePath, const std::string& aBytes,
+                                          const std::string& aNewPath) {
+    if (fPreviousPackage.empty()) {
+        return false;
+    }
+    const std::string old = fPreviousPackage + "/" + aRelativePath;
+    const int fd = ::open(old.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool same = false;
+    struct stat info {};
+    // Only a plain file whose one name lies in the old package: once that package is removed, the new
+    // one holds the file alone.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+        static_cast<uint64_t>(info.st_size) == aBytes.size()) {
+        std::string content(aBytes.size(), '\0');
+        size_t done = 0;
+        while (done < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        // The very file compared is linked (through its descriptor), whatever happens to the name.
+        same = done == content.size() && content == aBytes &&
+               ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD, aNewPath.c_str(),
+                        AT_SYMLINK_FOLLOW) == 0;
+    }
+    ::close(fd);
+    return same;
+}
+
 void TUFOExporter::SaveGlyphFile(const TStringList& aLines, const std::u16string& aRelativePath) {
     // The package folder is new and private until it is renamed into place, so its thousands of glyph
-    // files are written straight into it and reach the disk together (syncfs before the rename) rather
-    // than each through a temporary file of its own and two waits for the disk.
+    // files are written straight into it and reach the disk together before the rename rather than
+    // each through a temporary file of its own and two waits for the disk. A file the package being
+    // replaced holds as it stands is linked instead: it is on the disk already, and neither it nor its
+    // removal costs a new file.
     const std::u16string path = fWorkFolder + u"/" + aRelativePath;
     const std::string native = NativePath(path);
     const std::string bytes = FileText(aLines);
     int error = native.empty() ? EINVAL : 0;
+    if (error == 0 && LinkUnchangedGlyphFile(Utf16ToUtf8(aRelativePath), bytes, native)) {
+        return;
+    }
     if (error == 0) {
+        fWrittenGlyphFiles.push_back(native);
         const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             error = errno;
@@ -301,6 +354,14 @@ bool TUFOExporter::ExportToFolder(TFontContainer& aFontContainer, TBaseLayer* aL
         RaiseError(u"Can't create a folder beside %s: %s", {fFolder, std::string(std::strerror(errno))});
     }
     fWorkFolder = Utf8ToUtf16(work);
+    fWrittenGlyphFiles.clear();
+    fPreviousPackage.clear();
+    {
+        std::error_code ec;
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(target, ec))) {
+            fPreviousPackage = target;
+        }
+    }
     bool complete = false;
     try {
         if (!ForceDirectories(fWorkFolder + u"/glyphs")) {
@@ -326,12 +387,7 @@ bool TUFOExporter::ExportToFolder(TFontContainer& aFontContainer, TBaseLayer* aL
         return false;
     }
 
-    // The glyph files reach the disk before the package takes the old one's place.
-    const int folderFd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::syncfs(folderFd);
-        ::close(folderFd);
-    }
+    SyncWorkFolder(work);
     // The complete package replaces the old one: the old one is moved aside first, and put back when
     // the new one cannot take its place.
     std::error_code ec;
@@ -358,6 +414,35 @@ bool TUFOExporter::ExportToFolder(TFontContainer& aFontContainer, TBaseLayer* aL
     }
     RemoveFolderQuietly(old);
     return true;
+}
+
+void TUFOExporter::SyncWorkFolder(const std::string& aWork) {
+    // The glyph files reach the disk before the package takes the old one's place: a few written anew
+    // one by one, many together by syncing their file system. The property lists were synced as they
+    // were written; the folders are synced for the names they list.
+    constexpr size_t kFilesSyncedOneByOne = 64;
+    if (fWrittenGlyphFiles.size() > kFilesSyncedOneByOne) {
+        const int folderFd = ::open(aWork.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd >= 0) {
+            ::syncfs(folderFd);
+            ::close(folderFd);
+        }
+        return;
+    }
+    for (const std::string& file : fWrittenGlyphFiles) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    for (const std::string& folder : {aWork + "/glyphs", aWork}) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
 }
 
 void TUFOExporter::PrepareCopy(TFontContainer& aSource, TBaseLayer* aLayer) {
@@ -456,21 +541,16 @@ constexpr uint32_t kHeadFlagsBits = 0x7FFF;    // 0-14
 constexpr uint32_t kOS2TypeBits = 0x030F;      // 0-3, 8, 9
 constexpr uint32_t kGaspBehaviorBits = 0x000F; // 0-3
 
-// The style-map family and style of the default instance.
+// The style-map family and style of the default instance: its legacy names where it keeps them.
 void StyleMapNames(const TGlobalMetrics& aGlobal, const TVarInstance& aInstance, std::u16string& aFamily,
                    std::u16string& aStyle) {
+    DerivedStyleMapNames(aGlobal, aInstance, aFamily, aStyle);
     const std::u16string legacyFamily = aInstance.fNameFontFamily.DefaultName();
-    std::u16string style;
-    if (!legacyFamily.empty()) {
-        aFamily = legacyFamily;
-        style = aInstance.fNameFontSubfamily.DefaultName();
-    } else {
-        const std::u16string family = Trim(aGlobal.FontName().DefaultName());
-        std::u16string rest;
-        SplitStyleFromFontName(Trim(aInstance.fStyleName.DefaultName()), aInstance.fWeightClass == 700, rest,
-                               style);
-        aFamily = Trim(family + u" " + rest);
+    if (legacyFamily.empty()) {
+        return;
     }
+    aFamily = legacyFamily;
+    const std::u16string style = aInstance.fNameFontSubfamily.DefaultName();
     if (style == u"Italic") {
         aStyle = u"italic";
     } else if (style == u"Bold") {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -72,8 +73,21 @@ private:
     void SaveLines(const TStringList& aLines, const std::u16string& aRelativePath);
     void SaveGlyphFile(const TStringList& aLines, const std::u16string& aRelativePath);
 
+    // A glyph file of the package being replaced that holds exactly aBytes, linked into the new
+    // package at aNewPath; false when there is none or it cannot be linked.
+    bool LinkUnchangedGlyphFile(const std::string& aRelativePath, const std::string& aBytes,
+                                const std::string& aNewPath);
+    // The written glyph files reach the disk, and the new package's folders list every file.
+    void SyncWorkFolder(const std::string& aWork);
+
     // The folder the package is built in, beside fFolder.
     std::u16string fWorkFolder;
+    // The package being replaced (a native path), empty when there is none: its glyph files that come
+    // out the same are linked into the new package rather than written again.
+    std::string fPreviousPackage;
+    // The glyph files written anew (native paths), which must reach the disk before the package is
+    // renamed into place.
+    std::vector<std::string> fWrittenGlyphFiles;
 };
 
 } // namespace qm

@@ -188,6 +188,9 @@ TEST_F(FEAPositioning, RuleFormsJudgedAgainstFeaLib) {
         "pos ligature f_i <anchor 150 600> mark @TOP ligComponent <anchor 400 600> mark @TOP <anchor 400 -5> "
         "mark @BOTTOM; } mark;\n"
         "feature mkmk { pos mark [acutecomb gravecomb] <anchor 100 800> mark @TOP; } mkmk;",
+        // A bare NULL anchor: a ligature component that takes no marks.
+        "markClass [acutecomb gravecomb] <anchor 100 500> @TOP;\n"
+        "feature mark { pos ligature f_i <anchor NULL> ligComponent <anchor 400 600> mark @TOP; } mark;",
         // Lookup blocks, references and lookup flags. (feaLib lists lookups in the order they are
         // defined, we in the order features first use them: the texts keep the two the same.)
         "lookup KERN { lookupflag IgnoreMarks; pos a b -30; pos [c d] e -10; } KERN;\n"

@@ -304,6 +304,8 @@ TEST_F(UFOImport, AFeatureFileDecidesKerningAndMarkPositioning) {
         {"syntax error", "feature liga { sub A B by A } liga;\n", false, true, true},
         {"kern feature", "feature kern { pos A B -10; } kern;\n", false, false, false},
         {"other feature", "feature liga { sub A B by A; } liga;\n", true, true, false},
+        // A class the file defines and does not use is kept without a message.
+        {"unused class", "@unused = [A B];\nfeature liga { sub A B by A; } liga;\n", true, true, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -328,19 +330,22 @@ TEST_F(UFOImport, TheBackgroundLayerGoesToTheGlyphsOfTheDefaultLayer) {
         "<glyph name=\"A\" format=\"2\"><advance width=\"9\"/><outline><contour>"
         "<point x=\"0\" y=\"0\" type=\"line\"/><point x=\"10\" y=\"0\" type=\"line\"/>"
         "<point x=\"5\" y=\"9\" type=\"line\"/></contour></outline></glyph>";
-    ASSERT_EQ(
-        Import(Package(
-            {{"layercontents.plist",
-              Plist("<array><array><string>public.default</string><string>glyphs</string></array>"
-                    "<array><string>public.background</string><string>glyphs.public.background</string>"
-                    "</array></array>")},
-             {"glyphs.public.background/contents.plist",
-              Plist("<dict><key>A</key><string>A_.glif</string><key>Z</key><string>Z_.glif</string></dict>")},
-             {"glyphs.public.background/A_.glif", triangle}})),
-        "");
+    ASSERT_EQ(Import(Package(
+                  {{"layercontents.plist",
+                    Plist("<array><array><string>public.default</string><string>glyphs</string></array>"
+                          "<array><string>public.background</string><string>glyphs.public.background</string>"
+                          "</array></array>")},
+                   {"glyphs.public.background/contents.plist",
+                    Plist("<dict><key>A</key><string>A_.glif</string><key>Z</key><string>Z_.glif</string>"
+                          "<key>B</key><string>B_.glif</string></dict>")},
+                   {"glyphs.public.background/A_.glif",
+                    std::string(triangle).insert(triangle.find("</outline>"), "<component base=\"B\"/>")},
+                   {"glyphs.public.background/B_.glif", triangle}})),
+              "");
     TGlyphContainer* a = fFont->Items(1);
     ASSERT_EQ(a->Name(), u"A");
-    EXPECT_EQ(a->Layers()->DefaultMaster()->Mask()->NumberOfContours(), 1);
+    // Its own triangle and B's, drawn by a component naming a glyph whose file comes later in the layer.
+    EXPECT_EQ(a->Layers()->DefaultMaster()->Mask()->NumberOfContours(), 2);
     // The background takes no advance; Z is no glyph of the font and is skipped (its file is missing).
     EXPECT_EQ(a->Layers()->DefaultMaster()->Metrics()->IntValueAW(), 600);
     EXPECT_EQ(fFont->Count(), 3);
@@ -350,8 +355,13 @@ TEST_F(UFOImport, OneGlyphFileAddsItsContoursToAnOutline) {
     ASSERT_EQ(Import(Package({})), "");
     TOutlineElements elements(nullptr);
     TUFOImporter importer(fFont.get(), u"");
-    importer.ProcessSingleGlyph(elements, 2, Utf8ToUtf16((kBasicPackage / "glyphs" / "B_.glif").string()));
+    const std::u16string file = Utf8ToUtf16((kBasicPackage / "glyphs" / "B_.glif").string());
+    importer.ProcessSingleGlyph(elements, 2, file);
     EXPECT_EQ(elements.OutlineContours().Count(), 1);
+    // The same importer again reads that file alone, nothing of the glyph before.
+    TOutlineElements again(nullptr);
+    importer.ProcessSingleGlyph(again, 2, file);
+    EXPECT_EQ(again.OutlineContours().Count(), 1);
     // The font itself is untouched.
     EXPECT_EQ(fFont->Items(2)->Layers()->DefaultMaster()->Outline()->NumberOfContours(), 1);
 }

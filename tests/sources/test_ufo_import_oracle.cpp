@@ -208,13 +208,10 @@ TEST_P(UFORoundTripOracle, GlyphsNamesAndRevisionComeBack) {
     EXPECT_NEAR(Revision(fFont), Revision(fOriginal), 0.0005 + 1 / 65536.0);
 }
 
-// Everything else as well: the feature file compiles, every name and metric comes back, and text shapes
-// as the original's. Waits for three faults the round trip finds: the feature-file compiler refuses the
-// single substitutions that the writer puts into the aalt feature ("Unexpected keyword "sub""), so the
-// layout falls back to kerning.plist and the anchors; the package gets vertical typo ascender and
-// descender (500, -500) that the font did not have; the legacy family, style and full names (IDs 1, 2,
-// 4) come back as computed names instead of the ones the font stored.
-TEST_P(UFORoundTripOracle, DISABLED_LayoutMetricsAndEveryNameComeBack) {
+// Everything else as well: the feature file compiles without a message, every name and metric comes
+// back (the legacy family, style and full names as the font stored them, the vertical metrics a font
+// without them is given), and text shapes as the original's.
+TEST_P(UFORoundTripOracle, LayoutMetricsAndEveryNameComeBack) {
     const std::vector<std::string> verdict = RoundTrip();
     EXPECT_EQ(fFeatureMessages, std::vector<std::u16string>{});
     const auto all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19};
@@ -233,10 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TReadCase{"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", 3}),
     CaseName);
 
-// A UFO 2 package names its kerning groups without the UFO 3 prefixes (@MMK_L_, @MMK_R_ here): their
-// pairs are read as glyph pairs, in file order, so a group pair listed before a glyph pair of the same
-// glyphs wins over it. NotoSansArabic has such pairs; the case waits for class pairs of UFO 2 groups.
-INSTANTIATE_TEST_SUITE_P(DISABLED_UFO2KerningGroups, UFOImportOracle,
+// A UFO 2 package names its kerning groups without the UFO 3 prefixes (@MMK_L_, @MMK_R_ here), and
+// NotoSansArabic lists group pairs before glyph pairs of the same glyphs: the glyph pairs must still win.
+INSTANTIATE_TEST_SUITE_P(UFO2KerningGroups, UFOImportOracle,
                          ::testing::Values(TReadCase{
                              "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", 2}),
                          CaseName);

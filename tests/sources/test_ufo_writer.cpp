@@ -27,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -255,6 +258,33 @@ TEST_F(UFOWriter, AbortOrFailureLeavesTheOldPackage) {
 
     ASSERT_TRUE(Export());
     EXPECT_NE(Read("fontinfo.plist").find("<string>Changed</string>"), std::string::npos);
+    EXPECT_EQ(testing::NamesInFolder(fRoot), std::set<std::string>{"Font.ufo"});
+}
+
+// Exported again over itself, the package keeps the glyph files that come out the same (the same
+// files, not copies) and gets the others anew; a file that also has a name outside the package
+// is written anew, so an edit through that name cannot reach the new package.
+TEST_F(UFOWriter, ExportOverThePackageKeepsTheGlyphFilesThatStayTheSame) {
+    ASSERT_TRUE(Export());
+    const auto inode = [](const std::filesystem::path& aFile) {
+        struct stat info {};
+        return ::stat(aFile.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+    };
+    const std::filesystem::path glyphs = fPackage / "glyphs";
+    const ino_t unchanged = inode(glyphs / "A_.glif");
+    const ino_t changed = inode(glyphs / "a.glif");
+    std::filesystem::create_hard_link(glyphs / "b.glif", fRoot / "outside.glif");
+    const ino_t shared = inode(glyphs / "b.glif");
+    const std::string written = Read("glyphs/a.glif");
+    std::ofstream(glyphs / "a.glif", std::ios::binary | std::ios::app) << "x";
+
+    ASSERT_TRUE(Export());
+    EXPECT_EQ(inode(glyphs / "A_.glif"), unchanged);
+    EXPECT_NE(inode(glyphs / "a.glif"), changed);
+    EXPECT_EQ(Read("glyphs/a.glif"), written);
+    EXPECT_NE(inode(glyphs / "b.glif"), shared);
+    EXPECT_EQ(Read("glyphs/b.glif"), testing::ReadWholeFile(fRoot / "outside.glif"));
+    std::filesystem::remove(fRoot / "outside.glif");
     EXPECT_EQ(testing::NamesInFolder(fRoot), std::set<std::string>{"Font.ufo"});
 }
 

@@ -524,7 +524,15 @@ void TFEAParser::ParseMarkAttachment() {
         TVarAnchorLayers anchor(fFeatureSet);
         ParseAnchorElement(anchor);
         anchorRead = true;
-        fWalker->NextExpectKeyword(TFEAKeyword::kwmark);
+        if (anchor.IsNull()) {
+            if (!fWalker->NextIfKeyword(TFEAKeyword::kwmark)) {
+                // "<anchor NULL>" on its own: a ligature component that takes no marks.
+                fWalker->NextCheckEOF();
+                continue;
+            }
+        } else {
+            fWalker->NextExpectKeyword(TFEAKeyword::kwmark);
+        }
         fWalker->NextExpectType(TFEATokenType::ttAt);
         fWalker->NextExpectType(TFEATokenType::ttIdentifier);
         TGlyphClass* marks = FindClassReference(true);
