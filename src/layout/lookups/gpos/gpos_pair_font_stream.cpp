@@ -702,6 +702,9 @@ void TGPOSPairLookupSub::SplitOversized() {
         SortPairs();
         fItems->RemoveDuplicates();
     }
+    if (fSaveFormat != TPairLookupSaveFormat::plsfClasses || !KeepsClasses()) {
+        SplitMixedSecondValues();
+    }
     if (FitsWithoutMeasuring()) {
         return;
     }
@@ -709,6 +712,44 @@ void TGPOSPairLookupSub::SplitOversized() {
         if (!SplitIntoQuarters()) {
             return; // the writer reports the overflow
         }
+    }
+}
+
+void TGPOSPairLookupSub::SplitMixedSecondValues() {
+    const auto mixed = [this] {
+        bool withSecond = false;
+        bool withoutSecond = false;
+        for (const TGPOSPair* pair : *fItems) {
+            (pair->GetValueFormatsSecond().IsEmpty() ? withoutSecond : withSecond) = true;
+        }
+        return withSecond && withoutSecond;
+    };
+    if (!mixed()) {
+        return;
+    }
+    // As the pairs are written: glyph pairs, sorted, repeats gone. No glyph pair is then in both parts,
+    // so their order does not change which pair applies.
+    BreakAllItems();
+    SortPairs();
+    fItems->RemoveDuplicates();
+    if (!mixed()) {
+        return;
+    }
+    const bool keepsSecond = !(*fItems->begin())->GetValueFormatsSecond().IsEmpty();
+    TFeatureSetLookupSubList& subTables = Parent()->SubTables();
+    std::unique_ptr<TAbstractFeatureSetLookupSub> created = Parent()->CreateSubTable();
+    auto* target = CheckedCast<TGPOSPairLookupSub>(created.get());
+    target->SetName(Format(u"AutoSplit_%d", {gAutoSplitCounter.fetch_add(1)}));
+    target->fSaveFormat = fSaveFormat;
+    target->fPairPosFormat1 = fPairPosFormat1;
+    subTables.Insert(subTables.IndexOf(this) + 1, created.release());
+    std::vector<TGPOSPair*> pairs(fItems->begin(), fItems->end());
+    fItems->SetOwnsObjects(false);
+    fItems->Clear();
+    fItems->SetOwnsObjects(true);
+    for (TGPOSPair* pair : pairs) {
+        const bool hasSecond = !pair->GetValueFormatsSecond().IsEmpty();
+        (hasSecond == keepsSecond ? *fItems : target->Items()).Add(std::unique_ptr<TGPOSPair>(pair));
     }
 }
 
