@@ -226,8 +226,8 @@ TEST_F(CompilerTest, AReusedCompilerReadsTheNewSourceAlone) {
          },
          u"lookup M { sub a by b; } M;", u"lookup N { sub b by a; } N;"},
     };
-    for (const TReuseCase& c : cases) {
-        SCOPED_TRACE(c.Language);
+    // A failed assertion ends the language's case alone.
+    const auto check = [](const TReuseCase& c) {
         TFontContainer font;
         for (const char16_t* name : {u".notdef", u"a", u"b"}) {
             font.AddGlyph()->fName = name;
@@ -252,6 +252,10 @@ TEST_F(CompilerTest, AReusedCompilerReadsTheNewSourceAlone) {
         EXPECT_EQ(compiler->Status(), TCompileStatus::csSucceeded);
         ASSERT_NE(lookup, nullptr);
         EXPECT_EQ(lookup->Name(), u"N");
+    };
+    for (const TReuseCase& c : cases) {
+        SCOPED_TRACE(c.Language);
+        check(c);
     }
 }
 
