@@ -6,9 +6,11 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "languages/fea/fea_compiler.h"
 #include "languages/framework/compiler.h"
 #include "languages/otlfd/otlfd_compiler.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
 #include "layout/model/glyph_class_list.h"
 #include "layout/model/lookup_lists.h"
 #include "rtl/strings.h"
@@ -201,6 +203,60 @@ TEST_F(CompilerTest, LookupCompileDeletesTheHalfMadeLookupOnAnyException) {
     EXPECT_EQ(featureSet->Lookups()->Count(), 1);
     EXPECT_EQ(compiler.Status(), TCompileStatus::csFailed);
     EXPECT_EQ(fMessages, (std::vector<std::string>{"info Elapsed time: T", "status Failed"}));
+}
+
+// One compiler object used for a second source, whole or of one lookup, reads that source alone.
+TEST_F(CompilerTest, AReusedCompilerReadsTheNewSourceAlone) {
+    using TMake = std::unique_ptr<TAbstractOTLFCompiler<TAbstractToken>> (*)(TOpenTypeFeatureSet*);
+    struct TReuseCase {
+        const char* Language;
+        TMake Make;
+        std::u16string First;
+        std::u16string Second;
+    };
+    const std::vector<TReuseCase> cases = {
+        {"otlfd",
+         [](TOpenTypeFeatureSet* aSet) -> std::unique_ptr<TAbstractOTLFCompiler<TAbstractToken>> {
+             return std::make_unique<TOTLFDCompiler>(aSet);
+         },
+         u"lookup M { sub a -> b; }", u"lookup N { sub b -> a; }"},
+        {"fea",
+         [](TOpenTypeFeatureSet* aSet) -> std::unique_ptr<TAbstractOTLFCompiler<TAbstractToken>> {
+             return std::make_unique<TFEACompiler>(aSet);
+         },
+         u"lookup M { sub a by b; } M;", u"lookup N { sub b by a; } N;"},
+    };
+    // A failed assertion ends the language's case alone.
+    const auto check = [](const TReuseCase& c) {
+        TFontContainer font;
+        for (const char16_t* name : {u".notdef", u"a", u"b"}) {
+            font.AddGlyph()->fName = name;
+        }
+        std::unique_ptr<TAbstractOTLFCompiler<TAbstractToken>> compiler = c.Make(font.FeatureSet());
+        std::unique_ptr<TOpenTypeFeatureSet> set;
+        compiler->CompileFeatureSet(c.First, set);
+        ASSERT_EQ(compiler->Status(), TCompileStatus::csSucceeded);
+        compiler->CompileFeatureSet(c.Second, set);
+        ASSERT_EQ(compiler->Status(), TCompileStatus::csSucceeded);
+        ASSERT_NE(set, nullptr);
+        EXPECT_NE(set->Lookups()->FindByName(u"N"), nullptr);
+        EXPECT_EQ(set->Lookups()->FindByName(u"M"), nullptr);
+
+        TAbstractFeatureSetLookup* org = font.FeatureSet()->AddLookup(11);
+        org->SetName(u"org");
+        TAbstractFeatureSetLookup* lookup = nullptr;
+        compiler->CompileLookup(c.First, lookup, org);
+        ASSERT_NE(lookup, nullptr);
+        EXPECT_EQ(lookup->Name(), u"M");
+        compiler->CompileLookup(c.Second, lookup, org);
+        EXPECT_EQ(compiler->Status(), TCompileStatus::csSucceeded);
+        ASSERT_NE(lookup, nullptr);
+        EXPECT_EQ(lookup->Name(), u"N");
+    };
+    for (const TReuseCase& c : cases) {
+        SCOPED_TRACE(c.Language);
+        check(c);
+    }
 }
 
 } // namespace

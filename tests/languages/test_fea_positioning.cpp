@@ -230,6 +230,51 @@ TEST_F(FEAPositioning, RuleFormsJudgedAgainstFeaLib) {
 namespace QM_UNITY_ID {
 namespace {
 
+// argv: two fonts, then texts; per text "same" or "differs TEXT: FIRST | SECOND" of hb-shape's output.
+constexpr const char* kShapeTexts = R"PY(
+import subprocess, sys
+def shape(path, text):
+    return subprocess.run(["hb-shape", path, text], capture_output=True, text=True, check=True).stdout.strip()
+for text in sys.argv[3:]:
+    a, b = shape(sys.argv[1], text), shape(sys.argv[2], text)
+    print("same" if a == b else "differs %s: %s | %s" % (text, a, b))
+)PY";
+
+// Pairs without a second value beside pairs with one: a pair without takes only its first glyph, so in
+// "a b c" both a b and b c are kerned, as in feaLib's font. feaLib parts glyph pairs so by itself; its
+// class pairs of the two kinds are parted by a subtable statement.
+TEST_F(FEAPositioning, PairsWithAndWithoutSecondValuesKernInARow) {
+    const std::vector<std::string> sources = {
+        "feature kern { pos a b 10; pos b <0 0 0 0> c <5 0 0 0>; } kern;",
+        "feature kern { pos b <0 0 0 0> c <5 0 0 0>; pos c d -20; pos a b 10; pos d 3 e 4; } kern;",
+        "feature kern { pos [a b] [c d] 10; pos [c d] <0 0 0 0> [e f] <5 0 0 0>; } kern;",
+        // A first class with pairs of both kinds keeps its subtable whole, as feaLib writes it.
+        "feature kern { pos [a b] [c d] 10; pos [a b] <0 0 0 0> [e f] <5 0 0 0>; } kern;",
+    };
+    std::vector<std::string> feaLibSources = sources;
+    feaLibSources[2] =
+        "feature kern { pos [a b] [c d] 10; subtable; pos [c d] <0 0 0 0> [e f] <5 0 0 0>; } kern;";
+    const std::vector<std::string> verdicts = FeaLibFonts("mixed", feaLibSources);
+    ASSERT_EQ(verdicts.size(), sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(sources[i]);
+        ASSERT_EQ(verdicts[i], "ok");
+        std::unique_ptr<TOpenTypeFeatureSet> set = Compile(sources[i]);
+        ASSERT_NE(set, nullptr) << ::testing::PrintToString(fMessages);
+        const std::filesystem::path feaLibFont = sFolder / ("mixed" + std::to_string(i) + ".ttf");
+        const std::vector<std::string> verdict = Judge(*set, feaLibFont);
+        ASSERT_EQ(verdict.size(), 3u) << ::testing::PrintToString(verdict);
+        EXPECT_EQ(verdict[0], "ots ok");
+        EXPECT_EQ(verdict[1], "canonical same");
+        EXPECT_EQ(verdict[2].rfind("shape same", 0), 0u) << verdict[2];
+        for (const std::string& line : qm::testing::OracleOutputLines(qm::testing::RunPythonScript(
+                 kShapeTexts, {feaLibFont.string(), (sFolder / "ours.ttf").string(), "abc", "abcdef", "cde",
+                               "bcd", "abab", "ace", "bdf"}))) {
+            EXPECT_EQ(line, "same");
+        }
+    }
+}
+
 // Per lookup "TYPE:n,n" (the items of each subtable: pairs, singles, or marks/bases of attachments).
 std::string Structure(const TOpenTypeFeatureSet& aSet) {
     std::string result;

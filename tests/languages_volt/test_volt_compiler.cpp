@@ -192,5 +192,17 @@ TEST(VOLTCompiler, GroupsHoldingThemselvesEnd) {
         << t.Messages();
 }
 
+// The same compiler object given a second source reads that source alone.
+TEST(VOLTCompiler, AReusedCompilerReadsTheNewSourceAlone) {
+    TVOLTTestCompile t;
+    ASSERT_EQ(t.Compile(kGlyphs + Lookup("one", kAll, "", Sub(Rule(G("a"), G("a.sc")))) + "END"),
+              TCompileStatus::csSucceeded)
+        << t.Messages();
+    t.fCompiler->CompileFeatureSet(
+        qm::Utf8ToUtf16(kGlyphs + Lookup("two", kAll, "", Sub(Rule(G("b"), G("b.sc")))) + "END"), t.fResult);
+    EXPECT_EQ(t.fCompiler->Status(), TCompileStatus::csSucceeded) << t.Messages();
+    EXPECT_EQ(t.LookupDump(), "two 11 0\n sub Subtable 1: b > b.sc;\n");
+}
+
 } // namespace
 } // namespace QM_UNITY_ID

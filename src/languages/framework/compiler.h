@@ -227,7 +227,10 @@ protected:
         parser->ParseLookup(&fTokens, fFeatureSet, aLookup);
     }
 
+    // Every compile reads its own source alone: the tokens of the one before (kept until now for
+    // whoever looked at them after it) go, and so does its file list.
     void TokenizeInput(const std::u16string& aInput) {
+        fTokens.Clear();
         fOutput->ClearSourceFiles();
         std::unique_ptr<TTokenizer<T>> tokenizer = CreateTokenizer();
         tokenizer->Tokenize(aInput, &fTokens);

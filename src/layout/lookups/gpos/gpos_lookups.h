@@ -267,6 +267,11 @@ private:
     bool FitsWithoutMeasuring();
     // One pass of splitting; false when no pair could be moved out.
     bool SplitIntoQuarters();
+    // A subtable has one second value format for all its pairs: where some pairs have a second value
+    // and others none, those without would take their second glyph along as well. The pairs of the
+    // kind the first pair is not move to a subtable of their own right after this one; aByClasses
+    // (written as classes) parts whole first classes only, and only where both parts stay classes.
+    void SplitMixedSecondValues(bool aByClasses);
 
     std::unique_ptr<TGPOSPairList> fItems;
     bool fPairPosFormat1 = false;

@@ -1,6 +1,7 @@
 // A pair adjustment subtable in the font: PairPosFormat1 (a PairSet of second glyphs for each first glyph
 // of the coverage) and PairPosFormat2 (a Class1Record of Class2Records for the classes of two ClassDef
-// tables), read into pairs and written from them, with the format chosen and oversized subtables split.
+// tables), read into pairs and written from them, with the format chosen and oversized subtables split,
+// and pairs without a second value parted from those with one.
 
 #include "layout/lookups/gpos/gpos_pair.h"
 
@@ -702,6 +703,7 @@ void TGPOSPairLookupSub::SplitOversized() {
         SortPairs();
         fItems->RemoveDuplicates();
     }
+    SplitMixedSecondValues(fSaveFormat == TPairLookupSaveFormat::plsfClasses && KeepsClasses());
     if (FitsWithoutMeasuring()) {
         return;
     }
@@ -710,6 +712,70 @@ void TGPOSPairLookupSub::SplitOversized() {
             return; // the writer reports the overflow
         }
     }
+}
+
+void TGPOSPairLookupSub::SplitMixedSecondValues(bool aByClasses) {
+    const auto hasSecond = [](const TGPOSPair* aPair) { return !aPair->GetValueFormatsSecond().IsEmpty(); };
+    const auto mixed = [&] {
+        bool withSecond = false;
+        bool withoutSecond = false;
+        for (const TGPOSPair* pair : *fItems) {
+            (hasSecond(pair) ? withSecond : withoutSecond) = true;
+        }
+        return withSecond && withoutSecond;
+    };
+    if (!mixed()) {
+        return;
+    }
+    if (aByClasses) {
+        // In PairPosFormat2 a covered first glyph ends the search of the subtable, whatever the second
+        // glyph: the pairs of a first class must stay together, so only first classes whose pairs are
+        // all of one kind are parted.
+        std::unordered_map<const TGlyphClass*, bool> kindOf;
+        for (const TGPOSPair* pair : *fItems) {
+            const auto [at, added] = kindOf.emplace(pair->ClassFirst(), hasSecond(pair));
+            if (!added && at->second != hasSecond(pair)) {
+                return;
+            }
+        }
+    } else {
+        // As the pairs are written: glyph pairs, sorted, repeats gone. No glyph pair is then in both
+        // parts, so their order does not change which pair applies.
+        BreakAllItems();
+        SortPairs();
+        fItems->RemoveDuplicates();
+        if (!mixed()) {
+            return;
+        }
+    }
+    const bool keepsSecond = hasSecond(*fItems->begin());
+    TFeatureSetLookupSubList& subTables = Parent()->SubTables();
+    std::unique_ptr<TAbstractFeatureSetLookupSub> created = Parent()->CreateSubTable();
+    auto* target = CheckedCast<TGPOSPairLookupSub>(created.get());
+    target->fSaveFormat = fSaveFormat;
+    target->fPairPosFormat1 = fPairPosFormat1;
+    std::vector<TGPOSPair*> pairs(fItems->begin(), fItems->end());
+    fItems->SetOwnsObjects(false);
+    fItems->Clear();
+    fItems->SetOwnsObjects(true);
+    for (TGPOSPair* pair : pairs) {
+        (hasSecond(pair) == keepsSecond ? *fItems : target->Items()).Add(std::unique_ptr<TGPOSPair>(pair));
+    }
+    if (aByClasses && (!KeepsClasses() || !target->KeepsClasses())) {
+        // A part written glyph pair by glyph pair would no longer end the search at its first glyphs
+        // where no second class holds the second glyph: the subtable stays whole.
+        target->Items().SetOwnsObjects(false);
+        target->Items().Clear();
+        fItems->SetOwnsObjects(false);
+        fItems->Clear();
+        fItems->SetOwnsObjects(true);
+        for (TGPOSPair* pair : pairs) {
+            fItems->Add(std::unique_ptr<TGPOSPair>(pair));
+        }
+        return;
+    }
+    target->SetName(Format(u"AutoSplit_%d", {gAutoSplitCounter.fetch_add(1)}));
+    subTables.Insert(subTables.IndexOf(this) + 1, created.release());
 }
 
 bool TGPOSPairLookupSub::SplitIntoQuarters() {
