@@ -15,7 +15,7 @@ jobs=$(nproc)
 # (fontTools, OTS, HarfBuzz) run in the test command only: under the sanitizers they took a fifth of this
 # step's tests, and the reading of outside bytes they touch is the fuzz replays' and the readers' own
 # tests' here.
-exclude=${QM_SANITIZER_EXCLUDE:-"SfntExportOracle|LayoutRoundTrip|VariationExportOracle|WOFFOracleTest|PairCrossingsAgainstBooleanOperations|FeaWriterOracle|FEARealLayouts|FEARealPositioning|VOLTRoundTripOracle|FeaSelfRoundTrip"}
+exclude=${QM_SANITIZER_EXCLUDE:-"SfntExportOracle|LayoutRoundTrip|VariationExportOracle|WOFFOracleTest|PairCrossingsAgainstBooleanOperations|FeaWriterOracle|FEARealLayouts|FEARealPositioning|VOLTRoundTripOracle|FeaSelfRoundTrip|GPOSLookupShapingOracle|GPOSFeaLibOracle|OTLFDOracle|OTLFDRoundTrip|FeaVariableRoundTrip"}
 
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
