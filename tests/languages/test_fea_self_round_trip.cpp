@@ -179,10 +179,8 @@ const TSelfRoundTripCase kSelfRoundTripCases[] = {
     {"NotoSansArabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"},
     // The lookup order as for DejaVu: Vietnamese ccmp's ligature and single lookups come after the
     // chaining ones.
-    // Not yet explained: after our compile of the whole text the character-variant parameters come back
-    // wrong (cv13's empty, cv14 with cv17's names), where the import written alone keeps them all.
     {"GentiumPlus", "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", "shape same",
-     "marks differs GSUB DFLT/dflt ccmp", "params differs cv14"},
+     "marks differs GSUB DFLT/dflt ccmp"},
 };
 
 class FeaSelfRoundTrip : public qm::testing::TTempFolderTest,
@@ -198,7 +196,7 @@ TEST_P(FeaSelfRoundTrip, OurTextCompilesToWhatTheFontHadAndWritesItselfAgain) {
     TOpenTypeImporter importer(&font);
     importer.ImportFromFile(Utf8ToUtf16(path));
     const std::string t1 = WithoutLaterBlocks(FeatureText(font.FeatureSet()));
-    // QM_KEEP_FONTS names a folder for a look at the texts of a failing font.
+    // QM_KEEP_FONTS names a folder for a look at the texts and the written font of a failing font.
     const char* keep = std::getenv("QM_KEEP_FONTS");
     const std::string stem =
         keep ? (std::filesystem::path(keep) / std::filesystem::path(path).stem()).string() : std::string();
@@ -215,6 +213,10 @@ TEST_P(FeaSelfRoundTrip, OurTextCompilesToWhatTheFontHadAndWritesItselfAgain) {
     const std::filesystem::path ours = fRoot / ("ours" + std::filesystem::path(path).extension().string());
     std::ofstream(ours, std::ios::binary)
         .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
+    if (keep) {
+        std::filesystem::copy_file(ours, stem + ".ours" + std::filesystem::path(path).extension().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     std::string tables;
     for (const std::string& line :
          qm::testing::OracleOutputLines(qm::testing::RunPythonFile(kOracle, {"dump", ours.string()}))) {

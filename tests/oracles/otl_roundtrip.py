@@ -82,7 +82,8 @@ def dump(path):
     print("glyphs %d" % len(order))
     for name in order:
         print("glyph " + name)
-    for tag in ("GDEF", "GSUB", "GPOS"):
+    # The name table goes with the layout: feature parameters name their strings by name ID.
+    for tag in ("GDEF", "GSUB", "GPOS", "name"):
         if tag in font.reader:
             print("table %s %s" % (tag, font.reader[tag].hex()))
 
