@@ -2,6 +2,7 @@
 // by feaLib into the generated fixture font and by us (the compiler front on the imported fixture, written
 // back by the exporter) give the same canonical layout and shape alike; texts both refuse are refused at
 // the token feaLib blames.
+#include "fea_fixture_oracle.h"
 #include "fealib_verdicts.h"
 #include "fontcontainer/font_container.h"
 #include "fontio/sfnt_importer.h"
@@ -25,27 +26,11 @@ namespace {
 
 using namespace qm;
 
-const std::filesystem::path kGenFolder = std::filesystem::path(QM_TEST_DATA) / "gen";
-const std::filesystem::path kFixtureFont = kGenFolder / "fea_fixture" / "gdef.ttf";
-const std::filesystem::path kOracles = std::filesystem::path(QM_TEST_DATA) / ".." / "oracles";
-
-// argv: gen folder, fixture font, text file, output font. feaLib writes GDEF from the text alone, so the
-// text gets the fixture's glyph classes.
-constexpr const char* kFeaLibFont = R"PY(
-import sys
-sys.path.insert(0, sys.argv[1])
-from fontTools.ttLib import TTFont
-from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
-from fea_fixture_font import FEA_GLYPH_CLASSES
-font = TTFont(sys.argv[2])
-addOpenTypeFeaturesFromString(font, FEA_GLYPH_CLASSES + open(sys.argv[3]).read(), filename=sys.argv[3])
-font.save(sys.argv[4])
-)PY";
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& aPath) {
-    std::ifstream in(aPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+const std::filesystem::path& kGenFolder = qm::testing::kFeaGenFolder;
+const std::filesystem::path& kFixtureFont = qm::testing::kFeaFixtureFont;
+const std::filesystem::path& kOracles = qm::testing::kLayoutOracles;
+constexpr const char* kFeaLibFont = qm::testing::kFeaLibFixtureBuild;
+using qm::testing::ReadFileBytes;
 
 struct TRoundTripCase {
     const char* Name;
@@ -116,7 +101,7 @@ TEST_P(FEALookupsRoundTrip, OurTablesJudgedAgainstFeaLibs) {
 
     TFontContainer font;
     TOpenTypeImporter importer(&font);
-    TBytesStream input(ReadBytes(kFixtureFont));
+    TBytesStream input(ReadFileBytes(kFixtureFont));
     importer.ImportFromStream(input, TImportContext::Normal);
     TOpenTypeCompiler front(font.FeatureSet());
     front.fFontContainer = &font;
@@ -223,7 +208,7 @@ TEST_P(FEARealLayouts, TheGSUBTextCompilesAsFeaLibCompilesIt) {
 
     TFontContainer font;
     TOpenTypeImporter importer(&font);
-    TBytesStream input(ReadBytes(fRoot / "stripped.ttf"));
+    TBytesStream input(ReadFileBytes(fRoot / "stripped.ttf"));
     importer.ImportFromStream(input, TImportContext::Normal);
     TOpenTypeCompiler front(font.FeatureSet());
     front.fFontContainer = &font;
@@ -344,7 +329,7 @@ TEST(FEALookupsFeaLib, AcceptsAndRefusesAlike) {
 
     TFontContainer font;
     TOpenTypeImporter importer(&font);
-    TBytesStream input(ReadBytes(kFixtureFont));
+    TBytesStream input(ReadFileBytes(kFixtureFont));
     importer.ImportFromStream(input, TImportContext::Normal);
     for (size_t i = 0; i < std::size(kVerdictCases); ++i) {
         const TVerdictCase& c = kVerdictCases[i];
