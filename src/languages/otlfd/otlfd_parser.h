@@ -14,6 +14,7 @@
 #include "languages/otlfd/otlfd_tokenizer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -132,6 +133,9 @@ protected:
     // Elements while they follow; false when one did not resolve. The pivot ends on the last element.
     bool ParseGlyphSequence(TGlyphClassReferenceList& aList);
     void ParseSubstitutionRules(TLookupBlock& aBlock);
+    // The rules of one section, each introduced by aKeyword and read by aRule, up to the section's end
+    // ("}" or "subtable"); a lookup flag declaration among them is refused.
+    void ParseRuleRun(TOTLFKeyword aKeyword, const std::function<void()>& aRule);
     void ParseSubstitution(TAbstractGSUBSimpleLookupSub* aSubTable);
     void ParsePos(TLookupBlock& aBlock);
     void ParsePairPosRules(TLookupBlock& aBlock);

@@ -17,6 +17,7 @@
 #include "layout/model/lookup_subtable.h"
 #include "variation/font_masters.h"
 
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -101,6 +102,22 @@ struct TOTLFDRunIndex {
     otlfd_rules::TRunDuplicates<otlfd_rules::TSingleKey> Singles;
 };
 
+namespace {
+
+// The parser's run index for the length of one run.
+class TRunIndexScope {
+public:
+    TRunIndexScope(TOTLFDRunIndex*& aSlot, TOTLFDRunIndex& aIndex) : fSlot(aSlot) { fSlot = &aIndex; }
+    ~TRunIndexScope() { fSlot = nullptr; }
+    TRunIndexScope(const TRunIndexScope&) = delete;
+    TRunIndexScope& operator=(const TRunIndexScope&) = delete;
+
+private:
+    TOTLFDRunIndex*& fSlot;
+};
+
+} // namespace
+
 TGlyphClass* TOTLFDParser::ParseRuleElement() {
     TOTLFDToken* token = fWalker->Pivot();
     if (token->fTokenType == TT::ttAt) {
@@ -153,6 +170,10 @@ void TOTLFDParser::ParseSubstitutionRules(TLookupBlock& aBlock) {
     auto* subTable = static_cast<TAbstractGSUBSimpleLookupSub*>(lookup->AddSubTable());
     subTable->SetName(aBlock.SectionName);
     AttachDeclaration(subTable, fWalker->Pivot());
+    ParseRuleRun(KW::kwSub, [&] { ParseSubstitution(subTable); });
+}
+
+void TOTLFDParser::ParseRuleRun(TOTLFKeyword aKeyword, const std::function<void()>& aRule) {
     for (;;) {
         const TOTLFDToken* token = fWalker->Pivot();
         if (token->fTokenType == TT::ttCurlyBracketClose || token->IsKeyword(KW::kwSubTable)) {
@@ -162,10 +183,10 @@ void TOTLFDParser::ParseSubstitutionRules(TLookupBlock& aBlock) {
             fErrors->RaiseSyntaxError(token,
                                       u"Lookup flag declarations must be the first entry in a lookup table");
         }
-        if (!token->IsKeyword(KW::kwSub)) {
+        if (!token->IsKeyword(aKeyword)) {
             fErrors->RaiseUnExpectError(token);
         }
-        ParseSubstitution(subTable);
+        aRule();
         fWalker->NextCheckEOF();
     }
 }
@@ -225,26 +246,8 @@ void TOTLFDParser::ParsePairPosRules(TLookupBlock& aBlock) {
         subTable->SetPairPosFormat1(true);
     }
     TOTLFDRunIndex index;
-    fRunIndex = &index;
-    struct TIndexOff {
-        TOTLFDParser* Parser;
-        ~TIndexOff() { Parser->fRunIndex = nullptr; }
-    } indexOff{this};
-    for (;;) {
-        const TOTLFDToken* token = fWalker->Pivot();
-        if (token->fTokenType == TT::ttCurlyBracketClose || token->IsKeyword(KW::kwSubTable)) {
-            break;
-        }
-        if (token->IsKeyword(KW::kwLookupFlags)) {
-            fErrors->RaiseSyntaxError(token,
-                                      u"Lookup flag declarations must be the first entry in a lookup table");
-        }
-        if (!token->IsKeyword(KW::kwPos)) {
-            fErrors->RaiseUnExpectError(token);
-        }
-        ParsePairPos(subTable);
-        fWalker->NextCheckEOF();
-    }
+    const TRunIndexScope indexScope(fRunIndex, index);
+    ParseRuleRun(KW::kwPos, [&] { ParsePairPos(subTable); });
     // Only a run that repeated a pair has one to remove.
     if (index.DuplicatePairs) {
         subTable->RemoveDuplicatePairs();
@@ -309,26 +312,8 @@ void TOTLFDParser::ParseSinglePosRules(TLookupBlock& aBlock) {
     subTable->SetName(aBlock.SectionName);
     AttachDeclaration(subTable, aBlock.NameToken);
     TOTLFDRunIndex index;
-    fRunIndex = &index;
-    struct TIndexOff {
-        TOTLFDParser* Parser;
-        ~TIndexOff() { Parser->fRunIndex = nullptr; }
-    } indexOff{this};
-    for (;;) {
-        const TOTLFDToken* token = fWalker->Pivot();
-        if (token->fTokenType == TT::ttCurlyBracketClose || token->IsKeyword(KW::kwSubTable)) {
-            return;
-        }
-        if (token->IsKeyword(KW::kwLookupFlags)) {
-            fErrors->RaiseSyntaxError(token,
-                                      u"Lookup flag declarations must be the first entry in a lookup table");
-        }
-        if (!token->IsKeyword(KW::kwPos)) {
-            fErrors->RaiseUnExpectError(token);
-        }
-        ParseSinglePos(subTable);
-        fWalker->NextCheckEOF();
-    }
+    const TRunIndexScope indexScope(fRunIndex, index);
+    ParseRuleRun(KW::kwPos, [&] { ParseSinglePos(subTable); });
 }
 
 void TOTLFDParser::ParseSinglePos(TGPOSSingleLookupSub* aSubTable) {
