@@ -11,6 +11,7 @@
 #include "sources/ufo_writer.h"
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,13 @@ constexpr char kNotoSans[] = "/usr/share/fonts/truetype/noto/NotoSans-Regular.tt
 
 double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The processor seconds this process has spent in the kernel.
+double KernelSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
 }
 
 double Median(std::vector<double> aValues) {
@@ -75,13 +83,16 @@ int main(int argc, char** argv) {
     }
     std::vector<double> processor;
     std::vector<double> wall;
+    std::vector<double> kernel;
     for (int round = 0; round < 5; ++round) {
+        const double startKernel = KernelSeconds();
         const double start = qm::bench::ProcessSeconds();
         const double startWall = WallSeconds();
         qm::TUFOExporter exporter;
         exporter.ExportToFolder(font, nullptr, package, false);
         processor.push_back(qm::bench::ProcessSeconds() - start);
         wall.push_back(WallSeconds() - startWall);
+        kernel.push_back(KernelSeconds() - startKernel);
     }
     const std::string peer = qm::bench::ReadCommandOutput(
         std::string(QM_PYTHON) + " '" + QM_BENCH_SOURCE_DIR + "/ufo_export_peer.py' save '" +
@@ -94,6 +105,8 @@ int main(int argc, char** argv) {
     std::printf("Noto Sans Regular, %d glyphs, UFO export (medians of 5)\n", font.Count());
     std::printf("  processor: ours %.3f s, ufoLib2 save %.3f s, ratio %.2fx\n", ours, peerProcessor,
                 ours > 0 ? peerProcessor / ours : 0);
+    std::printf("  of ours in the kernel (creating, linking and removing the package's files): %.3f s\n",
+                Median(kernel));
     std::printf("  wall clock: ours %.3f s, ufoLib2 save %.3f s, ratio %.2fx\n", oursWall, peerWall,
                 oursWall > 0 ? peerWall / oursWall : 0);
     std::error_code ec;

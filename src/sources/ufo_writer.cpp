@@ -45,12 +45,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -94,13 +96,77 @@ std::string MakeSiblingFolder(const std::string& aTarget, const char* aSuffix) {
     return std::string(buffer.data());
 }
 
+// Removes the entry aName of the folder aParentFd and, when it is a folder, all it holds, each name
+// relative to its open folder (a package holds thousands of files: no path is walked again for each).
+// Links are removed, never followed; past a few levels the rest goes by path.
+void RemoveEntryAt(int aParentFd, const char* aName, int aDepth) {
+    if (::unlinkat(aParentFd, aName, 0) == 0 || (errno != EISDIR && errno != EPERM)) {
+        return;
+    }
+    const int fd = ::openat(aParentFd, aName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    if (aDepth > 16) {
+        ::close(fd);
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path("/proc/self/fd") / std::to_string(aParentFd) / aName,
+                                    ec);
+        return;
+    }
+    DIR* folder = ::fdopendir(fd);
+    if (folder == nullptr) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> subfolders;
+    while (const dirent* entry = ::readdir(folder)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+            continue;
+        }
+        if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) {
+            subfolders.emplace_back(name);
+        } else {
+            ::unlinkat(fd, name, 0);
+        }
+    }
+    for (const std::string& name : subfolders) {
+        RemoveEntryAt(fd, name.c_str(), aDepth + 1);
+    }
+    ::closedir(folder);
+    ::unlinkat(aParentFd, aName, AT_REMOVEDIR);
+}
+
 void RemoveFolderQuietly(const std::string& aFolder) {
     if (aFolder.empty()) {
         return;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(aFolder, ec);
+    RemoveEntryAt(AT_FDCWD, aFolder.c_str(), 0);
 }
+
+// An open folder, closed when it goes.
+class TFolderHandle {
+public:
+    TFolderHandle() = default;
+    TFolderHandle(const TFolderHandle&) = delete;
+    TFolderHandle& operator=(const TFolderHandle&) = delete;
+    ~TFolderHandle() { Close(); }
+    void Open(const std::string& aPath) {
+        Close();
+        fFd = ::open(aPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    void Close() {
+        if (fFd >= 0) {
+            ::close(fFd);
+        }
+        fFd = -1;
+    }
+    int Fd() const { return fFd; }
+
+private:
+    int fFd = -1;
+};
 
 // The ufo2ft names of anchors: a ligature's component k as "<name>_<k + 1>", the mark side as "_" and
 // the class, the cursive anchors as "entry" and "exit".
@@ -236,13 +302,11 @@ void TUFOExporter::AddPlistFrame(TStringList& aLines, const TStringList& aBody) 
     aLines.Add(u"</plist>");
 }
 
-bool TUFOExporter::LinkUnchangedGlyphFile(const std::string& aRelativePath, const std::string& aBytes,
-                                          const std::string& aNewPath) {
-    if (fPreviousPackage.empty()) {
+bool TUFOExporter::LinkUnchangedGlyphFile(const std::string& aFileName, const std::string& aBytes) {
+    if (fPreviousGlyphsFd < 0) {
         return false;
     }
-    const std::string old = fPreviousPackage + "/" + aRelativePath;
-    const int fd = ::open(old.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(fPreviousGlyphsFd, aFileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
@@ -252,10 +316,10 @@ bool TUFOExporter::LinkUnchangedGlyphFile(const std::string& aRelativePath, cons
     // one holds the file alone.
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
         static_cast<uint64_t>(info.st_size) == aBytes.size()) {
-        std::string content(aBytes.size(), '\0');
+        fCompareBuffer.resize(aBytes.size());
         size_t done = 0;
-        while (done < content.size()) {
-            const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+        while (done < fCompareBuffer.size()) {
+            const ssize_t n = ::read(fd, fCompareBuffer.data() + done, fCompareBuffer.size() - done);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -265,30 +329,31 @@ bool TUFOExporter::LinkUnchangedGlyphFile(const std::string& aRelativePath, cons
             done += static_cast<size_t>(n);
         }
         // The very file compared is linked (through its descriptor), whatever happens to the name.
-        same = done == content.size() && content == aBytes &&
-               ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD, aNewPath.c_str(),
-                        AT_SYMLINK_FOLLOW) == 0;
+        char descriptor[32];
+        std::snprintf(descriptor, sizeof(descriptor), "/proc/self/fd/%d", fd);
+        same = done == fCompareBuffer.size() &&
+               std::memcmp(fCompareBuffer.data(), aBytes.data(), aBytes.size()) == 0 &&
+               ::linkat(AT_FDCWD, descriptor, fWorkGlyphsFd, aFileName.c_str(), AT_SYMLINK_FOLLOW) == 0;
     }
     ::close(fd);
     return same;
 }
 
-void TUFOExporter::SaveGlyphFile(const TStringList& aLines, const std::u16string& aRelativePath) {
+void TUFOExporter::SaveGlyphFile(const TStringList& aLines, const std::u16string& aFileName) {
     // The package folder is new and private until it is renamed into place, so its thousands of glyph
     // files are written straight into it and reach the disk together before the rename rather than
     // each through a temporary file of its own and two waits for the disk. A file the package being
     // replaced holds as it stands is linked instead: it is on the disk already, and neither it nor its
-    // removal costs a new file.
-    const std::u16string path = fWorkFolder + u"/" + aRelativePath;
-    const std::string native = NativePath(path);
+    // removal costs a new file. Names are taken relative to the open glyph folders.
+    const std::string name = Utf16ToUtf8(aFileName);
     const std::string bytes = FileText(aLines);
-    int error = native.empty() ? EINVAL : 0;
-    if (error == 0 && LinkUnchangedGlyphFile(Utf16ToUtf8(aRelativePath), bytes, native)) {
+    int error = fWorkGlyphsFd < 0 || name.empty() || name.find('/') != std::string::npos ? EINVAL : 0;
+    if (error == 0 && LinkUnchangedGlyphFile(name, bytes)) {
         return;
     }
     if (error == 0) {
-        fWrittenGlyphFiles.push_back(native);
-        const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fWrittenGlyphFiles.push_back(name);
+        const int fd = ::openat(fWorkGlyphsFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             error = errno;
         } else {
@@ -308,7 +373,7 @@ void TUFOExporter::SaveGlyphFile(const TStringList& aLines, const std::u16string
     }
     if (error != 0) {
         RaiseError(u"Can't write the file %s of the UFO package %s: %s",
-                   {aRelativePath, fFolder, std::string(std::strerror(error))});
+                   {u"glyphs/" + aFileName, fFolder, std::string(std::strerror(error))});
     }
 }
 
@@ -363,9 +428,19 @@ bool TUFOExporter::ExportToFolder(TFontContainer& aFontContainer, TBaseLayer* aL
         }
     }
     bool complete = false;
+    TFolderHandle workGlyphs;
+    TFolderHandle previousGlyphs;
+    fWorkGlyphsFd = -1;
+    fPreviousGlyphsFd = -1;
     try {
         if (!ForceDirectories(fWorkFolder + u"/glyphs")) {
             RaiseError(u"Can't create the folder %s", {fWorkFolder + u"/glyphs"});
+        }
+        workGlyphs.Open(work + "/glyphs");
+        fWorkGlyphsFd = workGlyphs.Fd();
+        if (!fPreviousPackage.empty()) {
+            previousGlyphs.Open(fPreviousPackage + "/glyphs");
+            fPreviousGlyphsFd = previousGlyphs.Fd();
         }
         const auto step = [this](void (TUFOExporter::*aStep)()) {
             if (Aborted()) {
@@ -430,7 +505,7 @@ void TUFOExporter::SyncWorkFolder(const std::string& aWork) {
         return;
     }
     for (const std::string& file : fWrittenGlyphFiles) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::openat(fWorkGlyphsFd, file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             ::fsync(fd);
             ::close(fd);
@@ -796,7 +871,7 @@ void TUFOExporter::ExportGlyph(TGlyphContainer& aGlyph, const std::u16string& aB
         lines.Add(u"  </lib>");
     }
     lines.Add(u"</glyph>");
-    SaveGlyphFile(lines, u"glyphs/" + aBaseName + u".glif");
+    SaveGlyphFile(lines, aBaseName + u".glif");
 }
 
 void TUFOExporter::ExportLib() {

@@ -71,12 +71,12 @@ private:
     // Writes the list as a property list file of the package.
     void SaveDict(TUFOFontInfoList& aList, const std::u16string& aFileName);
     void SaveLines(const TStringList& aLines, const std::u16string& aRelativePath);
-    void SaveGlyphFile(const TStringList& aLines, const std::u16string& aRelativePath);
+    // Writes a file of the glyphs folder (aFileName has no folder part).
+    void SaveGlyphFile(const TStringList& aLines, const std::u16string& aFileName);
 
     // A glyph file of the package being replaced that holds exactly aBytes, linked into the new
-    // package at aNewPath; false when there is none or it cannot be linked.
-    bool LinkUnchangedGlyphFile(const std::string& aRelativePath, const std::string& aBytes,
-                                const std::string& aNewPath);
+    // package's glyphs folder under the same name; false when there is none or it cannot be linked.
+    bool LinkUnchangedGlyphFile(const std::string& aFileName, const std::string& aBytes);
     // The written glyph files reach the disk, and the new package's folders list every file.
     void SyncWorkFolder(const std::string& aWork);
 
@@ -85,9 +85,15 @@ private:
     // The package being replaced (a native path), empty when there is none: its glyph files that come
     // out the same are linked into the new package rather than written again.
     std::string fPreviousPackage;
-    // The glyph files written anew (native paths), which must reach the disk before the package is
-    // renamed into place.
+    // The glyphs folders of the new package and of the one being replaced, open while the glyph files
+    // are written (-1 otherwise).
+    int fWorkGlyphsFd = -1;
+    int fPreviousGlyphsFd = -1;
+    // The glyph files written anew (names in the glyphs folder), which must reach the disk before the
+    // package is renamed into place.
     std::vector<std::string> fWrittenGlyphFiles;
+    // The bytes of an old glyph file being compared.
+    std::string fCompareBuffer;
 };
 
 } // namespace qm
