@@ -110,8 +110,8 @@ void RemoveEntryAt(int aParentFd, const char* aName, int aDepth) {
     if (aDepth > 16) {
         ::close(fd);
         std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::path("/proc/self/fd") / std::to_string(aParentFd) / aName,
-                                    ec);
+        std::filesystem::remove_all(
+            std::filesystem::path("/proc/self/fd") / std::to_string(aParentFd) / aName, ec);
         return;
     }
     DIR* folder = ::fdopendir(fd);
