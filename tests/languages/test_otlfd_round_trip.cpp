@@ -133,6 +133,72 @@ std::vector<uint8_t> LookupStream(TAbstractFeatureSetLookup* aLookup) {
     return stream.ToBytes();
 }
 
+uint16_t BE16(const std::vector<uint8_t>& aBytes, size_t aAt) {
+    return aAt + 2 <= aBytes.size() ? static_cast<uint16_t>(aBytes[aAt] << 8 | aBytes[aAt + 1]) : 0;
+}
+
+// The glyph ids of each mark glyph set of a GDEF table, in set order.
+std::vector<std::vector<uint16_t>> MarkGlyphSets(const std::vector<uint8_t>& aGDEF) {
+    std::vector<std::vector<uint16_t>> result;
+    if (BE16(aGDEF, 0) != 1 || BE16(aGDEF, 2) < 2) {
+        return result;
+    }
+    const size_t list = BE16(aGDEF, 12);
+    if (list == 0) {
+        return result;
+    }
+    const uint16_t count = BE16(aGDEF, list + 2);
+    for (uint16_t i = 0; i < count; ++i) {
+        const size_t coverage = list + (static_cast<size_t>(aGDEF[list + 4 + 4 * i]) << 24 |
+                                        static_cast<size_t>(aGDEF[list + 5 + 4 * i]) << 16 |
+                                        static_cast<size_t>(BE16(aGDEF, list + 6 + 4 * i)));
+        std::vector<uint16_t> glyphs;
+        const uint16_t n = BE16(aGDEF, coverage + 2);
+        for (uint16_t k = 0; k < n; ++k) {
+            if (BE16(aGDEF, coverage) == 1) {
+                glyphs.push_back(BE16(aGDEF, coverage + 4 + 2 * k));
+            } else {
+                for (uint32_t g = BE16(aGDEF, coverage + 4 + 6 * k); g <= BE16(aGDEF, coverage + 6 + 6 * k);
+                     ++g) {
+                    glyphs.push_back(static_cast<uint16_t>(g));
+                }
+            }
+        }
+        result.push_back(std::move(glyphs));
+    }
+    return result;
+}
+
+// A GSUB or GPOS table whose lookups' mark filtering sets are renumbered from the sets of aGDEF to the
+// equal sets of aReferenceGDEF: the numbering of the font's mark glyph sets is not part of a layout
+// text, so two tables that differ only in it are the same rules. A set with no equal one stays.
+std::vector<uint8_t> WithReferenceSetNumbers(std::vector<uint8_t> aTable, const std::vector<uint8_t>& aGDEF,
+                                             const std::vector<uint8_t>& aReferenceGDEF) {
+    const std::vector<std::vector<uint16_t>> sets = MarkGlyphSets(aGDEF);
+    const std::vector<std::vector<uint16_t>> reference = MarkGlyphSets(aReferenceGDEF);
+    const size_t lookupList = BE16(aTable, 8);
+    const uint16_t lookups = BE16(aTable, lookupList);
+    for (uint16_t i = 0; i < lookups; ++i) {
+        const size_t lookup = lookupList + BE16(aTable, lookupList + 2 + 2 * i);
+        if ((BE16(aTable, lookup + 2) & 0x10) == 0) {
+            continue;
+        }
+        const size_t at = lookup + 6 + 2 * static_cast<size_t>(BE16(aTable, lookup + 4));
+        const uint16_t set = BE16(aTable, at);
+        if (set >= sets.size() || at + 2 > aTable.size()) {
+            continue;
+        }
+        for (size_t k = 0; k < reference.size(); ++k) {
+            if (reference[k] == sets[set]) {
+                aTable[at] = static_cast<uint8_t>(k >> 8);
+                aTable[at + 1] = static_cast<uint8_t>(k);
+                break;
+            }
+        }
+    }
+    return aTable;
+}
+
 // The font exported with the container's set.
 std::vector<uint8_t> Exported(TOpenTypeImporter& aImporter, TFontContainer& aFont) {
     return qm::testing::ExportImportedFont(aImporter, aFont);
@@ -159,10 +225,15 @@ const TOTLFDRoundTripCase kOTLFDRoundTripCases[] = {
     // text loses the feature, the tables are the same bytes.
     {"NotoSans", qm::testing::kNotoSansPath, false},
     {"NotoSansArabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", false},
-    // Not yet explained: the compiled set holds further mark-to-base classes (M2B_B_5, M2B_M_3, ...)
-    // the import's set had not, and the GSUB and GPOS written from it differ.
-    {"GentiumPlus", "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", false, false, false,
-     false},
+    // The text's cursive runs make classes of their entry and exit glyphs (M2B_M_3, M2B_B_5, ...) that
+    // the binary reader does not make, and no rule names them: the compiled set holds more classes, its
+    // text lists them (a fixed point from then on), and the set compiled from that text holds them where
+    // the text declares them, before the lookups (the same content in another class order). The text does not
+    // carry the numbering of the
+    // font's mark glyph sets: the compiled set numbers them by first use, the import as GDEF listed
+    // them (the mark attachment class joining them at the end), so the tables are compared with the
+    // sets renumbered to the original's.
+    {"GentiumPlus", "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", false, false},
 };
 
 class OTLFDRoundTrip : public ::testing::TestWithParam<TOTLFDRoundTripCase> {};
@@ -243,8 +314,14 @@ TEST_P(OTLFDRoundTrip, OurTextCompilesToASetThatWritesTheSameTextAndTables) {
     const std::vector<uint8_t> gpos = qm::testing::FontTableBytes(original, "GPOS");
     EXPECT_FALSE(gsub.empty());
     EXPECT_FALSE(gpos.empty());
-    EXPECT_EQ(qm::testing::FontTableBytes(written, "GSUB") == gsub, c.SameGSUB);
-    EXPECT_EQ(qm::testing::FontTableBytes(written, "GPOS") == gpos, c.SameGPOS);
+    const std::vector<uint8_t> gdef = qm::testing::FontTableBytes(original, "GDEF");
+    const std::vector<uint8_t> writtenGDEF = qm::testing::FontTableBytes(written, "GDEF");
+    EXPECT_EQ(WithReferenceSetNumbers(qm::testing::FontTableBytes(written, "GSUB"), writtenGDEF, gdef) ==
+                  gsub,
+              c.SameGSUB);
+    EXPECT_EQ(WithReferenceSetNumbers(qm::testing::FontTableBytes(written, "GPOS"), writtenGDEF, gdef) ==
+                  gpos,
+              c.SameGPOS);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, OTLFDRoundTrip, ::testing::ValuesIn(kOTLFDRoundTripCases),
