@@ -400,7 +400,7 @@ void TGlyphContainer::LoadGlyphOutlineFromProjectStreamQM13(TStream& aStream, ui
                               {fGlyphIndex});
     }
     layer->Outline()->LoadFromProjectStream(aStream, aVersion);
-    layer->Selection()->Clear();
+    layer->ClearOwnSelection();
     if (aVersion < 2) {
         const int32_t lsb = ReadInt32BE(aStream);
         const int32_t aw = ReadInt32BE(aStream);

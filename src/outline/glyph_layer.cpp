@@ -55,14 +55,14 @@ TGlyphLayerMaster* DefaultMasterLayerOf(TGlyphLayers* aOwner) {
 
 TBaseGlyphLayer::TBaseGlyphLayer(TGlyphLayers* aOwner) : fOwner(aOwner) {
     fMain = std::make_unique<TOutlineData>(this);
-    fSelection = std::make_unique<TGlyphLayerSelection>(this);
-    fSelection->fOnChange = [this](TObjectEx* Sender) { DoSelectionChange(Sender); };
 }
 
 TBaseGlyphLayer::~TBaseGlyphLayer() {
     // The collector may run this on its own thread: every hook goes first, and nothing freed below
     // calls back into the layer, its list, its glyph or its font.
-    fSelection->fOnChange = nullptr;
+    if (fSelection != nullptr) {
+        fSelection->fOnChange = nullptr;
+    }
     if (fSelectionBoundingBoxes != nullptr) {
         fSelectionBoundingBoxes->fOnChange = nullptr;
     }
@@ -136,7 +136,32 @@ void TBaseGlyphLayer::DoSelectionChange(TObjectEx*) {
 }
 
 TGlyphLayerSelection* TBaseGlyphLayer::Selection() const {
+    return SelectionHolder()->OwnSelection();
+}
+
+TGlyphLayerSelection* TBaseGlyphLayer::MadeSelection() const {
+    return SelectionHolder()->fSelection.get();
+}
+
+const TBaseGlyphLayer* TBaseGlyphLayer::SelectionHolder() const {
     AbstractError();
+}
+
+TGlyphLayerSelection* TBaseGlyphLayer::OwnSelection() const {
+    if (fSelection == nullptr) {
+        auto* self = const_cast<TBaseGlyphLayer*>(this);
+        fSelection = std::make_unique<TGlyphLayerSelection>(self);
+        fSelection->fOnChange = [self](TObjectEx* Sender) { self->DoSelectionChange(Sender); };
+    }
+    return fSelection.get();
+}
+
+void TBaseGlyphLayer::ClearOwnSelection() {
+    if (fSelection != nullptr) {
+        fSelection->Clear();
+    } else {
+        TGlyphLayerSelection::ClearGlyphSelections(Glyph());
+    }
 }
 
 TGlyphContainer* TBaseGlyphLayer::Glyph() const {
@@ -190,7 +215,9 @@ void TBaseGlyphLayer::InvalidateMasterSelectionBoxes() {
 }
 
 void TBaseGlyphLayer::ClearSelectedElements() {
-    Selection()->ClearElementSelection();
+    if (TGlyphLayerSelection* selection = MadeSelection()) {
+        selection->ClearElementSelection();
+    }
 }
 
 // ---- selection modes
@@ -402,6 +429,9 @@ bool TBaseGlyphLayer::OutlineAtPos(const TCoordinatePoint& aPos) {
 }
 
 void TBaseGlyphLayer::PreventSelectionOutOfBounds() {
+    if (fSelection == nullptr) {
+        return;
+    }
     const TOutlineElements& elements = Outline()->Elements();
     const TPointSelection& points = *fSelection->PointSelection();
     for (int32_t i = 0; i < points.Count(); ++i) {
@@ -705,7 +735,9 @@ void TGlyphLayerNew::SwapWithMask() {
 
 void TGlyphLayerNew::DecomposeComponentsMarkedForDeletion() {
     Outline()->DecomposeComponentsMarkedForDeletion();
-    fSelection->ClearElementSelection();
+    if (fSelection != nullptr) {
+        fSelection->ClearElementSelection();
+    }
     Mask()->DecomposeComponentsMarkedForDeletion();
 }
 
@@ -746,13 +778,13 @@ void TGlyphLayerMaster::DoSelectionChange(TObjectEx*) {
     fStates.Include(TLayerState::lsSelectionChanged);
 }
 
-TGlyphLayerSelection* TGlyphLayerMaster::Selection() const {
+const TBaseGlyphLayer* TGlyphLayerMaster::SelectionHolder() const {
     if (fOwner != nullptr && fOwner->CompatibleLayers()) {
         if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) {
-            return main->fSelection.get();
+            return main;
         }
     }
-    return fSelection.get();
+    return this;
 }
 
 // ---- TGlyphLayerIntermediate
@@ -777,12 +809,12 @@ void TGlyphLayerIntermediate::DoSelectionChange(TObjectEx*) {
     fStates.Include(TLayerState::lsSelectionChanged);
 }
 
-TGlyphLayerSelection* TGlyphLayerIntermediate::Selection() const {
+const TBaseGlyphLayer* TGlyphLayerIntermediate::SelectionHolder() const {
     // A glyph without master layers has no selection to share: the layer's own is the one in force.
     if (TGlyphLayerMaster* main = DefaultMasterLayerOf(fOwner)) {
-        return main->fSelection.get();
+        return main;
     }
-    return fSelection.get();
+    return this;
 }
 
 // ---- TGlyphLayerInterpolated

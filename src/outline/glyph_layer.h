@@ -99,8 +99,17 @@ public:
     virtual void DoOutlineChange(TObjectEx* Sender);
     virtual void DoMetricsChange(TObjectEx* Sender);
     virtual void DoSelectionChange(TObjectEx* Sender);
-    // The selection in force (see the head of this file). Abstract here: raises EAbstractError.
-    virtual TGlyphLayerSelection* Selection() const;
+    // The selection in force (see the head of this file): the own selection of SelectionHolder.
+    TGlyphLayerSelection* Selection() const;
+    // The same, or null while that layer has made no selection yet (nothing is selected then).
+    TGlyphLayerSelection* MadeSelection() const;
+    // The layer whose own selection is in force. Abstract here: raises EAbstractError.
+    virtual const TBaseGlyphLayer* SelectionHolder() const;
+    // The layer's own selection (fSelection), made with its change hook when first asked for.
+    TGlyphLayerSelection* OwnSelection() const;
+    // Clears the layer's own selection as its Clear does (the glyph's colour-layer and anchor selections
+    // with it), without making one where the layer has none.
+    void ClearOwnSelection();
 
     TGlyphLayers* Owner() const { return fOwner; }
     // The glyph and the font the layer belongs to, through its layer list; null without one.
@@ -285,7 +294,9 @@ public:
 
     TGlyphLayers* fOwner = nullptr;
     std::unique_ptr<TOutlineData> fMain;
-    std::unique_ptr<TGlyphLayerSelection> fSelection;
+    // The layer's own selection, made on first use (OwnSelection): most layers of a large font are never
+    // selected, and a selection is a few hundred bytes.
+    mutable std::unique_ptr<TGlyphLayerSelection> fSelection;
     // Null until first asked for (see Issues); read them through their accessors.
     mutable std::unique_ptr<TSelectionBoundingBoxes> fSelectionBoundingBoxes;
     mutable std::unique_ptr<TOutlineIssues> fIssues;
@@ -416,8 +427,8 @@ public:
     // Invalidates this layer's boxes (incompatible) or those of every master layer (shared selection),
     // then adds lsSelectionChanged.
     void DoSelectionChange(TObjectEx* Sender) override;
-    // The default master layer's own selection while the owner's CompatibleLayers holds, else fSelection.
-    TGlyphLayerSelection* Selection() const override;
+    // The default master layer while the owner's CompatibleLayers holds, else this one.
+    const TBaseGlyphLayer* SelectionHolder() const override;
 
     TFontMaster* Master() const { return fMaster; }
 
@@ -439,8 +450,8 @@ public:
     void DoMetricsChange(TObjectEx* Sender) override;
     // Invalidates the boxes of every master layer of the glyph (not its own), adds lsSelectionChanged.
     void DoSelectionChange(TObjectEx* Sender) override;
-    // The default master layer's own selection; fSelection when the glyph has no master layer.
-    TGlyphLayerSelection* Selection() const override;
+    // The default master layer; this one when the glyph has no master layer.
+    const TBaseGlyphLayer* SelectionHolder() const override;
 
     std::unique_ptr<TBaseLayer> fLayer;
 };

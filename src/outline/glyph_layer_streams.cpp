@@ -160,7 +160,7 @@ void TBaseGlyphLayer::SaveOutlineToStream(TStream& aStream) {
 
 void TBaseGlyphLayer::LoadOutlineFromStream(TStream& aStream, int32_t aVersion) {
     Outline()->PreciseLoadFromStreamEx(aStream, aVersion);
-    fSelection->Clear();
+    ClearOwnSelection();
 }
 
 void TBaseGlyphLayer::SaveToUniversalStream(TStream& aStream) {
@@ -262,7 +262,7 @@ void TGlyphLayerNew::LoadFromUniversalStream(TStream& aStream, bool aSameFont, d
                                                                                  : header.OutlineOffset;
         aStream.SetPosition(start + offset);
         fMain->LoadFromUniversalStream(aStream, aSameFont, aScale);
-        fSelection->Clear();
+        ClearOwnSelection();
     }
     if (aGlyphPropertyFlags.Contains(gpMask) && header.MaskOffset > 0) {
         aStream.SetPosition(start + header.MaskOffset);

@@ -402,6 +402,18 @@ void TGlyphLayerSelection::ClearColorGlyphSelection() {
     }
 }
 
+void TGlyphLayerSelection::ClearGlyphSelections(TGlyphContainer* aGlyph) {
+    if (aGlyph == nullptr) {
+        return;
+    }
+    if (TColorGlyphs* colors = aGlyph->ColorGlyphs()) {
+        colors->ColorGlyphSelection().Clear();
+    }
+    if (TAnchorSelection* anchors = aGlyph->AnchorSelection()) {
+        anchors->Clear();
+    }
+}
+
 void TGlyphLayerSelection::ClearSelections() {
     ClearColorGlyphSelection();
     ClearElementSelection();

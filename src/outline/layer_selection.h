@@ -192,6 +192,9 @@ public:
 class TGlyphLayerSelection : public TObjectEx {
     QM_CLASS(TGlyphLayerSelection, TObjectEx)
 public:
+    // Clears what a selection's Clear clears beside its own lists: the colour-layer and anchor
+    // selections aGlyph holds (nothing without a glyph).
+    static void ClearGlyphSelections(TGlyphContainer* aGlyph);
     // aOwner is the owning layer (not owned); it may be null for a selection of no layer, which then has
     // no outline, no glyph and so no anchor or colour layer selection.
     explicit TGlyphLayerSelection(TBaseGlyphLayer* aOwner);

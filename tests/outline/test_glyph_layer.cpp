@@ -93,14 +93,33 @@ TEST(GlyphLayerSelection, CompatibleMastersShareTheDefaultMastersSelection) {
     bold->Selection()->AddPointSelection(0, 2);
     for (int32_t i = 0; i < layers.Count(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(layers.Items(i)->Selection(), def->fSelection.get());
+        EXPECT_EQ(layers.Items(i)->Selection(), def->OwnSelection());
         EXPECT_TRUE(layers.Items(i)->Selection()->PointSelectionExists(0, 2));
     }
-    EXPECT_EQ(bold->fSelection->PointSelection()->Count(), 0);
+    EXPECT_EQ(bold->OwnSelection()->PointSelection()->Count(), 0);
 
     // An intermediate layer of the glyph shares it too.
     TGlyphLayerTemp temp(&layers, TVarTuple{0.5});
-    EXPECT_EQ(temp.Selection(), def->fSelection.get());
+    EXPECT_EQ(temp.Selection(), def->OwnSelection());
+}
+
+TEST(GlyphLayerSelection, ALayerMakesItsSelectionOnlyWhenAskedFor) {
+    // A large font's layers are mostly never selected: reading and copying them makes no selection, and
+    // clearing one that was never made still clears the glyph's anchor selection, as clearing a made
+    // one does.
+    TLayerTestFont f;
+    TGlyphContainer* glyph = f.Glyph(u"a", {f.def, f.bold});
+    TGlyphLayerMaster* def = glyph->Layers()->FindByMaster(f.def);
+    TGlyphLayerMaster* bold = glyph->Layers()->FindByMaster(f.bold);
+    EXPECT_EQ(def->MadeSelection(), nullptr);
+    EXPECT_EQ(bold->MadeSelection(), nullptr);
+    glyph->AnchorSelection()->Add({0, false, 0});
+    def->ClearOwnSelection();
+    EXPECT_EQ(def->MadeSelection(), nullptr);
+    EXPECT_EQ(glyph->AnchorSelection()->Count(), 0);
+    TGlyphLayerSelection* made = bold->Selection();
+    EXPECT_EQ(made, def->MadeSelection());
+    EXPECT_EQ(bold->MadeSelection(), made);
 }
 
 TEST(GlyphLayerSelection, WhoseSelectionIsInForce) {
@@ -121,10 +140,10 @@ TEST(GlyphLayerSelection, WhoseSelectionIsInForce) {
             TLayerTestFont::AddSquare(*bold->Outline(), 300, 50); // one contour more
         }
         EXPECT_EQ(layers.CompatibleLayers(), c.BoldCompatible);
-        EXPECT_EQ(def->Selection(), def->fSelection.get());
-        EXPECT_EQ(bold->Selection(), c.BoldCompatible ? def->fSelection.get() : bold->fSelection.get());
+        EXPECT_EQ(def->Selection(), def->OwnSelection());
+        EXPECT_EQ(bold->Selection(), c.BoldCompatible ? def->OwnSelection() : bold->OwnSelection());
         TGlyphLayerInterpolated between(&layers, TVarTuple{0.5});
-        EXPECT_EQ(between.Selection(), def->fSelection.get());
+        EXPECT_EQ(between.Selection(), def->OwnSelection());
     }
 }
 
@@ -132,9 +151,9 @@ TEST(GlyphLayerSelection, AnIntermediateLayerOfAGlyphWithoutMastersUsesItsOwn) {
     TLayerTestFont f;
     TGlyphContainer* glyph = f.Glyph(u"empty", {});
     TGlyphLayerTemp temp(glyph->Layers(), TVarTuple{0.5});
-    EXPECT_EQ(temp.Selection(), temp.fSelection.get());
+    EXPECT_EQ(temp.Selection(), temp.OwnSelection());
     TGlyphLayerTemp free(nullptr, TVarTuple{0.5});
-    EXPECT_EQ(free.Selection(), free.fSelection.get());
+    EXPECT_EQ(free.Selection(), free.OwnSelection());
     free.Selection()->AddElementSelection(0);
     EXPECT_TRUE(free.fStates.Contains(TLayerState::lsSelectionChanged));
 }
@@ -147,26 +166,26 @@ TEST(GlyphLayerSelection, PreventSelectionOutOfBoundsWorksOnTheOwnSelection) {
     TGlyphLayerMaster* bold = layers.FindByMaster(f.bold);
     ASSERT_TRUE(layers.CompatibleLayers());
     // Stale entries in both selections: the shared one and the bold layer's own.
-    def->fSelection->AddPointSelection(0, 9);
-    def->fSelection->AddElementSelection(4);
-    bold->fSelection->AddPointSelection(0, 1);
-    bold->fSelection->AddPointSelection(0, 9);
-    bold->fSelection->AddElementSelection(0);
-    bold->fSelection->AddElementSelection(4);
+    def->OwnSelection()->AddPointSelection(0, 9);
+    def->OwnSelection()->AddElementSelection(4);
+    bold->OwnSelection()->AddPointSelection(0, 1);
+    bold->OwnSelection()->AddPointSelection(0, 9);
+    bold->OwnSelection()->AddElementSelection(0);
+    bold->OwnSelection()->AddElementSelection(4);
 
     bold->PreventSelectionOutOfBounds();
-    EXPECT_EQ(bold->fSelection->PointSelection()->Count(), 0);
-    EXPECT_EQ(bold->fSelection->ElementSelection()->Count(), 0);
-    EXPECT_EQ(def->fSelection->PointSelection()->Count(), 1); // the selection in force is left alone
-    EXPECT_EQ(def->fSelection->ElementSelection()->Count(), 1);
+    EXPECT_EQ(bold->OwnSelection()->PointSelection()->Count(), 0);
+    EXPECT_EQ(bold->OwnSelection()->ElementSelection()->Count(), 0);
+    EXPECT_EQ(def->OwnSelection()->PointSelection()->Count(), 1); // the selection in force is left alone
+    EXPECT_EQ(def->OwnSelection()->ElementSelection()->Count(), 1);
 
     // Valid entries stay.
     def->PreventSelectionOutOfBounds();
-    def->fSelection->AddPointSelection(0, 3);
-    def->fSelection->AddElementSelection(0);
+    def->OwnSelection()->AddPointSelection(0, 3);
+    def->OwnSelection()->AddElementSelection(0);
     def->PreventSelectionOutOfBounds();
-    EXPECT_TRUE(def->fSelection->PointSelectionExists(0, 3));
-    EXPECT_TRUE(def->fSelection->ElementSelectionExists(0));
+    EXPECT_TRUE(def->OwnSelection()->PointSelectionExists(0, 3));
+    EXPECT_TRUE(def->OwnSelection()->ElementSelectionExists(0));
 }
 
 TEST(GlyphLayerSelection, SelectionChangesInvalidateTheBoxesThatShowIt) {
@@ -573,7 +592,7 @@ TEST(GlyphLayerModes, SelectionModesGoThroughTheSelectionInForce) {
 
     bold->SetSelectionMode(TElementSelectionMode::smPoint);
     bold->SetPointSelectionMode(TPointSelectionMode::psmResize);
-    EXPECT_EQ(def->fSelection->SelectionModeForw(), TElementSelectionMode::smPoint);
+    EXPECT_EQ(def->OwnSelection()->SelectionModeForw(), TElementSelectionMode::smPoint);
     bold->SetSelectionMode(TElementSelectionMode::smElement);
     bold->SetSelectionMode(TElementSelectionMode::smPoint); // a mode change to points: psmMove again
     EXPECT_EQ(def->PointSelectionMode(), TPointSelectionMode::psmMove);

@@ -372,11 +372,11 @@ TEST(GlyphLayerStreams, OutlineAndMaskRecordsClearTheOwnSelection) {
     copy->Layers()->AddMaster(font.fLight);
     TGlyphLayerMaster* light = copy->Layers()->Items(2);
     light->Outline()->Elements().AddPath(Make(kQuad, {{0, 0, true}}));
-    light->fSelection->AddElementSelection(0);
+    light->OwnSelection()->AddElementSelection(0);
     outlines.SetPosition(0);
     copy->Layers()->OutlinesLoadFromStream(outlines);
     EXPECT_EQ(outlines.Position(), outlines.Size());
-    EXPECT_EQ(light->fSelection->ElementSelection()->Count(), 0);
+    EXPECT_EQ(light->OwnSelection()->ElementSelection()->Count(), 0);
     EXPECT_EQ(light->Outline()->Elements().Items(0)->AsPath()->Contour().Items(0)->Coordinate.X, 20);
     EXPECT_EQ(light->Mask()->Elements().Count(), 0);
     mask.SetPosition(0);
