@@ -21,9 +21,14 @@ namespace {
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kNotoCJKCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
-std::set<std::string> FcListFiles() {
+// The files fontconfig lists; with aSfntOnly, only those of TrueType and CFF faces (sfnt fonts and
+// collections: the fonts the list reads; Type 1 files, say those ghostscript's fonts bring, have none).
+std::set<std::string> FcListFiles(bool aSfntOnly = false) {
     std::set<std::string> files;
-    FILE* pipe = ::popen("fc-list --format '%{file}\\n'", "r");
+    FILE* pipe = ::popen(aSfntOnly ? "fc-list :fontformat=TrueType --format '%{file}\\n'; "
+                                     "fc-list :fontformat=CFF --format '%{file}\\n'"
+                                   : "fc-list --format '%{file}\\n'",
+                         "r");
     if (pipe == nullptr) {
         ADD_FAILURE() << "fc-list cannot be started";
         return files;
@@ -182,7 +187,7 @@ TEST_F(InstalledFontsFileTest, ACollectionFillsTheListAndASecondOneRefreshesItIn
         }
         cjkMembers += item.FileName == Utf8ToUtf16(kNotoCJKCollection) ? 1 : 0;
     }
-    EXPECT_EQ(filesWithFonts, installed);
+    EXPECT_EQ(filesWithFonts, FcListFiles(true));
     ASSERT_NE(dejaVu, nullptr);
     EXPECT_EQ(dejaVu->FontFamilyName, u"DejaVu Sans");
     EXPECT_EQ(dejaVu->CollectionIndex, -1);
