@@ -134,6 +134,16 @@ TEST(ComposerManagerTest, AComponentWithoutOutlinesKeepsTheGlyphAsItWas) {
     EXPECT_EQ(f.G(u"acutecomb")->OTType(), TGlyphOpenTypeType::gotMark);
 }
 
+TEST(ComposerManagerTest, AComponentThatUsesTheGlyphKeepsItAsItWas) {
+    TAacuteFont f;
+    TOutlineComponent* member = f.G(u"A")->MainOutline()->Elements().AddComponent();
+    member->CompositeMember().SetGlyphAndIndex(f.G(u"Aacute"));
+    TGlyphComposerManager manager(&f.Font);
+    Process(f, manager, {u"Aacute"}, true);
+    EXPECT_EQ(f.Components(u"Aacute"), Names{});
+    EXPECT_EQ(manager.ProcessedGlyphs().Count(), 0);
+}
+
 TEST(ComposerManagerTest, CaronAsApostropheTakesTheRightSideOfTheMark) {
     TComposerTestFont f;
     f.Add(u"d", 0x64, 550, 40, 0, 500, 720);
@@ -191,6 +201,57 @@ TEST(ComposerManagerTest, EveryMasterLayerGetsTheSameComponents) {
     EXPECT_EQ(f.Components(u"Aacute", bold), (Names{"A", "acutecomb"}));
     EXPECT_EQ(f.Anchor(u"A", u"top", false, bold), At(300, 700));
     EXPECT_EQ(f.Anchor(u"acutecomb", u"top", true, bold), At(-117, 500));
+}
+
+TEST(ComposerManagerTest, BaseAnchorsFollowTheLettersHeightsAndDepths) {
+    TComposerTestFont f; // x-height 500, cap height 700
+    f.Add(u"x", 0x78, 500, 0, 0, 500, 520);
+    f.Add(u"l", 0x6C, 200, 50, 0, 150, 700);
+    f.Add(u"p", 0x70, 500, 0, -200, 500, 500);
+    f.Add(u"y", 0x79, 500, 0, -200, 500, 500);
+    f.Add(u"dotaccentcomb", 0x307, 0, -80, 560, -20, 620);
+    f.Add(u"dotbelowcomb", 0x323, 0, -80, -120, -20, -60);
+    f.Add(u"acutecomb", 0x301, 0, -150, 520, -50, 650);
+    f.Add(u"xdotaccent", 0x1E8B, 500);
+    f.Add(u"lacute", 0x13A, 200);
+    f.Add(u"pdotaccent", 0x1E57, 500);
+    f.Add(u"ydotbelow", 0x1EF5, 500);
+    TGlyphComposerManager manager(&f.Font);
+    Process(f, manager, {u"xdotaccent", u"lacute", u"pdotaccent", u"ydotbelow"}, true);
+    EXPECT_EQ(manager.ProcessedGlyphs().Count(), 4);
+    const struct {
+        const char16_t* Glyph;
+        Point Top;
+        Point Bottom;
+    } cases[] = {
+        {u"x", At(250, 500), At(250, 0)},    // top within 49 of the x-height: on it
+        {u"l", At(100, 700), At(100, 0)},    // top far above the x-height: its own top
+        {u"p", At(250, 500), At(250, -200)}, // a descender more than 49 deep: the bottom there
+        {u"y", At(250, 500), At(500, 0)},    // ... except y: the baseline, under its right branch
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(f.Anchor(c.Glyph, u"top", false), c.Top) << Utf16ToUtf8(c.Glyph);
+        EXPECT_EQ(f.Anchor(c.Glyph, u"bottom", false), c.Bottom) << Utf16ToUtf8(c.Glyph);
+    }
+    // A mark below: its anchor on the baseline under its centre, its stacking anchor 8 above its bottom.
+    EXPECT_EQ(f.Anchor(u"dotbelowcomb", u"bottom", true), At(-50, 0));
+    EXPECT_EQ(f.Anchor(u"dotbelowcomb", u"bottom", false), At(-50, -112));
+}
+
+TEST(ComposerManagerTest, MarksOfOtherClassesOnlyLoseTheirAdvance) {
+    TComposerTestFont f;
+    // U+035D COMBINING DOUBLE BREVE, canonical combining class 234; a capital-height acute (class 230).
+    f.Add(u"uni035D", 0x35D, 300, 0, 600, 300, 700);
+    f.Add(u"acutecomb", 0x301, 300, 100, 760, 200, 900);
+    TGlyphComposerManager manager(&f.Font);
+    Process(f, manager, {u"uni035D", u"acutecomb"}, true);
+    EXPECT_EQ(f.G(u"uni035D")->DefaultMetrics()->ValueAW(), 0);
+    EXPECT_FALSE(f.Anchor(u"uni035D", u"top", true).has_value());
+    EXPECT_FALSE(f.Anchor(u"uni035D", u"top", false).has_value());
+    // Lying above the cap height: its mark anchor on the cap height.
+    EXPECT_EQ(f.G(u"acutecomb")->DefaultMetrics()->ValueAW(), 0);
+    EXPECT_EQ(f.Anchor(u"acutecomb", u"top", true), At(133, 700));
+    EXPECT_EQ(f.Anchor(u"acutecomb", u"top", false), At(133, 892));
 }
 
 TEST(ComposerManagerTest, AnItalicMasterSlantsPositionsAndTheMarksBox) {

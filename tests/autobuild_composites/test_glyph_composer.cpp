@@ -82,6 +82,16 @@ TEST(GlyphComposerTest, SmallCapitalsTakeTheirOwnFormsOrFail) {
     }
 }
 
+TEST(GlyphComposerTest, CapitalToSmallCapitalTakesTheCapForm) {
+    TComposerTestFont f;
+    f.Add(u"a", 0x61, 500, 50, 0, 450, 500);
+    f.Add(u"a.c2sc", -1, 550, 50, 0, 500, 550);
+    f.Add(u"acutecomb", 0x301, 0, -150, 520, -50, 650);
+    f.Add(u"acutecomb.cap", -1, 0, -150, 600, -50, 700);
+    f.Add(u"Aacute.c2sc", -1, 550);
+    EXPECT_EQ(Compose(f, u"Aacute.c2sc"), (Names{"a.c2sc", "acutecomb.cap"}));
+}
+
 TEST(GlyphComposerTest, NamedRecipesUseDotlessBasesAndNarrowMarks) {
     TComposerTestFont f;
     f.Add(u"idotless", 0x131, 250, 80, 0, 170, 500);
