@@ -139,7 +139,7 @@ void TGlyphComposerManager::ComputeNarrowWidth() {
 
 void TGlyphComposerManager::ProcessGlyph(int32_t aIndex, int32_t aDepth) {
     TGlyphContainer* glyph = fFontContainer->Items(aIndex);
-    if (AnchorsProcessed(glyph) || aDepth + 1 > kMaxComposeDepth) {
+    if (glyph == nullptr || AnchorsProcessed(glyph) || aDepth + 1 > kMaxComposeDepth) {
         return;
     }
     ++aDepth;
@@ -204,8 +204,11 @@ void TGlyphComposerManager::BuildComposite(int32_t aIndex, TGlyphComposer& aComp
         }
     }
 
-    TGlyphLayerMaster* mainLayer =
-        glyph->Layers()->ForceMaster(fFontContainer->FontMasters()->DefaultMaster(), true);
+    TFontMaster* defaultMaster = fFontContainer->FontMasters()->DefaultMaster();
+    if (defaultMaster == nullptr) {
+        return;
+    }
+    TGlyphLayerMaster* mainLayer = glyph->Layers()->ForceMaster(defaultMaster, true);
     if (mainLayer->Outline()->HasOutlines() && aComposer.IsMark() && composition.Count() > 0) {
         // A drawn stacked mark keeps its drawing; only its mark anchors follow the part of it that
         // stands for its first mark.
