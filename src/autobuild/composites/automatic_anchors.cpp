@@ -29,18 +29,18 @@ namespace qm {
 
 namespace {
 
-struct TBox {
+struct TAnchorBox {
     double xMin, yMin, xMax, yMax;
-    explicit TBox(const TDoubleRect& r) : xMin(r.Left), yMin(r.Top), xMax(r.Right), yMax(r.Bottom) {}
+    explicit TAnchorBox(const TDoubleRect& r) : xMin(r.Left), yMin(r.Top), xMax(r.Right), yMax(r.Bottom) {}
     double cx() const { return (xMin + xMax) / 2; }
     double cy() const { return (yMin + yMax) / 2; }
     double W() const { return xMax - xMin; }
 };
 
 // The outline probes of one layer; a failed probe leaves the value it would have set.
-class TProbes {
+class TAnchorProbes {
 public:
-    explicit TProbes(TOutlineBase* aOutline) : fOutline(aOutline) {}
+    explicit TAnchorProbes(TOutlineBase* aOutline) : fOutline(aOutline) {}
     bool L(double aY, TCoordinatePoint& aPoint) const {
         return fOutline->HasPointOnOutlineMostLeft(aY, aPoint);
     }
@@ -62,7 +62,7 @@ private:
     TOutlineBase* fOutline;
 };
 
-bool IsOneOf(int32_t aCodePoint, std::u16string_view aLetters) {
+bool IsLatinLetterOf(int32_t aCodePoint, std::u16string_view aLetters) {
     return aCodePoint >= 0 && aCodePoint < 0x10000 &&
            aLetters.find(static_cast<char16_t>(aCodePoint)) != std::u16string_view::npos;
 }
@@ -121,9 +121,9 @@ void TGlyphComposerManager::AddMarkAnchors(TGlyphLayerMaster* aLayer, int32_t aM
     const TGlyphMetrics metrics = fFontContainer->GetMetricsByGlyphNameEx(aLayer);
     const double xH = metrics.xHeight();
     const double cH = metrics.CapHeight();
-    const TBox O(aLayer->Outline()->VisualBoundingBoxSkewed(fItalicAngle));
-    const TBox P(aReference);
-    const TProbes probes(aLayer->Outline());
+    const TAnchorBox O(aLayer->Outline()->VisualBoundingBoxSkewed(fItalicAngle));
+    const TAnchorBox P(aReference);
+    const TAnchorProbes probes(aLayer->Outline());
     const bool override = fOverrideAnchors || aForceOverride;
     const double s16 = fSize16;
 
@@ -242,8 +242,8 @@ void TGlyphComposerManager::AddBaseAnchors(TGlyphLayerMaster* aLayer, int32_t aB
     const TGlyphMetrics metrics = fFontContainer->GetMetricsByGlyphNameEx(aLayer);
     const double xH = metrics.xHeight();
     const double cH = metrics.CapHeight();
-    const TBox B(aLayer->Outline()->VisualBoundingBoxSkewed(fItalicAngle));
-    const TProbes probes(aLayer->Outline());
+    const TAnchorBox B(aLayer->Outline()->VisualBoundingBoxSkewed(fItalicAngle));
+    const TAnchorProbes probes(aLayer->Outline());
     const double s16 = fSize16;
     const double s100 = fSize100;
     TCoordinatePoint left;
@@ -260,7 +260,7 @@ void TGlyphComposerManager::AddBaseAnchors(TGlyphLayerMaster* aLayer, int32_t aB
         topY = B.yMax;
     }
     double topX = Slant(B.cx(), B.cy(), topY);
-    if (IsOneOf(b, u"ACJLOQacefhijklt")) {
+    if (IsLatinLetterOf(b, u"ACJLOQacefhijklt")) {
         const double y = B.yMax - s16;
         if (probes.LR(y, left, right)) {
             topX = Slant(RoundToInt((left.X + right.X) / 2), y, topY);
@@ -277,7 +277,7 @@ void TGlyphComposerManager::AddBaseAnchors(TGlyphLayerMaster* aLayer, int32_t aB
         if (probes.L(y, left)) {
             topX = Slant(RoundToInt((left.X + B.xMin) / 2), y, topY);
         }
-    } else if (IsOneOf(b, u"BDR")) {
+    } else if (IsLatinLetterOf(b, u"BDR")) {
         const double y1 = B.yMax - s16;
         if (probes.LR(y1, left, right)) {
             topX = Slant(RoundToInt((left.X + right.X) / 2), y1, topY);
@@ -301,13 +301,13 @@ void TGlyphComposerManager::AddBaseAnchors(TGlyphLayerMaster* aLayer, int32_t aB
         botY = B.yMin;
     }
     double botX = Slant(B.cx(), B.cy(), botY);
-    if (IsOneOf(b, u"fgjlrt")) {
+    if (IsLatinLetterOf(b, u"fgjlrt")) {
         const double y = B.yMin + s16;
         if (probes.LR(y, left, right)) {
             botX = RoundToInt((left.X + right.X) / 2);
         }
         botX = Slant(botX, y, botY);
-    } else if (IsOneOf(b, u"BD")) {
+    } else if (IsLatinLetterOf(b, u"BD")) {
         const double y1 = B.yMin + s16;
         if (probes.LR(y1, left, right)) {
             botX = Slant(RoundToInt((left.X + right.X) / 2), y1, botY);
@@ -342,7 +342,7 @@ void TGlyphComposerManager::AddBaseAnchors(TGlyphLayerMaster* aLayer, int32_t aB
         x = B.cx();
         y = B.cy();
         if (aMark == 0x0335) {
-            if (IsOneOf(b, u"BDR")) {
+            if (IsLatinLetterOf(b, u"BDR")) {
                 if (probes.L(B.cy(), point)) {
                     x = point.X + fSize140;
                 }
@@ -351,7 +351,7 @@ void TGlyphComposerManager::AddBaseAnchors(TGlyphLayerMaster* aLayer, int32_t aB
                 if (probes.R(y, point)) {
                     x = point.X - fSize140;
                 }
-            } else if (IsOneOf(b, u"HY")) {
+            } else if (IsLatinLetterOf(b, u"HY")) {
                 y = xH + (cH - xH) * 0.25;
                 x = Slant(B.cx(), B.cy(), y);
             } else if (b == u'd') {
@@ -359,16 +359,16 @@ void TGlyphComposerManager::AddBaseAnchors(TGlyphLayerMaster* aLayer, int32_t aB
                 if (probes.R(y, point)) {
                     x = point.X - fSize140;
                 }
-            } else if (IsOneOf(b, u"bh")) {
+            } else if (IsLatinLetterOf(b, u"bh")) {
                 y = (xH + cH) / 2;
                 if (probes.L(y, point)) {
                     x = point.X + fSize140;
                 }
-            } else if (IsOneOf(b, u"Jjr")) {
+            } else if (IsLatinLetterOf(b, u"Jjr")) {
                 if (probes.S(B.cy(), point)) {
                     x = point.X;
                 }
-            } else if (IsOneOf(b, u"gy")) {
+            } else if (IsLatinLetterOf(b, u"gy")) {
                 y = -4 * s16;
                 x = Slant(B.cx(), B.cy(), y);
             }
@@ -383,7 +383,7 @@ void TGlyphComposerManager::AddBaseAnchors(TGlyphLayerMaster* aLayer, int32_t aB
             if (probes.LR(y1, left, right)) {
                 x = Slant(RoundToInt((left.X + right.X) / 2), y1, y);
             }
-            if (IsOneOf(b, u"Hh") && probes.S(y1, point)) {
+            if (IsLatinLetterOf(b, u"Hh") && probes.S(y1, point)) {
                 x = Slant(point.X, y1, y);
             }
         } else if (aMark == 0x0328) {

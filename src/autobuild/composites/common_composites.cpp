@@ -82,8 +82,8 @@ std::u16string NameBeforeFirstDot(const std::u16string& aName) {
 
 // Splits aText at the first aSeparator: the text before it and the text after it; without one the
 // whole text is the first part.
-void CutAtFirst(std::u16string_view aText, std::u16string_view aSeparator, std::u16string& aBefore,
-                std::u16string& aAfter) {
+void CutRecipeTextAtFirst(std::u16string_view aText, std::u16string_view aSeparator, std::u16string& aBefore,
+                          std::u16string& aAfter) {
     const size_t pos = aText.find(aSeparator);
     if (pos == std::u16string_view::npos) {
         aBefore = std::u16string(aText);
@@ -94,7 +94,7 @@ void CutAtFirst(std::u16string_view aText, std::u16string_view aSeparator, std::
     aAfter = std::u16string(aText.substr(pos + aSeparator.size()));
 }
 
-std::u16string WithoutBlanks(const std::u16string& aText) {
+std::u16string RecipeNameWithoutBlanks(const std::u16string& aText) {
     std::u16string result;
     for (char16_t c : aText) {
         if (c != u' ') {
@@ -111,11 +111,11 @@ std::u16string NameFromUnicodeName(const std::u16string& aUnicodeName) {
     }
     std::u16string prefix;
     std::u16string rest;
-    CutAtFirst(aUnicodeName, u"LETTER", prefix, rest);
+    CutRecipeTextAtFirst(aUnicodeName, u"LETTER", prefix, rest);
     prefix = Trim(prefix);
     std::u16string letter;
     std::u16string marks;
-    CutAtFirst(rest, u"WITH", letter, marks);
+    CutRecipeTextAtFirst(rest, u"WITH", letter, marks);
     letter = Trim(letter);
     std::u16string built;
     if (prefix != u"LATIN") {
@@ -134,7 +134,7 @@ std::u16string NameFromUnicodeName(const std::u16string& aUnicodeName) {
                 }
                 remaining = remaining.substr(pos + 3);
             }
-            built = WithoutBlanks(built);
+            built = RecipeNameWithoutBlanks(built);
         }
     } else {
         built = TitleCaseWords(LowerCase(letter));
@@ -253,8 +253,8 @@ int CompareRecipes(TCommonComposite* const& aLeft, TCommonComposite* const& aRig
     std::u16string leftSuffix;
     std::u16string rightBase;
     std::u16string rightSuffix;
-    CutAtFirst(aLeft->GlyphName(), u".", leftBase, leftSuffix);
-    CutAtFirst(aRight->GlyphName(), u".", rightBase, rightSuffix);
+    CutRecipeTextAtFirst(aLeft->GlyphName(), u".", leftBase, leftSuffix);
+    CutRecipeTextAtFirst(aRight->GlyphName(), u".", rightBase, rightSuffix);
     const int bySuffix = CompareStr(leftSuffix, rightSuffix);
     if (bySuffix != 0) {
         return bySuffix < 0 ? -1 : 1;

@@ -22,7 +22,7 @@ const TUnicodeMapping* ComposerUnicodeInfo(int32_t aCodePoint) {
     return GlobalUnicodeNames != nullptr ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint) : nullptr;
 }
 
-bool IsLetterCategory(const TUnicodeMapping* aInfo) {
+bool IsCasedLetterEntry(const TUnicodeMapping* aInfo) {
     return aInfo != nullptr && (aInfo->GeneralCategory == TGeneralCategory::gcUppercaseLetter ||
                                 aInfo->GeneralCategory == TGeneralCategory::gcLowercaseLetter);
 }
@@ -38,17 +38,17 @@ bool IsUnstackableMarkCodePoint(int32_t aCodePoint) {
     return (aCodePoint >= 0x1DC4 && aCodePoint <= 0x1DC9) || (aCodePoint >= 0x1DCB && aCodePoint <= 0x1DCC);
 }
 
-TGlyphContainer* GlyphNamed(TFontContainer* aFont, const std::u16string& aName) {
+TGlyphContainer* ComposerGlyphNamed(TFontContainer* aFont, const std::u16string& aName) {
     TGlyphContainer* glyph = nullptr;
     return aFont->GlyphByName(aName, glyph) ? glyph : nullptr;
 }
 
-TGlyphContainer* GlyphOfCodePoint(TFontContainer* aFont, int32_t aCodePoint) {
+TGlyphContainer* ComposerGlyphOfCodePoint(TFontContainer* aFont, int32_t aCodePoint) {
     TGlyphContainer* glyph = nullptr;
     return aCodePoint >= 0 && aFont->GlyphByCodepoint(aCodePoint, glyph) ? glyph : nullptr;
 }
 
-std::u16string WithSuffix(const std::u16string& aName, const std::u16string& aSuffix) {
+std::u16string NameWithAdditionalSuffix(const std::u16string& aName, const std::u16string& aSuffix) {
     TGlyphNameBaseSuffix name;
     name.FromGlyphName(aName);
     return name.GlyphNameWithAdditionalSuffix(aSuffix);
@@ -137,9 +137,9 @@ TCompositeInfo TComposition::FindComposite(int32_t aIndex, bool aBaseAsSmallCap)
         if (!fits) {
             continue;
         }
-        TGlyphContainer* glyph = GlyphOfCodePoint(fFontContainer, recipe->CodePoint());
+        TGlyphContainer* glyph = ComposerGlyphOfCodePoint(fFontContainer, recipe->CodePoint());
         if (glyph == nullptr && !recipe->GlyphName().empty()) {
-            glyph = GlyphNamed(fFontContainer, recipe->GlyphName());
+            glyph = ComposerGlyphNamed(fFontContainer, recipe->GlyphName());
         }
         if (glyph != nullptr) {
             result.Done(glyph, IsNonspacingMarkCodePoint(recipe->Get(0)->FirstCodePoint()));
@@ -187,7 +187,7 @@ TCompositeInfo TComposition::FindComposite(int32_t aIndex, bool aBaseAsSmallCap)
     }
     candidates.push_back(joined);
     for (const std::u16string& candidate : candidates) {
-        TGlyphContainer* glyph = GlyphNamed(fFontContainer, candidate);
+        TGlyphContainer* glyph = ComposerGlyphNamed(fFontContainer, candidate);
         if (glyph != nullptr && !IsUnstackableMarkCodePoint(glyph->PreferredCodePoint())) {
             result.Done(glyph, allMarks);
             return result;
@@ -226,7 +226,7 @@ void TGlyphComposer::ComposeByGlyph(int32_t aIndex) {
             c = info->UppercaseMapping;
         }
     }
-    if (TGlyphContainer* baseGlyph = GlyphNamed(fFontContainer, fGlyphNameBase)) {
+    if (TGlyphContainer* baseGlyph = ComposerGlyphNamed(fFontContainer, fGlyphNameBase)) {
         fMasterCodepoint = baseGlyph->FirstCodePoint();
     } else {
         fMasterCodepoint = c >= 1 ? c : glyph->FirstCodePoint();
@@ -257,13 +257,15 @@ void TGlyphComposer::ComposeByGlyph(int32_t aIndex) {
 TCompositeInfo TGlyphComposer::FindGlyph(const TGlyphComponent& aGlyphComponent) const {
     TCompositeInfo result;
     for (int32_t i = 0; i < aGlyphComponent.CodePoints.Count(); ++i) {
-        if (TGlyphContainer* glyph = GlyphOfCodePoint(fFontContainer, aGlyphComponent.CodePoints.Items(i))) {
+        if (TGlyphContainer* glyph =
+                ComposerGlyphOfCodePoint(fFontContainer, aGlyphComponent.CodePoints.Items(i))) {
             result.Done(glyph, glyph->IsMark());
             return result;
         }
     }
     for (int32_t i = 0; i < aGlyphComponent.GlyphNames.Count(); ++i) {
-        if (TGlyphContainer* glyph = GlyphNamed(fFontContainer, aGlyphComponent.GlyphNames.Strings(i))) {
+        if (TGlyphContainer* glyph =
+                ComposerGlyphNamed(fFontContainer, aGlyphComponent.GlyphNames.Strings(i))) {
             result.Done(glyph, glyph->IsMark());
             return result;
         }
@@ -281,7 +283,7 @@ bool TGlyphComposer::IsMark() const {
 }
 
 bool TGlyphComposer::IsNarrowBase(int32_t aCodePoint) const {
-    TGlyphContainer* glyph = GlyphOfCodePoint(fFontContainer, aCodePoint);
+    TGlyphContainer* glyph = ComposerGlyphOfCodePoint(fFontContainer, aCodePoint);
     if (glyph == nullptr || glyph->DefaultMetrics() == nullptr) {
         return false;
     }
@@ -290,7 +292,7 @@ bool TGlyphComposer::IsNarrowBase(int32_t aCodePoint) const {
 }
 
 TGlyphContainer* TGlyphComposer::Variant(const std::u16string& aName, const std::u16string& aSuffix) const {
-    return GlyphNamed(fFontContainer, WithSuffix(aName, aSuffix));
+    return ComposerGlyphNamed(fFontContainer, NameWithAdditionalSuffix(aName, aSuffix));
 }
 
 bool TGlyphComposer::WantsCaseForm(const TComposition& aWork, int32_t aSplit, int32_t aCombiningClass) const {
@@ -311,7 +313,7 @@ bool TGlyphComposer::WantsCaseForm(const TComposition& aWork, int32_t aSplit, in
     if (aCombiningClass != 216 && aCombiningClass != 230 && aCombiningClass != 232) {
         return false;
     }
-    TGlyphContainer* baseGlyph = GlyphOfCodePoint(fFontContainer, base->FirstCodePoint());
+    TGlyphContainer* baseGlyph = ComposerGlyphOfCodePoint(fFontContainer, base->FirstCodePoint());
     if (baseGlyph == nullptr || baseGlyph->MainOutline() == nullptr ||
         baseGlyph->DefaultMaster() == nullptr) {
         return false;
@@ -382,7 +384,7 @@ void TGlyphComposer::ComposeByComposite() {
                         }
                     }
                     // A letter without the glyph's own form would be a full-size letter in a smaller one.
-                    if (IsLetterCategory(ComposerUnicodeInfo(g->FirstCodePoint()))) {
+                    if (IsCasedLetterEntry(ComposerUnicodeInfo(g->FirstCodePoint()))) {
                         g = nullptr;
                     }
                 }

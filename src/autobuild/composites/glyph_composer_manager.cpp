@@ -36,12 +36,12 @@ const TUnicodeMapping* ManagerUnicodeInfo(int32_t aCodePoint) {
     return GlobalUnicodeNames != nullptr ? GlobalUnicodeNames->GetUnicodeCodePointInfo(aCodePoint) : nullptr;
 }
 
-int32_t ScaledSize(int32_t aUnits, int32_t aUnitsPerEm) {
+int32_t ScaledComposerSize(int32_t aUnits, int32_t aUnitsPerEm) {
     return RoundToInt(aUnits * static_cast<double>(aUnitsPerEm) / 2048.0);
 }
 
 // The glyph's layers of primary and intermediate masters, in layer order.
-std::vector<TGlyphLayerMaster*> MasterLayers(TGlyphContainer* aGlyph) {
+std::vector<TGlyphLayerMaster*> GlyphMasterLayers(TGlyphContainer* aGlyph) {
     std::vector<TGlyphLayerMaster*> layers;
     for (TGlyphLayerMaster* layer : *aGlyph->Layers()) {
         if (layer->IsMaster()) {
@@ -61,9 +61,9 @@ TGlyphComposerManager::TGlyphComposerManager(TFontContainer* aFontContainer)
     : fFontContainer(aFontContainer), fProcessedGlyphs(std::make_unique<TSelectedGlyphList>()),
       FeatureSet(aFontContainer->FeatureSet()) {
     const int32_t unitsPerEm = aFontContainer->GlobalMetrics()->fUnitsPerEm;
-    fSize16 = ScaledSize(16, unitsPerEm);
-    fSize100 = ScaledSize(100, unitsPerEm);
-    fSize140 = ScaledSize(140, unitsPerEm);
+    fSize16 = ScaledComposerSize(16, unitsPerEm);
+    fSize100 = ScaledComposerSize(100, unitsPerEm);
+    fSize140 = ScaledComposerSize(140, unitsPerEm);
     fOverrideAnchors = true;
 }
 
@@ -183,7 +183,7 @@ void TGlyphComposerManager::AddMarkAnchorsForGlyph(TGlyphContainer* aGlyph, cons
     }
     aGlyph->SetOTType(TGlyphOpenTypeType::gotMark);
     aGlyph->MarkAnchors();
-    for (TGlyphLayerMaster* layer : MasterLayers(aGlyph)) {
+    for (TGlyphLayerMaster* layer : GlyphMasterLayers(aGlyph)) {
         // The box is slanted by this layer's own italic angle, as everything AddMarkAnchors measures.
         SetItalicFromLayer(layer);
         const TDoubleRect reference = layer->Outline()->VisualBoundingBoxSkewed(fItalicAngle);
@@ -219,7 +219,7 @@ void TGlyphComposerManager::BuildComposite(int32_t aIndex, TGlyphComposer& aComp
         }
         TGlyphContainer* firstGlyph = nullptr;
         const bool hasFirst = first >= 0 && fFontContainer->GlyphByCodepoint(first, firstGlyph);
-        for (TGlyphLayerMaster* layer : MasterLayers(glyph)) {
+        for (TGlyphLayerMaster* layer : GlyphMasterLayers(glyph)) {
             SetItalicFromLayer(layer);
             TOutlineBase* outline = layer->Outline();
             TDoubleRect reference = outline->VisualBoundingBoxSkewed(fItalicAngle);
@@ -247,7 +247,7 @@ void TGlyphComposerManager::BuildComposite(int32_t aIndex, TGlyphComposer& aComp
     glyph->ClearExpressions();
     // Every master layer holds the same components, so that the masters stay compatible; the automatic
     // attachment places them per master.
-    std::vector<TGlyphLayerMaster*> layers = MasterLayers(glyph);
+    std::vector<TGlyphLayerMaster*> layers = GlyphMasterLayers(glyph);
     if (std::find(layers.begin(), layers.end(), mainLayer) == layers.end()) {
         layers.insert(layers.begin(), mainLayer);
     }
