@@ -2,6 +2,7 @@
 // one run (existing anchors overridden), the font written again, and fontTools compares the components
 // with the font's own: the same base glyph, and the marks' ink box centred and spaced as the font's
 // designer placed them (within a few hundredths of an em for most glyphs; fonts place marks by hand).
+// The font written passes ots-sanitize.
 
 #include "autobuild/composites/glyph_composer.h"
 #include "autobuild/composites/glyph_composer_manager.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -101,6 +103,11 @@ protected:
         std::ofstream(ours, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         std::ofstream(fDir / "requests.txt") << requests;
+        const std::filesystem::path log = fDir / "ots.txt";
+        const std::string ots = "ots-sanitize " + testing::ShellQuotedOracleWord(ours.string()) + " " +
+                                testing::ShellQuotedOracleWord((fDir / "ots_out.ttf").string()) + " > " +
+                                testing::ShellQuotedOracleWord(log.string()) + " 2>&1";
+        EXPECT_EQ(std::system(ots.c_str()), 0) << testing::ReadOracleFile(log);
         aLines = testing::OracleOutputLines(
             testing::RunPythonFile(kJudge, {aSource, ours.string(), (fDir / "requests.txt").string()}));
     }
