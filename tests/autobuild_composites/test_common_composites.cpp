@@ -2,7 +2,9 @@
 
 #include "composer_test_font.h"
 #include "fontdata/names/glyph_name_lists.h"
+#include "fontdata/unicode/unicode_names.h"
 #include "rtl/exceptions.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +70,23 @@ TEST_F(DecompositionSetTest, HoldsLatinAndCyrillicLettersWithTheirMarks) {
               (std::vector<std::string>{"idotaccent", "jdotaccent", "ibar.dotless", "idotbelow.dotless",
                                         "iogonek.dotless", "itildebelow.dotless", "jbar.dotless"}));
     EXPECT_EQ(Members(set.GetByGlyphName(u"jbar.dotless")), (std::vector<int32_t>{0x0237, 0x0335}));
+}
+
+TEST(DecompositionSetDataTest, ADecompositionCycleInTheUnicodeDataEnds) {
+    // Two letters decomposing into each other and a mark (a damaged or hostile data file).
+    const std::string lines = "0041;LATIN CAPITAL LETTER A;Lu;0;L;00C0 0300;;;;N;;;;;\n"
+                              "00C0;LATIN CAPITAL LETTER A WITH GRAVE;Lu;0;L;0041 0300;;;;N;;;;;\n"
+                              "0300;COMBINING GRAVE ACCENT;Mn;230;NSM;;;;;N;;;;;\n";
+    TUnicodeNames names;
+    TBytesStream stream(std::vector<uint8_t>(lines.begin(), lines.end()));
+    names.LoadFromStream(stream);
+    TUnicodeNames* saved = GlobalUnicodeNames;
+    GlobalUnicodeNames = &names;
+    TCommonComposite recipe(nullptr);
+    recipe.AddMembersFromUnicodeMapping(0x00C0, 0x0300);
+    GlobalUnicodeNames = saved;
+    EXPECT_GT(recipe.Count(), 2);
+    EXPECT_LT(recipe.Count(), 40);
 }
 
 TEST_F(DecompositionSetTest, LooksUpTheLastRecipeOfACodePointOrExactName) {
