@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_cff_table_body.h"
 #include "fuzz/fuzz_cmap_table_body.h"
 #include "fuzz/fuzz_colour_tables_body.h"
+#include "fuzz/fuzz_composite_data_body.h"
 #include "fuzz/fuzz_context_lookups_body.h"
 #include "fuzz/fuzz_designspace_body.h"
 #include "fuzz/fuzz_fea_compile_body.h"
@@ -130,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"project_file", qm::fuzz::FuzzProjectFileInput, 8192},
                       TFuzzTarget{"ufo_plist", qm::fuzz::FuzzUFOPlistInput, 4096},
                       TFuzzTarget{"glif", qm::fuzz::FuzzGlifInput, 4096},
-                      TFuzzTarget{"designspace", qm::fuzz::FuzzDesignspaceInput, 4096}),
+                      TFuzzTarget{"designspace", qm::fuzz::FuzzDesignspaceInput, 4096},
+                      TFuzzTarget{"composite_data", qm::fuzz::FuzzCompositeDataInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
