@@ -45,7 +45,9 @@ bool IsMarkGlyph(const TGlyphContainer* aGlyph) {
 } // namespace
 
 TOpenTypeFeatureBuilder::TOpenTypeFeatureBuilder(TFontContainer* aFontContainer)
-    : fFontContainer(aFontContainer), fFeatureSet(aFontContainer->FeatureSet()) {
+    : fFontContainer(aFontContainer), fFeatureSet(aFontContainer->FeatureSet()),
+      fCompositionStep(
+          [](TOpenTypeFeatureBuilder& aBuilder, uint32_t aScript) { aBuilder.BuildComposition(aScript); }) {
     fFastNames.emplace(*fFontContainer);
     fScripts = std::make_unique<TOpenTypeScripts>(fFontContainer);
 
@@ -76,6 +78,14 @@ TOpenTypeFeatureBuilder::~TOpenTypeFeatureBuilder() {
 TGlyphContainer* TOpenTypeFeatureBuilder::GlyphNamed(const std::u16string& aName) {
     TGlyphContainer* glyph = nullptr;
     if (aName.empty() || !fFontContainer->GlyphByName(aName, glyph)) {
+        return nullptr;
+    }
+    return glyph;
+}
+
+TGlyphContainer* TOpenTypeFeatureBuilder::GlyphOfCodePoint(int64_t aCodePoint) {
+    TGlyphContainer* glyph = nullptr;
+    if (!fFontContainer->GlyphByCodepoint(aCodePoint, glyph)) {
         return nullptr;
     }
     return glyph;
@@ -152,6 +162,12 @@ TGlyphContainer* TOpenTypeFeatureBuilder::FindComponentGlyph(const TComplexGlyph
 bool TOpenTypeFeatureBuilder::AddLigatureFromName(TAbstractGSUBSimpleLookupSub* aSubTable,
                                                   TGlyphContainer* aGlyph, const TComplexGlyphName& aName,
                                                   int32_t aCount, bool aExact) {
+    return AddLigatureFromName(aSubTable->Items(), aGlyph, aName, aCount, aExact);
+}
+
+bool TOpenTypeFeatureBuilder::AddLigatureFromName(TGSUBSimpleList& aItems, TGlyphContainer* aGlyph,
+                                                  const TComplexGlyphName& aName, int32_t aCount,
+                                                  bool aExact) {
     const int32_t count = aName.Ligatures().Count();
     TGlyphContainerList components;
     for (int32_t i = 0; i < count; ++i) {
@@ -165,7 +181,7 @@ bool TOpenTypeFeatureBuilder::AddLigatureFromName(TAbstractGSUBSimpleLookupSub* 
         return false;
     }
     TGlyphClassList* classes = fFeatureSet->GlyphClasses();
-    TGSUBSimpleItem* item = aSubTable->Items().AddItem();
+    TGSUBSimpleItem* item = aItems.AddItem();
     for (TGlyphContainer* component : components) {
         item->Input().Add(classes->ForceByGlyph(component));
     }
@@ -237,8 +253,13 @@ void TOpenTypeFeatureBuilder::SetIgnoreMarksAndDirection(TAbstractFeatureSetLook
 
 void TOpenTypeFeatureBuilder::AttachLookup(uint32_t aScript, const char (&aFeature)[5],
                                            TAbstractFeatureSetLookup* aLookup) {
-    fFeatureSet->AddLookupToFeature(TOpenTypeScriptTag(aScript), TOpenTypeFeatureTagRec(FeatureTag(aFeature)),
-                                    aLookup, false);
+    AttachLookup(aScript, FeatureTag(aFeature), aLookup);
+}
+
+void TOpenTypeFeatureBuilder::AttachLookup(uint32_t aScript, uint32_t aFeatureTag,
+                                           TAbstractFeatureSetLookup* aLookup) {
+    fFeatureSet->AddLookupToFeature(TOpenTypeScriptTag(aScript), TOpenTypeFeatureTagRec(aFeatureTag), aLookup,
+                                    false);
 }
 
 // ---- anchor-based positioning
