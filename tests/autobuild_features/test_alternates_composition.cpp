@@ -5,8 +5,13 @@
 
 #include "autobuild_features/builder_test_font.h"
 #include "fontcontainer/color_glyphs.h"
+#include "geometry/outline_contours.h"
 #include "layout/model/context_lookup_base.h"
 #include "layout/model/context_rules.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_metrics.h"
+#include "variation/font_masters.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +142,32 @@ TEST(Composition, LatinMarkFormsAndDotlessForms) {
     auto* toCase = static_cast<TAbstractContextBaseLookupSub*>(f.Lookup(u"latn_ccmp_tocase")->SubTables()[0]);
     EXPECT_EQ(toCase->Rules()[0]->BackTrack()[0]->Name(), u"latn_base_case");
     EXPECT_EQ(f.Lookup(u"latn_ccmp_tocase")->FilterClass()->Name(), u"latn_mark_tocase");
+}
+
+// Marks with narrow forms: letters narrower than the widest such mark take them.
+TEST(Composition, NarrowLettersTakeNarrowMarks) {
+    TBuilderTestFont f;
+    f.Font->FontMasters()->AddDefault();
+    TGlyphContainer* acute = f.Mark(u"acutecomb", 0x0301);
+    auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+    for (const auto& [x, y] :
+         {std::pair{0.0, 500.0}, std::pair{0.0, 600.0}, std::pair{200.4, 600.0}, std::pair{200.4, 500.0}}) {
+        contour->AddNewPointDouble(x, y, true);
+    }
+    contour->SetClosed(true);
+    acute->MainOutline()->Elements().AddPath(std::move(contour));
+    f.Add(u"acutecomb.narrow");
+    for (const auto& [name, codePoint, width] : {std::tuple{u"i", 'i', 150}, std::tuple{u"l", 'l', 199},
+                                                 std::tuple{u"m", 'm', 800}, std::tuple{u"one", '1', 100}}) {
+        f.Add(name, codePoint)->DefaultMetrics()->InitAW(width);
+    }
+    TOpenTypeFeatureBuilder builder(f.Font.get());
+    EXPECT_EQ(builder.NarrowWidth(), 200);
+    builder.AddAnchorBased();
+    EXPECT_EQ(f.Items(u"latn_ccmp_tonarrow_ref"), Names{"acutecomb > acutecomb.narrow"});
+    EXPECT_EQ(f.ClassGlyphs(u"latn_base_narrow"), (Names{"i", "l"}));
+    EXPECT_EQ(f.ClassGlyphs(u"latn_mark_tonarrow"), Names{"acutecomb"});
+    EXPECT_EQ(f.FeatureLookups("latn", "ccmp"), Names{"latn_ccmp_tonarrow"});
 }
 
 TEST(Composition, StackedMarksByNameAndByDecomposition) {

@@ -84,6 +84,9 @@ TEST(LocalisedForms, CustomLookupsPerLanguage) {
     f.Add(u"x");
     f.Add(u"x.loclABC"); // x is of no script
     f.Add(u"a.loclnotalanguage");
+    // A glyph of the scripts shared by all is localised under DFLT, not under a tag of no script.
+    f.Add(u"exclam", '!');
+    f.Add(u"exclam.loclQQQ");
     // The default language system has a feature that new language systems copy.
     TAbstractFeatureSetLookup* kern = f.Set()->AddLookup(&TGSUBSingleLookup::Create);
     kern->SetName(u"latn_calt");
@@ -91,8 +94,8 @@ TEST(LocalisedForms, CustomLookupsPerLanguage) {
                                 TOpenTypeFeatureTagRec(FeatureTag("calt")), kern, false);
     TOpenTypeFeatureBuilder builder(f.Font.get());
     builder.AddLoclCustom();
-    EXPECT_EQ(f.LookupNames(), (Names{"latn_calt", "DFLT_locl_ABC", "latn_locl_MOL", "latn_locl_ROM",
-                                      "latn_locl_TRK", "latn_locl_XYZ"}));
+    EXPECT_EQ(f.LookupNames(), (Names{"latn_calt", "DFLT_locl_ABC", "latn_locl_MOL", "DFLT_locl_QQQ",
+                                      "latn_locl_ROM", "latn_locl_TRK", "latn_locl_XYZ"}));
     // One ligature lookup for TRK: the single item becomes a one-component ligature.
     EXPECT_NE(dynamic_cast<TGSUBLigatureLookup*>(f.Lookup(u"latn_locl_TRK")), nullptr);
     EXPECT_EQ(f.Items(u"latn_locl_TRK"), (Names{"i > i.loclTRK", "f i > f_i.loclTRK"}));
