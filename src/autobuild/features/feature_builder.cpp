@@ -21,6 +21,7 @@
 #include "outline/outline_base.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace qm {
 
@@ -68,6 +69,26 @@ TOpenTypeFeatureBuilder::TOpenTypeFeatureBuilder(TFontContainer* aFontContainer)
         }
     }
     fNarrowWidth = widest > 0 ? widest : -1;
+}
+
+struct TOpenTypeFeatureBuilder::TSuffixIndex {
+    std::unordered_set<std::u16string> Suffixes;
+};
+
+bool TOpenTypeFeatureBuilder::SuffixOccurs(std::u16string_view aSuffix) {
+    if (fSuffixIndex == nullptr) {
+        fSuffixIndex = std::make_unique<TSuffixIndex>();
+        for (TGlyphContainer* glyph : *fFontContainer) {
+            if (glyph->Name().find(u'.') == std::u16string::npos) {
+                continue;
+            }
+            const TComplexGlyphName name(glyph->Name());
+            for (int32_t i = 0; i < name.SuffixList().Count(); ++i) {
+                fSuffixIndex->Suffixes.insert(name.SuffixList()[i]);
+            }
+        }
+    }
+    return fSuffixIndex->Suffixes.count(std::u16string(aSuffix)) > 0;
 }
 
 TOpenTypeFeatureBuilder::~TOpenTypeFeatureBuilder() {

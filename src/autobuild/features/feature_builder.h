@@ -13,6 +13,8 @@
 // - Lookups are wired through TOpenTypeFeatureSet::AddLookupToFeature: every language system of the
 //   script, and for latn the DFLT script too when the set has one.
 // - Per-script operations visit fScripts in order and skip codes that are no known script.
+// - The generating operations edit the feature set in one batch each (TFeatureSetUpdateGuard): the
+//   lookups they renew and delete are counted once, when the operation ends, not at every deletion.
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container_list.h"
@@ -181,6 +183,8 @@ public:
 
     // The glyph of that exact name; nil when none.
     TGlyphContainer* GlyphNamed(const std::u16string& aName);
+    // Some glyph name carries aSuffix as one of its suffixes (the names are read once, on first use).
+    bool SuffixOccurs(std::u16string_view aSuffix);
     // The glyph mapped to the code point; nil when none.
     TGlyphContainer* GlyphOfCodePoint(int64_t aCodePoint);
     // Pairs glyphs of one script (or of the undetermined scripts) with their forms for feature aTag.
@@ -225,6 +229,9 @@ private:
     int32_t fNarrowWidth = -1;
     TOpenTypeFeatureSet* fFeatureSet;
     TCompositionStep fCompositionStep;
+    // Every suffix of the font's glyph names; the names stay as they are while the builder lives.
+    struct TSuffixIndex;
+    std::unique_ptr<TSuffixIndex> fSuffixIndex;
     // Holds the font's fast glyph-name lookup period open from creation to destruction.
     std::optional<TFastGlyphNameSearchScope> fFastNames;
 };

@@ -13,6 +13,7 @@
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/context_lookup_base.h"
+#include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/glyph_class.h"
@@ -39,6 +40,7 @@ constexpr uint8_t kAlternateSubstitutionKind = 13;
 } // namespace
 
 void TOpenTypeFeatureBuilder::AddAalt() {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     TAbstractFeatureSetLookup* singles = RenewLookup(&TGSUBSingleLookup::Create, u"aalt_substitutes");
     TAbstractFeatureSetLookup* alternates = RenewLookup(&TGSUBAlternateLookup::Create, u"aalt_alternates");
     auto* singleSub = static_cast<TAbstractGSUBSimpleLookupSub*>(singles->AddSubTable());
@@ -132,6 +134,7 @@ void TOpenTypeFeatureBuilder::AddAalt() {
 // ---- composition
 
 void TOpenTypeFeatureBuilder::BuildComposition(uint32_t aScript) {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     if (aScript == ScriptTag("latn")) {
         BuildDotlessComposition();
         BuildMarkFormComposition(TMarkFormKind::mfNarrow);

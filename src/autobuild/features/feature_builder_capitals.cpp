@@ -14,6 +14,7 @@
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_single.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/glyph_class_list.h"
@@ -69,6 +70,7 @@ bool IsSpacedCase(TGlyphContainer* aGlyph, TGeneralCategory aCategory) {
 } // namespace
 
 void TOpenTypeFeatureBuilder::AddCapitals(uint32_t aTag) {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     const TCapitalsRow* row = nullptr;
     for (const TCapitalsRow& candidate : kCapitalsRows) {
         if (candidate.Tag == aTag) {
@@ -146,6 +148,7 @@ void TOpenTypeFeatureBuilder::AddCapitals(uint32_t aTag) {
 }
 
 void TOpenTypeFeatureBuilder::AddCapitalSpacing(int32_t aCPSPKind, double aCPSPFactor) {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     const int32_t unitsPerEm =
         fFontContainer->GlobalMetrics() != nullptr ? fFontContainer->GlobalMetrics()->fUnitsPerEm : 0;
     const int32_t emShare = aCPSPKind != 0 ? RoundToInt(unitsPerEm * 0.5 * aCPSPFactor) : 0;

@@ -13,6 +13,7 @@
 #include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/context_lookup_base.h"
 #include "layout/model/feature_scripts.h"
+#include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
@@ -53,6 +54,7 @@ constexpr std::u16string_view kTurkicLanguages[] = {u"AZE", u"CRT", u"KAZ", u"TA
 } // namespace
 
 void TOpenTypeFeatureBuilder::AddIMF(uint32_t aTag) {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     if (aTag == FeatureTag("med2") || aTag == FeatureTag("fin2") || aTag == FeatureTag("fin3")) {
         BuildPositionalForms(aTag, ScriptTag("syrc"));
         return;
@@ -112,6 +114,7 @@ void TOpenTypeFeatureBuilder::BuildPositionalForms(uint32_t aTag, uint32_t aScri
 // ---- localised forms
 
 void TOpenTypeFeatureBuilder::AddLoclCustom() {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     std::set<std::u16string> languages;
     for (TGlyphContainer* glyph : *fFontContainer) {
         if (glyph->Name().find(u"locl") == std::u16string::npos) {
@@ -232,6 +235,7 @@ void TOpenTypeFeatureBuilder::ShareLoclFeature(uint32_t aScript, uint32_t aLangu
 }
 
 void TOpenTypeFeatureBuilder::AddLoclCommon() {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     const uint32_t latn = ScriptTag("latn");
     TGlyphContainerList done;
 

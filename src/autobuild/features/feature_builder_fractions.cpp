@@ -12,6 +12,7 @@
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/context_lookup_base.h"
+#include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/glyph_class.h"
@@ -179,6 +180,7 @@ void AppendDigits(std::vector<int64_t>& aCodePoints, int32_t aNumber) {
 } // namespace
 
 void TOpenTypeFeatureBuilder::AddFractions(bool aMathProof) {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     for (const char16_t* name : kFractionLookupNames) {
         DeleteLookupByName(name);
     }
@@ -420,6 +422,7 @@ void TOpenTypeFeatureBuilder::BuildPrecomposedFractions() {
 }
 
 void TOpenTypeFeatureBuilder::AddAltFractions() {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     TAbstractFeatureSetLookup* lookup = RenewLookup(&TGSUBLigatureLookup::Create, u"latn_afrc");
     auto* subTable = static_cast<TAbstractGSUBSimpleLookupSub*>(lookup->AddSubTable());
     TGlyphContainerList done;

@@ -8,6 +8,7 @@
 #include "fontdata/unicode/script_tags.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_simple_items.h"
+#include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"
 
@@ -47,12 +48,14 @@ bool TOpenTypeFeatureBuilder::AddLigatureOnce(TAbstractGSUBSimpleLookupSub* aSub
 }
 
 void TOpenTypeFeatureBuilder::AddLigaturesLiga(bool aInclude) {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     for (TOpenTypeScript* script : *fScripts) {
         BuildLigatures(FeatureTag("liga"), script->OpenTypeScriptEnum(), aInclude);
     }
 }
 
 void TOpenTypeFeatureBuilder::AddLigaturesDlig() {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     for (TOpenTypeScript* script : *fScripts) {
         BuildLigatures(FeatureTag("dlig"), script->OpenTypeScriptEnum(), true);
     }
@@ -102,6 +105,7 @@ void TOpenTypeFeatureBuilder::BuildLigatures(uint32_t aTag, uint32_t aScript, bo
 }
 
 void TOpenTypeFeatureBuilder::AddLigaturesHlig(bool aInclude) {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     fLigatures.Clear();
     TAbstractFeatureSetLookup* lookup = RenewLookup(&TGSUBLigatureLookup::Create, u"latn_hlig");
     auto* subTable = static_cast<TAbstractGSUBSimpleLookupSub*>(lookup->AddSubTable());

@@ -10,6 +10,7 @@
 #include "fontdata/unicode/script_tags.h"
 #include "layout/lookups/gsub/gsub_lookups.h"
 #include "layout/lookups/gsub/gsub_simple_items.h"
+#include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/glyph_class.h"
@@ -51,7 +52,12 @@ void TOpenTypeFeatureBuilder::CollectSuffixPairs(uint32_t aScript, uint32_t aTag
     const bool inferiors = aTag == FeatureTag("subs") || aTag == FeatureTag("sinf");
     const bool superiors = aTag == FeatureTag("sups");
     const std::u16string_view tail = inferiors ? u"inferior" : u"superior";
+    // When no name carries the suffix, only the inferior and superior tails can pair.
+    const bool scan = inferiors || superiors || SuffixOccurs(aSuffix);
     for (TGlyphContainer* glyph : *fFontContainer) {
+        if (!scan) {
+            break;
+        }
         const std::u16string& glyphName = glyph->Name();
         // Most names carry neither the suffix nor the tail: they are not parsed.
         const bool mayHaveSuffix = glyphName.find(aSuffix) != std::u16string::npos;
@@ -97,6 +103,7 @@ void TOpenTypeFeatureBuilder::CollectSuffixPairs(uint32_t aScript, uint32_t aTag
 }
 
 void TOpenTypeFeatureBuilder::AddGenericSubst(uint32_t aTag) {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     for (TOpenTypeScript* script : *fScripts) {
         const uint32_t code = script->OpenTypeScriptEnum();
         if (IsKnownScriptCode(code)) {
@@ -128,6 +135,7 @@ void TOpenTypeFeatureBuilder::BuildGenericSubst(uint32_t aTag, uint32_t aScript)
 }
 
 void TOpenTypeFeatureBuilder::AddStylisticSets() {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     for (int32_t n = 0; n <= 99; ++n) {
         if (const uint32_t tag = TagOfText(NumberedTagText(u"ss", n)); tag != 0) {
             AddGenericSubst(tag);
@@ -136,12 +144,14 @@ void TOpenTypeFeatureBuilder::AddStylisticSets() {
 }
 
 void TOpenTypeFeatureBuilder::AddSwash() {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     if (const uint32_t tag = TagOfText(u"swsh"); tag != 0) {
         AddGenericSubst(tag);
     }
 }
 
 void TOpenTypeFeatureBuilder::AddSalt() {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     if (TAbstractFeatureSetLookup* set1 = fFeatureSet->Lookups()->FindByName(u"latn_ss01"); set1 != nullptr) {
         AttachLookup(ScriptTag("latn"), "salt", set1);
     }
@@ -149,6 +159,7 @@ void TOpenTypeFeatureBuilder::AddSalt() {
 }
 
 void TOpenTypeFeatureBuilder::AddCharacterVariants() {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     for (int32_t n = 0; n <= 99; ++n) {
         if (const uint32_t tag = TagOfText(NumberedTagText(u"cv", n)); tag != 0) {
             BuildCharacterVariant(tag);
@@ -160,14 +171,8 @@ void TOpenTypeFeatureBuilder::BuildCharacterVariant(uint32_t aTag) {
     const std::u16string tagText = TOpenTypeFeatureTagRec(aTag).ToWideString();
     const std::u16string lookupName = u"latn_" + tagText;
     // Renewing and then deleting a lookup that was not there changes nothing: a tag no glyph name
-    // mentions is passed over.
-    bool mentioned = fFeatureSet->Lookups()->FindByName(lookupName) != nullptr;
-    for (TGlyphContainer* glyph : *fFontContainer) {
-        if (!mentioned && glyph->Name().find(tagText) != std::u16string::npos) {
-            mentioned = true;
-        }
-    }
-    if (!mentioned) {
+    // carries is passed over.
+    if (!SuffixOccurs(tagText) && fFeatureSet->Lookups()->FindByName(lookupName) == nullptr) {
         return;
     }
     TAbstractFeatureSetLookup* lookup = RenewLookup(&TGSUBAlternateLookup::Create, lookupName);
@@ -230,6 +235,7 @@ void TOpenTypeFeatureBuilder::DropRepeatedInputs(TAbstractFeatureSetLookup* aLoo
 }
 
 void TOpenTypeFeatureBuilder::AddHist(bool aInclude) {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     fLigatures.Clear();
     TAbstractFeatureSetLookup* lookup = RenewLookup(&TGSUBSingleLookup::Create, u"latn_hist");
     auto* subTable = static_cast<TAbstractGSUBSimpleLookupSub*>(lookup->AddSubTable());
@@ -256,6 +262,7 @@ void TOpenTypeFeatureBuilder::AddHist(bool aInclude) {
 }
 
 void TOpenTypeFeatureBuilder::AddOrnaments() {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     TGlyphContainerList ornaments;
     TGlyphContainerList bases;
     bool letterBased = false;
@@ -305,6 +312,7 @@ void TOpenTypeFeatureBuilder::AddOrnaments() {
 }
 
 void TOpenTypeFeatureBuilder::AddOrdinals(bool aOrdinalsExt) {
+    const TFeatureSetUpdateGuard batch(*fFeatureSet);
     const uint32_t latn = ScriptTag("latn");
     TAbstractFeatureSetLookup* numero = RenewLookup(&TGSUBLigatureLookup::Create, u"latn_ordn_numero");
     auto* numeroSub = static_cast<TAbstractGSUBSimpleLookupSub*>(numero->AddSubTable());
