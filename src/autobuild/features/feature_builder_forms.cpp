@@ -144,7 +144,11 @@ void TOpenTypeFeatureBuilder::BuildLoclLanguage(const std::u16string& aLanguage)
         }
         TComplexGlyphName name(glyph->Name());
         const TLoclSuffix suffix(name.LastSuffix());
-        if (suffix.Languages().IndexOf(aLanguage) < 0) {
+        bool listed = false;
+        for (int32_t i = 0; i < suffix.Languages().Count() && !listed; ++i) {
+            listed = suffix.Languages()[i] == aLanguage;
+        }
+        if (!listed) {
             continue;
         }
         name.RemoveLastSuffix();
