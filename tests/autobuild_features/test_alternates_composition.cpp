@@ -120,6 +120,10 @@ struct MarkFormsFont : TBuilderTestFont {
 
 TEST(Composition, LatinMarkFormsAndDotlessForms) {
     MarkFormsFont f;
+    // Classes of an earlier run: the case context keeps its glyphs, the cap context is made anew.
+    TGlyphContainer* earlier = f.Add(u"one", 0x0031);
+    f.Set()->GlyphClasses()->ForceByName(u"latn_base_case")->AddUniqueByGlyph(earlier);
+    f.Set()->GlyphClasses()->ForceByName(u"latn_base_cap")->AddUniqueByGlyph(earlier);
     TOpenTypeFeatureBuilder builder(f.Font.get());
     builder.AddAnchorBased();
     EXPECT_EQ(f.Items(u"latn_ccmp_todotless_ref"), Names{"i > dotlessi"});
@@ -132,7 +136,7 @@ TEST(Composition, LatinMarkFormsAndDotlessForms) {
     // A mark without a case form takes its cap form.
     EXPECT_EQ(f.Items(u"latn_ccmp_tocase_ref"),
               (Names{"acutecomb > acutecomb.case", "gravecomb > gravecomb.cap"}));
-    EXPECT_EQ(f.ClassGlyphs(u"latn_base_case"), (Names{"A", "a.sc"}));
+    EXPECT_EQ(f.ClassGlyphs(u"latn_base_case"), (Names{"one", "A", "a.sc"}));
     EXPECT_EQ(f.Items(u"latn_ccmp_tocap_ref"),
               (Names{"gravecomb > gravecomb.cap", "acutecomb > acutecomb.cap"}));
     EXPECT_EQ(f.ClassGlyphs(u"latn_base_cap"), Names{"a.sc"});
