@@ -1,14 +1,17 @@
-// Automatic building on real fonts, medians of 5 in one run (no peer): the composer on DejaVu Sans.
-// The Unicode data and the glyph-name lists are the program's, read from its data folder.
+// The automatic building tools timed on real fonts, one section per tool; each prints its figure
+// against its target. Medians of 5 rounds of processor time, one run, no peer. The Unicode data and the
+// glyph-name lists are the program's, read from its data folder.
 #include "bench_autobuild_composer.h"
+#include "bench_autobuild_generators.h"
 
 #include "fontdata/unicode/global_font_data.h"
-
-#include <cstdio>
+#include "foundation/system_utils.h"
 
 int main() {
-    qm::TdmGlobalNon data;
-    data.InitFontData();
-    const double composer = qm::bench::RunComposerBench("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    return composer < 1.0 ? 0 : 1;
+    qm::TdmGlobalNon module({qm::TSystemUtils::ProgramDataFolder() + u"/data"});
+    module.InitFontData();
+    bool met = true;
+    met = qm::bench::RunComposerBench("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") < 1.0 && met;
+    met = qm::bench::BenchFeatureGenerators() && met;
+    return met ? 0 : 1;
 }

@@ -6,11 +6,16 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/unicode/script_tags.h"
+#include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_list.h"
+#include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/shaping_test_font.h"
 #include "outline/anchor_classes.h"
@@ -68,6 +73,51 @@ struct TBuilderTestFont {
                 for (TAbstractFeatureSetLookup* lookup : *feature->Lookups()) {
                     names.push_back(Utf16ToUtf8(lookup->Name()));
                 }
+            }
+        }
+        return names;
+    }
+
+    // The items of a substitution lookup, "in in > out out" (a class of several glyphs as "a|b"), in
+    // subtable and item order; empty when there is no lookup of the name.
+    std::vector<std::string> Items(const std::u16string& aLookup) const {
+        std::vector<std::string> items;
+        TAbstractFeatureSetLookup* lookup = Lookup(aLookup);
+        if (lookup == nullptr) {
+            return items;
+        }
+        const auto classText = [](const TGlyphClass* aClass) {
+            std::string text;
+            for (TGlyphContainer* glyph : aClass->Glyphs()) {
+                text += (text.empty() ? "" : "|") + Utf16ToUtf8(glyph->Name());
+            }
+            return text;
+        };
+        for (TAbstractFeatureSetLookupSub* subTable : lookup->SubTables()) {
+            auto* simple = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(subTable);
+            if (simple == nullptr) {
+                continue;
+            }
+            for (TGSUBSimpleItem* item : simple->Items()) {
+                std::string text;
+                for (TGlyphClass* input : item->Input()) {
+                    text += classText(input) + " ";
+                }
+                text += ">";
+                for (TGlyphClass* output : item->Output()) {
+                    text += " " + classText(output);
+                }
+                items.push_back(text);
+            }
+        }
+        return items;
+    }
+    // The glyph names of a named class; empty when there is none.
+    std::vector<std::string> ClassGlyphs(const std::u16string& aClass) const {
+        std::vector<std::string> names;
+        if (TGlyphClass* glyphClass = Set()->GlyphClasses()->GetClassByName(aClass); glyphClass != nullptr) {
+            for (TGlyphContainer* glyph : glyphClass->Glyphs()) {
+                names.push_back(Utf16ToUtf8(glyph->Name()));
             }
         }
         return names;

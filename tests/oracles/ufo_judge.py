@@ -14,7 +14,7 @@ prints one verdict a line:
                                                   matter; components by the index they name)
     ots ok | ots failed: ...
     kerning same N | kerning differs TEXT         hb-shape of N two-character strings
-    marks same N | marks differ TEXT              hb-shape of N base + mark strings (the mark-to-base and
+    marks same N | marks differ TEXT              hb-shape of N base + mark strings, ccmp off (the mark-to-base and
                                                   mark-to-ligature lookups of the main script's mark
                                                   feature, the anchors make_ufo.py writes)
     arabic same N | arabic differs TEXT           hb-shape of N Arabic words (only for a font of more
@@ -76,20 +76,21 @@ def reference_font(path, out):
     font.save(out)
 
 
-def shape(font, lines, work):
+def shape(font, lines, work, features=()):
     text_file = os.path.join(work, "text.txt")
     with open(text_file, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
-    run = subprocess.run(["hb-shape", "--no-glyph-names", "--text-file=" + text_file, font],
+    options = ["--features=" + ",".join(features)] if features else []
+    run = subprocess.run(["hb-shape", "--no-glyph-names", "--text-file=" + text_file] + options + [font],
                          capture_output=True, text=True, check=True)
     return run.stdout.splitlines()
 
 
-def compare_shaping(label, ref, ours, lines, work, plural="differ"):
+def compare_shaping(label, ref, ours, lines, work, plural="differ", features=()):
     if not lines:
         return "%s same 0" % label
-    a = shape(ref, lines, work)
-    b = shape(ours, lines, work)
+    a = shape(ref, lines, work, features)
+    b = shape(ours, lines, work, features)
     for text, x, y in zip(lines, a, b):
         if x != y:
             return "%s %s %s: %s %s" % (label, plural, text.encode("unicode_escape").decode(), x, y)
@@ -242,7 +243,9 @@ def judge_read(original, ours, names=None, cut=True):
             ref = os.path.join(work, "reference" + os.path.splitext(original)[1])
             reference_font(original, ref)
         out.append(compare_shaping("kerning", ref, ours, kerning_lines(a), work, "differs"))
-        out.append(compare_shaping("marks", ref, ours, mark_lines(a), work))
+        # The anchor build also composes marks (case forms after capitals): attachment is judged on the
+        # marks as typed.
+        out.append(compare_shaping("marks", ref, ours, mark_lines(a), work, features=("-ccmp",)))
         if main_script_text(a) == "Arab":
             out.append(compare_shaping("arabic", ref, ours, ARABIC_WORDS, work, "differs"))
     return out

@@ -21,6 +21,7 @@
 #include "outline/outline_base.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace qm {
 
@@ -45,7 +46,9 @@ bool IsMarkGlyph(const TGlyphContainer* aGlyph) {
 } // namespace
 
 TOpenTypeFeatureBuilder::TOpenTypeFeatureBuilder(TFontContainer* aFontContainer)
-    : fFontContainer(aFontContainer), fFeatureSet(aFontContainer->FeatureSet()) {
+    : fFontContainer(aFontContainer), fFeatureSet(aFontContainer->FeatureSet()),
+      fCompositionStep(
+          [](TOpenTypeFeatureBuilder& aBuilder, uint32_t aScript) { aBuilder.BuildComposition(aScript); }) {
     fFastNames.emplace(*fFontContainer);
     fScripts = std::make_unique<TOpenTypeScripts>(fFontContainer);
 
@@ -68,6 +71,26 @@ TOpenTypeFeatureBuilder::TOpenTypeFeatureBuilder(TFontContainer* aFontContainer)
     fNarrowWidth = widest > 0 ? widest : -1;
 }
 
+struct TOpenTypeFeatureBuilder::TSuffixIndex {
+    std::unordered_set<std::u16string> Suffixes;
+};
+
+bool TOpenTypeFeatureBuilder::SuffixOccurs(std::u16string_view aSuffix) {
+    if (fSuffixIndex == nullptr) {
+        fSuffixIndex = std::make_unique<TSuffixIndex>();
+        for (TGlyphContainer* glyph : *fFontContainer) {
+            if (glyph->Name().find(u'.') == std::u16string::npos) {
+                continue;
+            }
+            const TComplexGlyphName name(glyph->Name());
+            for (int32_t i = 0; i < name.SuffixList().Count(); ++i) {
+                fSuffixIndex->Suffixes.insert(name.SuffixList()[i]);
+            }
+        }
+    }
+    return fSuffixIndex->Suffixes.count(std::u16string(aSuffix)) > 0;
+}
+
 TOpenTypeFeatureBuilder::~TOpenTypeFeatureBuilder() {
     fScripts.reset();
     fFastNames.reset();
@@ -76,6 +99,14 @@ TOpenTypeFeatureBuilder::~TOpenTypeFeatureBuilder() {
 TGlyphContainer* TOpenTypeFeatureBuilder::GlyphNamed(const std::u16string& aName) {
     TGlyphContainer* glyph = nullptr;
     if (aName.empty() || !fFontContainer->GlyphByName(aName, glyph)) {
+        return nullptr;
+    }
+    return glyph;
+}
+
+TGlyphContainer* TOpenTypeFeatureBuilder::GlyphOfCodePoint(int64_t aCodePoint) {
+    TGlyphContainer* glyph = nullptr;
+    if (!fFontContainer->GlyphByCodepoint(aCodePoint, glyph)) {
         return nullptr;
     }
     return glyph;
@@ -152,6 +183,12 @@ TGlyphContainer* TOpenTypeFeatureBuilder::FindComponentGlyph(const TComplexGlyph
 bool TOpenTypeFeatureBuilder::AddLigatureFromName(TAbstractGSUBSimpleLookupSub* aSubTable,
                                                   TGlyphContainer* aGlyph, const TComplexGlyphName& aName,
                                                   int32_t aCount, bool aExact) {
+    return AddLigatureFromName(aSubTable->Items(), aGlyph, aName, aCount, aExact);
+}
+
+bool TOpenTypeFeatureBuilder::AddLigatureFromName(TGSUBSimpleList& aItems, TGlyphContainer* aGlyph,
+                                                  const TComplexGlyphName& aName, int32_t aCount,
+                                                  bool aExact) {
     const int32_t count = aName.Ligatures().Count();
     TGlyphContainerList components;
     for (int32_t i = 0; i < count; ++i) {
@@ -165,7 +202,7 @@ bool TOpenTypeFeatureBuilder::AddLigatureFromName(TAbstractGSUBSimpleLookupSub* 
         return false;
     }
     TGlyphClassList* classes = fFeatureSet->GlyphClasses();
-    TGSUBSimpleItem* item = aSubTable->Items().AddItem();
+    TGSUBSimpleItem* item = aItems.AddItem();
     for (TGlyphContainer* component : components) {
         item->Input().Add(classes->ForceByGlyph(component));
     }
@@ -237,8 +274,13 @@ void TOpenTypeFeatureBuilder::SetIgnoreMarksAndDirection(TAbstractFeatureSetLook
 
 void TOpenTypeFeatureBuilder::AttachLookup(uint32_t aScript, const char (&aFeature)[5],
                                            TAbstractFeatureSetLookup* aLookup) {
-    fFeatureSet->AddLookupToFeature(TOpenTypeScriptTag(aScript), TOpenTypeFeatureTagRec(FeatureTag(aFeature)),
-                                    aLookup, false);
+    AttachLookup(aScript, FeatureTag(aFeature), aLookup);
+}
+
+void TOpenTypeFeatureBuilder::AttachLookup(uint32_t aScript, uint32_t aFeatureTag,
+                                           TAbstractFeatureSetLookup* aLookup) {
+    fFeatureSet->AddLookupToFeature(TOpenTypeScriptTag(aScript), TOpenTypeFeatureTagRec(aFeatureTag), aLookup,
+                                    false);
 }
 
 // ---- anchor-based positioning

@@ -13,6 +13,8 @@
 // - Lookups are wired through TOpenTypeFeatureSet::AddLookupToFeature: every language system of the
 //   script, and for latn the DFLT script too when the set has one.
 // - Per-script operations visit fScripts in order and skip codes that are no known script.
+// - The generating operations edit the feature set in one batch each (TFeatureSetUpdateGuard): the
+//   lookups they renew and delete are counted once, when the operation ends, not at every deletion.
 
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container_list.h"
@@ -34,6 +36,8 @@ class TFontContainer;
 class TGlyphClass;
 class TGlyphContainer;
 class TGSUBSimpleItem;
+class TGSUBSimpleList;
+class TOpenTypeFeature;
 class TOpenTypeScripts;
 class TAnchorClass;
 
@@ -68,10 +72,71 @@ public:
     void AddCursivePositioning();
 
     // The composition (ccmp) steps that AddAnchorBased runs per script after its anchor classes: for
-    // latn first the dotless, narrow, case and cap mark forms, then the stacked marks. Nothing is built
-    // here yet; a composer sets this to build them.
+    // latn first the dotless, narrow, case and cap mark forms, then the stacked marks
+    // (BuildComposition). A caller may put another step in their place.
     using TCompositionStep = void (*)(TOpenTypeFeatureBuilder& aBuilder, uint32_t aScript);
     void SetCompositionStep(TCompositionStep aStep) { fCompositionStep = aStep; }
+    // The standard composition step: the Latin mark forms for latn, then the stacked marks of aScript.
+    void BuildComposition(uint32_t aScript);
+
+    // ---- substitutions from glyph-name suffixes (feature_builder_substitutions.cpp)
+
+    // x.T becomes the form of x for feature T, per script of the script loop: S_T, or common_T when
+    // no base is of exactly that script.
+    void AddGenericSubst(uint32_t aTag);
+    // ss00 ... ss99, swsh, salt (which also takes latn_ss01), cv00 ... cv99 (alternates).
+    void AddStylisticSets();
+    void AddSwash();
+    void AddSalt();
+    void AddCharacterVariants();
+    // s -> long s and the .hist forms; with aInclude false the lookup goes.
+    void AddHist(bool aInclude);
+    void AddOrnaments();
+    // The numero ligature and the ordinal forms after figures (with aOrdinalsExt also after ordinals).
+    void AddOrdinals(bool aOrdinalsExt);
+
+    // ---- fractions (feature_builder_fractions.cpp)
+
+    // numr and dnom, then frac: contextual diagonal fractions from the numerator and denominator forms
+    // (aMathProof: the variant that leaves dates alone and takes parentheses), else ligatures onto the
+    // precomposed fractions.
+    void AddFractions(bool aMathProof);
+    // afrc: ligatures onto the glyphs named like "onehalf.afrc".
+    void AddAltFractions();
+
+    // ---- ligatures (feature_builder_ligatures.cpp)
+
+    void AddLigaturesLiga(bool aInclude);
+    void AddLigaturesDlig();
+    void AddLigaturesHlig(bool aInclude);
+
+    // ---- positional and localised forms (feature_builder_forms.cpp)
+
+    // init, medi, fina, isol for every script; med2, fin2, fin3 for syrc only.
+    void AddIMF(uint32_t aTag);
+    // Glyphs with a "locl..." suffix, one lookup per language.
+    void AddLoclCustom();
+    // The fixed Catalan, Dutch, Romanian and Turkish sets.
+    void AddLoclCommon();
+    // The lookup in the locl feature of that language system, made when missing; the feature.
+    TOpenTypeFeature* AddLoclLookup(uint32_t aScript, uint32_t aLanguage, TAbstractFeatureSetLookup* aLookup);
+    // The lookup in the language system's own locl feature when it has one, else aFeature shared.
+    void ShareLoclFeature(uint32_t aScript, uint32_t aLanguage, TOpenTypeFeature* aFeature,
+                          TAbstractFeatureSetLookup* aLookup);
+
+    // ---- access all alternates (feature_builder_alternates.cpp)
+
+    // Every single and alternate substitution present gathered into aalt_substitutes and
+    // aalt_alternates, attached to aalt everywhere. Runs last; running it again gives the same lookups.
+    void AddAalt();
+
+    // ---- capitals (feature_builder_capitals.cpp)
+
+    // smcp, c2sc, pcap or c2pc from the suffixes of small and petite capitals.
+    void AddCapitals(uint32_t aTag);
+    // cpsp: capitals spaced by aCPSPFactor of their advance (aCPSPKind 0) or of the em (otherwise),
+    // half on each side.
+    void AddCapitalSpacing(int32_t aCPSPKind, double aCPSPFactor);
 
     // ---- shared operations of the feature builds
 
@@ -96,6 +161,8 @@ public:
     // is not aCount (with aExact) or below it (without).
     bool AddLigatureFromName(TAbstractGSUBSimpleLookupSub* aSubTable, TGlyphContainer* aGlyph,
                              const TComplexGlyphName& aName, int32_t aCount, bool aExact);
+    bool AddLigatureFromName(TGSUBSimpleList& aItems, TGlyphContainer* aGlyph, const TComplexGlyphName& aName,
+                             int32_t aCount, bool aExact);
     // An item from the glyphs of the component code points to aGlyph (listed in aDone once); false,
     // adding nothing, when aGlyph is nil, a code point has no glyph, or aGlyph is done already and
     // repeats are not allowed.
@@ -116,12 +183,43 @@ public:
 
     // The glyph of that exact name; nil when none.
     TGlyphContainer* GlyphNamed(const std::u16string& aName);
+    // Some glyph name carries aSuffix as one of its suffixes (the names are read once, on first use).
+    bool SuffixOccurs(std::u16string_view aSuffix);
+    // The glyph mapped to the code point; nil when none.
+    TGlyphContainer* GlyphOfCodePoint(int64_t aCodePoint);
+    // Pairs glyphs of one script (or of the undetermined scripts) with their forms for feature aTag.
+    void CollectSuffixPairs(uint32_t aScript, uint32_t aTag, std::u16string_view aSuffix,
+                            uint32_t aCategoryMask, TGlyphContainerList& aBases,
+                            TGlyphContainerList& aVariants);
+    // Appends the glyphs of both code points when both exist.
+    void AddCodePointPair(TGlyphContainerList& aBases, TGlyphContainerList& aVariants, int64_t aCodePoint,
+                          int64_t aVariantCodePoint);
+    void AttachLookup(uint32_t aScript, uint32_t aFeatureTag, TAbstractFeatureSetLookup* aLookup);
 
 private:
     // The mark, mark-to-mark and mark-to-ligature build of one anchor class for one script.
     // aScriptHasAnchors: some glyph of exactly that script carries anchors.
     void BuildAnchorClass(uint32_t aScript, TAnchorClass* aAnchorClass, bool aScriptHasAnchors);
     void BuildCursive(uint32_t aScript);
+    void BuildGenericSubst(uint32_t aTag, uint32_t aScript);
+    void BuildCharacterVariant(uint32_t aTag);
+    void BuildOrdinalLookups(TGlyphContainerList& aBases, TGlyphContainerList& aForms, bool aOrdinalsExt);
+    bool BuildContextualFractions(bool aMathProof);
+    void BuildPrecomposedFractions();
+    void BuildLigatures(uint32_t aTag, uint32_t aScript, bool aInclude);
+    // The wrapper of AddLigatureFromName that gives every glyph one item per lookup (fLigatures).
+    bool AddLigatureOnce(TAbstractGSUBSimpleLookupSub* aSubTable, TGlyphContainer* aGlyph,
+                         const TComplexGlyphName& aName, int32_t aCount, bool aExact);
+    void BuildPositionalForms(uint32_t aTag, uint32_t aScript);
+    void BuildLoclLanguage(const std::u16string& aLanguage);
+    void BuildDotlessComposition();
+    // The narrow, case and cap builds of the Latin mark forms.
+    enum class TMarkFormKind : uint8_t { mfNarrow, mfCase, mfCap };
+    void BuildMarkFormComposition(TMarkFormKind aKind);
+    void BuildStackedMarks(uint32_t aScript);
+    // Drops every item after the first one with the same single input, with a warning naming the
+    // lookup: a single substitution can map a glyph only once.
+    void DropRepeatedInputs(TAbstractFeatureSetLookup* aLookup, TAbstractGSUBSimpleLookupSub* aSubTable);
     void AttachLookup(uint32_t aScript, const char (&aFeature)[5], TAbstractFeatureSetLookup* aLookup);
 
     TFontContainer* fFontContainer;
@@ -130,7 +228,10 @@ private:
     TGlyphClass* fClassMarkTop = nullptr;
     int32_t fNarrowWidth = -1;
     TOpenTypeFeatureSet* fFeatureSet;
-    TCompositionStep fCompositionStep = nullptr;
+    TCompositionStep fCompositionStep;
+    // Every suffix of the font's glyph names; the names stay as they are while the builder lives.
+    struct TSuffixIndex;
+    std::unique_ptr<TSuffixIndex> fSuffixIndex;
     // Holds the font's fast glyph-name lookup period open from creation to destruction.
     std::optional<TFastGlyphNameSearchScope> fFastNames;
 };
