@@ -21,6 +21,7 @@
 #include "fuzz/fuzz_glyph_range_text_body.h"
 #include "fuzz/fuzz_glyph_streams_body.h"
 #include "fuzz/fuzz_glyph_variation_data_body.h"
+#include "fuzz/fuzz_glyphs_body.h"
 #include "fuzz/fuzz_gpos_mark_attachment_body.h"
 #include "fuzz/fuzz_gpos_pair_body.h"
 #include "fuzz/fuzz_gpos_single_body.h"
@@ -130,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"project_file", qm::fuzz::FuzzProjectFileInput, 8192},
                       TFuzzTarget{"ufo_plist", qm::fuzz::FuzzUFOPlistInput, 4096},
                       TFuzzTarget{"glif", qm::fuzz::FuzzGlifInput, 4096},
-                      TFuzzTarget{"designspace", qm::fuzz::FuzzDesignspaceInput, 4096}),
+                      TFuzzTarget{"designspace", qm::fuzz::FuzzDesignspaceInput, 4096},
+                      TFuzzTarget{"glyphs", qm::fuzz::FuzzGlyphsInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
