@@ -150,6 +150,9 @@ std::u16string TGlyphsTokenizer::ReadQuotedGlyphsText() {
             }
         } else if (escaped == u'U') {
             Advance();
+            if (fTokenData.size() - static_cast<size_t>(fCurrentPos) + 1 < 4) {
+                RaiseError(u"Tokenizer out of data at line %d, column %d", {fCurrentLine, fCurrentCol});
+            }
             char16_t digits[4];
             for (char16_t& digit : digits) {
                 digit = CurrentChar();

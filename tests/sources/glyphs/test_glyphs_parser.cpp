@@ -306,6 +306,17 @@ TEST_F(GlyphsPackage, ErrorsNameTheGlyphFile) {
     } catch (const EFOpenError& e) {
         EXPECT_NE(std::string(e.what()).find("missing.glyph"), std::string::npos) << e.what();
     }
+    // A listed name never reaches outside the glyphs folder.
+    Write("order.plist", "(\"../../fontinfo\")");
+    try {
+        ReadNames();
+        FAIL() << "no error";
+    } catch (const EFOpenError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find((fRoot / "Test.glyphspackage" / "glyphs" / "_._.._fontinfo.glyph").string()),
+                  std::string::npos)
+            << message;
+    }
     // So does a package without order.plist.
     std::filesystem::remove(fRoot / "Test.glyphspackage" / "order.plist");
     EXPECT_THROW(ReadNames(), EFOpenError);

@@ -115,10 +115,11 @@ TEST(GlyphsTokenizer, MalformedEscapes) {
                                     "[1:7] [<END-OF-DATA>] []\r\n");
     TTokenList<TGlyphsToken> tokens;
     try {
-        TGlyphsTokenizer().Tokenize(u"\"\\U12", &tokens);
+        TGlyphsTokenizer().Tokenize(u"\"\\U12\"", &tokens);
         FAIL() << "no error";
     } catch (const ETokenizerException& e) {
-        EXPECT_NE(e.Message().find(u"Tokenizer out of data"), std::u16string::npos) << e.what();
+        EXPECT_NE(e.Message().find(u"Tokenizer out of data at line 1, column 4"), std::u16string::npos)
+            << e.what();
     }
 }
 
