@@ -109,6 +109,11 @@ public:
     // inherited by children.
     void SetFileName(const std::u16string* aFileName) { fFileName = aFileName; }
     const std::u16string* FileName() const { return fFileName; }
+    // The place of the token that starts the entry (for items made without one, such as the root).
+    void SetPosition(int32_t aLine, int32_t aCol) {
+        fLine = aLine;
+        fCol = aCol;
+    }
     int32_t Line() const { return fLine; }
     int32_t Col() const { return fCol; }
 

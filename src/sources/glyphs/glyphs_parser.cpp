@@ -175,6 +175,7 @@ void TGlyphsParser::ParseDocument() {
     ParseNamed(fFileName, [this]() {
         fWalker->NextCheckEOF();
         fWalker->CheckPivotType(TGlyphsTokenType::ttCurlyBracketOpen);
+        fRoot->SetPosition(fWalker->Pivot()->fLine, fWalker->Pivot()->fCol);
         ParseDictionary(fRoot.get());
     });
 }
@@ -509,6 +510,7 @@ void TGlyphsParser::LoadGlyphFile(TGlyphsItem* aItem, const std::u16string& aFil
         fWalker = std::make_unique<TGlyphsTokenWalker>(&tokens, fErrors.get());
         fWalker->NextCheckEOF();
         fWalker->CheckPivotType(TGlyphsTokenType::ttCurlyBracketOpen);
+        aItem->SetPosition(fWalker->Pivot()->fLine, fWalker->Pivot()->fCol);
         ParseDictionary(aItem);
     });
 }

@@ -212,7 +212,7 @@ TEST_F(GlyphsReadFont, RequiredRootKeys) {
             source.Parser->ParseFont(&fFont);
             ADD_FAILURE() << key;
         } catch (const EInternalParserError& e) {
-            EXPECT_EQ(e.what(), "Key " + std::string(key) + " not found. at test.glyphs");
+            EXPECT_EQ(e.what(), "Key " + std::string(key) + " not found. at test.glyphs, line 1, column 1");
         }
     }
     testing::TGlyphsTestSource source = testing::TGlyphsTestSource::FromUtf8(
