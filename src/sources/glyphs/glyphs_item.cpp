@@ -168,13 +168,12 @@ void TGlyphsItems::ValueAsCoordinates(std::u16string_view aKey, const TVariation
 
 // ---- TGlyphsItem ----
 
-TGlyphsItem::TGlyphsItem(TGlyphsItems* aParent)
-    : fParent(aParent), fChildren(std::make_unique<TGlyphsItems>(this)) {}
+TGlyphsItem::TGlyphsItem(TGlyphsItems* aParent) : fParent(aParent), fChildren(this) {}
 
 TGlyphsItem::~TGlyphsItem() = default;
 
 TGlyphsItem* TGlyphsItem::AddChild(std::u16string_view aKey, const TGlyphsToken* aToken) {
-    auto child = std::make_unique<TGlyphsItem>(fChildren.get());
+    auto child = std::make_unique<TGlyphsItem>(&fChildren);
     child->fKey.assign(aKey);
     child->fFileName = fFileName;
     if (aToken != nullptr) {
@@ -182,12 +181,12 @@ TGlyphsItem* TGlyphsItem::AddChild(std::u16string_view aKey, const TGlyphsToken*
         child->fCol = aToken->fCol;
     }
     TGlyphsItem* result = child.get();
-    fChildren->Add(std::move(child));
+    fChildren.Add(std::move(child));
     return result;
 }
 
 void TGlyphsItem::Clear() {
-    fChildren->Clear();
+    fChildren.Clear();
 }
 
 std::u16string TGlyphsItem::Debug() const {
@@ -320,7 +319,7 @@ int64_t TGlyphsItem::ValueAsDate() const {
 
 TAlphaColor TGlyphsItem::ValueAsColor() const {
     static_cast<void>(Value());
-    const TGlyphsItems& children = *fChildren;
+    const TGlyphsItems& children = fChildren;
     uint32_t red = 0;
     uint32_t green = 0;
     uint32_t blue = 0;
@@ -340,7 +339,7 @@ TAlphaColor TGlyphsItem::ValueAsColor() const {
 uint32_t TGlyphsItem::ValueAsBits() const {
     static_cast<void>(Value());
     uint32_t bits = 0;
-    for (const TGlyphsItem* child : *fChildren) {
+    for (const TGlyphsItem* child : fChildren) {
         const int32_t bit = child->ValueAsInteger();
         if (bit >= 0 && bit <= 31) {
             bits |= uint32_t(1) << bit;
@@ -351,14 +350,14 @@ uint32_t TGlyphsItem::ValueAsBits() const {
 
 TPanose TGlyphsItem::AsPanose() const {
     TPanose panose;
-    if (fChildren->Count() < 10) {
+    if (fChildren.Count() < 10) {
         return panose;
     }
     uint8_t* bytes[10] = {&panose.FamilyType, &panose.SerifStyle,      &panose.Weight,   &panose.Proportion,
                           &panose.Contrast,   &panose.StrokeVariation, &panose.ArmStyle, &panose.Letterform,
                           &panose.Midline,    &panose.XHeight};
     for (int32_t i = 0; i < 10; ++i) {
-        *bytes[i] = static_cast<uint8_t>((*fChildren)[i]->ValueAsInteger() & 0xFF);
+        *bytes[i] = static_cast<uint8_t>(fChildren[i]->ValueAsInteger() & 0xFF);
     }
     return panose;
 }
@@ -366,7 +365,7 @@ TPanose TGlyphsItem::AsPanose() const {
 bool TGlyphsItem::TryValueAsCoordinates(const TVariationAxes& aAxes, TVarCoordinates& aCoordinates) const {
     static_cast<void>(Value());
     aCoordinates.Clear();
-    for (const TGlyphsItem* child : *fChildren) {
+    for (const TGlyphsItem* child : fChildren) {
         aCoordinates.Add(static_cast<float>(child->ValueAsFloat()));
     }
     if (aCoordinates.Count() == aAxes.Used()) {

@@ -57,7 +57,7 @@ public:
     TGlyphsItem* AddChild(std::u16string_view aKey, const TGlyphsToken* aToken);
     void Clear();
 
-    TGlyphsItems* Children() const { return fChildren.get(); }
+    TGlyphsItems* Children() const { return &fChildren; }
     const std::u16string& Key() const { return fKey; }
     void SetKey(std::u16string_view aKey) { fKey.assign(aKey); }
     // Reading the value marks the item found.
@@ -122,7 +122,8 @@ private:
     [[noreturn]] void RaiseConvertError(std::u16string_view aMessage) const;
 
     TGlyphsItems* fParent;
-    std::unique_ptr<TGlyphsItems> fChildren;
+    // Held in the item: most items are leaves, and a list of its own for each cost as much as the item.
+    mutable TGlyphsItems fChildren;
     std::u16string fKey;
     std::u16string fValue;
     const std::u16string* fFileName = nullptr;

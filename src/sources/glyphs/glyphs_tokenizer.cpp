@@ -86,10 +86,10 @@ bool IsOctalDigit(char16_t aChar) {
 void TGlyphsTokenizer::HandleCommandChar(char16_t aChar, TGlyphsToken* aToken) {
     if (aChar == u'"') {
         Advance();
-        std::u16string text(u"\"");
-        text += ReadQuotedGlyphsText();
-        text += u'"';
-        aToken->SetValue(text, TGlyphsTokenType::ttQuotedText);
+        aToken->fTokenType = TGlyphsTokenType::ttQuotedText;
+        aToken->fValue.assign(1, u'"');
+        ReadQuotedGlyphsText(aToken->fValue);
+        aToken->fValue += u'"';
         return;
     }
     if (aChar == u'#') {
@@ -111,8 +111,7 @@ void TGlyphsTokenizer::AppendEscapedUnit(std::u16string& aText, char16_t aUnit) 
     aText += aUnit;
 }
 
-std::u16string TGlyphsTokenizer::ReadQuotedGlyphsText() {
-    std::u16string text;
+void TGlyphsTokenizer::ReadQuotedGlyphsText(std::u16string& text) {
     while (HasData()) {
         const char16_t ch = fTokenData[static_cast<size_t>(fCurrentPos) - 1];
         if (ch != u'"' && ch != u'\\') {
@@ -176,7 +175,6 @@ std::u16string TGlyphsTokenizer::ReadQuotedGlyphsText() {
             text += u'\\';
         }
     }
-    return text;
 }
 
 void TGlyphsTokenizer::HandleWord(std::u16string_view aWord, TGlyphsToken* aToken) {

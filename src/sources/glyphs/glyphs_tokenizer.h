@@ -61,8 +61,8 @@ protected:
     void HandleOperatorWord(int32_t aIndex, std::u16string_view aWord, TGlyphsToken* aToken) override;
 
 private:
-    // After the opening double quote: the decoded text up to the closing one, which is consumed.
-    std::u16string ReadQuotedGlyphsText();
+    // After the opening double quote: appends the decoded text up to the closing one, which is consumed.
+    void ReadQuotedGlyphsText(std::u16string& text);
     // The character of an escape: code 10 becomes CR LF, or LF alone right after a CR.
     static void AppendEscapedUnit(std::u16string& aText, char16_t aUnit);
 };
