@@ -64,7 +64,8 @@ TEST_F(GlyphsItemTest, FindTakesTheFirstMatchAndMarksItFound) {
 
 TEST_F(GlyphsItemTest, MissingKeyNamesPathFileAndPlace) {
     TGlyphsItems& root = Parse("{\nfontMaster = (\n{\nid = m01;\n}\n);\n}");
-    EXPECT_EQ(MessageOf([&] { root.Needed(u"unitsPerEm"); }), "Key unitsPerEm not found. at test.glyphs, line 1, column 1");
+    EXPECT_EQ(MessageOf([&] { root.Needed(u"unitsPerEm"); }),
+              "Key unitsPerEm not found. at test.glyphs, line 1, column 1");
     TGlyphsItem* master = root.Needed(u"fontMaster")->Children()->Items(0);
     EXPECT_EQ(MessageOf([&] { master->Children()->Needed(u"name"); }),
               "Key name not found in fontMaster -> . ((3, 1)  -> ) at test.glyphs, line 3, column 1");
