@@ -401,7 +401,9 @@ void TGlyphsParser::ReadFont() {
     fFontContainer->UpdateUsageFlags(true);
 
     Checkpoint(65);
-    ReadGlyphLayers(root->Needed(u"glyphs"));
+    // The same list as pass 1: a package's fontinfo.plist with a stray "glyphs" key of its own must not
+    // give pass 2 other glyphs than pass 1 made.
+    ReadGlyphLayers(glyphs);
 
     Checkpoint(75);
     ReadElidedFallbackName();
