@@ -78,9 +78,7 @@ private:
 // walker goes back to the main source's tokens.
 struct TGlyphsParser::TMainWalkerRestore {
     TGlyphsParser& Parser;
-    ~TMainWalkerRestore() {
-        Parser.fWalker = std::make_unique<TGlyphsTokenWalker>(Parser.fTokens, Parser.fErrors.get());
-    }
+    ~TMainWalkerRestore() { Parser.ReplaceWalker(Parser.fTokens); }
 };
 
 TGlyphsParser::TGlyphsParser(TTokenList<TGlyphsToken>* aTokens, TCompilerOutput<TGlyphsToken>* aOutput)
@@ -133,6 +131,15 @@ bool TGlyphsParser::ParseFont(TFontContainer* aFontContainer) {
 const std::u16string* TGlyphsParser::KeepFileName(const std::u16string& aFileName) {
     fFileNames.push_back(aFileName);
     return &fFileNames.back();
+}
+
+void TGlyphsParser::ReplaceWalker(TTokenList<TGlyphsToken>* aTokens) {
+    // A cancel that reached the old walker holds for the new one too.
+    const bool cancelled = fWalker != nullptr && fWalker->Cancelled();
+    fWalker = std::make_unique<TGlyphsTokenWalker>(aTokens, fErrors.get());
+    if (cancelled) {
+        fWalker->Cancel();
+    }
 }
 
 uint16_t TGlyphsParser::SourceFileIndex(const std::u16string& aFileName) {
@@ -442,7 +449,7 @@ std::vector<std::u16string> TGlyphsParser::ReadPackageOrder(const std::u16string
     std::vector<std::u16string> names;
     ParseNamed(aFileName, [&]() {
         TGlyphsTokenizer().Tokenize(text, &tokens, SourceFileIndex(aFileName));
-        fWalker = std::make_unique<TGlyphsTokenWalker>(&tokens, fErrors.get());
+        ReplaceWalker(&tokens);
         fWalker->Next();
         if (fWalker->Pivot()->fTokenType != TGlyphsTokenType::ttParenthesisOpen) {
             return;
@@ -509,7 +516,7 @@ void TGlyphsParser::LoadGlyphFile(TGlyphsItem* aItem, const std::u16string& aFil
     TMainWalkerRestore restore{*this};
     ParseNamed(aFileName, [&]() {
         TGlyphsTokenizer().Tokenize(text, &tokens, SourceFileIndex(aFileName));
-        fWalker = std::make_unique<TGlyphsTokenWalker>(&tokens, fErrors.get());
+        ReplaceWalker(&tokens);
         fWalker->NextCheckEOF();
         fWalker->CheckPivotType(TGlyphsTokenType::ttCurlyBracketOpen);
         aItem->SetPosition(fWalker->Pivot()->fLine, fWalker->Pivot()->fCol);

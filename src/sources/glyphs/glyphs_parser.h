@@ -90,6 +90,9 @@ private:
     std::vector<std::u16string> ReadPackageOrder(const std::u16string& aFileName);
     // Runs aParse; a syntax, end-of-data or tokenizer error from it gets the file name in front.
     void ParseNamed(const std::u16string& aFileName, const std::function<void()>& aParse);
+    // A walker over other tokens (a package's further file, or the main source again), cancelled when the
+    // one it replaces was.
+    void ReplaceWalker(TTokenList<TGlyphsToken>* aTokens);
     // The index the tokens of a further file carry, for messages naming it.
     uint16_t SourceFileIndex(const std::u16string& aFileName);
     // A name kept for the life of the parser, for the items read from that file.

@@ -322,6 +322,25 @@ TEST_F(GlyphsPackage, ErrorsNameTheGlyphFile) {
     EXPECT_THROW(ReadNames(), EFOpenError);
 }
 
+TEST_F(GlyphsPackage, CancelHoldsForTheGlyphFiles) {
+    Write("fontinfo.plist", "{\nunitsPerEm = 1000;\n}\n");
+    Write("order.plist", "(a, b)");
+    Write("glyphs/a.glyph", "{\nglyphname = a;\n}\n");
+    Write("glyphs/b.glyph", "{\nglyphname = b;\n}\n");
+    const std::filesystem::path package = fRoot / "Test.glyphspackage";
+    const std::u16string info = Utf8ToUtf16((package / "fontinfo.plist").string());
+    testing::TGlyphsTestSource source(LoadGlyphsText(info), info);
+    source.Parser->fPath = Utf8ToUtf16(package.string());
+    source.Parser->fAsPackage = true;
+    source.Parser->fOnUpdateProgress = [&](TGlyphsParser* aSender, const std::u16string&, int32_t aPercent) {
+        if (aPercent > 30) {
+            aSender->Walker()->Cancel();
+        }
+    };
+    EXPECT_THROW(source.Parser->ParseTreeOnly(), ETokenWalkerCancelled);
+    EXPECT_TRUE(source.Parser->Walker()->Cancelled());
+}
+
 TEST_F(GlyphsPackage, GlyphFileKeysNameTheirFile) {
     Write("fontinfo.plist", "{\nunitsPerEm = 1000;\n}\n");
     Write("order.plist", "(a)");
