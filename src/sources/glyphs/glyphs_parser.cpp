@@ -16,7 +16,6 @@
 #include "variation/named_instances.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -63,6 +62,7 @@ class TGlyphsParser::TNestingGuard {
 public:
     TNestingGuard(TGlyphsParser& aParser, const TGlyphsToken* aToken) : fParser(aParser) {
         if (++fParser.fNesting > kMaxGlyphsNesting) {
+            --fParser.fNesting;
             fParser.fErrors->RaiseSyntaxError(aToken, u"Nesting deeper than %d levels", {kMaxGlyphsNesting});
         }
     }

@@ -192,12 +192,24 @@ TEST_F(GlyphsReadFont, CheckpointsAndRootKeys) {
     }
 }
 
-TEST_F(GlyphsReadFont, VersionTwoWhenTheKeyIsMissing) {
-    std::string text = kSmallFont;
-    text.replace(text.find(".formatVersion = 3;"), 19, "");
-    Read(text);
-    EXPECT_EQ(fFormatVersion, 2);
-    EXPECT_EQ(fFont.GlobalMetrics()->NameCopyright().DefaultName(), u"Root copyright");
+TEST_F(GlyphsReadFont, VersionTwoOrAnyOther) {
+    // Format 2 (also when the key is missing) reads the names at the root; any other value reads as format 3.
+    struct TCase {
+        const char* Line;
+        int32_t Version;
+        const char16_t* Copyright;
+    };
+    for (const TCase& c :
+         {TCase{"", 2, u"Root copyright"}, TCase{".formatVersion = 2;", 2, u"Root copyright"},
+          TCase{".formatVersion = 1;", 1, u""}, TCase{".formatVersion = 4;", 4, u""}}) {
+        std::string text = kSmallFont;
+        text.replace(text.find(".formatVersion = 3;"), 19, c.Line);
+        TFontContainer font;
+        testing::TGlyphsTestSource source = testing::TGlyphsTestSource::FromUtf8(text);
+        source.Parser->ParseFont(&font);
+        EXPECT_EQ(source.Parser->FormatVersion(), c.Version) << c.Line;
+        EXPECT_EQ(font.GlobalMetrics()->NameCopyright().DefaultName(), c.Copyright) << c.Line;
+    }
 }
 
 TEST_F(GlyphsReadFont, RequiredRootKeys) {
