@@ -24,6 +24,8 @@ packages=(
     python3-booleanoperations python3-numpy fontforge-nox python3-fontforge
     # the UFO and designspace judges
     python3-ufolib2 python3-defcon python3-ufo2ft fontmake
+    # the .glyphs judges
+    python3-glyphslib python3-openstep-plist
 )
 
 missing=()

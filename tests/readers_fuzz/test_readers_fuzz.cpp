@@ -22,6 +22,7 @@
 #include "fuzz/fuzz_glyph_range_text_body.h"
 #include "fuzz/fuzz_glyph_streams_body.h"
 #include "fuzz/fuzz_glyph_variation_data_body.h"
+#include "fuzz/fuzz_glyphs_body.h"
 #include "fuzz/fuzz_gpos_mark_attachment_body.h"
 #include "fuzz/fuzz_gpos_pair_body.h"
 #include "fuzz/fuzz_gpos_single_body.h"
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"ufo_plist", qm::fuzz::FuzzUFOPlistInput, 4096},
                       TFuzzTarget{"glif", qm::fuzz::FuzzGlifInput, 4096},
                       TFuzzTarget{"designspace", qm::fuzz::FuzzDesignspaceInput, 4096},
-                      TFuzzTarget{"composite_data", qm::fuzz::FuzzCompositeDataInput, 4096}),
+                      TFuzzTarget{"composite_data", qm::fuzz::FuzzCompositeDataInput, 4096},
+                      TFuzzTarget{"glyphs", qm::fuzz::FuzzGlyphsInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
