@@ -153,6 +153,7 @@ public:
     bool IncludesVertical() const { return fIncludesVertical; }
     void SetIncludesVertical(bool aValue) { fIncludesVertical = aValue; }
     bool AutoUpdateLinkedMetrics() const { return fAutoUpdateLinkedMetrics; }
+    void SetAutoUpdateLinkedMetrics(bool aValue) { fAutoUpdateLinkedMetrics = aValue; }
 
     // Empties every part and removes (frees) all glyphs. The layer instance first lets go of the master
     // it may borrow, since the masters are freed.
