@@ -7,12 +7,15 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
+#include "fontdata/records/font_data_types.h"
 #include "fontdata/records/global_metrics.h"
 #include "fontdata/streams/font_streams.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
@@ -45,7 +48,17 @@ public:
     }
     void PerformLayer(TGlyphLayerMaster* aLayer, TStream& aStream) override {
         aLayer->SaveOutlineToStream(aStream);
-        aLayer->Outline()->MoveOutline(fDX, fDY);
+        // The contours' points alone: the outline's own move takes the glyph's anchors along, and a
+        // composite's anchors follow its members, neither of which the record holds.
+        TCM matrix;
+        InitTranslationMatrix(matrix, fDX, fDY);
+        TOutlineElements& elements = aLayer->Outline()->Elements();
+        for (int32_t i = 0; i < elements.Count(); ++i) {
+            if (TOutlinePath* path = elements[i]->AsPath()) {
+                path->TransMatrix(matrix);
+            }
+        }
+        aLayer->Outline()->Changed();
     }
     void UndoGlyph(TGlyphContainer* aGlyph, TStream& aIn, TStream& aOut) override {
         const int32_t count = ReadLittleEndian<int32_t>(aIn, u"layer count");
