@@ -238,4 +238,19 @@ private:
     std::atomic<bool> fBusy{false};
 };
 
+// The manager is busy while the scope lives: a worker thread's run over its font is wrapped in one, so
+// the flag clears also when the run raises.
+class TFontManagerBusyScope {
+public:
+    explicit TFontManagerBusyScope(TTrueTypeFontManager& aManager) : fManager(aManager) {
+        fManager.SetBusy(true);
+    }
+    TFontManagerBusyScope(const TFontManagerBusyScope&) = delete;
+    TFontManagerBusyScope& operator=(const TFontManagerBusyScope&) = delete;
+    ~TFontManagerBusyScope() { fManager.SetBusy(false); }
+
+private:
+    TTrueTypeFontManager& fManager;
+};
+
 } // namespace qm

@@ -492,6 +492,11 @@ TEST_F(FontManagerTest, PreferredOutlineFormatAndFileName) {
         }
         EXPECT_EQ(fManager.PreferredOutlineFormat(), c.expected) << c.setting << " " << c.outlinefmt;
     }
+    {
+        TFontManagerBusyScope busy(fManager);
+        EXPECT_TRUE(fManager.Busy());
+    }
+    EXPECT_FALSE(fManager.Busy());
     int events = 0;
     fManager.SetUpdateFileName([&](TObjectEx*, const std::u16string&) { ++events; });
     fManager.SetFilename(u"a.qmp");

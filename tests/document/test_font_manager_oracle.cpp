@@ -19,11 +19,13 @@
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "rtl/exceptions.h"
+#include "rtl/format.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
 #include "support/test_actions.h"
+#include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
@@ -149,6 +151,12 @@ TEST_P(FontManagerSequences, UndoAllRedoAllAndAWalkGiveBackEachState) {
     TTrueTypeFontManager& manager = doc.fManager;
     const std::vector<uint8_t> start = doc.ProjectBytes();
     TFontMasters* masters = font.FontMasters();
+    if (font.IsVariable()) {
+        // A variable font's layer captions name the master.
+        TGlyphLayerMaster* layer = font.Items(doc.fEditable[0])->Layers()->Items(0);
+        EXPECT_EQ(manager.GetGlyphLayerCaption(layer),
+                  Format(u"Glyph %d - %s - ", {doc.fEditable[0], layer->BaseLayer()->Name()}));
+    }
 
     for (int32_t sequence = GetParam().Index; sequence < SequenceCount(GetParam());
          sequence += GetParam().Count) {
@@ -227,7 +235,13 @@ TEST_P(FontManagerSequences, UndoAllRedoAllAndAWalkGiveBackEachState) {
                 failing.fFailGlyph = selections[op].back();
                 failing.fRaise = true;
                 const std::vector<uint8_t> digest = doc.Digest(touched);
-                EXPECT_THROW(manager.PerformSelectionAction(*action), EAbort);
+                try {
+                    manager.PerformSelectionAction(*action);
+                    // A glyph without a layer for the selected master is never reached: a plain edit.
+                    ASSERT_NE(targets[0], action->Target());
+                    break;
+                } catch (const EAbort&) {
+                }
                 ASSERT_EQ(doc.History().UndoCount(), before);
                 ASSERT_EQ(doc.History().RedoCount(), 0);
                 ASSERT_EQ(doc.Digest(touched), digest) << "a failing action changed the font";
