@@ -52,6 +52,7 @@ class TItemVariationStore;
 class TOpenTypeFeatureSet;
 class TPalettesList;
 class TStream;
+class TStringList;
 class TStyleAttributes;
 class TTagSettings;
 class TUniVarSequences;
@@ -153,6 +154,7 @@ public:
     bool IncludesVertical() const { return fIncludesVertical; }
     void SetIncludesVertical(bool aValue) { fIncludesVertical = aValue; }
     bool AutoUpdateLinkedMetrics() const { return fAutoUpdateLinkedMetrics; }
+    void SetAutoUpdateLinkedMetrics(bool aValue) { fAutoUpdateLinkedMetrics = aValue; }
 
     // Empties every part and removes (frees) all glyphs. The layer instance first lets go of the master
     // it may borrow, since the masters are freed.
@@ -406,6 +408,17 @@ public:
     TGlyphContainer* InsertGlyph(int32_t aGlyphIndex);
     // InsertGlyph, named "_" and the index, with a default-master advance width of 0.6 em.
     TGlyphContainer* InsertGlyphEx(int32_t aGlyphIndex);
+    // A glyph from a definition line ("name" or "name=comp1+comp2..."): with aNew a glyph inserted at
+    // aIndex, named and, when the glyph-name list knows a code point for the name that the font does not
+    // map yet, mapped to it; else the glyph at aIndex (EArgumentOutOfRangeException when there is none).
+    // Its default-master outline is emptied and gets the resolvable components as members, positioned;
+    // a glyph without members that is a base or a ligature becomes 0.8 em wide.
+    void DoAddGlyphByDefinition(const std::u16string& aDefinition, int32_t aIndex, bool aNew);
+    // Splits the text of aStrings into definitions (ranges expanded with aRanges); when the list stopped
+    // growing at its limit and aUpdateInput is set, aStrings gets the list written back compactly.
+    // Returns the number of definitions without a glyph name, plus those whose name is (aKeepMissing
+    // false) or is not (aKeepMissing true) in the font already.
+    int32_t CheckGlyphDefinitions(TStringList& aStrings, bool aUpdateInput, bool aKeepMissing, bool aRanges);
     // A new last glyph for the code point, mapped to it. Symbol font: named "u" and at least four
     // lower-case hexadecimal digits. Unicode font: the glyph-name service's name; a code point the
     // Unicode data knows makes a nonspacing mark a mark glyph, anything else a base glyph 0.6 em wide.

@@ -1,18 +1,25 @@
 // The glyphs and characters of the font document: the character map's font-level operations, glyph
 // insertion and order, and the lookups by index, name, code point and free text.
 #include "fontcontainer/character_list.h"
+#include "fontcontainer/complex_glyph_names.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_dict_by_name.h"
+#include "fontdata/names/glyph_name_lists.h"
 #include "fontdata/names/glyph_names_of_characters.h"
 #include "fontdata/records/global_metrics.h"
 #include "fontdata/unicode/code_points_and_encodings.h"
 #include "fontdata/unicode/unicode_names.h"
 #include "foundation/integer_list.h"
 #include "foundation/performance_manager.h"
+#include "languages/framework/glyph_range_text.h"
+#include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
 #include "outline/outline_metrics.h"
 #include "rtl/format.h"
+#include "rtl/string_list.h"
 #include "rtl/strings.h"
 #include "variation/font_masters.h"
 
@@ -114,6 +121,71 @@ TGlyphContainer* TFontContainer::InsertGlyphEx(int32_t aGlyphIndex) {
         metrics->InitAW(EmFraction(0.6));
     }
     return glyph;
+}
+
+void TFontContainer::DoAddGlyphByDefinition(const std::u16string& aDefinition, int32_t aIndex, bool aNew) {
+    const TLigatureDefinition definition(aDefinition);
+    const bool hasComponents = definition.Components().Count() > 0;
+    TGlyphContainer* glyph = nullptr;
+    if (aNew) {
+        glyph = InsertGlyph(aIndex);
+        glyph->SetName(definition.GlyphName());
+        glyph->SetAutoAttach(hasComponents);
+        const int32_t codepoint =
+            GlobalGlyphNames != nullptr ? GlobalGlyphNames->GetUnicodeValue(definition.GlyphName()) : -1;
+        if (codepoint >= 0 && GlyphIndexByCodepoint(codepoint) < 0) {
+            glyph->SetName(GlyphNameForCodePointDef(codepoint, definition.GlyphName()));
+            AddCharacter(codepoint, aIndex);
+        }
+    } else {
+        glyph = Items(aIndex);
+    }
+    TGlyphLayerMaster* main = glyph->Layers() != nullptr ? glyph->Layers()->DefaultMaster() : nullptr;
+    if (main != nullptr) {
+        main->Outline()->Elements().Clear();
+        if (hasComponents) {
+            for (int32_t i = 0; i < definition.Components().Count(); ++i) {
+                TGlyphContainer* member = nullptr;
+                if (GlyphFromDefinition(definition.Components().Strings(i), member)) {
+                    main->Outline()->AddGlyphMember(member);
+                }
+            }
+            glyph->SetOTType2BasedOnCompositeMembers();
+            glyph->DoPositionGlyphMembers();
+            glyph->UpdateLinkedMetrics(false);
+        }
+    }
+    TOutlineBase* outline = glyph->MainOutline();
+    if (outline != nullptr && outline->NumberOfComponentsElements() == 0) {
+        glyph->InitOTTypeCalc(true);
+        const TGlyphOpenTypeType used = glyph->OTTypeUsed();
+        if (used == TGlyphOpenTypeType::gotBase || used == TGlyphOpenTypeType::gotLigature) {
+            if (TOutlineMetrics* metrics = glyph->DefaultMetrics()) {
+                metrics->InitAW(EmFraction(0.8));
+            }
+        }
+    }
+}
+
+int32_t TFontContainer::CheckGlyphDefinitions(TStringList& aStrings, bool aUpdateInput, bool aKeepMissing,
+                                              bool aRanges) {
+    TStringList definitions;
+    if (!ExpandGlyphNameText(aStrings, definitions, aRanges) && aUpdateInput) {
+        aStrings.SetText(CompressGlyphNameList(definitions));
+    }
+    int32_t result = 0;
+    for (int32_t i = 0; i < definitions.Count(); ++i) {
+        const TLigatureDefinition definition(definitions.Strings(i));
+        if (definition.GlyphName().empty()) {
+            ++result;
+            continue;
+        }
+        TGlyphContainer* found = nullptr;
+        if (GlyphByName(definition.GlyphName(), found) != aKeepMissing) {
+            ++result;
+        }
+    }
+    return result;
 }
 
 TGlyphContainer* TFontContainer::AddCharacterEx(int32_t aCodepoint) {

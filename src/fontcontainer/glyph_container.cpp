@@ -351,6 +351,12 @@ std::u16string TGlyphContainer::DisplayName() const {
 
 // ---- properties
 
+void TGlyphContainer::ClearCodePoints() {
+    if (fFontContainer != nullptr) {
+        fFontContainer->DeleteByGlyph(this);
+    }
+}
+
 void TGlyphContainer::SetAutoAttach(bool aValue) {
     if (aValue != fAutoAttach) {
         fAutoAttach = aValue;

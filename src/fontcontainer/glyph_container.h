@@ -106,6 +106,8 @@ public:
     TTagObject* TagObject() const;
     TCharacterSelection& Codepoints() { return fCodepoints; }
     const TCharacterSelection& Codepoints() const { return fCodepoints; }
+    // Removes every character of this glyph from the font's character map.
+    void ClearCodePoints();
     // The glyph's index (glyph id) in its font, as the font last numbered it.
     int32_t GlyphIndex() const { return fGlyphIndex; }
     void SetGlyphIndex(int32_t aValue) { fGlyphIndex = aValue; }

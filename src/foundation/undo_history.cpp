@@ -154,6 +154,29 @@ void TztcUndoRedoRepeatStreamer::RaiseCannotPerform() const {
     throw EztcUndoRedoRepeatStreamerError(kUndoCannotPerform);
 }
 
+void TztcUndoRedoRepeatStreamer::ClearRedo() {
+    if (fUndoRedoRepeatState != TUndoRedoRepeatState::urrsNone) {
+        RaiseCannotPerform();
+    }
+    fRedoList.Clear();
+    if (fModifiedIndex >= fUndoList.Count()) {
+        fModifiedIndex = -1;
+        fModifiedFlag = true;
+    }
+}
+
+void TztcUndoRedoRepeatStreamer::DropEmptyLastGroups() {
+    if (fUndoRedoRepeatState != TUndoRedoRepeatState::urrsNone) {
+        RaiseCannotPerform();
+    }
+    if (!fRedoList.IsEmpty() && fRedoList.Last()->Count() == 0) {
+        fRedoList.Delete(fRedoList.Count() - 1);
+    }
+    if (!fUndoList.IsEmpty() && fUndoList.Last()->Count() == 0) {
+        fUndoList.Delete(fUndoList.Count() - 1);
+    }
+}
+
 void TztcUndoRedoRepeatStreamer::UndoBeginUpdate(const std::u16string& TheName) {
     if (fUndoRedoRepeatState != TUndoRedoRepeatState::urrsNone) {
         RaiseCannotPerform();

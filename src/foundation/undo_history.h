@@ -131,6 +131,12 @@ public:
     std::u16string GetCurrentRepeatName() const;
 
     void Clear();
+    // Drops every redo group; only when idle. An edit that failed and was undone at once leaves the
+    // history as it was before the edit (save the redo groups its opening dropped).
+    void ClearRedo();
+    // Drops the newest undo group and the newest redo group when they hold no snapshot (a replay that
+    // failed before it recorded anything); only when idle.
+    void DropEmptyLastGroups();
     // Marks the present state as the saved one.
     void ClearModifiedProperty();
     bool Modified() const;

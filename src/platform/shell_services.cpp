@@ -152,4 +152,29 @@ bool IsUserLocaleRightToLeft() {
     return hook ? hook() : false;
 }
 
+namespace {
+
+TMessageBeepHook& MessageBeepHook() {
+    static TMessageBeepHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetMessageBeepHook(TMessageBeepHook hook) {
+    const std::lock_guard<std::mutex> guard(ShellServicesMutex());
+    MessageBeepHook() = std::move(hook);
+}
+
+void MessageBeep() {
+    TMessageBeepHook hook;
+    {
+        const std::lock_guard<std::mutex> guard(ShellServicesMutex());
+        hook = MessageBeepHook();
+    }
+    if (hook) {
+        hook();
+    }
+}
+
 } // namespace qm

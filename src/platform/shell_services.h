@@ -139,4 +139,10 @@ bool GetActiveFormInfo(TActiveFormInfo& info);
 std::vector<TMonitorInfo> GetMonitors();
 bool IsUserLocaleRightToLeft();
 
+// The default system beep, sounded when an edit is refused. The editor installs its own; headless it
+// does nothing. An empty function restores the headless default.
+using TMessageBeepHook = std::function<void()>;
+void SetMessageBeepHook(TMessageBeepHook hook);
+void MessageBeep();
+
 } // namespace qm

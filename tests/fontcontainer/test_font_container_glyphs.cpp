@@ -12,7 +12,9 @@
 #include "fontdata/records/global_metrics.h"
 #include "fontdata/records/table_list_items.h"
 #include "fontdata/streams/font_streams.h"
+#include "geometry/outline_contours.h"
 #include "outline/composite_member.h"
+#include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
@@ -20,6 +22,7 @@
 #include "outline/outline_metrics.h"
 #include "rtl/datetime.h"
 #include "rtl/exceptions.h"
+#include "rtl/string_list.h"
 #include "rtl/strings.h"
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
@@ -217,6 +220,45 @@ TEST_F(FontContainerCharacters, GlyphFromDefinitionReadsListNames) {
     EXPECT_EQ(glyph, f.font.Items(1));
     EXPECT_FALSE(f.font.GlyphFromDefinition(u"Aacute", glyph));
     EXPECT_TRUE(f.font.GlyphFromDefinition(u"65", glyph));
+}
+
+// A definition line makes a glyph named and mapped by the glyph lists, with its components as members.
+TEST_F(FontContainerCharacters, GlyphsByDefinition) {
+    TNamedGlyphs f({u".notdef", u"A", u"acutecomb"});
+    TFontContainer& font = f.font;
+    font.AddCharacter(0x41, 1);
+    font.Items(1)->Layers()->DefaultMaster()->Outline()->Elements().AddPath(
+        std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF));
+
+    font.DoAddGlyphByDefinition(u"Aacute=A+acutecomb+nosuchglyph", 3, true);
+    TGlyphContainer* composite = font.Items(3);
+    EXPECT_EQ(composite->fName, u"Aacute");
+    EXPECT_EQ(font.GlyphIndexByCodepoint(0xC1), 3);
+    EXPECT_TRUE(composite->AutoAttach());
+    EXPECT_EQ(composite->MainOutline()->NumberOfComponentsElements(), 2); // the unknown one is skipped
+
+    // A plain base glyph is 0.8 em wide; a code point the font maps already is not mapped again.
+    font.DoAddGlyphByDefinition(u"B", 4, true);
+    EXPECT_EQ(font.GlyphIndexByCodepoint(0x42), 4);
+    EXPECT_EQ(font.Items(4)->DefaultMetrics()->IntValueAW(), 1638);
+    font.DoAddGlyphByDefinition(u"A", 5, true);
+    EXPECT_EQ(font.GlyphIndexByCodepoint(0x41), 1);
+    // An existing glyph loses its outline and takes the members; outside the list nothing changes.
+    font.DoAddGlyphByDefinition(u"x=acutecomb", 4, false);
+    EXPECT_EQ(font.Items(4)->MainOutline()->NumberOfComponentsElements(), 1);
+    const int32_t count = font.Count();
+    EXPECT_THROW(font.DoAddGlyphByDefinition(u"y", 99, false), EArgumentOutOfRangeException);
+    EXPECT_THROW(font.DoAddGlyphByDefinition(u"y", 99, true), EArgumentOutOfRangeException);
+    EXPECT_EQ(font.Count(), count);
+
+    TStringList text;
+    text.SetText(u"A, Aacute zzz\nAacute=A+acutecomb");
+    EXPECT_EQ(font.CheckGlyphDefinitions(text, true, true, false), 1);  // zzz is missing
+    EXPECT_EQ(font.CheckGlyphDefinitions(text, true, false, false), 2); // A and Aacute are there
+
+    font.Items(1)->ClearCodePoints();
+    EXPECT_EQ(font.GlyphIndexByCodepoint(0x41), -1);
+    EXPECT_EQ(font.GlyphIndexByCodepoint(0xC1), 3);
 }
 
 // ---- a new font

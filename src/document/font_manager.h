@@ -1,0 +1,256 @@
+#pragma once
+// TTrueTypeFontManager: the controller of one open font document. It owns the font container, the undo
+// history, the document's selections and its project object, and every change a view, panel or dialog
+// makes to the font goes through it: either as an edit action handed to the action runner
+// PerformSelectionAction, which records one undo item, or inside an undo group that an operation opens
+// with UndoBeginUpdate, fills with its own items and closes with UndoEndUpdate.
+//
+// Undo items (font_manager_undo.cpp) are memory streams with a restore procedure of the manager. A
+// replay first adds the inverse item to the group the history is building, then puts the stored state
+// back, so undo and redo run through the same procedures. Integers are little-endian unless an item
+// marks them big-endian; texts are a big-endian 16-bit byte length and UTF-16BE code units.
+//
+// Main thread only; nothing here takes a lock. A closed font's manager is freed on the garbage
+// collector's thread, so the destructor frees what it owns and calls no hook and no main-thread queue.
+
+#include "actions/action_base.h"
+#include "actions/action_types.h"
+#include "fontdata/kinds/glyph_drawing.h"
+#include "fontdata/kinds/selection_modes.h"
+#include "fontdata/kinds/view_callbacks.h"
+#include "foundation/base_object.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qm {
+
+class TAppSettings;
+class TBaseGlyphLayer;
+class TBaseLayerInstance;
+class TCharacterRange;
+class TFontContainer;
+class TFontMaster;
+class TGlyphContainer;
+class TGlyphLayerMaster;
+class TMemoryStream;
+class TOpenTypeFeatureSet;
+class TQuillmoorProject;
+class TSelectedGlyphList;
+class TStream;
+class TUndoRedoRepeatItem;
+class TztcUndoRedoRepeatStreamer;
+struct TOutlineDrawOptions;
+enum class TBezierCurve : uint8_t;
+enum class TPreferredBezierCurve : uint8_t;
+
+QM_DECLARE_EXCEPTION(EFontManagerException, Exception)
+
+class TTrueTypeFontManager : public TObjectEx {
+    QM_CLASS(TTrueTypeFontManager, TObjectEx, .Exception = &ExceptionClassOf<EFontManagerException>)
+public:
+    // The font container, the history (no limits, no group merging), the selected layer instance, the
+    // glyph and character selections and the project, in that order; fFontIndex -1.
+    TTrueTypeFontManager();
+    TTrueTypeFontManager(const TTrueTypeFontManager&) = delete;
+    TTrueTypeFontManager& operator=(const TTrueTypeFontManager&) = delete;
+    // Frees the project, the font container, the history, the selected layer instance and the two
+    // selections, in that order; touches no hook.
+    ~TTrueTypeFontManager() override;
+
+    TQuillmoorProject* Project() const { return fProject.get(); }
+    TFontContainer* FontContainer() const { return fFontContainer.get(); }
+    const std::u16string& Filename() const { return fFileName; }
+    // A different name is stored and UpdateFileName raised.
+    void SetFilename(const std::u16string& Value);
+    int32_t FontIndex() const { return fFontIndex; }
+    void SetFontIndex(int32_t aValue) { fFontIndex = aValue; }
+    const TUpdateFileName& UpdateFileName() const { return fUpdateFileName; }
+    void SetUpdateFileName(TUpdateFileName aValue) { fUpdateFileName = std::move(aValue); }
+    TztcUndoRedoRepeatStreamer* UndoRedoRepeat() const { return fUndoRedoRepeat.get(); }
+    TBaseLayerInstance* SelectedLayerInstance() const { return fSelectedLayerInstance.get(); }
+    TSelectedGlyphList* SelectedGlyphList() const { return fSelectedGlyphList.get(); }
+    TCharacterRange* SelectedCharacterList() const { return fSelectedCharacterList.get(); }
+    bool ValidInternalCopyState() const { return fValidInternalCopyState; }
+    void SetValidInternalCopyState(bool aValue) { fValidInternalCopyState = aValue; }
+
+    // The application settings the manager reads; the defaults until the editor hands its own.
+    const TAppSettings& AppSettings() const;
+    void SetAppSettings(const TAppSettings* aAppSettings) { fAppSettings = aAppSettings; }
+
+    // True while a worker thread changes the font (its load, save or export); the views read it from
+    // the main thread and draw nothing of the font meanwhile.
+    bool Busy() const { return fBusy.load(); }
+    void SetBusy(bool aValue) { fBusy.store(aValue); }
+
+    // Handler of the project's name-change event.
+    void ProjectNameChanged(TObjectEx* Sender, const std::u16string& FileName);
+    // The selected layer instance becomes a copy of the font's current one; only aGlyph is selected.
+    void SetSelectedGlyph(TGlyphContainer* aGlyph);
+    // The selected layer becomes the layer's master; only its glyph is selected.
+    void SetSelectedGlyphLayer(TBaseGlyphLayer* aGlyphLayer);
+    void TestItem(int32_t GlyphIndex);
+
+    // ---- the action runner
+
+    // A new action of the type's class for this font (EActionException "Unknown action type" for a type
+    // without one); the caller owns it.
+    std::unique_ptr<TActionBase> CreateAction(TActionType aActionType, TSelectionTarget aTarget);
+    // Runs an action the caller built and still owns. False only when the selected layer is no master
+    // for an active-layer action (after a beep), or when some PerformGlyph returned false.
+    bool PerformSelectionAction(TActionBase& aAction);
+    // CreateAction, the caption as its name (empty: the default name), PerformSelectionAction.
+    bool PerformActionByType(TActionType aActionType, TSelectionTarget aTarget,
+                             const std::u16string& aCaption);
+    // Type (UInt16), target (UInt8), edit across layers (Boolean), then the action's own header.
+    void WriteActionHeader(TStream& aStream, TActionBase& aAction);
+    std::unique_ptr<TActionBase> ReadActionHeader(TStream& aStream);
+
+    // ---- undo groups (each opening paired with UndoEndUpdate in a finally block)
+
+    // Opens the history group first (a refusal leaves no bracket open), then the container's bracket.
+    void UndoBeginUpdate(const std::u16string& aCaption);
+    void UndoEndUpdate();
+    void UndoBeginUpdateAction(TActionBase& aAction);
+    void UndoBeginUpdateAnchorLayer(TGlyphContainer* aGlyph, TFontMaster* aMaster,
+                                    const std::u16string& aText);
+    // UndoBeginUpdate, then the hinting of the layer and of its users goes (recorded).
+    void UndoBeginUpdateGlyphLayer(TBaseGlyphLayer* aLayer, const std::u16string& aText);
+    void BeginUpdate();
+    void EndUpdate();
+    // The undo caption of an action: its name; "Glyph %s (%s) - %s" or "Glyph %s - %s" for a glyph
+    // action on exactly one glyph.
+    std::u16string ActionCaption(TActionBase& aAction) const;
+    std::u16string GetAnchorLayerCaption(TGlyphContainer* aGlyph, TFontMaster* aMaster) const;
+    std::u16string GetGlyphLayerCaption(TBaseGlyphLayer* aLayer) const;
+
+    // ---- undo, redo, repeat: n groups in one update bracket
+
+    void PerformUndo(int32_t aCount = 1);
+    void PerformRedo(int32_t aCount = 1);
+    void PerformRepeat();
+
+    // ---- document-wide operations
+
+    // Records only the hinting removal; the Enabled flag of the layer's master is set unrecorded.
+    void LayerState(TBaseGlyphLayer* aLayerMaster, bool aEnable);
+    // A font to be made cubic at 1000 units per em: curves, outlines about (0, 0), the default master's
+    // metrics, the export settings' outline format. Records nothing. Refuses a font without units per em.
+    void ForceFont();
+    TGlyphOutlineMode OutlineMode() const;
+    TPreferredBezierCurve PreferredOutlineFormat() const;
+    void InitOutlineDrawOptions(TOutlineDrawOptions& aOutlineDrawOptions, int32_t aCurrentPPI,
+                                bool aInEditor) const;
+    void ToggleAutoUpdateLinkedMetrics();
+    void ToggleOpenContours();
+    // The font's feature set differs in content from aFeatureSet.
+    bool OpenTypeDesignerChanges(TOpenTypeFeatureSet* aFeatureSet) const;
+    // A group "OpenType Designer Changes" that snapshots the feature set and takes aFeatureSet's content.
+    bool ApplyChangesOpenTypeDesigner(TOpenTypeFeatureSet* aFeatureSet);
+    void ConvertAllCurves(TBezierCurve aBezierCurve);
+
+    // ---- undo item headers and the hinting items
+
+    // Glyph index and master index, Int32 each.
+    void WriteHeaderGlyphLayer(TStream& aStream, TBaseGlyphLayer* aLayer);
+    // The stored glyph's layer for the stored master, null when it has none; a glyph or master that no
+    // longer exists raises a list-index error.
+    TGlyphLayerMaster* ReadHeaderGlyphLayer(TStream& aStream);
+    void WriteHeaderAnchorLayer(TStream& aStream, TGlyphContainer* aGlyph, TFontMaster* aMaster);
+    void ReadHeaderAnchorLayer(TStream& aStream, TGlyphContainer*& aGlyph, TFontMaster*& aMaster);
+    // One big-endian 16-bit word; a read past the end gives 0.
+    void WriteHeaderFlags(TStream& aStream, uint16_t aFlags);
+    uint16_t ReadHeaderFlags(TStream& aStream);
+    // Inside an open group: records and removes the layer's instructions, when it has any.
+    void RemoveLayerHinting(TBaseGlyphLayer* aLayer);
+    // RemoveLayerHinting on the layer and on the same master's layer of every glyph that uses the
+    // layer's glyph as a component at any depth.
+    void RemoveLayerHintingWithUsers(TBaseGlyphLayer* aLayer);
+
+    // ---- snapshot items, each inside an open group
+
+    // The feature set as its project stream writes it.
+    void AddFeatureSetSnapshot();
+    // The Unicode variation sequences.
+    void AddVariationSequencesSnapshot();
+    // The glyphs' present names, to put back.
+    void AddGlyphRenamesItem(const TSelectedGlyphList& aGlyphs);
+    // The characters, global metrics and the instances' PANOSE and family class; a replay also flips
+    // the font's symbol flag.
+    void AddSymbolConversionItem();
+    // Deletes the selected colour members of the glyph, recorded: sorted by member index, the item
+    // written, then deleted from the highest position down.
+    void DeleteColorMembersRecorded(TGlyphContainer* aGlyph);
+    // The colour member moved from aFrom to aTo, recorded so that undo moves it back.
+    void AddColorMemberOrderItem(TGlyphContainer* aGlyph, int32_t aFrom, int32_t aTo);
+
+    // ---- seams of the dialogs the manager's operations ask
+
+    // Whether an anchor may be deleted; headless: yes.
+    std::function<bool(TGlyphContainer* aGlyph)> fOnConfirmDeleteAnchor;
+    // Fills the glyph list with glyphs the user picks as members of aLayer's glyph; headless: none
+    // (false).
+    std::function<bool(TBaseGlyphLayer* aLayer, TSelectedGlyphList& aGlyphs)> fOnSelectGlyphMembers;
+    bool ConfirmDeleteAnchor(TGlyphContainer* aGlyph) const;
+    bool SelectGlyphMembers(TBaseGlyphLayer* aLayer, TSelectedGlyphList& aGlyphs) const;
+
+private:
+    // The restore procedures.
+    void RestorePerformSelectionAction(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void UndoRemoveLayerHinting(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RedoRemoveLayerHinting(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreFeatureSet(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreVariationSequences(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreGlyphRenames(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreSymbolConversion(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void UndoDeleteColorMembers(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RedoDeleteColorMembers(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreColorMemberOrder(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+
+    // A history item whose restore procedure is one of the member functions above.
+    TMemoryStream* AddItem(void (TTrueTypeFontManager::*aProcedure)(TUndoRedoRepeatItem&, TMemoryStream&));
+    TSelectionTarget EffectiveTarget(const TActionBase& aAction, TGlyphContainer* aGlyph) const;
+    // The layer of a glyph for the selected layer instance; null when none.
+    TGlyphLayerMaster* SelectedLayerOf(TGlyphContainer* aGlyph) const;
+    // Steps 8 to 13 of a run: everything recorded into the item.
+    bool RecordSelectionAction(TActionBase& aAction, bool aContinue);
+    // Glyph and master by stored index, each a list-index error when gone.
+    TGlyphContainer* StoredGlyph(int32_t aGlyphIndex) const;
+    TFontMaster* StoredMaster(int32_t aMasterIndex) const;
+    // Checks, before a replay changes anything, that every glyph and master an action item names still
+    // exists.
+    void CheckActionItem(TMemoryStream& aStream);
+
+    std::unique_ptr<TQuillmoorProject> fProject;
+    std::unique_ptr<TFontContainer> fFontContainer;
+    std::u16string fFileName;
+    int32_t fFontIndex = -1;
+    TUpdateFileName fUpdateFileName;
+    bool fValidInternalCopyState = false;
+    std::unique_ptr<TztcUndoRedoRepeatStreamer> fUndoRedoRepeat;
+    std::unique_ptr<TBaseLayerInstance> fSelectedLayerInstance;
+    std::unique_ptr<TSelectedGlyphList> fSelectedGlyphList;
+    std::unique_ptr<TCharacterRange> fSelectedCharacterList;
+    const TAppSettings* fAppSettings = nullptr;
+    std::atomic<bool> fBusy{false};
+};
+
+// The manager is busy while the scope lives: a worker thread's run over its font is wrapped in one, so
+// the flag clears also when the run raises.
+class TFontManagerBusyScope {
+public:
+    explicit TFontManagerBusyScope(TTrueTypeFontManager& aManager) : fManager(aManager) {
+        fManager.SetBusy(true);
+    }
+    TFontManagerBusyScope(const TFontManagerBusyScope&) = delete;
+    TFontManagerBusyScope& operator=(const TFontManagerBusyScope&) = delete;
+    ~TFontManagerBusyScope() { fManager.SetBusy(false); }
+
+private:
+    TTrueTypeFontManager& fManager;
+};
+
+} // namespace qm
