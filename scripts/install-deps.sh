@@ -24,6 +24,8 @@ packages=(
     python3-booleanoperations python3-numpy fontforge-nox python3-fontforge
     # the UFO and designspace judges
     python3-ufolib2 python3-defcon python3-ufo2ft fontmake
+    # the graphics import judges: SVG, PDF and EPS renderers and converters, and a bitmap tracer
+    librsvg2-bin ghostscript poppler-utils potrace
 )
 
 missing=()
