@@ -131,7 +131,9 @@ void TSVGConverter::LoadFromText(std::string_view aText, std::u16string_view aNa
     fDefinitionIds.clear();
     fOtherIds.clear();
     fExpandedElements = 0;
+    fDrawnPoints = 0;
     fCurrentNode = nullptr;
+    fCurrentElement = nullptr;
     fDocument->LoadFromBytes(aText, aName);
     const TXmlNode root = fDocument->DocumentElement();
     if (!root) {
@@ -264,15 +266,17 @@ void TSVGConverter::ProcessElement(const TXmlNode& aNode) {
         RaiseAt(aNode, Format(u"the document expands to more than %d elements", {kMaxExpandedElements}));
     }
     ++fDepth;
-    const TCM saved = fTransformationMatrix;
     struct TRestore {
         TSVGConverter& Converter;
-        const TCM& Matrix;
+        const TCM Matrix;
+        const TXmlNode* Element;
         ~TRestore() {
             Converter.fTransformationMatrix = Matrix;
+            Converter.fCurrentElement = Element;
             --Converter.fDepth;
         }
-    } restore{*this, saved};
+    } restore{*this, fTransformationMatrix, fCurrentElement};
+    fCurrentElement = &aNode;
 
     ApplyTransformAttribute(aNode);
     const std::string_view name = aNode.NodeNameUtf8();
@@ -345,7 +349,7 @@ void TSVGConverter::ParseSingleTransform(TSVGValueCursor& aCursor) {
     const std::string_view name = aCursor.Text.substr(nameStart, aCursor.Position - nameStart);
     SkipBlanks(aCursor);
     // The "(" normally.
-    ++aCursor.Position;
+    aCursor.SkipOne();
 
     constexpr int32_t kMaxArguments = 6;
     double values[kMaxArguments] = {};
@@ -366,7 +370,7 @@ void TSVGConverter::ParseSingleTransform(TSVGValueCursor& aCursor) {
     }
     // The ")" normally.
     SkipBlanks(aCursor);
-    ++aCursor.Position;
+    aCursor.SkipOne();
 
     constexpr double kDegrees = std::numbers::pi / 180;
     TCM t = IdentityMatrix();
@@ -441,6 +445,7 @@ void TSVGConverter::ProcessCircle(const TXmlNode& aNode) {
     const double r = AttributeLength(aNode, "r", 0);
     if (r > 0) {
         NewContour();
+        CountDrawnPoints(12);
         AsEllipse(*fCurrentContour, cx, cy, r, r);
     }
 }
@@ -452,6 +457,7 @@ void TSVGConverter::ProcessEllipse(const TXmlNode& aNode) {
     const double ry = AttributeLength(aNode, "ry", 0);
     if (rx > 0 && ry > 0) {
         NewContour();
+        CountDrawnPoints(12);
         AsEllipse(*fCurrentContour, cx, cy, rx, ry);
     }
 }

@@ -52,6 +52,9 @@ public:
     static constexpr int32_t kMaxElementDepth = 16;
     // A document that expands (through references) to more elements than this is refused.
     static constexpr int64_t kMaxExpandedElements = 1000000;
+    // So is one that draws more points than this (about 200 MB of them): a long path used through
+    // references a million times would otherwise take all memory.
+    static constexpr int64_t kMaxDrawnPoints = 4000000;
 
     TSVGConverter();
     ~TSVGConverter();
@@ -102,6 +105,7 @@ private:
 
     // Drawing, in untransformed coordinates.
     void AddPoint(const TCoordinatePoint& aPoint, bool aOnCurve);
+    void CountDrawnPoints(int64_t aCount);
     void MoveTo(const TCoordinatePoint& aPoint);
     void LineTo(const TCoordinatePoint& aPoint);
     void CurveTo(const TCoordinatePoint& c1, const TCoordinatePoint& c2, const TCoordinatePoint& p);
@@ -133,8 +137,11 @@ private:
 
     // The control point of the last quadratic segment, reflected by a smooth quadratic one.
     TCoordinatePoint fLastQuadraticControl;
-    // Elements processed so far in this load, references expanded.
+    // Elements processed and points drawn so far in this load, references expanded.
     int64_t fExpandedElements = 0;
+    int64_t fDrawnPoints = 0;
+    // The element being processed, innermost.
+    const TXmlNode* fCurrentElement = nullptr;
     // The attribute whose value is being read, for error messages.
     const TXmlNode* fCurrentNode = nullptr;
     std::string_view fCurrentAttribute;

@@ -20,6 +20,12 @@ struct TSVGValueCursor {
 
     bool AtEnd() const { return Position >= Text.size(); }
     char Current() const { return Position < Text.size() ? Text[Position] : '\0'; }
+    // Steps over one character, never past the end.
+    void SkipOne() {
+        if (Position < Text.size()) {
+            ++Position;
+        }
+    }
 };
 
 namespace svgnumbers {

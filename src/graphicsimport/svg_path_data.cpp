@@ -156,12 +156,13 @@ bool TSVGConverter::ReadFlag(TSVGValueCursor& aCursor) {
 }
 
 void TSVGConverter::RaiseInValue(size_t aPosition, std::u16string_view aMessage) const {
+    if (fCurrentNode == nullptr) {
+        throw ESVGImportError(Format(u"path data, character %d: %s",
+                                     {static_cast<int64_t>(aPosition) + 1, std::u16string(aMessage)}));
+    }
     const std::u16string where = Format(
         u"attribute \"%s\", character %d: %s",
         {Utf8ToUtf16(fCurrentAttribute), static_cast<int64_t>(aPosition) + 1, std::u16string(aMessage)});
-    if (fCurrentNode == nullptr) {
-        throw ESVGImportError(where);
-    }
     RaiseAt(*fCurrentNode, where);
 }
 
@@ -204,7 +205,19 @@ void TSVGConverter::ClosePath() {
     }
 }
 
+void TSVGConverter::CountDrawnPoints(int64_t aCount) {
+    fDrawnPoints += aCount;
+    if (fDrawnPoints > kMaxDrawnPoints) {
+        const std::u16string message = Format(u"the document draws more than %d points", {kMaxDrawnPoints});
+        if (fCurrentElement == nullptr) {
+            throw ESVGImportError(message);
+        }
+        RaiseAt(*fCurrentElement, message);
+    }
+}
+
 void TSVGConverter::AddPoint(const TCoordinatePoint& aPoint, bool aOnCurve) {
+    CountDrawnPoints(1);
     fCurrentContour->AppendNewPoint(aPoint, aOnCurve);
 }
 
@@ -357,6 +370,7 @@ void TSVGConverter::EllipticalArcTo(const TCoordinatePoint& aStart, double rx, d
     if (arc.Count() > 0) {
         arc.Items(arc.Count() - 1)->Coordinate = aEnd;
     }
+    CountDrawnPoints(arc.Count());
     fCurrentContour->AddFromContour(arc);
 }
 

@@ -196,6 +196,26 @@ TEST(SVGConverter, ReferencesThatExpandPastAMillionElementsRaise) {
     EXPECT_NE(message.find(u"test.svg:"), std::u16string::npos) << Utf16ToUtf8(message);
 }
 
+TEST(SVGConverter, ReferencesThatDrawPastFourMillionPointsRaise) {
+    // A path of 41 points, ten uses of ten uses ... five levels deep: 4.1 million points.
+    std::string d = "M0 0";
+    for (int i = 1; i <= 40; ++i) {
+        d += " L" + std::to_string(i) + " " + std::to_string(i % 2);
+    }
+    std::string body = "<defs><path id=\"l0\" d=\"" + d + "\"/>";
+    for (int level = 1; level <= 5; ++level) {
+        body += "<g id=\"l" + std::to_string(level) + "\">";
+        for (int i = 0; i < 10; ++i) {
+            body += "<use href=\"#l" + std::to_string(level - 1) + "\"/>";
+        }
+        body += "</g>";
+    }
+    body += "</defs><use href=\"#l5\"/>";
+    const std::u16string message = ErrorOf(Svg("", body));
+    EXPECT_NE(message.find(u"path: the document draws more than 4000000 points"), std::u16string::npos)
+        << Utf16ToUtf8(message);
+}
+
 TEST(SVGConverter, ErrorsNameTheLineColumnAndAttribute) {
     struct TCase {
         std::string_view Body;

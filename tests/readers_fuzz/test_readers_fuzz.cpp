@@ -46,6 +46,7 @@
 #include "fuzz/fuzz_sfnt_import_body.h"
 #include "fuzz/fuzz_small_tables_body.h"
 #include "fuzz/fuzz_stream_reads_body.h"
+#include "fuzz/fuzz_svg_converter_body.h"
 #include "fuzz/fuzz_ufo_plist_body.h"
 #include "fuzz/fuzz_undo_snapshots_body.h"
 #include "fuzz/fuzz_variation_import_body.h"
@@ -130,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"project_file", qm::fuzz::FuzzProjectFileInput, 8192},
                       TFuzzTarget{"ufo_plist", qm::fuzz::FuzzUFOPlistInput, 4096},
                       TFuzzTarget{"glif", qm::fuzz::FuzzGlifInput, 4096},
-                      TFuzzTarget{"designspace", qm::fuzz::FuzzDesignspaceInput, 4096}),
+                      TFuzzTarget{"designspace", qm::fuzz::FuzzDesignspaceInput, 4096},
+                      TFuzzTarget{"svg_converter", qm::fuzz::FuzzSVGConverterInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
