@@ -17,15 +17,11 @@ const uint8_t* BytesOf(const TMemoryStream& stream) {
     return stream.Memory();
 }
 
-int64_t SizeOf(const TMemoryStream& stream) {
-    return const_cast<TMemoryStream&>(stream).Size();
-}
-
-bool IsDecimalDigit(uint8_t c) {
+bool IsPdfDigit(uint8_t c) {
     return c >= '0' && c <= '9';
 }
 
-[[noreturn]] void RaiseInvalidInteger(const uint8_t* first, const uint8_t* last) {
+[[noreturn]] void RaiseInvalidDigitRun(const uint8_t* first, const uint8_t* last) {
     throw EConvertError(Format(
         SInvalidInteger,
         {Utf8ToUtf16(std::string(reinterpret_cast<const char*>(first), static_cast<size_t>(last - first)))}));
@@ -37,13 +33,17 @@ int32_t DigitsToInteger(const uint8_t* first, const uint8_t* last) {
     for (const uint8_t* p = first; p != last; ++p) {
         value = value * 10 + (*p - '0');
         if (value > std::numeric_limits<int32_t>::max()) {
-            RaiseInvalidInteger(first, last);
+            RaiseInvalidDigitRun(first, last);
         }
     }
     return static_cast<int32_t>(value);
 }
 
 } // namespace
+
+int64_t StreamSize(const TMemoryStream& stream) {
+    return const_cast<TMemoryStream&>(stream).Size();
+}
 
 bool IsPdfWhitespace(uint8_t c) {
     return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
@@ -77,7 +77,7 @@ double NumberToDouble(const TNumberObject& number) {
 
 bool SkipWhitespace(const TMemoryStream& stream, int64_t& position) {
     const uint8_t* data = BytesOf(stream);
-    const int64_t size = SizeOf(stream);
+    const int64_t size = StreamSize(stream);
     const int64_t start = position;
     while (position >= 0 && position < size && IsPdfWhitespace(data[position])) {
         ++position;
@@ -87,12 +87,12 @@ bool SkipWhitespace(const TMemoryStream& stream, int64_t& position) {
 
 bool ReadUnsigned(const TMemoryStream& stream, int64_t& position, int32_t& value) {
     const uint8_t* data = BytesOf(stream);
-    const int64_t size = SizeOf(stream);
+    const int64_t size = StreamSize(stream);
     if (position < 0) {
         return false;
     }
     int64_t end = position;
-    while (end < size && IsDecimalDigit(data[end])) {
+    while (end < size && IsPdfDigit(data[end])) {
         ++end;
     }
     if (end == position) {
@@ -105,7 +105,7 @@ bool ReadUnsigned(const TMemoryStream& stream, int64_t& position, int32_t& value
 
 bool ReadWord(const TMemoryStream& stream, int64_t& position, std::string& word) {
     const uint8_t* data = BytesOf(stream);
-    const int64_t size = SizeOf(stream);
+    const int64_t size = StreamSize(stream);
     word.clear();
     if (position < 0) {
         return false;
@@ -121,7 +121,7 @@ bool ReadWord(const TMemoryStream& stream, int64_t& position, std::string& word)
 
 bool ReadNameToken(const TMemoryStream& stream, int64_t& position, std::string& name) {
     name.clear();
-    if (position < 0 || position >= SizeOf(stream) || BytesOf(stream)[position] != '/') {
+    if (position < 0 || position >= StreamSize(stream) || BytesOf(stream)[position] != '/') {
         return false;
     }
     ++position;
@@ -131,7 +131,7 @@ bool ReadNameToken(const TMemoryStream& stream, int64_t& position, std::string& 
 
 bool SkipComment(const TMemoryStream& stream, int64_t& position) {
     const uint8_t* data = BytesOf(stream);
-    const int64_t size = SizeOf(stream);
+    const int64_t size = StreamSize(stream);
     if (position < 0 || position >= size || data[position] != '%') {
         return false;
     }
@@ -142,7 +142,7 @@ bool SkipComment(const TMemoryStream& stream, int64_t& position) {
 }
 
 bool SkipSingleSpace(const TMemoryStream& stream, int64_t& position) {
-    if (position < 0 || position >= SizeOf(stream) || !IsPdfWhitespace(BytesOf(stream)[position])) {
+    if (position < 0 || position >= StreamSize(stream) || !IsPdfWhitespace(BytesOf(stream)[position])) {
         return false;
     }
     ++position;
@@ -151,7 +151,7 @@ bool SkipSingleSpace(const TMemoryStream& stream, int64_t& position) {
 
 bool ReadNumberObject(const TMemoryStream& stream, int64_t& position, TNumberObject& number) {
     const uint8_t* data = BytesOf(stream);
-    const int64_t size = SizeOf(stream);
+    const int64_t size = StreamSize(stream);
     if (position < 0 || position >= size) {
         return false;
     }
@@ -162,7 +162,7 @@ bool ReadNumberObject(const TMemoryStream& stream, int64_t& position, TNumberObj
     const int64_t digitsStart = end;
     int32_t digits = 0;
     int32_t points = 0;
-    while (end < size && (IsDecimalDigit(data[end]) || data[end] == '.')) {
+    while (end < size && (IsPdfDigit(data[end]) || data[end] == '.')) {
         if (data[end] == '.') {
             ++points;
         } else {
@@ -192,7 +192,7 @@ bool ReadNumberObject(const TMemoryStream& stream, int64_t& position, TNumberObj
 
 bool ReadStringLiteral(const TMemoryStream& stream, int64_t& position, std::string& text) {
     const uint8_t* data = BytesOf(stream);
-    const int64_t size = SizeOf(stream);
+    const int64_t size = StreamSize(stream);
     text.clear();
     if (position < 0 || position >= size || (data[position] != '(' && data[position] != '<')) {
         return false;
@@ -222,7 +222,7 @@ bool ReadStringLiteral(const TMemoryStream& stream, int64_t& position, std::stri
 
 bool ReadPrintableWord(const TMemoryStream& stream, int64_t& position, std::string& word, int32_t maxCount) {
     const uint8_t* data = BytesOf(stream);
-    const int64_t size = SizeOf(stream);
+    const int64_t size = StreamSize(stream);
     word.clear();
     if (position < 0) {
         return false;
@@ -265,7 +265,7 @@ bool ReadObjectHeader(const TMemoryStream& stream, int64_t& position, TObjectInf
 }
 
 bool MatchesAt(const TMemoryStream& stream, int64_t offset, std::string_view text) {
-    const int64_t size = SizeOf(stream);
+    const int64_t size = StreamSize(stream);
     const int64_t length = static_cast<int64_t>(text.size());
     if (offset < 0 || length > size || offset > size - length) {
         return false;
@@ -274,7 +274,7 @@ bool MatchesAt(const TMemoryStream& stream, int64_t offset, std::string_view tex
 }
 
 int64_t FindInStream(const TMemoryStream& stream, int64_t start, std::string_view text, bool forward) {
-    const int64_t size = SizeOf(stream);
+    const int64_t size = StreamSize(stream);
     const int64_t length = static_cast<int64_t>(text.size());
     if (length == 0 || length > size) {
         return -1;
@@ -301,7 +301,7 @@ int64_t FindInStream(const TMemoryStream& stream, int64_t start, std::string_vie
 
 bool FindKey(const TMemoryStream& stream, int64_t& position, std::string_view key) {
     const uint8_t* data = BytesOf(stream);
-    const int64_t size = SizeOf(stream);
+    const int64_t size = StreamSize(stream);
     if (key.empty() || position < 0) {
         return false;
     }

@@ -32,6 +32,9 @@ struct TObjectInfo {
     friend bool operator==(const TObjectInfo&, const TObjectInfo&) = default;
 };
 
+// The size of a memory stream read through a const reference.
+int64_t StreamSize(const TMemoryStream& stream);
+
 bool IsPdfWhitespace(uint8_t c);
 bool IsPdfDelimiter(uint8_t c);
 bool IsPdfRegular(uint8_t c);
