@@ -59,6 +59,36 @@ bool TryNumberValue(std::string_view aText, double& aValue) {
     if (aText.empty()) {
         return false;
     }
+    // Most numbers of path data are short decimals: up to 15 digits and no exponent make a mantissa and a
+    // power of ten both exact in a double, so their quotient is the correctly rounded value.
+    {
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        size_t i = aText.front() == '-' ? 1 : 0;
+        uint64_t mantissa = 0;
+        int digits = 0;
+        int fraction = -1;
+        for (; i < aText.size(); ++i) {
+            const char c = aText[i];
+            if (IsDigit(c)) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+                ++digits;
+                if (fraction >= 0) {
+                    ++fraction;
+                }
+            } else if (c == '.' && fraction < 0) {
+                fraction = 0;
+            } else {
+                break;
+            }
+        }
+        if (i == aText.size() && digits > 0 && digits <= 15) {
+            const double magnitude = fraction > 0 ? static_cast<double>(mantissa) / kPowersOfTen[fraction]
+                                                  : static_cast<double>(mantissa);
+            aValue = aText.front() == '-' ? -magnitude : magnitude;
+            return true;
+        }
+    }
     const char* first = aText.data();
     const char* last = first + aText.size();
     const auto [end, error] = std::from_chars(first, last, aValue, std::chars_format::general);
