@@ -243,6 +243,15 @@ TEST(SVGConverter, ErrorsNameTheLineColumnAndAttribute) {
                  {{1, 1}});
 }
 
+TEST(SVGConverter, ASecondLoadAddsItsContoursAndLeavesTheFirstOnesAsTheyWere) {
+    TSVGConverter converter;
+    converter.LoadFromText(Svg("viewBox=\"0 0 10 10\"", "<path d=\"M1 1\"/>"), u"first.svg");
+    converter.LoadFromText(Svg("viewBox=\"0 0 50 50\"", "<path d=\"M2 2\"/>"), u"second.svg");
+    ASSERT_EQ(converter.Contours().Count(), 2);
+    ExpectPoints(*converter.Contours().Items(0), {{1, 9}});
+    ExpectPoints(*converter.Contours().Items(1), {{2, 48}});
+}
+
 TEST(SVGConverter, NamesCompareWithoutCase) {
     auto converter =
         Convert("<SVG VIEWBOX=\"0 0 10 10\"><G TRANSFORM=\"translate(1)\"><RECT WIDTH=\"2\" HEIGHT=\"2\"/>"
