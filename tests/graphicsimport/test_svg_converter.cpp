@@ -104,6 +104,7 @@ TEST(SVGConverter, TransformListsApplyLeftToRight) {
         {"matrix(1 0 0 1 3 4)", {13, 9}},
         {"scale(2,3)", {20, 15}},
         {" translate(1) , translate(1) ", {12, 5}},
+        {"translate (3)", {13, 5}},
     };
     for (const TCase& c : cases) {
         auto converter =
@@ -229,6 +230,7 @@ TEST(SVGConverter, ErrorsNameTheLineColumnAndAttribute) {
         {"<path d=\"M0 0 A1 1 0 2 0 5 5\"/>", u"attribute \"d\", character 13: '2' is no arc flag"},
         {"<path d=\"M0 0 L++1 2\"/>", u"\"+\" is not a number"},
         {"<g transform=\"scale()\"/>", u"g: attribute \"transform\", character 7: a number is missing"},
+        {"<g transform=\"scale\"/>", u"g: attribute \"transform\", character 6: a number is missing"},
         {"<polygon points=\"1,2 3\"/>", u"polygon: attribute \"points\""},
     };
     for (const TCase& c : cases) {

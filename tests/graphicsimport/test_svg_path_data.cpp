@@ -122,6 +122,10 @@ TEST(SVGPathData, ArcsBecomeQuarterTurnCubics) {
     ASSERT_EQ(packed[0].size(), 4u);
     EXPECT_NEAR(packed[0][3].X, 10, 1e-4);
     EXPECT_NEAR(packed[0][3].Y, 10, 1e-4);
+    // An arc ends exactly at its end point, so relative commands behind it do not drift.
+    const auto relative = ContoursOf("M0 0 A24 9 59 1 1 -14 14.366 l1 0");
+    EXPECT_EQ(relative[0].back().X, -13);
+    EXPECT_EQ(relative[0].back().Y, 14.366);
     // A large arc of three quarters takes three segments.
     EXPECT_EQ(ContoursOf("M10 0 A10 10 0 1 1 0 -10")[0].size(), 10u);
 }
