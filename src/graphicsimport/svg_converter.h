@@ -117,6 +117,7 @@ private:
     // Operands of the value being read (fCurrentNode, fCurrentAttribute); a missing or malformed one
     // raises ESVGImportError naming its character.
     double NumberValue(std::string_view aToken, size_t aStart) const;
+    double ReadOperand(TSVGValueCursor& aCursor);
     double ReadSingle(TSVGValueCursor& aCursor);
     TCoordinatePoint ReadCoordinate(TSVGValueCursor& aCursor);
     bool ReadFlag(TSVGValueCursor& aCursor);

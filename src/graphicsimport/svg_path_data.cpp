@@ -150,10 +150,45 @@ double TSVGConverter::NumberValue(std::string_view aToken, size_t aStart) const 
     return value;
 }
 
-double TSVGConverter::ReadSingle(TSVGValueCursor& aCursor) {
+double TSVGConverter::ReadOperand(TSVGValueCursor& aCursor) {
     SkipBlanks(aCursor);
+    // The common short decimal is read and converted in one pass; anything else goes through ReadNumber.
+    const std::string_view text = aCursor.Text;
     const size_t start = aCursor.Position;
+    size_t i = start;
+    const bool negative = i < text.size() && text[i] == '-';
+    i += negative ? 1 : 0;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            ++digits;
+            fraction += fraction >= 0 ? 1 : 0;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    const char next = i < text.size() ? text[i] : ' ';
+    if (digits > 0 && digits <= 15 && next != 'e' && next != 'E' && next != '.') {
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        aCursor.Position = i;
+        SkipBlanks(aCursor);
+        const double magnitude = fraction > 0 ? static_cast<double>(mantissa) / kPowersOfTen[fraction]
+                                              : static_cast<double>(mantissa);
+        return negative ? -magnitude : magnitude;
+    }
+    aCursor.Position = start;
     return NumberValue(ReadNumber(aCursor, true), start);
+}
+
+double TSVGConverter::ReadSingle(TSVGValueCursor& aCursor) {
+    return ReadOperand(aCursor);
 }
 
 TCoordinatePoint TSVGConverter::ReadCoordinate(TSVGValueCursor& aCursor) {
@@ -161,13 +196,9 @@ TCoordinatePoint TSVGConverter::ReadCoordinate(TSVGValueCursor& aCursor) {
         return {0, 0};
     }
     SkipBlanksAndCommas(aCursor);
-    size_t start = aCursor.Position;
-    const std::string_view x = ReadNumber(aCursor, true);
-    const double xValue = NumberValue(x, start);
+    const double xValue = ReadOperand(aCursor);
     SkipBlanksAndCommas(aCursor);
-    start = aCursor.Position;
-    const std::string_view y = ReadNumber(aCursor, true);
-    const double yValue = NumberValue(y, start);
+    const double yValue = ReadOperand(aCursor);
     SkipBlanksAndCommas(aCursor);
     return {xValue, yValue};
 }
