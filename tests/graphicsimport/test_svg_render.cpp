@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -106,6 +107,8 @@ TEST_F(SVGRender, DocumentsCoverWhatRsvgConvertCovers) {
          }},
     };
     qm::testing::RecordOracleUse();
+    double lowest = 1;
+    std::string lowestName;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::filesystem::path svg = kSvgFixtures / c.Name;
@@ -122,8 +125,15 @@ TEST_F(SVGRender, DocumentsCoverWhatRsvgConvertCovers) {
         converter.LoadFromFile(Utf8ToUtf16(svg.string()));
         ASSERT_GT(converter.Contours().Count(), 0);
         const std::vector<uint8_t> ours = OurCoverage(converter.Contours(), c.Width, c.Height, c.ToPixel);
-        EXPECT_GE(CoverageIoU(ours, theirs.Coverage), 0.99);
+        const double iou = CoverageIoU(ours, theirs.Coverage);
+        EXPECT_GE(iou, 0.99);
+        if (iou < lowest) {
+            lowest = iou;
+            lowestName = c.Name;
+        }
     }
+    std::printf("SVG documents against rsvg-convert: lowest coverage IoU %.4f (%s)\n", lowest,
+                lowestName.c_str());
 }
 
 } // namespace
