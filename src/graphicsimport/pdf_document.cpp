@@ -14,6 +14,9 @@ namespace {
 // References resolved while an object is parsed (a /Length in another object, an object stream of a
 // compressed object) nest at most this deep.
 constexpr int32_t kMaxValueDepth = 64;
+// Page trees are shallow (a few levels for thousands of pages); a deeper one is refused before the walk
+// down its first kids runs out of stack.
+constexpr size_t kMaxPageTreeDepth = 256;
 
 void AppendStream(TMemoryStream& dest, const TMemoryStream& source) {
     const int64_t count = StreamSize(source);
@@ -626,6 +629,10 @@ void TPSDocument::ProcessPages(const TObjectInfo& reference) {
 void TPSDocument::ProcessPageTreeNode(const TObjectInfo& reference, std::vector<int32_t>& ancestors,
                                       const TObjectValue* inheritedMediaBox,
                                       const TObjectValue* inheritedCropBox) {
+    if (ancestors.size() >= kMaxPageTreeDepth) {
+        throw EPDFError(Format(u"%s: the page tree is nested more than %d levels deep",
+                               {ObjectName(reference.ObjectID, reference.GenerationID), static_cast<int64_t>(kMaxPageTreeDepth)}));
+    }
     if (std::find(ancestors.begin(), ancestors.end(), reference.ObjectID) != ancestors.end()) {
         throw EPDFError(ObjectName(reference.ObjectID, reference.GenerationID) +
                         u": the page tree's Kids lead back to an ancestor");

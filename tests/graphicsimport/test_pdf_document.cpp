@@ -167,6 +167,19 @@ TEST(PdfDocument, HostileBytes) {
     EXPECT_EQ(self.ContentsStream.Size(), 0);
 }
 
+TEST(PdfDocument, DeepPageTreesAreRefused) {
+    // Pages nodes 2 .. 401, each the only kid of the one before.
+    std::vector<std::string> objects = {kCatalog};
+    for (int i = 2; i <= 401; ++i) {
+        objects.push_back("<< /Type /Pages /Count 1 /Kids [" + std::to_string(i + 1) + " 0 R] >>");
+    }
+    objects.push_back("<< /Type /Page /MediaBox [0 0 9 9] >>");
+    TMemoryStream stream;
+    WriteText(stream, PdfOf(objects));
+    TPSDocument document;
+    EXPECT_THROW(document.LoadFromStream(stream), EPDFError);
+}
+
 TEST(PdfDocument, ContentArraysAndUnsupportedFilters) {
     const std::string page = "<< /Type /Page /MediaBox [0 0 9 9] /Contents [4 0 R 5 0 R] >>";
     const std::string part = "<< /Length 19 >>\nstream\n0 0 m 1 0 l 1 1 l f\nendstream";
