@@ -631,7 +631,8 @@ void TPSDocument::ProcessPageTreeNode(const TObjectInfo& reference, std::vector<
                                       const TObjectValue* inheritedCropBox) {
     if (ancestors.size() >= kMaxPageTreeDepth) {
         throw EPDFError(Format(u"%s: the page tree is nested more than %d levels deep",
-                               {ObjectName(reference.ObjectID, reference.GenerationID), static_cast<int64_t>(kMaxPageTreeDepth)}));
+                               {ObjectName(reference.ObjectID, reference.GenerationID),
+                                static_cast<int64_t>(kMaxPageTreeDepth)}));
     }
     if (std::find(ancestors.begin(), ancestors.end(), reference.ObjectID) != ancestors.end()) {
         throw EPDFError(ObjectName(reference.ObjectID, reference.GenerationID) +

@@ -218,8 +218,8 @@ bool TDictionary::Load(const TObjectInfo& TheObjectInfo) {
     }
     TPSObject* object = Document->FindObject(TheObjectInfo);
     // Only an object of the file itself is parsed again from its own bytes.
-    if (object == nullptr || object->EntryType() != TEntryType::etInUse || Document->DocumentStream() == nullptr ||
-        DocumentStream != Document->DocumentStream()) {
+    if (object == nullptr || object->EntryType() != TEntryType::etInUse ||
+        Document->DocumentStream() == nullptr || DocumentStream != Document->DocumentStream()) {
         return false;
     }
     object->ValueRequired();
