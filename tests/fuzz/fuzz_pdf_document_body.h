@@ -3,7 +3,8 @@
 //
 // Allowed: the reader's errors (EPDFError, EReadError of a stream reaching past the end,
 // EZDecompressionError of Flate data, EConvertError of a number too long), each naming what it failed on
-// (the PDF errors their object). A finding is any other exception, or a crash or hang.
+// (the object or the part of the file, in front of the message). A finding is any other exception, one
+// that does not name its place, or a crash or hang.
 #pragma once
 
 #include "fuzz_reader_support.h"
@@ -28,16 +29,14 @@ inline std::string Judge(const uint8_t* data, size_t size) {
     try {
         document.LoadFromStream(stream);
     } catch (const Exception& e) {
-        if (FuzzIsExactly<EPDFError>(e) || FuzzIsExactly<EReadError>(e)) {
-            if (std::string_view(e.what()).find("PDF ") == std::string_view::npos) {
-                return std::string("an error without its object: ") + e.what();
-            }
-            return {};
+        if (!FuzzIsExactly<EPDFError>(e) && !FuzzIsExactly<EReadError>(e) &&
+            !FuzzIsExactly<EZDecompressionError>(e) && !FuzzIsExactly<EConvertError>(e)) {
+            return FuzzUnexpected(e);
         }
-        if (FuzzIsExactly<EZDecompressionError>(e) || FuzzIsExactly<EConvertError>(e)) {
-            return {};
+        if (!std::string_view(e.what()).starts_with("PDF ")) {
+            return std::string("an error without its place: ") + e.what();
         }
-        return FuzzUnexpected(e);
+        return {};
     }
     TOutlineContours contours;
     ConvertContentStreamToContours(document.ContentsStream, contours, false);
