@@ -14,6 +14,9 @@ namespace {
 // References resolved while an object is parsed (a /Length in another object, an object stream of a
 // compressed object) nest at most this deep.
 constexpr int32_t kMaxValueDepth = 64;
+// Page trees are shallow (a few levels for thousands of pages); a deeper one is refused before the walk
+// down its first kids runs out of stack.
+constexpr size_t kMaxPageTreeDepth = 256;
 
 void AppendStream(TMemoryStream& dest, const TMemoryStream& source) {
     const int64_t count = StreamSize(source);
@@ -51,6 +54,14 @@ int32_t DecodeParameter(const TDictionary* parms, std::string_view key, int32_t 
     return value;
 }
 
+// An error met while reading a part of the file (a number too long, Flate data that does not inflate) is
+// told with that part's name in front, once: the innermost part names it.
+void NamePdfPlace(Exception& e, const std::u16string& place) {
+    if (!e.Message().starts_with(u"PDF ")) {
+        e.SetMessage(place + u": " + e.Message());
+    }
+}
+
 struct TDepthGuard {
     int32_t& depth;
     explicit TDepthGuard(int32_t& aDepth) : depth(aDepth) { ++depth; }
@@ -80,6 +91,15 @@ void TPSObject::ValueRequired() {
     if (FObjectValue.ObjectType != TObjectType::otNotProcessed || fEntryType != TEntryType::etInUse) {
         return;
     }
+    try {
+        ParseValueAndData();
+    } catch (Exception& e) {
+        NamePdfPlace(e, ObjectName(FObjectID, FGenerationID));
+        throw;
+    }
+}
+
+void TPSObject::ParseValueAndData() {
     const TMemoryStream* stream = fDocument.fDocumentStream;
     if (stream == nullptr) {
         return;
@@ -127,6 +147,29 @@ void TPSObject::ReadStreamData() {
         std::memcpy(raw.ExtendUninitialized(length), stream.Memory() + start, static_cast<size_t>(length));
     }
 
+    bool supported = false;
+    try {
+        supported = DecodeStreamData(raw);
+    } catch (EZDecompressionError& e) {
+        e.SetMessage(u"Filter: " + e.Message());
+        throw;
+    }
+    if (!supported) {
+        FObjectValue.ObjectType = TObjectType::otNotSupported;
+        FDecodedDataStream.Clear();
+        return;
+    }
+    std::string type;
+    int32_t n = 0;
+    int32_t first = 0;
+    if (dictionary.ValueAsName("Type", type) && type == "ObjStm" && dictionary.ValueAsInteger("N", n) &&
+        dictionary.ValueAsInteger("First", first)) {
+        ParseObjectStream();
+    }
+}
+
+bool TPSObject::DecodeStreamData(const TMemoryStream& raw) {
+    TDictionary& dictionary = *FObjectValue.ValueDictionary;
     bool supported = true;
     std::string filter;
     TArrayObject* filters = nullptr;
@@ -168,18 +211,7 @@ void TPSObject::ReadStreamData() {
     } else {
         AppendStream(FDecodedDataStream, raw);
     }
-    if (!supported) {
-        FObjectValue.ObjectType = TObjectType::otNotSupported;
-        FDecodedDataStream.Clear();
-        return;
-    }
-    std::string type;
-    int32_t n = 0;
-    int32_t first = 0;
-    if (dictionary.ValueAsName("Type", type) && type == "ObjStm" && dictionary.ValueAsInteger("N", n) &&
-        dictionary.ValueAsInteger("First", first)) {
-        ParseObjectStream();
-    }
+    return supported;
 }
 
 void TPSObject::ParseObjectStream() {
@@ -329,11 +361,21 @@ void TPSDocument::LoadFromStream(TMemoryStream& TheStream) {
     }
     position = startxref + 9;
     int32_t offset = 0;
-    if (!SkipWhitespace(TheStream, position) || !ReadUnsigned(TheStream, position, offset)) {
-        return;
+    try {
+        if (!SkipWhitespace(TheStream, position) || !ReadUnsigned(TheStream, position, offset)) {
+            return;
+        }
+    } catch (Exception& e) {
+        NamePdfPlace(e, u"PDF startxref");
+        throw;
     }
-    if (!ReadCrossReferenceSections(offset)) {
-        return;
+    try {
+        if (!ReadCrossReferenceSections(offset)) {
+            return;
+        }
+    } catch (Exception& e) {
+        NamePdfPlace(e, Format(u"PDF cross-reference data at offset %d", {offset}));
+        throw;
     }
     if (FEncrypt.ObjectID < 0 && FRoot.ObjectID >= 0) {
         ProcessCatalog(FRoot);
@@ -626,6 +668,11 @@ void TPSDocument::ProcessPages(const TObjectInfo& reference) {
 void TPSDocument::ProcessPageTreeNode(const TObjectInfo& reference, std::vector<int32_t>& ancestors,
                                       const TObjectValue* inheritedMediaBox,
                                       const TObjectValue* inheritedCropBox) {
+    if (ancestors.size() >= kMaxPageTreeDepth) {
+        throw EPDFError(Format(u"%s: the page tree is nested more than %d levels deep",
+                               {ObjectName(reference.ObjectID, reference.GenerationID),
+                                static_cast<int64_t>(kMaxPageTreeDepth)}));
+    }
     if (std::find(ancestors.begin(), ancestors.end(), reference.ObjectID) != ancestors.end()) {
         throw EPDFError(ObjectName(reference.ObjectID, reference.GenerationID) +
                         u": the page tree's Kids lead back to an ancestor");
@@ -706,7 +753,7 @@ void TPSDocument::ReadPageContents(TDictionary& page) {
                 // The parts of a page's content split only between tokens: a line break keeps the last
                 // token of one part apart from the first of the next.
                 if (ContentsStream.Size() > 0) {
-                    ContentsStream.Write("\n", 1);
+                    *ContentsStream.ExtendUninitialized(1) = '\n';
                 }
                 AppendStream(ContentsStream, *data);
             }

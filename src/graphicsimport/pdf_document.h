@@ -58,7 +58,10 @@ public:
 private:
     friend class TPSDocument;
 
+    void ParseValueAndData();
     void ReadStreamData();
+    // The raw data through the stream's filters into DecodedDataStream; false for a filter not supported.
+    bool DecodeStreamData(const TMemoryStream& raw);
     void ParseObjectStream();
 
     TPSDocument& fDocument;

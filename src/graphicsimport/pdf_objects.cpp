@@ -217,7 +217,9 @@ bool TDictionary::Load(const TObjectInfo& TheObjectInfo) {
         return false;
     }
     TPSObject* object = Document->FindObject(TheObjectInfo);
-    if (object == nullptr) {
+    // Only an object of the file itself is parsed again from its own bytes.
+    if (object == nullptr || object->EntryType() != TEntryType::etInUse ||
+        Document->DocumentStream() == nullptr || DocumentStream != Document->DocumentStream()) {
         return false;
     }
     object->ValueRequired();

@@ -107,7 +107,6 @@ inline double InkOverlap(const TInkMask& a, const TInkMask& b) {
 // Runs an outside tool (a command line of quoted words) with its output in a file of the folder; a
 // failure of the running test names the command and shows what the tool said.
 inline bool RunTool(const std::string& command, const std::filesystem::path& folder) {
-    qm::testing::RecordOracleUse();
     const std::filesystem::path log = folder / "tool.log";
     const std::string line = command + " > " + qm::testing::ShellQuotedOracleWord(log.string()) + " 2>&1";
     const int rc = std::system(line.c_str());

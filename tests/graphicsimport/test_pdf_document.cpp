@@ -82,6 +82,16 @@ TEST(PdfDocument, FixturesGiveTheFirstPage) {
     }
 }
 
+TEST(PdfDocument, ContentPartsAreJoinedBetweenTokens) {
+    // The first part ends in "Q" without a line break, the second begins with "10 0 m".
+    TPSDocument document;
+    document.LoadFromFile(Utf8ToUtf16((kFixtures / "simple.pdf").string()));
+    TOutlineContours contours;
+    ConvertContentStreamToContours(document.ContentsStream, contours, false);
+    ASSERT_EQ(contours.Count(), 5);
+    EXPECT_EQ(contours.Items(4)->Items(0)->Coordinate, (TCoordinatePoint{10, 0}));
+}
+
 TEST(PdfDocument, PageTreeLoopMakesTheDocumentUnreadable) {
     TPSDocument document;
     try {
@@ -134,6 +144,9 @@ TEST(PdfDocument, HostileBytes) {
         {"startxref past the end", "%PDF-1.4\nstartxref\n999999\n%%EOF"},
         {"table cut short", "%PDF-1.4\nxref\n0 5\n0000000000 65535 f \nstartxref\n9\n%%EOF"},
         {"catalog of the wrong type", PdfOf({"<< /Type /Pages >>"})},
+        {"encryption dictionary in the trailer",
+         PdfOf({kCatalog, kPages, "<< /Type /Page /MediaBox [0 0 9 9] >>"},
+               "/Encrypt << /Filter /Standard >>")},
         {"zero-width xref stream",
          "%PDF-1.5\n1 0 obj\n<< /Type /XRef /W [0 0 0] /Length 4 >>\nstream\nabcd\nendstream\nendobj\n"
          "startxref\n9\n%%EOF"},
@@ -157,6 +170,34 @@ TEST(PdfDocument, HostileBytes) {
         EXPECT_EQ(std::string(e.what()),
                   "PDF object 4 0: the stream's Length (500) reaches past the end of the data");
     }
+    // Errors name the object (and the key) they were met in.
+    struct TError {
+        const char* What;
+        std::string Bytes;
+        std::string Message;
+    };
+    const TError errors[] = {
+        {"Flate data that does not inflate",
+         PdfOf({kCatalog, kPages, "<< /Type /Page /MediaBox [0 0 9 9] /Contents 4 0 R >>",
+                "<< /Length 3 /Filter /FlateDecode >>\nstream\nabc\nendstream"}),
+         "PDF object 4 0: Filter: Decompression failed: incorrect header check"},
+        {"a number too long", PdfOf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 99999999999 >>"}),
+         "PDF object 2 0: '99999999999' is not a valid integer value"},
+        {"an offset too long",
+         "%PDF-1.4\nxref\n0 1\n99999999999 00000 n \ntrailer\n<< >>\nstartxref\n9\n%%EOF",
+         "PDF cross-reference data at offset 9: '99999999999' is not a valid integer value"},
+    };
+    for (const TError& c : errors) {
+        TMemoryStream stream;
+        WriteText(stream, c.Bytes);
+        TPSDocument failing;
+        try {
+            failing.LoadFromStream(stream);
+            ADD_FAILURE() << c.What << ": no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message) << c.What;
+        }
+    }
     // A /Length that refers to the stream itself resolves to nothing: the data stay unread.
     TMemoryStream selfLength;
     WriteText(selfLength, PdfOf({kCatalog, kPages, "<< /Type /Page /MediaBox [0 0 9 9] /Contents 4 0 R >>",
@@ -165,6 +206,19 @@ TEST(PdfDocument, HostileBytes) {
     self.LoadFromStream(selfLength);
     EXPECT_TRUE(self.TheBoundingBoxValid);
     EXPECT_EQ(self.ContentsStream.Size(), 0);
+}
+
+TEST(PdfDocument, DeepPageTreesAreRefused) {
+    // Pages nodes 2 .. 401, each the only kid of the one before.
+    std::vector<std::string> objects = {kCatalog};
+    for (int i = 2; i <= 401; ++i) {
+        objects.push_back("<< /Type /Pages /Count 1 /Kids [" + std::to_string(i + 1) + " 0 R] >>");
+    }
+    objects.push_back("<< /Type /Page /MediaBox [0 0 9 9] >>");
+    TMemoryStream stream;
+    WriteText(stream, PdfOf(objects));
+    TPSDocument document;
+    EXPECT_THROW(document.LoadFromStream(stream), EPDFError);
 }
 
 TEST(PdfDocument, ContentArraysAndUnsupportedFilters) {

@@ -77,9 +77,10 @@ class Pdf:
     def end(self, startxref):
         self.data += b"startxref\n%d\n%%%%EOF\n" % startxref
 
-    def xref_stream(self, num, rows, extra=b"", index=None, widths=(1, 2, 1), row_filters=None):
+    def xref_stream(self, num, rows, extra=b"", index=None, widths=(1, 2, 1), row_filters=None, as_arrays=False):
         """rows: [(type, f2, f3)] in object order; written with PNG predictor rows, each row filtered by the
-        filter of row_filters (cycled; default Up)."""
+        filter of row_filters (cycled; default Up). as_arrays writes /Filter and /DecodeParms as arrays of
+        one element."""
         at = len(self.data)
         self.offsets[num] = at
         columns = sum(widths)
@@ -101,7 +102,11 @@ class Pdf:
         entries = b"/Type /XRef /W [%d %d %d] /Size %d" % (widths + (num + 1,))
         if index is not None:
             entries += b" /Index [" + b" ".join(b"%d" % v for v in index) + b"]"
-        entries += b" /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns %d >> " % columns + extra
+        parms = b"<< /Predictor 12 /Columns %d >>" % columns
+        if as_arrays:
+            entries += b" /Filter [/FlateDecode] /DecodeParms [" + parms + b"] " + extra
+        else:
+            entries += b" /Filter /FlateDecode /DecodeParms " + parms + b" " + extra
         self.data += (
             b"%d 0 obj\n<< " % num + entries + b" /Length %d >>\nstream\n" % len(data) + data + b"\nendstream\nendobj\n"
         )
@@ -191,7 +196,7 @@ def xref_stream_index():
 
 def xref_stream_prev():
     """Two cross-reference streams: the update (newest) replaces the content stream 4 and points back
-    with /Prev."""
+    with /Prev; its filter and decoding parameters are arrays."""
     pdf = Pdf(b"1.5")
     pdf.obj(1, CATALOG)
     pdf.obj(2, PAGES)
@@ -203,7 +208,8 @@ def xref_stream_prev():
     pdf.end(first)
     pdf.stream(4, b"", SHAPES, compress=True)
     second = len(pdf.data)
-    pdf.xref_stream(6, [(1, pdf.offsets[4], 0), (1, second, 0)], b"/Root 1 0 R /Prev %d" % first, index=(4, 1, 6, 1))
+    pdf.xref_stream(6, [(1, pdf.offsets[4], 0), (1, second, 0)], b"/Root 1 0 R /Prev %d" % first, index=(4, 1, 6, 1),
+                    as_arrays=True)
     pdf.end(second)
     return pdf.data
 
