@@ -5,6 +5,7 @@
 #include "geometry/outline_contours_list.h"
 #include "graphicsimport/svg_converter.h"
 #include "platform/xml_dom.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,17 @@ TEST(SVGConverter, ASecondLoadAddsItsContoursAndLeavesTheFirstOnesAsTheyWere) {
     ASSERT_EQ(converter.Contours().Count(), 2);
     ExpectPoints(*converter.Contours().Items(0), {{1, 9}});
     ExpectPoints(*converter.Contours().Items(1), {{2, 48}});
+}
+
+TEST(SVGConverter, StreamsLoadWithAByteOrderMarkAndBlanksAround) {
+    const std::string text = "\xEF\xBB\xBF \n  " + Svg("height=\"20\"", "<path d=\"M1 1\"/>") + "\n\n";
+    TMemoryStream stream;
+    stream.Write(text.data(), static_cast<int64_t>(text.size()));
+    stream.SetPosition(0);
+    TSVGConverter converter;
+    converter.LoadFromStream(stream, u"clipboard");
+    ASSERT_EQ(converter.Contours().Count(), 1);
+    ExpectPoints(*converter.Contours().Items(0), {{1, 9}});
 }
 
 TEST(SVGConverter, NamesCompareWithoutCase) {
