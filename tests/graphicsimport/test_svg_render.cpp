@@ -10,8 +10,8 @@
 #include "platform/raster_canvas.h"
 #include "rtl/strings.h"
 
+#include "contour_mask.h"
 #include "support/png_image.h"
-#include "support/python_oracle.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -106,16 +106,15 @@ TEST_F(SVGRender, DocumentsCoverWhatRsvgConvertCovers) {
              return TPointF{float(x - 50), float(160 - y)};
          }},
     };
-    qm::testing::RecordOracleUse();
     double lowest = 1;
     std::string lowestName;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::filesystem::path svg = kSvgFixtures / c.Name;
         const std::filesystem::path png = fRoot / (std::string(c.Name) + ".png");
-        const std::string command = "rsvg-convert " + qm::testing::ShellQuotedOracleWord(svg.string()) +
-                                    " -o " + qm::testing::ShellQuotedOracleWord(png.string());
-        ASSERT_EQ(std::system(command.c_str()), 0) << command << " (is librsvg2-bin installed?)";
+        ASSERT_TRUE(graphicsimport_test::RunTool("rsvg-convert " + graphicsimport_test::Quoted(svg) + " -o " +
+                                                     graphicsimport_test::Quoted(png),
+                                                 fRoot));
         const qm::testing::TPngCoverage theirs = qm::testing::ReadPngCoverage(png);
         ASSERT_TRUE(theirs.Failure.empty()) << theirs.Failure;
         ASSERT_EQ(theirs.Width, c.Width);
