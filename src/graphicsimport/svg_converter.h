@@ -47,8 +47,8 @@ class TTransformationMatrixList : public TObjectList<TTransformationMatrix> {};
 
 class TSVGConverter {
 public:
-    // Elements are processed this many levels below the document element at most, so that a chain of
-    // references leading back to itself ends.
+    // An element is processed while at most this many elements (references expanded) enclose it below
+    // the document element, 17 levels in all, so that a chain of references leading back to itself ends.
     static constexpr int32_t kMaxElementDepth = 16;
     // A document that expands (through references) to more elements than this is refused.
     static constexpr int64_t kMaxExpandedElements = 1000000;
