@@ -26,6 +26,8 @@ packages=(
     python3-ufolib2 python3-defcon python3-ufo2ft fontmake
     # the .glyphs judges
     python3-glyphslib python3-openstep-plist
+    # the graphics import judges: SVG, PDF and EPS renderers and converters, and a bitmap tracer
+    librsvg2-bin ghostscript poppler-utils potrace
 )
 
 missing=()

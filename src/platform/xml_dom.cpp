@@ -333,6 +333,29 @@ std::u16string TXmlNode::AttributeValue(int32_t index) const {
     return attribute ? Utf8ToUtf16(attribute.value()) : std::u16string();
 }
 
+TXmlAttribute TXmlNode::FirstAttribute() const {
+    if (!IsElement()) {
+        return TXmlAttribute();
+    }
+    return TXmlAttribute(NodeOf(fNode).first_attribute().internal_object());
+}
+
+std::string_view TXmlAttribute::NameUtf8() const {
+    return fAttribute == nullptr ? std::string_view()
+                                 : std::string_view(pugi::xml_attribute(fAttribute).name());
+}
+
+const char* TXmlAttribute::ValueUtf8() const {
+    return fAttribute == nullptr ? "" : pugi::xml_attribute(fAttribute).value();
+}
+
+TXmlAttribute TXmlAttribute::Next() const {
+    if (fAttribute == nullptr) {
+        return TXmlAttribute();
+    }
+    return TXmlAttribute(pugi::xml_attribute(fAttribute).next_attribute().internal_object());
+}
+
 bool TXmlNode::HasAttribute(std::string_view name) const {
     return AttributeUtf8(name) != nullptr;
 }

@@ -21,6 +21,7 @@
 
 namespace pugi {
 struct xml_node_struct;
+struct xml_attribute_struct;
 } // namespace pugi
 
 namespace qm {
@@ -29,6 +30,24 @@ namespace qm {
 QM_DECLARE_EXCEPTION(EXmlDocumentError, Exception)
 
 class TXmlDocument;
+
+// An attribute of an element, a small handle like a node; the attributes of an element are walked in
+// document order from TXmlNode::FirstAttribute.
+class TXmlAttribute {
+public:
+    TXmlAttribute() = default;
+
+    explicit operator bool() const { return fAttribute != nullptr; }
+    std::string_view NameUtf8() const;
+    // Never nullptr ("" for no attribute).
+    const char* ValueUtf8() const;
+    TXmlAttribute Next() const;
+
+private:
+    friend class TXmlNode;
+    explicit TXmlAttribute(pugi::xml_attribute_struct* attribute) : fAttribute(attribute) {}
+    pugi::xml_attribute_struct* fAttribute = nullptr;
+};
 
 // A node of a loaded document: an element or a text node (text or CDATA). A default node is no node;
 // every query on it answers empty. Nodes are small handles, valid while their document lives.
@@ -62,6 +81,8 @@ public:
     // The first child element of that name; no node when there is none.
     TXmlNode ChildByName(std::string_view name) const;
 
+    // The element's first attribute; none for a text node or an element without attributes.
+    TXmlAttribute FirstAttribute() const;
     bool HasAttribute(std::string_view name) const;
     // The attribute's value; empty when absent.
     std::u16string Attribute(std::string_view name) const;

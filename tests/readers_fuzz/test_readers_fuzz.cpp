@@ -7,8 +7,10 @@
 #include "fuzz/fuzz_cmap_table_body.h"
 #include "fuzz/fuzz_colour_tables_body.h"
 #include "fuzz/fuzz_composite_data_body.h"
+#include "fuzz/fuzz_content_stream_body.h"
 #include "fuzz/fuzz_context_lookups_body.h"
 #include "fuzz/fuzz_designspace_body.h"
+#include "fuzz/fuzz_eps_document_body.h"
 #include "fuzz/fuzz_fea_compile_body.h"
 #include "fuzz/fuzz_fea_tokenizer_body.h"
 #include "fuzz/fuzz_feature_set_streams_body.h"
@@ -37,6 +39,7 @@
 #include "fuzz/fuzz_otlfd_compile_body.h"
 #include "fuzz/fuzz_otlfd_tokenizer_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
+#include "fuzz/fuzz_pdf_document_body.h"
 #include "fuzz/fuzz_project_container_body.h"
 #include "fuzz/fuzz_project_file_body.h"
 #include "fuzz/fuzz_project_settings_body.h"
@@ -48,6 +51,7 @@
 #include "fuzz/fuzz_sfnt_import_body.h"
 #include "fuzz/fuzz_small_tables_body.h"
 #include "fuzz/fuzz_stream_reads_body.h"
+#include "fuzz/fuzz_svg_converter_body.h"
 #include "fuzz/fuzz_ufo_plist_body.h"
 #include "fuzz/fuzz_undo_snapshots_body.h"
 #include "fuzz/fuzz_variation_import_body.h"
@@ -134,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"glif", qm::fuzz::FuzzGlifInput, 4096},
                       TFuzzTarget{"designspace", qm::fuzz::FuzzDesignspaceInput, 4096},
                       TFuzzTarget{"composite_data", qm::fuzz::FuzzCompositeDataInput, 4096},
-                      TFuzzTarget{"glyphs", qm::fuzz::FuzzGlyphsInput, 4096}),
+                      TFuzzTarget{"glyphs", qm::fuzz::FuzzGlyphsInput, 4096},
+                      TFuzzTarget{"svg_converter", qm::fuzz::FuzzSVGConverterInput, 4096},
+                      TFuzzTarget{"content_stream", qm::fuzz::FuzzContentStreamInput, 4096},
+                      TFuzzTarget{"pdf_document", qm::fuzz::FuzzPdfDocumentInput, 8192},
+                      TFuzzTarget{"eps_document", qm::fuzz::FuzzEpsDocumentInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
