@@ -21,9 +21,15 @@ namespace {
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kNotoCJKCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
-std::set<std::string> FcListFiles() {
+// The files fc-list names; with sfntOnly, those of TrueType and CFF outlines alone (the formats the font
+// reader reads: the Type 1 files some packages install, Ghostscript's fonts among them, hold no font it
+// reads).
+std::set<std::string> FcListFiles(bool sfntOnly = false) {
     std::set<std::string> files;
-    FILE* pipe = ::popen("fc-list --format '%{file}\\n'", "r");
+    FILE* pipe = ::popen(sfntOnly ? "fc-list ':fontformat=TrueType' --format '%{file}\\n'; "
+                                    "fc-list ':fontformat=CFF' --format '%{file}\\n'"
+                                  : "fc-list --format '%{file}\\n'",
+                         "r");
     if (pipe == nullptr) {
         ADD_FAILURE() << "fc-list cannot be started";
         return files;
@@ -166,6 +172,7 @@ TEST_F(InstalledFontsFileTest, ACollectionFillsTheListAndASecondOneRefreshesItIn
     EXPECT_TRUE(changedAtFirstProgress) << "a file still installed stays until the collection ends";
 
     const std::set<std::string> installed = FcListFiles();
+    const std::set<std::string> installedSfnt = FcListFiles(true);
     EXPECT_EQ(fonts.NumberOfFilesFound(), static_cast<int32_t>(installed.size()));
     EXPECT_EQ(fonts.NumberOfFilesProcessed(), fonts.NumberOfFilesFound());
     std::set<std::string> filesWithFonts;
@@ -182,7 +189,7 @@ TEST_F(InstalledFontsFileTest, ACollectionFillsTheListAndASecondOneRefreshesItIn
         }
         cjkMembers += item.FileName == Utf8ToUtf16(kNotoCJKCollection) ? 1 : 0;
     }
-    EXPECT_EQ(filesWithFonts, installed);
+    EXPECT_EQ(filesWithFonts, installedSfnt);
     ASSERT_NE(dejaVu, nullptr);
     EXPECT_EQ(dejaVu->FontFamilyName, u"DejaVu Sans");
     EXPECT_EQ(dejaVu->CollectionIndex, -1);
