@@ -2,6 +2,7 @@
 
 #include "graphicsimport/pdf_lexical.h"
 #include "graphicsimport/pdf_objects.h"
+#include "rtl/exceptions.h"
 
 #include <cstring>
 
@@ -62,8 +63,13 @@ void TEPSDocument::Load(const TMemoryStream& TheStream, bool followCompressedDat
         for (; read < 4; ++read) {
             SkipWhitespace(TheStream, position);
             TNumberObject number;
-            if (!ReadNumberObject(TheStream, position, number)) {
-                break;
+            try {
+                if (!ReadNumberObject(TheStream, position, number)) {
+                    break;
+                }
+            } catch (EConvertError& e) {
+                e.SetMessage(u"EPS %%BoundingBox: " + e.Message());
+                throw;
             }
             values[read] = NumberToDouble(number);
         }

@@ -6,8 +6,8 @@
 // level only: a marker inside the inflated data is not followed.
 //
 // Data without "%!PS-Adobe-" leaves the document empty and invalid; a missing or incomplete
-// "%%BoundingBox:" comment leaves the box invalid. Compressed data that does not inflate raises
-// EZDecompressionError.
+// "%%BoundingBox:" comment leaves the box invalid; a number of it too long for 32 bits raises EConvertError
+// naming the comment. Compressed data that does not inflate raises EZDecompressionError.
 
 #include "rtl/streams.h"
 

@@ -210,6 +210,15 @@ TEST(EpsDocument, CompressedIllustratorDataInflatesOneLevel) {
     ConvertContentStreamToContours(second.ContentsStream, contours, false);
     EXPECT_EQ(contours.Count(), 1);
 
+    TMemoryStream longNumber;
+    WriteText(longNumber, "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 99999999999 1\n");
+    try {
+        second.LoadFromStream(longNumber);
+        ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "EPS %%BoundingBox: '99999999999' is not a valid integer value");
+    }
+
     TMemoryStream corrupt;
     WriteText(corrupt, "%!PS-Adobe-3.0\n%AI12_CompressedDatanot deflate data");
     EXPECT_THROW(second.LoadFromStream(corrupt), EZDecompressionError);

@@ -266,6 +266,21 @@ TEST(PdfDocument, DocumentsAreReadSideBySide) {
     EXPECT_EQ(length, 7);
     EXPECT_EQ(a.ContentsStream.Size(), 19);
     EXPECT_EQ(b.ContentsStream.Size(), 7);
+
+    // A dictionary loads an object of its document by number; every object parses on request.
+    TDictionary page(first, &a);
+    ASSERT_TRUE(page.Load({3, 0}));
+    std::string type;
+    EXPECT_TRUE(page.ValueAsName("Type", type));
+    EXPECT_EQ(type, "Page");
+    EXPECT_FALSE(page.Load({9, 0}));
+    a.ProcessAllObjects();
+    for (int32_t i = 0; i < a.Count(); ++i) {
+        TPSObject& object = *a.Get(i);
+        EXPECT_EQ(object.EntryType() == TEntryType::etInUse,
+                  object.ObjectValue().ObjectType != TObjectType::otNotProcessed)
+            << object.ObjectID();
+    }
 }
 
 class PdfJudges : public testing::TTempFolderTest {};
