@@ -37,6 +37,10 @@ public:
         }
     }
 
+    // The cells row by row, Columns() values each: for passes over the whole grid.
+    int32_t* Cells() { return fMatrix.data(); }
+    const int32_t* Cells() const { return fMatrix.data(); }
+
     bool AllowOneBorderAroundActualArray() const { return fAllowOneBorderAroundActualArray; }
     void SetAllowOneBorderAroundActualArray(bool value) { fAllowOneBorderAroundActualArray = value; }
     bool AllowOutOfBoundingBox() const { return fAllowOutOfBoundingBox; }

@@ -193,7 +193,7 @@ public:
             result.Valid = true;
             return result;
         }
-        if (Modulo(a, fN) == stop) {
+        if (Modulo(a, fN) == stop || FarFromBox(a, b)) {
             return result;
         }
         double step = (static_cast<double>(Modulo(b - a, fN)) + 1) / 2;
@@ -222,6 +222,32 @@ public:
     }
 
 private:
+    // Some walked point lies farther from the box spanned by the ends than the largest deviation a valid
+    // fit allows: every curve the search can try lies in that box (its control point is clamped into
+    // it), so no fit of the segment is valid. (A small margin covers the rounding of the sampled curve.)
+    bool FarFromBox(int64_t a, int64_t b) const {
+        const TCoordinatePoint p0 = Point(a);
+        const TCoordinatePoint p2 = Point(b);
+        const double left = std::min(p0.X, p2.X);
+        const double right = std::max(p0.X, p2.X);
+        const double bottom = std::min(p0.Y, p2.Y);
+        const double top = std::max(p0.Y, p2.Y);
+        const double limit = fMaxDeviation + 1e-9;
+        const int64_t stop = Modulo(b, fN);
+        int64_t j = Modulo(a + 1, fN);
+        do {
+            const double x = fContour.fX[static_cast<size_t>(j)];
+            const double y = fContour.fY[static_cast<size_t>(j)];
+            const double dx = x < left ? left - x : x > right ? x - right : 0;
+            const double dy = y < bottom ? bottom - y : y > top ? y - top : 0;
+            if (dx * dx + dy * dy > limit) {
+                return true;
+            }
+            j = j + 1 == fN ? 0 : j + 1;
+        } while (j != stop);
+        return false;
+    }
+
     // The weighted mean squared distance of the walked points from the quadratic (P0, C, P2). The sum of
     // the distances only grows, so a candidate stops as soon as its error can no longer fall below
     // aLimit (its Error is then infinite).
@@ -243,6 +269,12 @@ private:
         const double steps = std::min(5 * length + 101, 1000.0);
         const double du = 1 / steps;
 
+        // B(u) - T = A u^2 + Bv u + (P0 - T) for the curve's point B(u) and a target T.
+        const double ax = p0.X - 2 * c.X + p2.X;
+        const double ay = p0.Y - 2 * c.Y + p2.Y;
+        const double bx = 2 * (c.X - p0.X);
+        const double by = 2 * (c.Y - p0.Y);
+
         double u = 0;
         double sum = 0;
         double maxD = -1;
@@ -251,32 +283,47 @@ private:
         int64_t j = Modulo(start + 1, fN);
         do {
             const TCoordinatePoint target = Point(j);
-            // The nearest point of the curve, searched from the previous point's parameter on.
+            const double dx = p0.X - target.X;
+            const double dy = p0.Y - target.Y;
+            auto squaredDistance = [&](double aU) {
+                const double ex = (ax * aU + bx) * aU + dx;
+                const double ey = (ay * aU + by) * aU + dy;
+                return ex * ex + ey * ey;
+            };
+            // The nearest point of the curve: the samples u, u + du, ... up to 1 are taken while they
+            // come nearer, from the previous point's parameter on. Blocks of samples are computed at
+            // once and then read in order.
+            constexpr int kBlock = 8;
             double bestDistance = 9999999;
             double bestU = -1;
             bool sampled = false;
-            while (u <= 1) {
-                sampled = true;
-                const double v = 1 - u;
-                const double bx = v * v * p0.X + 2 * u * v * c.X + u * u * p2.X;
-                const double by = v * v * p0.Y + 2 * u * v * c.Y + u * u * p2.Y;
-                const double distance = (target.X - bx) * (target.X - bx) + (target.Y - by) * (target.Y - by);
-                if (distance < bestDistance) {
-                    bestDistance = distance;
-                    bestU = u;
-                } else {
+            bool improved = false;
+            const double u0 = u;
+            for (int64_t first = 0;; first += kBlock) {
+                double us[kBlock];
+                double distances[kBlock];
+                for (int k = 0; k < kBlock; ++k) {
+                    us[k] = u0 + static_cast<double>(first + k) * du;
+                    distances[k] = squaredDistance(us[k]);
+                }
+                int k = 0;
+                while (k < kBlock && us[k] <= 1 && distances[k] < bestDistance) {
+                    sampled = true;
+                    improved = true;
+                    bestDistance = distances[k];
+                    bestU = us[k];
+                    ++k;
+                }
+                if (k < kBlock) {
+                    sampled = sampled || us[k] <= 1;
                     break;
                 }
-                u = u + du;
             }
             if (!sampled) {
                 throw EBitmapToContoursError(u"The nearest point of a curve was not found");
             }
             u = bestU;
-            const double w = 1 - u;
-            const double qx = w * w * p0.X + 2 * u * w * c.X + u * u * p2.X;
-            const double qy = w * w * p0.Y + 2 * u * w * c.Y + u * u * p2.Y;
-            double distance = (target.X - qx) * (target.X - qx) + (target.Y - qy) * (target.Y - qy);
+            double distance = improved ? bestDistance : squaredDistance(bestU);
             if (distance < 0.1) {
                 run = 0;
             } else {
@@ -385,6 +432,16 @@ bool TBitmapToContours::StopRequested() const {
     return Terminated() || Aborted();
 }
 
+size_t TBitmapToContours::CellIndex(int32_t x, int32_t y) const {
+    return static_cast<size_t>(x + 1) * static_cast<size_t>(fSourceHeight + 2) + static_cast<size_t>(y + 1);
+}
+
+std::unique_ptr<TDynamicIntegerArray> TBitmapToContours::NewGrid() const {
+    auto grid = std::make_unique<TDynamicIntegerArray>(fSourceWidth + 2, fSourceHeight + 2, 0);
+    grid->SetAllowOutOfBoundingBox(true);
+    return grid;
+}
+
 void TBitmapToContours::PrepareGrid() {
     TheDynamicIntegerArray.reset();
     const TCanvasBitmap& input = *FConversionBitmapOrg;
@@ -395,8 +452,7 @@ void TBitmapToContours::PrepareGrid() {
     }
     TCanvasBitmap scaled;
     ScaleBitmapSmooth(input, scaled, fSourceWidth, fSourceHeight);
-    TheDynamicIntegerArray = std::make_unique<TDynamicIntegerArray>(fSourceWidth, fSourceHeight, 0);
-    TheDynamicIntegerArray->SetAllowOutOfBoundingBox(true);
+    TheDynamicIntegerArray = NewGrid();
     LoadGreyLevels(scaled);
 }
 
@@ -418,38 +474,44 @@ void TBitmapToContours::ExecuteWithoutMultiThreadingEx() {
 }
 
 void TBitmapToContours::LoadGreyLevels(const TCanvasBitmap& aScaled) {
-    TDynamicIntegerArray& grid = *TheDynamicIntegerArray;
+    int32_t* cells = TheDynamicIntegerArray->Cells();
+    // Pictures hold long runs of one colour: each new pixel value is converted once.
+    TBitmapPixel last = 0;
+    int32_t lastValue = -1;
     for (int32_t y = 0; y < fSourceHeight; ++y) {
         const TBitmapPixel* row = aScaled.ScanLine(y);
         for (int32_t x = 0; x < fSourceWidth; ++x) {
-            const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(row[x]));
-            grid.SetValue(x, y, FInvertBitmap ? 255 - grey : grey);
+            if (row[x] != last || lastValue < 0) {
+                last = row[x];
+                const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(last));
+                lastValue = FInvertBitmap ? 255 - grey : grey;
+            }
+            cells[CellIndex(x, y)] = lastValue;
+        }
+    }
+}
+
+template <class TFunction> void TBitmapToContours::ForEachCell(TFunction aFunction) {
+    int32_t* cells = TheDynamicIntegerArray->Cells();
+    for (int32_t x = 0; x < fSourceWidth; ++x) {
+        int32_t* column = cells + CellIndex(x, 0);
+        for (int32_t y = 0; y < fSourceHeight; ++y) {
+            column[y] = aFunction(column[y]);
         }
     }
 }
 
 void TBitmapToContours::ApplyThreshold() {
-    TDynamicIntegerArray& grid = *TheDynamicIntegerArray;
     const int32_t threshold = FInvertBitmap ? 255 - FThreshold : FThreshold;
-    for (int32_t x = 0; x < fSourceWidth; ++x) {
-        for (int32_t y = 0; y < fSourceHeight; ++y) {
-            grid.SetValue(x, y, grid.GetValue(x, y) > threshold ? 255 : 0);
-        }
-    }
+    ForEachCell([threshold](int32_t aValue) { return aValue > threshold ? 255 : 0; });
 }
 
 void TBitmapToContours::ThresholdAndSmooth() {
     ApplyThreshold();
     switch (FSmoothFilter) {
-    case 0: {
-        TDynamicIntegerArray& grid = *TheDynamicIntegerArray;
-        for (int32_t x = 0; x < fSourceWidth; ++x) {
-            for (int32_t y = 0; y < fSourceHeight; ++y) {
-                grid.SetValue(x, y, grid.GetValue(x, y) != 255 ? 1 : 0);
-            }
-        }
+    case 0:
+        ForEachCell([](int32_t aValue) { return aValue != 255 ? 1 : 0; });
         break;
-    }
     case 1:
         SmoothGrid(1, kSmoothKernel1);
         break;
@@ -468,30 +530,29 @@ void TBitmapToContours::SmoothGrid(int32_t aRadius, const int32_t (&aKernel)[5][
             total += aKernel[dy + 2][dx + 2];
         }
     }
-    TDynamicIntegerArray& source = *TheDynamicIntegerArray;
+    const int32_t* source = TheDynamicIntegerArray->Cells();
     // Outside the image counts as white.
-    source.SetOutOfBoundingValue(255);
-    auto smoothed = std::make_unique<TDynamicIntegerArray>(fSourceWidth, fSourceHeight, 0);
-    smoothed->SetOutOfBoundingValue(source.OutOfBoundingValue());
-    smoothed->SetAllowOutOfBoundingBox(source.AllowOutOfBoundingBox());
-    smoothed->SetAllowOneBorderAroundActualArray(source.AllowOneBorderAroundActualArray());
+    auto at = [&](int32_t x, int32_t y) {
+        return x < 0 || x >= fSourceWidth || y < 0 || y >= fSourceHeight ? 255 : source[CellIndex(x, y)];
+    };
+    std::unique_ptr<TDynamicIntegerArray> smoothed = NewGrid();
+    int32_t* target = smoothed->Cells();
     for (int32_t x = 0; x < fSourceWidth; ++x) {
         for (int32_t y = 0; y < fSourceHeight; ++y) {
-            int32_t s = 0;
+            int32_t sum = 0;
             for (int32_t dy = -aRadius; dy <= aRadius; ++dy) {
                 for (int32_t dx = -aRadius; dx <= aRadius; ++dx) {
-                    s += aKernel[dy + 2][dx + 2] * source.GetValue(x + dx, y + dy);
+                    sum += aKernel[dy + 2][dx + 2] * at(x + dx, y + dy);
                 }
             }
-            smoothed->SetValue(x, y, s / total < 95 ? 1 : 0);
+            target[CellIndex(x, y)] = sum / total < 95 ? 1 : 0;
         }
     }
     TheDynamicIntegerArray = std::move(smoothed);
-    TheDynamicIntegerArray->SetOutOfBoundingValue(0);
 }
 
 void TBitmapToContours::ErodeDilate(int32_t aAmount) {
-    TDynamicIntegerArray& grid = *TheDynamicIntegerArray;
+    int32_t* cells = TheDynamicIntegerArray->Cells();
     const bool growing = aAmount > 0;
     const int64_t passes = std::abs(static_cast<int64_t>(aAmount));
     for (int64_t pass = 0; pass < passes; ++pass) {
@@ -499,55 +560,45 @@ void TBitmapToContours::ErodeDilate(int32_t aAmount) {
         // neither grows nor eats the ink.
         for (int32_t x = 0; x < fSourceWidth; ++x) {
             for (int32_t y = 0; y < fSourceHeight; ++y) {
-                if (((grid.GetValue(x, y) & 1) != 0) != growing) {
+                if (((cells[CellIndex(x, y)] & 1) != 0) != growing) {
                     continue;
                 }
-                for (int32_t dx = -1; dx <= 1; ++dx) {
-                    for (int32_t dy = -1; dy <= 1; ++dy) {
-                        const int32_t nx = x + dx;
-                        const int32_t ny = y + dy;
-                        if ((dx != 0 || dy != 0) && nx >= 0 && nx < fSourceWidth && ny >= 0 &&
-                            ny < fSourceHeight) {
-                            grid.SetValue(nx, ny, grid.GetValue(nx, ny) | 2);
+                for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, fSourceWidth - 1); ++nx) {
+                    for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, fSourceHeight - 1); ++ny) {
+                        if (nx != x || ny != y) {
+                            cells[CellIndex(nx, ny)] |= 2;
                         }
                     }
                 }
             }
         }
-        for (int32_t x = 0; x < fSourceWidth; ++x) {
-            for (int32_t y = 0; y < fSourceHeight; ++y) {
-                const int32_t value = grid.GetValue(x, y);
-                if (growing) {
-                    if (value >= 2) {
-                        grid.SetValue(x, y, 1);
-                    }
-                } else {
-                    grid.SetValue(x, y, value >= 2 ? 0 : 1);
-                }
-            }
+        if (growing) {
+            ForEachCell([](int32_t aValue) { return aValue >= 2 ? 1 : aValue; });
+        } else {
+            ForEachCell([](int32_t aValue) { return aValue >= 2 ? 0 : 1; });
         }
     }
 }
 
 void TBitmapToContours::MarkCorners() {
-    const TDynamicIntegerArray& grid = *TheDynamicIntegerArray;
-    auto corners = std::make_unique<TDynamicIntegerArray>(fSourceWidth, fSourceHeight, 0);
-    corners->SetAllowOutOfBoundingBox(true);
+    // In place: a cell's code is positive exactly where its value was, so every neighbour still reads
+    // as ink or background as it did before the pass. The border cells read as background.
+    int32_t* cells = TheDynamicIntegerArray->Cells();
+    const ptrdiff_t stride = fSourceHeight + 2;
     for (int32_t x = 0; x < fSourceWidth; ++x) {
-        for (int32_t y = 0; y < fSourceHeight; ++y) {
-            const int32_t value = grid.GetValue(x, y);
-            if (value <= 0) {
-                corners->SetValue(x, y, value);
+        int32_t* cell = cells + CellIndex(x, 0);
+        for (int32_t y = 0; y < fSourceHeight; ++y, ++cell) {
+            if (*cell <= 0) {
                 continue;
             }
-            const bool left = grid.GetValue(x - 1, y) <= 0;
-            const bool upperLeft = grid.GetValue(x - 1, y - 1) <= 0;
-            const bool upper = grid.GetValue(x, y - 1) <= 0;
-            const bool upperRight = grid.GetValue(x + 1, y - 1) <= 0;
-            const bool right = grid.GetValue(x + 1, y) <= 0;
-            const bool lowerRight = grid.GetValue(x + 1, y + 1) <= 0;
-            const bool lower = grid.GetValue(x, y + 1) <= 0;
-            const bool lowerLeft = grid.GetValue(x - 1, y + 1) <= 0;
+            const bool left = cell[-stride] <= 0;
+            const bool upperLeft = cell[-stride - 1] <= 0;
+            const bool upper = cell[-1] <= 0;
+            const bool upperRight = cell[stride - 1] <= 0;
+            const bool right = cell[stride] <= 0;
+            const bool lowerRight = cell[stride + 1] <= 0;
+            const bool lower = cell[1] <= 0;
+            const bool lowerLeft = cell[-stride + 1] <= 0;
             int32_t code = 1;
             if (left || upperLeft || upper) {
                 code += kCornerBits[0];
@@ -561,19 +612,20 @@ void TBitmapToContours::MarkCorners() {
             if (left || lowerLeft || lower) {
                 code += kCornerBits[3];
             }
-            corners->SetValue(x, y, code);
+            *cell = code;
         }
     }
-    TheDynamicIntegerArray = std::move(corners);
 }
 
 void TBitmapToContours::FollowContours() {
-    TDynamicIntegerArray& grid = *TheDynamicIntegerArray;
-    // Every pixel may start a contour: the grid reads as background beyond its last column and row, as
-    // if padded by one background pixel, so shapes there are traced too.
+    int32_t* cells = TheDynamicIntegerArray->Cells();
+    const ptrdiff_t stride = fSourceHeight + 2;
+    // Every pixel may start a contour: the grid holds a border of background cells beyond the last
+    // column and row, so shapes there are traced too.
     for (int32_t y = 0; y < fSourceHeight; ++y) {
         for (int32_t x = 0; x < fSourceWidth; ++x) {
-            int32_t code = grid.GetValue(x, y);
+            int32_t* cell = cells + CellIndex(x, y);
+            int32_t code = *cell;
             if (code <= 1) {
                 continue;
             }
@@ -582,6 +634,7 @@ void TBitmapToContours::FollowContours() {
                             : (code & kCornerBits[1]) != 0 ? 1
                             : (code & kCornerBits[3]) != 0 ? 3
                                                            : 2;
+            const int32_t* const startCell = cell;
             const int32_t startState = state;
             int32_t cx = x;
             int32_t cy = y;
@@ -590,25 +643,26 @@ void TBitmapToContours::FollowContours() {
             for (;;) {
                 const TCoordinatePoint corner{static_cast<double>(cx + (state == 1 || state == 2 ? 1 : 0)),
                                               static_cast<double>(cy + (state >= 2 ? 1 : 0))};
-                if (contour->Count() == 0) {
-                    firstPoint = corner;
-                }
                 auto same = [&](const TCoordinatePoint& aPoint) {
                     return aPoint.X == corner.X && aPoint.Y == corner.Y;
                 };
+                if (contour->Count() == 0) {
+                    firstPoint = corner;
+                }
                 if (contour->Count() == 0 || (!same(lastPoint) && !same(firstPoint))) {
                     contour->Add(new TAdvancedTrueTypePoint(corner, true));
                     lastPoint = corner;
                 }
-                if (cx == x && cy == y && state == startState && contour->Count() > 1) {
+                if (cell == startCell && state == startState && contour->Count() > 1) {
                     break;
                 }
                 code -= kCornerBits[state];
-                grid.SetValue(cx, cy, code);
+                *cell = code;
                 const bool lastStep = code < 1;
                 switch (state) {
                 case 0:
-                    if (grid.GetValue(cx, cy - 1) > 0) {
+                    if (cell[-1] > 0) {
+                        cell -= 1;
                         --cy;
                         state = 3;
                     } else {
@@ -616,7 +670,8 @@ void TBitmapToContours::FollowContours() {
                     }
                     break;
                 case 1:
-                    if (grid.GetValue(cx + 1, cy) > 0) {
+                    if (cell[stride] > 0) {
+                        cell += stride;
                         ++cx;
                         state = 0;
                     } else {
@@ -624,7 +679,8 @@ void TBitmapToContours::FollowContours() {
                     }
                     break;
                 case 2:
-                    if (grid.GetValue(cx, cy + 1) > 0) {
+                    if (cell[1] > 0) {
+                        cell += 1;
                         ++cy;
                         state = 1;
                     } else {
@@ -632,7 +688,8 @@ void TBitmapToContours::FollowContours() {
                     }
                     break;
                 default:
-                    if (grid.GetValue(cx - 1, cy) > 0) {
+                    if (cell[-stride] > 0) {
+                        cell -= stride;
                         --cx;
                         state = 2;
                     } else {
@@ -640,7 +697,7 @@ void TBitmapToContours::FollowContours() {
                     }
                     break;
                 }
-                code = grid.GetValue(cx, cy);
+                code = *cell;
                 if (lastStep) {
                     break;
                 }
@@ -944,8 +1001,7 @@ const TCanvasBitmap& TBitmapToContours::PreviewContours() {
     } freeGrid{TheDynamicIntegerArray};
     TCanvasBitmap scaled;
     ScaleBitmapSmooth(input, scaled, fSourceWidth, fSourceHeight);
-    TheDynamicIntegerArray = std::make_unique<TDynamicIntegerArray>(fSourceWidth, fSourceHeight, 0);
-    TheDynamicIntegerArray->SetAllowOutOfBoundingBox(true);
+    TheDynamicIntegerArray = NewGrid();
     fContours->Clear();
     LoadGreyLevels(scaled);
     ThresholdAndSmooth();
@@ -953,7 +1009,7 @@ const TCanvasBitmap& TBitmapToContours::PreviewContours() {
     for (int32_t y = 0; y < fSourceHeight; ++y) {
         TBitmapPixel* row = ThePreviewBitmap2->ScanLine(y);
         for (int32_t x = 0; x < fSourceWidth; ++x) {
-            row[x] = TheDynamicIntegerArray->GetValue(x, y) > 0 ? 0xFF000000u : 0xFFFFFFFFu;
+            row[x] = TheDynamicIntegerArray->Cells()[CellIndex(x, y)] > 0 ? 0xFF000000u : 0xFFFFFFFFu;
         }
     }
     return *ThePreviewBitmap2;

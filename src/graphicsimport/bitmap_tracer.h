@@ -24,6 +24,7 @@
 #include "rtl/geometry_types.h"
 #include "ui/dialogs/progress_thread.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -114,6 +115,13 @@ protected:
     void DoWork() override;
 
 private:
+    // The working grid holds the image with a border of one background cell around it: pixel (x, y) is
+    // cell (x + 1, y + 1).
+    std::unique_ptr<TDynamicIntegerArray> NewGrid() const;
+    size_t CellIndex(int32_t x, int32_t y) const;
+    // Every image cell's value becomes aFunction(value).
+    template <class TFunction> void ForEachCell(TFunction aFunction);
+
     // Pipeline steps on the working grid, in their order.
     void PrepareGrid();
     void LoadGreyLevels(const TCanvasBitmap& aScaled);
