@@ -2,7 +2,7 @@
 // and reported as a ratio against the peer measured in the same run:
 //   tracing   200 DejaVu Sans glyph bitmaps traced by TBitmapToContours, and by one potrace process
 //             (-b svg) over the same bitmaps as PBM files.
-// Run: bench_graphics_import [section] (all sections without an argument).
+// Run: bench_graphics_import [section [pixels per em of the tracing]] (all sections without an argument).
 
 #include "child_process_time.h"
 
@@ -60,9 +60,10 @@ struct TBenchFolder {
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int32_t kTracedGlyphs = 200;
 // Pixels per em of the glyph bitmaps: glyphs of about 500 pixels, as a scanned drawing is traced.
-constexpr double kTracingPixelsPerEm = 700;
+double gTracingPixelsPerEm = 700;
 
 bool BenchTracing() {
+    const double kTracingPixelsPerEm = gTracingPixelsPerEm;
     auto imported = fontio_test::ImportFile(kDejaVuSans);
     TFontContainer& font = *imported->Font;
     const double scale = kTracingPixelsPerEm / font.GlobalMetrics()->fUnitsPerEm;
@@ -126,6 +127,9 @@ struct TSection {
 
 int main(int argc, char** argv) {
     TMainThreadQueue::InitMainThread();
+    if (argc >= 3) {
+        gTracingPixelsPerEm = std::atof(argv[2]);
+    }
     const TSection sections[] = {{"tracing", BenchTracing}};
     bool ok = true;
     for (const TSection& section : sections) {

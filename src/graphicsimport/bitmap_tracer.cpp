@@ -198,13 +198,14 @@ public:
         }
         double step = (static_cast<double>(Modulo(b - a, fN)) + 1) / 2;
         TCoordinatePoint c{RoundHalfEven(farthest.X), RoundHalfEven(farthest.Y)};
-        TSegmentFit best = SegmentError(a, b, c, std::numeric_limits<double>::infinity());
+        fTried.clear();
+        TSegmentFit best = TriedSegmentError(a, b, c, std::numeric_limits<double>::infinity());
         do {
             const TCoordinatePoint centre = c;
             for (const auto& direction : kSearchDirections) {
                 const TCoordinatePoint candidate{centre.X + step * direction[0],
                                                  centre.Y + step * direction[1]};
-                const TSegmentFit fit = SegmentError(a, b, candidate, best.Error);
+                const TSegmentFit fit = TriedSegmentError(a, b, candidate, best.Error);
                 if (fit.Error < best.Error) {
                     best = fit;
                     c = candidate;
@@ -248,14 +249,37 @@ private:
         return false;
     }
 
+    // SegmentError, remembered by the clamped control point: candidates clamped onto the same point give
+    // the same result. A result cut short at a limit stays valid as "not better" for the later calls,
+    // whose limits are never higher.
+    TSegmentFit TriedSegmentError(int64_t a, int64_t b, TCoordinatePoint c, double aLimit) const {
+        const TCoordinatePoint clamped = Clamped(a, b, c);
+        for (const auto& [point, fit] : fTried) {
+            if (point.X == clamped.X && point.Y == clamped.Y) {
+                return fit;
+            }
+        }
+        const TSegmentFit fit = SegmentError(a, b, clamped, aLimit);
+        fTried.emplace_back(clamped, fit);
+        return fit;
+    }
+
+    // C clamped into the box spanned by the ends, its limits rounded.
+    TCoordinatePoint Clamped(int64_t a, int64_t b, TCoordinatePoint c) const {
+        const TCoordinatePoint p0 = Point(a);
+        const TCoordinatePoint p2 = Point(b);
+        c.X = std::clamp(c.X, RoundHalfEven(std::min(p0.X, p2.X)), RoundHalfEven(std::max(p0.X, p2.X)));
+        c.Y = std::clamp(c.Y, RoundHalfEven(std::min(p0.Y, p2.Y)), RoundHalfEven(std::max(p0.Y, p2.Y)));
+        return c;
+    }
+
     // The weighted mean squared distance of the walked points from the quadratic (P0, C, P2). The sum of
     // the distances only grows, so a candidate stops as soon as its error can no longer fall below
     // aLimit (its Error is then infinite).
     TSegmentFit SegmentError(int64_t a, int64_t b, TCoordinatePoint c, double aLimit) const {
         const TCoordinatePoint p0 = Point(a);
         const TCoordinatePoint p2 = Point(b);
-        c.X = std::clamp(c.X, RoundHalfEven(std::min(p0.X, p2.X)), RoundHalfEven(std::max(p0.X, p2.X)));
-        c.Y = std::clamp(c.Y, RoundHalfEven(std::min(p0.Y, p2.Y)), RoundHalfEven(std::max(p0.Y, p2.Y)));
+        c = Clamped(a, b, c);
 
         const int64_t start = Modulo(a, fN);
         const int64_t stop = Modulo(b, fN);
@@ -275,6 +299,36 @@ private:
         const double bx = 2 * (c.X - p0.X);
         const double by = 2 * (c.Y - p0.Y);
 
+        // The samples of the curve on its parameter grid j du; the nearest point of a target is searched
+        // among them from the previous target's sample on.
+        // They are made as the search gets to them: a candidate cut short needs only the first ones.
+        int64_t samples = static_cast<int64_t>(steps);
+        while (samples > 0 && static_cast<double>(samples) * du > 1) {
+            --samples;
+        }
+        while (static_cast<double>(samples + 1) * du <= 1) {
+            ++samples;
+        }
+        ++samples;
+        fCurveX.resize(static_cast<size_t>(samples));
+        fCurveY.resize(static_cast<size_t>(samples));
+        int64_t made = 0;
+        auto makeSamples = [&](int64_t aCount) {
+            const int64_t end = std::min(samples, made + aCount);
+            double* curveX = fCurveX.data();
+            double* curveY = fCurveY.data();
+            for (int64_t k = made; k < end; ++k) {
+                const double uk = static_cast<double>(k) * du;
+                curveX[k] = (ax * uk + bx) * uk + p0.X;
+                curveY[k] = (ay * uk + by) * uk + p0.Y;
+            }
+            made = end;
+        };
+
+        // The carried parameter as a grid index while it is one; a target no sample came nearer to than
+        // the search's start distance carries -1 on, and from there the samples are computed directly.
+        int64_t index = 0;
+        bool onGrid = true;
         double u = 0;
         double sum = 0;
         double maxD = -1;
@@ -290,40 +344,52 @@ private:
                 const double ey = (ay * aU + by) * aU + dy;
                 return ex * ex + ey * ey;
             };
-            // The nearest point of the curve: the samples u, u + du, ... up to 1 are taken while they
-            // come nearer, from the previous point's parameter on. Blocks of samples are computed at
-            // once and then read in order.
-            constexpr int kBlock = 8;
+            // The samples u, u + du, ... up to 1 are taken while they come nearer.
             double bestDistance = 9999999;
-            double bestU = -1;
             bool sampled = false;
             bool improved = false;
-            const double u0 = u;
-            for (int64_t first = 0;; first += kBlock) {
-                double us[kBlock];
-                double distances[kBlock];
-                for (int k = 0; k < kBlock; ++k) {
-                    us[k] = u0 + static_cast<double>(first + k) * du;
-                    distances[k] = squaredDistance(us[k]);
-                }
-                int k = 0;
-                while (k < kBlock && us[k] <= 1 && distances[k] < bestDistance) {
+            if (onGrid) {
+                int64_t bestIndex = index;
+                for (int64_t k = index; k < samples; ++k) {
+                    if (k >= made) {
+                        makeSamples(64);
+                    }
                     sampled = true;
+                    const double ex = fCurveX[static_cast<size_t>(k)] - target.X;
+                    const double ey = fCurveY[static_cast<size_t>(k)] - target.Y;
+                    const double distance = ex * ex + ey * ey;
+                    if (!(distance < bestDistance)) {
+                        break;
+                    }
                     improved = true;
-                    bestDistance = distances[k];
-                    bestU = us[k];
-                    ++k;
+                    bestDistance = distance;
+                    bestIndex = k;
                 }
-                if (k < kBlock) {
-                    sampled = sampled || us[k] <= 1;
-                    break;
+                if (improved) {
+                    index = bestIndex;
+                    u = static_cast<double>(index) * du;
+                } else {
+                    onGrid = false;
+                    u = -1;
                 }
+            } else {
+                double bestU = -1;
+                for (double v = u; v <= 1; v = v + du) {
+                    sampled = true;
+                    const double distance = squaredDistance(v);
+                    if (!(distance < bestDistance)) {
+                        break;
+                    }
+                    improved = true;
+                    bestDistance = distance;
+                    bestU = v;
+                }
+                u = bestU;
             }
             if (!sampled) {
                 throw EBitmapToContoursError(u"The nearest point of a curve was not found");
             }
-            u = bestU;
-            double distance = improved ? bestDistance : squaredDistance(bestU);
+            double distance = improved ? bestDistance : squaredDistance(u);
             if (distance < 0.1) {
                 run = 0;
             } else {
@@ -357,6 +423,10 @@ private:
     }
 
     const TPixelContour& fContour;
+    mutable std::vector<std::pair<TCoordinatePoint, TSegmentFit>> fTried;
+    // The samples B(j du), j = 0 .. while j du <= 1, of the curve SegmentError measures against.
+    mutable std::vector<double> fCurveX;
+    mutable std::vector<double> fCurveY;
     int64_t fN;
     double fMaxDeviation;
 };
