@@ -19,6 +19,7 @@
 #include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/glyph_class_list.h"
+#include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/lookup_lists.h"
 #include "outline/glyph_layers.h"
 #include "rtl/strings.h"
