@@ -33,7 +33,19 @@ double RoundHalfEven(double x) {
     return std::nearbyint(x);
 }
 
-int64_t Modulo(int64_t aValue, int64_t aCount) {
+// aValue reduced into 0 .. aCount - 1. The indexes of a contour walk are at most one turn away, so the
+// division is seldom needed.
+inline int64_t Modulo(int64_t aValue, int64_t aCount) {
+    if (aValue >= 0) {
+        if (aValue < aCount) {
+            return aValue;
+        }
+        if (aValue < 2 * aCount) {
+            return aValue - aCount;
+        }
+    } else if (aValue >= -aCount) {
+        return aValue + aCount;
+    }
     const int64_t r = aValue % aCount;
     return r < 0 ? r + aCount : r;
 }
@@ -287,6 +299,8 @@ private:
         // The walk: the points between the ends, or the whole contour from b on when they are neighbours.
         const int64_t walked = span == 1 ? fN : span == 0 ? fN - 1 : span - 1;
         const double denominator = static_cast<double>(walked + 1) * static_cast<double>(walked + 1);
+        // A sum beyond this gives an error above aLimit however the rounding goes.
+        const double cutOff = aLimit * denominator * (1 + 1e-12);
 
         const double length =
             RoundHalfEven(std::hypot(p0.X - c.X, p0.Y - c.Y) + std::hypot(c.X - p2.X, c.Y - p2.Y));
@@ -405,7 +419,7 @@ private:
                 distance = 2 * distance;
             }
             sum = sum + distance;
-            if (sum / denominator >= aLimit) {
+            if (sum > cutOff) {
                 TSegmentFit worse;
                 worse.Error = std::numeric_limits<double>::infinity();
                 return worse;
