@@ -21,9 +21,11 @@ namespace {
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kNotoCJKCollection = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
-std::set<std::string> FcListFiles() {
+// Every font file fontconfig lists; with aSfntOnly only those of the formats our reader takes (TrueType
+// and CFF in an sfnt wrapper), not Type 1 or bitmap fonts.
+std::set<std::string> FcListFiles(bool aSfntOnly = false) {
     std::set<std::string> files;
-    FILE* pipe = ::popen("fc-list --format '%{file}\\n'", "r");
+    FILE* pipe = ::popen("fc-list --format '%{fontformat}\\t%{file}\\n'", "r");
     if (pipe == nullptr) {
         ADD_FAILURE() << "fc-list cannot be started";
         return files;
@@ -35,8 +37,13 @@ std::set<std::string> FcListFiles() {
     }
     EXPECT_EQ(::pclose(pipe), 0) << "fc-list failed";
     for (const std::string& line : testing::OracleOutputLines(text)) {
-        if (!line.empty()) {
-            files.insert(line);
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab + 1 == line.size()) {
+            continue;
+        }
+        const std::string format = line.substr(0, tab);
+        if (!aSfntOnly || format == "TrueType" || format == "CFF") {
+            files.insert(line.substr(tab + 1));
         }
     }
     return files;
@@ -182,7 +189,7 @@ TEST_F(InstalledFontsFileTest, ACollectionFillsTheListAndASecondOneRefreshesItIn
         }
         cjkMembers += item.FileName == Utf8ToUtf16(kNotoCJKCollection) ? 1 : 0;
     }
-    EXPECT_EQ(filesWithFonts, installed);
+    EXPECT_EQ(filesWithFonts, FcListFiles(true));
     ASSERT_NE(dejaVu, nullptr);
     EXPECT_EQ(dejaVu->FontFamilyName, u"DejaVu Sans");
     EXPECT_EQ(dejaVu->CollectionIndex, -1);
