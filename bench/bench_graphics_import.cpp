@@ -10,15 +10,29 @@
 // again with a circle of two arcs behind it, read by our converter (a fresh one per path, as a document
 // import makes) and by svgLib's parse_path into a RecordingPen (bench/svg_path_peer.py), processor time.
 // The target is 20x parse_path.
+//
+// Tracing: 200 DejaVu Sans glyph bitmaps traced by TBitmapToContours, and by one potrace process (-b svg)
+// over the same bitmaps as PBM files, processor time.
+//
+// Run: bench_graphics_import [pdf|svg|tracing [pixels per em of the tracing]] (all without an argument).
+
+#include "child_process_time.h"
 #include "python_peer.h"
 
+#include "fontcontainer/font_container.h"
+#include "fontdata/records/global_metrics.h"
+#include "fontio/sfnt_import_test_support.h"
 #include "geometry/outline_contours_list.h"
+#include "graphicsimport/bitmap_tracer.h"
 #include "graphicsimport/content_conversion.h"
+#include "graphicsimport/glyph_bitmaps.h"
 #include "graphicsimport/pdf_document.h"
 #include "graphicsimport/svg_converter.h"
 #include "rtl/strings.h"
+#include "rtl/threading.h"
 
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -26,9 +40,11 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <system_error>
@@ -269,13 +285,10 @@ void BenchPathData() {
                 pathData.Ours > 0 && pathData.Peer / pathData.Ours >= 20 ? "met" : "missed");
 }
 
-} // namespace
-
-int main() {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+bool BenchPdf() {
     std::string pattern = (std::filesystem::temp_directory_path() / "bench_graphics_import_XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        return 1;
+        return false;
     }
     const std::filesystem::path folder = pattern;
     const std::vector<std::string> objects = Objects();
@@ -288,6 +301,122 @@ int main() {
     BenchFirstPage("object streams and a cross-reference stream", streams);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    BenchPathData();
-    return 0;
+    return true;
+}
+
+constexpr int kRuns = 5;
+
+double ProcessSecondsNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// A folder of its own under the temporary folder, removed at the end.
+struct TBenchFolder {
+    std::filesystem::path fPath;
+    TBenchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qm_bench_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        fPath = pattern;
+    }
+    ~TBenchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(fPath, ec);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Tracing
+
+constexpr int32_t kTracedGlyphs = 200;
+// Pixels per em of the glyph bitmaps: glyphs of about 500 pixels, as a scanned drawing is traced.
+double gTracingPixelsPerEm = 700;
+
+bool BenchTracing() {
+    const double kTracingPixelsPerEm = gTracingPixelsPerEm;
+    auto imported = qm::fontio_test::ImportFile(kDejaVuSans);
+    qm::TFontContainer& font = *imported->Font;
+    const double scale = kTracingPixelsPerEm / font.GlobalMetrics()->fUnitsPerEm;
+    TBenchFolder folder;
+    std::vector<std::unique_ptr<qm::TCanvasBitmap>> bitmaps;
+    std::vector<std::string> potrace = {"potrace", "-b", "svg"};
+    int64_t pixels = 0;
+    for (int32_t index = 0; index < font.Count() && static_cast<int32_t>(bitmaps.size()) < kTracedGlyphs;
+         ++index) {
+        auto bitmap = std::make_unique<qm::TCanvasBitmap>();
+        if (!qm::testing::DrawGlyphBitmap(font, index, scale, *bitmap)) {
+            continue;
+        }
+        const std::string pbm = (folder.fPath / (std::to_string(index) + ".pbm")).string();
+        qm::testing::WritePbm(*bitmap, pbm);
+        potrace.push_back(pbm);
+        pixels += int64_t{bitmap->Width()} * bitmap->Height();
+        bitmaps.push_back(std::move(bitmap));
+    }
+
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    int64_t contours = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        contours = 0;
+        const double start = ProcessSecondsNow();
+        for (const auto& bitmap : bitmaps) {
+            qm::TBitmapToContours tracer;
+            tracer.ConversionBitmapOrg() = *bitmap;
+            tracer.SetMultiplier(1);
+            tracer.ExecuteWithoutMultiThreadingEx();
+            if (tracer.FinishedState() != qm::TProgressThreadState::tfCompleted) {
+                std::fprintf(stderr, "tracing failed: %s\n", qm::Utf16ToUtf8(tracer.FinishedText()).c_str());
+                return false;
+            }
+            contours += tracer.Contours().Count();
+        }
+        ours.push_back(ProcessSecondsNow() - start);
+        const double seconds = qm::bench::ChildSeconds(potrace);
+        if (seconds < 0) {
+            std::fprintf(stderr, "potrace could not be run\n");
+            return false;
+        }
+        theirs.push_back(seconds);
+    }
+    const double oursMedian = qm::bench::Median(ours);
+    const double theirsMedian = qm::bench::Median(theirs);
+    std::printf("tracing: %zu glyph bitmaps at %.0f pixels per em (%.1f Mpixels, %lld contours)\n",
+                bitmaps.size(), kTracingPixelsPerEm, pixels / 1e6, static_cast<long long>(contours));
+    std::printf("  ours %.3f s, potrace %.3f s: %.2fx potrace\n", oursMedian, theirsMedian,
+                theirsMedian / oursMedian);
+    return true;
+}
+
+struct TSection {
+    const char* fName;
+    std::function<bool()> fRun;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    qm::TMainThreadQueue::InitMainThread();
+    if (argc >= 3) {
+        gTracingPixelsPerEm = std::atof(argv[2]);
+    }
+    const TSection sections[] = {{"pdf", BenchPdf},
+                                 {"svg",
+                                  [] {
+                                      BenchPathData();
+                                      return true;
+                                  }},
+                                 {"tracing", BenchTracing}};
+    bool ok = true;
+    for (const TSection& section : sections) {
+        if (argc < 2 || std::string(argv[1]) == section.fName) {
+            ok = section.fRun() && ok;
+        }
+    }
+    return ok ? 0 : 1;
 }

@@ -23,23 +23,4 @@ TDynamicIntegerArray::TDynamicIntegerArray(int32_t Rows, int32_t Columns, int32_
     fColumns = Columns;
 }
 
-bool TDynamicIntegerArray::InGrid(int32_t Row, int32_t Column) const {
-    return Row >= 0 && Row < fRows && Column >= 0 && Column < fColumns;
-}
-
-int32_t TDynamicIntegerArray::GetValue(int32_t Row, int32_t Column) const {
-    // Every cell the two switches cover lies outside the grid, so the bounds test alone answers them too.
-    if (!InGrid(Row, Column)) {
-        return fOutOfBoundingValue;
-    }
-    return fMatrix[static_cast<size_t>(Row) * static_cast<size_t>(fColumns) + static_cast<size_t>(Column)];
-}
-
-void TDynamicIntegerArray::SetValue(int32_t Row, int32_t Column, int32_t Value) {
-    if (!InGrid(Row, Column)) {
-        return;
-    }
-    fMatrix[static_cast<size_t>(Row) * static_cast<size_t>(fColumns) + static_cast<size_t>(Column)] = Value;
-}
-
 } // namespace qm

@@ -1,0 +1,1102 @@
+#include "graphicsimport/bitmap_tracer.h"
+
+#include "fontdata/records/line_double.h"
+#include "foundation/colors.h"
+#include "geometry/integer_grid.h"
+#include "geometry/plane_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+// Corner bits of an ink pixel's code (the code is 1 plus its boundary corners), by corner state:
+// 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
+constexpr int32_t kCornerBits[4] = {2, 8, 32, 128};
+
+// The smoothing kernels, indexed [dy + 2][dx + 2]; the 3 x 3 one uses its inner cells only.
+constexpr int32_t kSmoothKernel1[5][5] = {
+    {0, 0, 0, 0, 0}, {0, 1, 2, 1, 0}, {0, 2, 5, 2, 0}, {0, 1, 2, 1, 0}, {0, 0, 0, 0, 0}};
+constexpr int32_t kSmoothKernel2[5][5] = {
+    {1, 2, 4, 2, 1}, {2, 4, 6, 4, 2}, {4, 6, 8, 6, 4}, {2, 4, 6, 4, 2}, {1, 2, 4, 2, 1}};
+
+// The eight neighbours of the control-point search, in the order they are tried.
+constexpr int32_t kSearchDirections[8][2] = {{1, 1},  {0, 1},  {1, 0},  {-1, 1},
+                                             {1, -1}, {-1, 0}, {0, -1}, {-1, -1}};
+
+// x rounded to the nearest integer, ties to even, kept as a double.
+double RoundHalfEven(double x) {
+    return std::nearbyint(x);
+}
+
+// aValue reduced into 0 .. aCount - 1. The indexes of a contour walk are at most one turn away, so the
+// division is seldom needed.
+inline int64_t Modulo(int64_t aValue, int64_t aCount) {
+    if (aValue >= 0) {
+        if (aValue < aCount) {
+            return aValue;
+        }
+        if (aValue < 2 * aCount) {
+            return aValue - aCount;
+        }
+    } else if (aValue >= -aCount) {
+        return aValue + aCount;
+    }
+    const int64_t r = aValue % aCount;
+    return r < 0 ? r + aCount : r;
+}
+
+// One axis of a resampling: for every target index the source indexes it reads and their weights.
+struct TAxisTaps {
+    std::vector<int32_t> fFirst; // per target index: its first tap in fSource / fWeight
+    std::vector<int32_t> fSource;
+    std::vector<float> fWeight;
+};
+
+TAxisTaps AxisTaps(int32_t aSource, int32_t aTarget) {
+    TAxisTaps taps;
+    taps.fFirst.reserve(static_cast<size_t>(aTarget) + 1);
+    const double scale = static_cast<double>(aSource) / aTarget;
+    for (int32_t d = 0; d < aTarget; ++d) {
+        taps.fFirst.push_back(static_cast<int32_t>(taps.fSource.size()));
+        if (aTarget >= aSource) {
+            // Bilinear between the two source pixels around the target pixel's centre.
+            const double position = (d + 0.5) * scale - 0.5;
+            const double below = std::floor(position);
+            const double fraction = position - below;
+            const int32_t i0 = std::clamp(static_cast<int32_t>(below), 0, aSource - 1);
+            const int32_t i1 = std::clamp(static_cast<int32_t>(below) + 1, 0, aSource - 1);
+            taps.fSource.push_back(i0);
+            taps.fWeight.push_back(static_cast<float>(1 - fraction));
+            if (fraction > 0) {
+                taps.fSource.push_back(i1);
+                taps.fWeight.push_back(static_cast<float>(fraction));
+            }
+        } else {
+            // The average of the source area the target pixel covers.
+            const double from = d * scale;
+            const double to = (d + 1) * scale;
+            const int32_t last = std::min(aSource - 1, static_cast<int32_t>(std::ceil(to)) - 1);
+            for (int32_t i = static_cast<int32_t>(std::floor(from)); i <= last; ++i) {
+                const double overlap = std::min<double>(i + 1, to) - std::max<double>(i, from);
+                if (overlap > 0) {
+                    taps.fSource.push_back(i);
+                    taps.fWeight.push_back(static_cast<float>(overlap / scale));
+                }
+            }
+        }
+    }
+    taps.fFirst.push_back(static_cast<int32_t>(taps.fSource.size()));
+    return taps;
+}
+
+uint32_t ChannelByte(float aValue, uint32_t aLimit) {
+    const float rounded = std::nearbyint(aValue);
+    return rounded <= 0 ? 0 : std::min(aLimit, static_cast<uint32_t>(rounded));
+}
+
+// A pixel contour as plain coordinates and break marks, for the passes that read it many times.
+struct TPixelContour {
+    std::vector<int32_t> fX;
+    std::vector<int32_t> fY;
+    std::vector<uint8_t> fMarked;
+
+    explicit TPixelContour(const TContour& aContour) {
+        const int32_t n = aContour.Count();
+        fX.resize(static_cast<size_t>(n));
+        fY.resize(static_cast<size_t>(n));
+        fMarked.resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            const TTrueTypePoint* point = aContour.Items(i);
+            fX[static_cast<size_t>(i)] = static_cast<int32_t>(point->Coordinate.X);
+            fY[static_cast<size_t>(i)] = static_cast<int32_t>(point->Coordinate.Y);
+            const auto* advanced = dynamic_cast<const TAdvancedTrueTypePoint*>(point);
+            fMarked[static_cast<size_t>(i)] = advanced != nullptr && advanced->IsOncurve ? 1 : 0;
+        }
+    }
+    int32_t Count() const { return static_cast<int32_t>(fX.size()); }
+};
+
+// The break points of one coordinate of a pixel contour: the ends of the long runs of equal value, or
+// one point inside a short run between longer ones.
+void MarkBreakPointsOfCoordinate(const std::vector<int32_t>& aCoordinate, std::vector<uint8_t>& aMarked) {
+    const int64_t n = static_cast<int64_t>(aCoordinate.size());
+    auto at = [&](int64_t i) { return aCoordinate[static_cast<size_t>(Modulo(i, n))]; };
+    auto mark = [&](int64_t i) { aMarked[static_cast<size_t>(Modulo(i, n))] = 1; };
+    int64_t i = 0;
+    int64_t loopStart = 0;
+    bool first = true;
+    do {
+        if (at(i - 1) == at(i)) {
+            ++i;
+            continue;
+        }
+        // Point i starts a run of equal value e, after a point of value c; the two values differ, so
+        // the run ends within the contour.
+        const int32_t c = at(i - 1);
+        const int32_t e = at(i);
+        int64_t f = i + 1;
+        while (at(f) == e) {
+            ++f;
+        }
+        const int32_t g = at(f);
+        if (first) {
+            loopStart = i;
+            first = false;
+        }
+        const int64_t l = f - 1;
+        const int64_t m = Modulo(l - i, n);
+        if (c == g || m > 3) {
+            int64_t t = 0;
+            while (t < n && at(i - 1 - t) == c) {
+                ++t;
+            }
+            int64_t v = 0;
+            while (v < n && at(f + v) == g) {
+                ++v;
+            }
+            if (c == g || static_cast<double>(t) / m < 0.2 || static_cast<double>(v) / m < 0.2) {
+                const int64_t a = (3 * t - 3) / 2;
+                const int64_t b = (3 * v - 3) / 2;
+                if (m < a + b) {
+                    mark(i + ((3 * m * t) / 2) / (a + b));
+                } else {
+                    mark(i + a);
+                    mark(l - b);
+                }
+            }
+        }
+        i = f;
+    } while (Modulo(i, n) != loopStart);
+}
+
+// The control-point search of one segment of a pixel contour (coordinates in working pixels).
+class TSegmentFitter {
+public:
+    TSegmentFitter(const TPixelContour& aContour, int32_t aSmoothFilter)
+        : fContour(aContour), fN(aContour.Count()), fMaxDeviation(aSmoothFilter / 4.0 + 1.45) {}
+
+    // The fit from point a to point b.
+    TSegmentFit FitSegment(int64_t a, int64_t b) const {
+        const TCoordinatePoint p0 = Point(a);
+        const TCoordinatePoint p2 = Point(b);
+        const TLineDouble chord{p0, p2};
+        double d = 0;
+        TCoordinatePoint farthest = p0;
+        int64_t j = Modulo(a + 1, fN);
+        const int64_t stop = Modulo(b, fN);
+        do {
+            const TCoordinatePoint p = Point(j);
+            const double distance = TIntersecting::DistancePointToLine(p, chord);
+            if (distance > d) {
+                d = distance;
+                farthest = p;
+            }
+            j = j + 1 == fN ? 0 : j + 1;
+        } while (j != stop);
+        TSegmentFit result;
+        if (d <= 0) {
+            result.IsStraight = true;
+            result.ControlPoint = {RoundHalfEven(p0.X), RoundHalfEven(p0.Y)};
+            result.Valid = true;
+            return result;
+        }
+        if (Modulo(a, fN) == stop || FarFromBox(a, b)) {
+            return result;
+        }
+        double step = (static_cast<double>(Modulo(b - a, fN)) + 1) / 2;
+        TCoordinatePoint c{RoundHalfEven(farthest.X), RoundHalfEven(farthest.Y)};
+        fTried.clear();
+        TSegmentFit best = TriedSegmentError(a, b, c, std::numeric_limits<double>::infinity());
+        do {
+            const TCoordinatePoint centre = c;
+            for (const auto& direction : kSearchDirections) {
+                const TCoordinatePoint candidate{centre.X + step * direction[0],
+                                                 centre.Y + step * direction[1]};
+                const TSegmentFit fit = TriedSegmentError(a, b, candidate, best.Error);
+                if (fit.Error < best.Error) {
+                    best = fit;
+                    c = candidate;
+                }
+            }
+            step = step / 2;
+        } while (step >= 0.2);
+        best.Valid = !(best.Error > 0.45 || best.MaxDeviation > fMaxDeviation || best.MaxRun > 500);
+        return best;
+    }
+
+    TCoordinatePoint Point(int64_t aIndex) const {
+        const size_t i = static_cast<size_t>(Modulo(aIndex, fN));
+        return {static_cast<double>(fContour.fX[i]), static_cast<double>(fContour.fY[i])};
+    }
+
+private:
+    // Some walked point lies farther from the box spanned by the ends than the largest deviation a valid
+    // fit allows: every curve the search can try lies in that box (its control point is clamped into
+    // it), so no fit of the segment is valid. (A small margin covers the rounding of the sampled curve.)
+    bool FarFromBox(int64_t a, int64_t b) const {
+        const TCoordinatePoint p0 = Point(a);
+        const TCoordinatePoint p2 = Point(b);
+        const double left = std::min(p0.X, p2.X);
+        const double right = std::max(p0.X, p2.X);
+        const double bottom = std::min(p0.Y, p2.Y);
+        const double top = std::max(p0.Y, p2.Y);
+        const double limit = fMaxDeviation + 1e-9;
+        const int64_t stop = Modulo(b, fN);
+        int64_t j = Modulo(a + 1, fN);
+        do {
+            const double x = fContour.fX[static_cast<size_t>(j)];
+            const double y = fContour.fY[static_cast<size_t>(j)];
+            const double dx = x < left ? left - x : x > right ? x - right : 0;
+            const double dy = y < bottom ? bottom - y : y > top ? y - top : 0;
+            if (dx * dx + dy * dy > limit) {
+                return true;
+            }
+            j = j + 1 == fN ? 0 : j + 1;
+        } while (j != stop);
+        return false;
+    }
+
+    // SegmentError, remembered by the clamped control point: candidates clamped onto the same point give
+    // the same result. A result cut short at a limit stays valid as "not better" for the later calls,
+    // whose limits are never higher.
+    TSegmentFit TriedSegmentError(int64_t a, int64_t b, TCoordinatePoint c, double aLimit) const {
+        const TCoordinatePoint clamped = Clamped(a, b, c);
+        for (const auto& [point, fit] : fTried) {
+            if (point.X == clamped.X && point.Y == clamped.Y) {
+                return fit;
+            }
+        }
+        const TSegmentFit fit = SegmentError(a, b, clamped, aLimit);
+        fTried.emplace_back(clamped, fit);
+        return fit;
+    }
+
+    // C clamped into the box spanned by the ends, its limits rounded.
+    TCoordinatePoint Clamped(int64_t a, int64_t b, TCoordinatePoint c) const {
+        const TCoordinatePoint p0 = Point(a);
+        const TCoordinatePoint p2 = Point(b);
+        c.X = std::clamp(c.X, RoundHalfEven(std::min(p0.X, p2.X)), RoundHalfEven(std::max(p0.X, p2.X)));
+        c.Y = std::clamp(c.Y, RoundHalfEven(std::min(p0.Y, p2.Y)), RoundHalfEven(std::max(p0.Y, p2.Y)));
+        return c;
+    }
+
+    // The weighted mean squared distance of the walked points from the quadratic (P0, C, P2). The sum of
+    // the distances only grows, so a candidate stops as soon as its error can no longer fall below
+    // aLimit (its Error is then infinite).
+    TSegmentFit SegmentError(int64_t a, int64_t b, TCoordinatePoint c, double aLimit) const {
+        const TCoordinatePoint p0 = Point(a);
+        const TCoordinatePoint p2 = Point(b);
+        c = Clamped(a, b, c);
+
+        const int64_t start = Modulo(a, fN);
+        const int64_t stop = Modulo(b, fN);
+        const int64_t span = Modulo(stop - start, fN);
+        // The walk: the points between the ends, or the whole contour from b on when they are neighbours.
+        const int64_t walked = span == 1 ? fN : span == 0 ? fN - 1 : span - 1;
+        const double denominator = static_cast<double>(walked + 1) * static_cast<double>(walked + 1);
+        // A sum beyond this gives an error above aLimit however the rounding goes.
+        const double cutOff = aLimit * denominator * (1 + 1e-12);
+
+        const double length =
+            RoundHalfEven(std::hypot(p0.X - c.X, p0.Y - c.Y) + std::hypot(c.X - p2.X, c.Y - p2.Y));
+        const double steps = std::min(5 * length + 101, 1000.0);
+        const double du = 1 / steps;
+
+        // B(u) - T = A u^2 + Bv u + (P0 - T) for the curve's point B(u) and a target T.
+        const double ax = p0.X - 2 * c.X + p2.X;
+        const double ay = p0.Y - 2 * c.Y + p2.Y;
+        const double bx = 2 * (c.X - p0.X);
+        const double by = 2 * (c.Y - p0.Y);
+
+        // The samples of the curve on its parameter grid j du; the nearest point of a target is searched
+        // among them from the previous target's sample on.
+        // They are made as the search gets to them: a candidate cut short needs only the first ones.
+        int64_t samples = static_cast<int64_t>(steps);
+        while (samples > 0 && static_cast<double>(samples) * du > 1) {
+            --samples;
+        }
+        while (static_cast<double>(samples + 1) * du <= 1) {
+            ++samples;
+        }
+        ++samples;
+        fCurveX.resize(static_cast<size_t>(samples));
+        fCurveY.resize(static_cast<size_t>(samples));
+        int64_t made = 0;
+        auto makeSamples = [&](int64_t aCount) {
+            const int64_t end = std::min(samples, made + aCount);
+            double* curveX = fCurveX.data();
+            double* curveY = fCurveY.data();
+            for (int64_t k = made; k < end; ++k) {
+                const double uk = static_cast<double>(k) * du;
+                curveX[k] = (ax * uk + bx) * uk + p0.X;
+                curveY[k] = (ay * uk + by) * uk + p0.Y;
+            }
+            made = end;
+        };
+
+        // The carried parameter as a grid index while it is one; a target no sample came nearer to than
+        // the search's start distance carries -1 on, and from there the samples are computed directly.
+        int64_t index = 0;
+        bool onGrid = true;
+        double u = 0;
+        double sum = 0;
+        double maxD = -1;
+        double run = 0;
+        double maxRun = 0;
+        int64_t j = Modulo(start + 1, fN);
+        do {
+            const TCoordinatePoint target = Point(j);
+            const double dx = p0.X - target.X;
+            const double dy = p0.Y - target.Y;
+            auto squaredDistance = [&](double aU) {
+                const double ex = (ax * aU + bx) * aU + dx;
+                const double ey = (ay * aU + by) * aU + dy;
+                return ex * ex + ey * ey;
+            };
+            // The samples u, u + du, ... up to 1 are taken while they come nearer.
+            double bestDistance = 9999999;
+            bool sampled = false;
+            bool improved = false;
+            if (onGrid) {
+                int64_t bestIndex = index;
+                for (int64_t k = index; k < samples; ++k) {
+                    if (k >= made) {
+                        makeSamples(64);
+                    }
+                    sampled = true;
+                    const double ex = fCurveX[static_cast<size_t>(k)] - target.X;
+                    const double ey = fCurveY[static_cast<size_t>(k)] - target.Y;
+                    const double distance = ex * ex + ey * ey;
+                    if (!(distance < bestDistance)) {
+                        break;
+                    }
+                    improved = true;
+                    bestDistance = distance;
+                    bestIndex = k;
+                }
+                if (improved) {
+                    index = bestIndex;
+                    u = static_cast<double>(index) * du;
+                } else {
+                    onGrid = false;
+                    u = -1;
+                }
+            } else {
+                double bestU = -1;
+                for (double v = u; v <= 1; v = v + du) {
+                    sampled = true;
+                    const double distance = squaredDistance(v);
+                    if (!(distance < bestDistance)) {
+                        break;
+                    }
+                    improved = true;
+                    bestDistance = distance;
+                    bestU = v;
+                }
+                u = bestU;
+            }
+            if (!sampled) {
+                throw EBitmapToContoursError(u"The nearest point of a curve was not found");
+            }
+            double distance = improved ? bestDistance : squaredDistance(u);
+            if (distance < 0.1) {
+                run = 0;
+            } else {
+                run = run + distance;
+                maxRun = std::max(maxRun, run);
+            }
+            maxD = std::max(maxD, distance);
+            const int64_t fromStart = Modulo(j - start, fN);
+            const int64_t beforeEnd = Modulo(stop - j, fN);
+            if (fromStart == 1 || beforeEnd == 1) {
+                distance = 3 * distance;
+            } else if (fromStart == 2 || beforeEnd == 2) {
+                distance = 2 * distance;
+            }
+            sum = sum + distance;
+            if (sum > cutOff) {
+                TSegmentFit worse;
+                worse.Error = std::numeric_limits<double>::infinity();
+                return worse;
+            }
+            j = j + 1 == fN ? 0 : j + 1;
+        } while (j != stop);
+
+        TSegmentFit result;
+        result.IsStraight = (p0.X == c.X && c.X == p2.X) || (p0.Y == c.Y && c.Y == p2.Y);
+        result.ControlPoint = c;
+        result.Error = sum / denominator;
+        result.MaxDeviation = maxD;
+        result.MaxRun = maxRun;
+        return result;
+    }
+
+    const TPixelContour& fContour;
+    mutable std::vector<std::pair<TCoordinatePoint, TSegmentFit>> fTried;
+    // The samples B(j du), j = 0 .. while j du <= 1, of the curve SegmentError measures against.
+    mutable std::vector<double> fCurveX;
+    mutable std::vector<double> fCurveY;
+    int64_t fN;
+    double fMaxDeviation;
+};
+
+} // namespace
+
+void ScaleBitmapSmooth(const TCanvasBitmap& aSource, TCanvasBitmap& aTarget, int32_t aWidth,
+                       int32_t aHeight) {
+    aTarget.SetSize(aWidth, aHeight);
+    if (aSource.IsEmpty() || aTarget.IsEmpty()) {
+        return;
+    }
+    if (aSource.HasSize(aWidth, aHeight)) {
+        for (int32_t y = 0; y < aHeight; ++y) {
+            std::copy_n(aSource.ScanLine(y), aWidth, aTarget.ScanLine(y));
+        }
+        return;
+    }
+    const int32_t sourceWidth = aSource.Width();
+    const int32_t sourceHeight = aSource.Height();
+    const TAxisTaps across = AxisTaps(sourceWidth, aWidth);
+    const TAxisTaps down = AxisTaps(sourceHeight, aHeight);
+    // Rows of the source resampled across, four premultiplied channels per pixel.
+    std::vector<float> rows(static_cast<size_t>(sourceHeight) * static_cast<size_t>(aWidth) * 4);
+    for (int32_t y = 0; y < sourceHeight; ++y) {
+        const TBitmapPixel* source = aSource.ScanLine(y);
+        float* row = rows.data() + static_cast<size_t>(y) * static_cast<size_t>(aWidth) * 4;
+        for (int32_t x = 0; x < aWidth; ++x) {
+            float channels[4] = {0, 0, 0, 0};
+            for (int32_t t = across.fFirst[static_cast<size_t>(x)];
+                 t < across.fFirst[static_cast<size_t>(x) + 1]; ++t) {
+                const TBitmapPixel pixel = source[across.fSource[static_cast<size_t>(t)]];
+                const float weight = across.fWeight[static_cast<size_t>(t)];
+                for (int32_t k = 0; k < 4; ++k) {
+                    channels[k] += weight * static_cast<float>((pixel >> (8 * k)) & 0xFF);
+                }
+            }
+            std::copy_n(channels, 4, row + static_cast<size_t>(x) * 4);
+        }
+    }
+    for (int32_t y = 0; y < aHeight; ++y) {
+        TBitmapPixel* target = aTarget.ScanLine(y);
+        for (int32_t x = 0; x < aWidth; ++x) {
+            float channels[4] = {0, 0, 0, 0};
+            for (int32_t t = down.fFirst[static_cast<size_t>(y)]; t < down.fFirst[static_cast<size_t>(y) + 1];
+                 ++t) {
+                const float* pixel =
+                    rows.data() +
+                    (static_cast<size_t>(down.fSource[static_cast<size_t>(t)]) * aWidth + x) * 4;
+                const float weight = down.fWeight[static_cast<size_t>(t)];
+                for (int32_t k = 0; k < 4; ++k) {
+                    channels[k] += weight * pixel[k];
+                }
+            }
+            // A premultiplied colour channel never exceeds alpha.
+            const uint32_t alpha = ChannelByte(channels[3], 255);
+            target[x] = (alpha << 24) | (ChannelByte(channels[2], alpha) << 16) |
+                        (ChannelByte(channels[1], alpha) << 8) | ChannelByte(channels[0], alpha);
+        }
+    }
+}
+
+TBitmapToContours::TBitmapToContours()
+    : TProgressThreadEx(u"TBitmapToContours"), fContours(std::make_unique<TOutlineContours>()),
+      ThePreviewBitmap2(std::make_unique<TCanvasBitmap>()),
+      FConversionBitmapOrg(std::make_unique<TCanvasBitmap>()) {}
+
+TBitmapToContours::~TBitmapToContours() {
+    StopThread();
+}
+
+bool TBitmapToContours::StopRequested() const {
+    return Terminated() || Aborted();
+}
+
+size_t TBitmapToContours::CellIndex(int32_t x, int32_t y) const {
+    return static_cast<size_t>(x + 1) * static_cast<size_t>(fSourceHeight + 2) + static_cast<size_t>(y + 1);
+}
+
+std::unique_ptr<TDynamicIntegerArray> TBitmapToContours::NewGrid() const {
+    auto grid = std::make_unique<TDynamicIntegerArray>(fSourceWidth + 2, fSourceHeight + 2, 0);
+    grid->SetAllowOutOfBoundingBox(true);
+    return grid;
+}
+
+void TBitmapToContours::PrepareGrid() {
+    TheDynamicIntegerArray.reset();
+    const TCanvasBitmap& input = *FConversionBitmapOrg;
+    fSourceWidth = RoundToInt(fResize * input.Width());
+    fSourceHeight = RoundToInt(fResize * input.Height());
+    if (fSourceWidth == 0 || fSourceHeight == 0) {
+        return;
+    }
+    TCanvasBitmap scaled;
+    ScaleBitmapSmooth(input, scaled, fSourceWidth, fSourceHeight);
+    TheDynamicIntegerArray = NewGrid();
+    LoadGreyLevels(scaled);
+}
+
+void TBitmapToContours::Init() {
+    fInitFailed = false;
+    try {
+        PrepareGrid();
+    } catch (...) {
+        // The work reports the failure: Init runs on the caller's thread, outside the error handling of
+        // the work.
+        TheDynamicIntegerArray.reset();
+        fInitFailed = true;
+    }
+}
+
+void TBitmapToContours::ExecuteWithoutMultiThreadingEx() {
+    Init();
+    ExecuteDirect();
+}
+
+void TBitmapToContours::LoadGreyLevels(const TCanvasBitmap& aScaled) {
+    int32_t* cells = TheDynamicIntegerArray->Cells();
+    // Pictures hold long runs of one colour: each new pixel value is converted once.
+    TBitmapPixel last = 0;
+    int32_t lastValue = -1;
+    for (int32_t y = 0; y < fSourceHeight; ++y) {
+        const TBitmapPixel* row = aScaled.ScanLine(y);
+        for (int32_t x = 0; x < fSourceWidth; ++x) {
+            if (row[x] != last || lastValue < 0) {
+                last = row[x];
+                const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(last));
+                lastValue = FInvertBitmap ? 255 - grey : grey;
+            }
+            cells[CellIndex(x, y)] = lastValue;
+        }
+    }
+}
+
+template <class TFunction> void TBitmapToContours::ForEachCell(TFunction aFunction) {
+    int32_t* cells = TheDynamicIntegerArray->Cells();
+    for (int32_t x = 0; x < fSourceWidth; ++x) {
+        int32_t* column = cells + CellIndex(x, 0);
+        for (int32_t y = 0; y < fSourceHeight; ++y) {
+            column[y] = aFunction(column[y]);
+        }
+    }
+}
+
+void TBitmapToContours::ApplyThreshold() {
+    const int32_t threshold = FInvertBitmap ? 255 - FThreshold : FThreshold;
+    ForEachCell([threshold](int32_t aValue) { return aValue > threshold ? 255 : 0; });
+}
+
+void TBitmapToContours::ThresholdAndSmooth() {
+    ApplyThreshold();
+    switch (FSmoothFilter) {
+    case 0:
+        ForEachCell([](int32_t aValue) { return aValue != 255 ? 1 : 0; });
+        break;
+    case 1:
+        SmoothGrid(1, kSmoothKernel1);
+        break;
+    case 2:
+        SmoothGrid(2, kSmoothKernel2);
+        break;
+    default:
+        break;
+    }
+}
+
+void TBitmapToContours::SmoothGrid(int32_t aRadius, const int32_t (&aKernel)[5][5]) {
+    int32_t total = 0;
+    for (int32_t dy = -aRadius; dy <= aRadius; ++dy) {
+        for (int32_t dx = -aRadius; dx <= aRadius; ++dx) {
+            total += aKernel[dy + 2][dx + 2];
+        }
+    }
+    const int32_t* source = TheDynamicIntegerArray->Cells();
+    // Outside the image counts as white.
+    auto at = [&](int32_t x, int32_t y) {
+        return x < 0 || x >= fSourceWidth || y < 0 || y >= fSourceHeight ? 255 : source[CellIndex(x, y)];
+    };
+    std::unique_ptr<TDynamicIntegerArray> smoothed = NewGrid();
+    int32_t* target = smoothed->Cells();
+    for (int32_t x = 0; x < fSourceWidth; ++x) {
+        for (int32_t y = 0; y < fSourceHeight; ++y) {
+            int32_t sum = 0;
+            for (int32_t dy = -aRadius; dy <= aRadius; ++dy) {
+                for (int32_t dx = -aRadius; dx <= aRadius; ++dx) {
+                    sum += aKernel[dy + 2][dx + 2] * at(x + dx, y + dy);
+                }
+            }
+            target[CellIndex(x, y)] = sum / total < 95 ? 1 : 0;
+        }
+    }
+    TheDynamicIntegerArray = std::move(smoothed);
+}
+
+void TBitmapToContours::ErodeDilate(int32_t aAmount) {
+    int32_t* cells = TheDynamicIntegerArray->Cells();
+    const bool growing = aAmount > 0;
+    const int64_t passes = std::abs(static_cast<int64_t>(aAmount));
+    for (int64_t pass = 0; pass < passes; ++pass) {
+        // Marking: each visited cell touches its neighbours inside the image, so the image border
+        // neither grows nor eats the ink.
+        for (int32_t x = 0; x < fSourceWidth; ++x) {
+            for (int32_t y = 0; y < fSourceHeight; ++y) {
+                if (((cells[CellIndex(x, y)] & 1) != 0) != growing) {
+                    continue;
+                }
+                for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, fSourceWidth - 1); ++nx) {
+                    for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, fSourceHeight - 1); ++ny) {
+                        if (nx != x || ny != y) {
+                            cells[CellIndex(nx, ny)] |= 2;
+                        }
+                    }
+                }
+            }
+        }
+        if (growing) {
+            ForEachCell([](int32_t aValue) { return aValue >= 2 ? 1 : aValue; });
+        } else {
+            ForEachCell([](int32_t aValue) { return aValue >= 2 ? 0 : 1; });
+        }
+    }
+}
+
+void TBitmapToContours::MarkCorners() {
+    // In place: a cell's code is positive exactly where its value was, so every neighbour still reads
+    // as ink or background as it did before the pass. The border cells read as background.
+    int32_t* cells = TheDynamicIntegerArray->Cells();
+    const ptrdiff_t stride = fSourceHeight + 2;
+    for (int32_t x = 0; x < fSourceWidth; ++x) {
+        int32_t* cell = cells + CellIndex(x, 0);
+        for (int32_t y = 0; y < fSourceHeight; ++y, ++cell) {
+            if (*cell <= 0) {
+                continue;
+            }
+            const bool left = cell[-stride] <= 0;
+            const bool upperLeft = cell[-stride - 1] <= 0;
+            const bool upper = cell[-1] <= 0;
+            const bool upperRight = cell[stride - 1] <= 0;
+            const bool right = cell[stride] <= 0;
+            const bool lowerRight = cell[stride + 1] <= 0;
+            const bool lower = cell[1] <= 0;
+            const bool lowerLeft = cell[-stride + 1] <= 0;
+            int32_t code = 1;
+            if (left || upperLeft || upper) {
+                code += kCornerBits[0];
+            }
+            if (upper || upperRight || right) {
+                code += kCornerBits[1];
+            }
+            if (lower || lowerRight || right) {
+                code += kCornerBits[2];
+            }
+            if (left || lowerLeft || lower) {
+                code += kCornerBits[3];
+            }
+            *cell = code;
+        }
+    }
+}
+
+void TBitmapToContours::FollowContours() {
+    int32_t* cells = TheDynamicIntegerArray->Cells();
+    const ptrdiff_t stride = fSourceHeight + 2;
+    // Every pixel may start a contour: the grid holds a border of background cells beyond the last
+    // column and row, so shapes there are traced too.
+    for (int32_t y = 0; y < fSourceHeight; ++y) {
+        for (int32_t x = 0; x < fSourceWidth; ++x) {
+            int32_t* cell = cells + CellIndex(x, y);
+            int32_t code = *cell;
+            if (code <= 1) {
+                continue;
+            }
+            auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+            int32_t state = (code & kCornerBits[0]) != 0   ? 0
+                            : (code & kCornerBits[1]) != 0 ? 1
+                            : (code & kCornerBits[3]) != 0 ? 3
+                                                           : 2;
+            const int32_t* const startCell = cell;
+            const int32_t startState = state;
+            int32_t cx = x;
+            int32_t cy = y;
+            TCoordinatePoint firstPoint;
+            TCoordinatePoint lastPoint;
+            for (;;) {
+                const TCoordinatePoint corner{static_cast<double>(cx + (state == 1 || state == 2 ? 1 : 0)),
+                                              static_cast<double>(cy + (state >= 2 ? 1 : 0))};
+                auto same = [&](const TCoordinatePoint& aPoint) {
+                    return aPoint.X == corner.X && aPoint.Y == corner.Y;
+                };
+                if (contour->Count() == 0) {
+                    firstPoint = corner;
+                }
+                if (contour->Count() == 0 || (!same(lastPoint) && !same(firstPoint))) {
+                    contour->Add(new TAdvancedTrueTypePoint(corner, true));
+                    lastPoint = corner;
+                }
+                if (cell == startCell && state == startState && contour->Count() > 1) {
+                    break;
+                }
+                code -= kCornerBits[state];
+                *cell = code;
+                const bool lastStep = code < 1;
+                switch (state) {
+                case 0:
+                    if (cell[-1] > 0) {
+                        cell -= 1;
+                        --cy;
+                        state = 3;
+                    } else {
+                        state = 1;
+                    }
+                    break;
+                case 1:
+                    if (cell[stride] > 0) {
+                        cell += stride;
+                        ++cx;
+                        state = 0;
+                    } else {
+                        state = 2;
+                    }
+                    break;
+                case 2:
+                    if (cell[1] > 0) {
+                        cell += 1;
+                        ++cy;
+                        state = 1;
+                    } else {
+                        state = 3;
+                    }
+                    break;
+                default:
+                    if (cell[-stride] > 0) {
+                        cell -= stride;
+                        --cx;
+                        state = 2;
+                    } else {
+                        state = 0;
+                    }
+                    break;
+                }
+                code = *cell;
+                if (lastStep) {
+                    break;
+                }
+            }
+            fContours->Add(std::move(contour));
+        }
+    }
+}
+
+void TBitmapToContours::RemoveContoursOutsidePointRange() {
+    for (int32_t i = fContours->Count() - 1; i >= 0; --i) {
+        const int32_t count = fContours->Items(i)->Count();
+        if (count < FMinimumPointsInCountour || count > FMaximumPointsInCountour) {
+            fContours->Delete(i);
+        }
+    }
+}
+
+void TBitmapToContours::MarkBreakPoints() {
+    for (int32_t c = 0; c < fContours->Count(); ++c) {
+        TContour& contour = *fContours->Items(c);
+        if (contour.Count() < 2) {
+            continue;
+        }
+        TPixelContour pixels(contour);
+        MarkBreakPointsOfCoordinate(pixels.fX, pixels.fMarked);
+        MarkBreakPointsOfCoordinate(pixels.fY, pixels.fMarked);
+        for (int32_t i = 0; i < contour.Count(); ++i) {
+            if (auto* point = dynamic_cast<TAdvancedTrueTypePoint*>(contour.Items(i))) {
+                point->IsOncurve = pixels.fMarked[static_cast<size_t>(i)] != 0;
+            }
+        }
+    }
+}
+
+void TBitmapToContours::FitCurves() {
+    if (fContours->Count() == 0) {
+        return;
+    }
+    int64_t total = 0;
+    for (int32_t c = 0; c < fContours->Count(); ++c) {
+        total += fContours->Items(c)->Count();
+    }
+    int64_t done = 0;
+    // The fitted contours replace the pixel contours, also when the fitting stops early.
+    const std::unique_ptr<TOutlineContours> pixelContours = std::move(fContours);
+    fContours = std::make_unique<TOutlineContours>();
+    TOutlineContours& fitted = *fContours;
+
+    for (int32_t c = 0; c < pixelContours->Count(); ++c) {
+        const TPixelContour pixels(*pixelContours->Items(c));
+        const int64_t n = pixels.Count();
+        TContour& fittedContour =
+            *fitted.Items(fitted.Add(std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF)));
+        if (n == 0) {
+            continue;
+        }
+        const TSegmentFitter fitter(pixels, FSmoothFilter);
+        int64_t start0 = 0;
+        while (start0 < n && pixels.fMarked[static_cast<size_t>(start0)] == 0) {
+            ++start0;
+        }
+        if (start0 == n) {
+            start0 = 0;
+        }
+        int64_t s = start0;
+        do {
+            int64_t e = Modulo(s + 1, n);
+            while (pixels.fMarked[static_cast<size_t>(e)] == 0 && e != start0) {
+                e = Modulo(e + 1, n);
+            }
+            const bool endMarked = pixels.fMarked[static_cast<size_t>(e)] != 0;
+            const int64_t k = Modulo(e - s + 1, n);
+            if (k < 2) {
+                fittedContour.AddNewCoordinatePoint(fitter.Point(s), true, {});
+            } else {
+                // The shorter segments searched end between s and the next break point: an end at or
+                // behind s would walk the contour backwards and could come back to s for ever.
+                const int64_t reach = Modulo(e - s, n);
+                auto fitTo = [&](int64_t aEnd) {
+                    const int64_t ahead = Modulo(aEnd - s, n);
+                    return ahead == 0 || ahead > reach ? TSegmentFit{} : fitter.FitSegment(s, aEnd);
+                };
+                TSegmentFit fit = fitTo(e);
+                TSegmentFit best;
+                int64_t bestEnd = e;
+                if (!fit.Valid) {
+                    int64_t h = 0;
+                    if (k >= 3) {
+                        h = k / 2;
+                        e = Modulo(e - h, n);
+                        fit = fitTo(e);
+                    }
+                    bestEnd = e;
+                    if (fit.Valid) {
+                        best = fit;
+                    }
+                    while (h > 0) {
+                        const int64_t step = (h + 1) / 2;
+                        h = h - step;
+                        if (!fit.Valid && Modulo(s + 1, n) != e) {
+                            e = Modulo(e - step, n);
+                        } else {
+                            e = Modulo(e + step, n);
+                        }
+                        fit = fitTo(e);
+                        if (fit.Valid) {
+                            best = fit;
+                            bestEnd = e;
+                        }
+                    }
+                    e = bestEnd;
+                } else {
+                    best = fit;
+                }
+                if (best.Valid) {
+                    fittedContour.AddNewCoordinatePoint(fitter.Point(s), true, {});
+                    if (!best.IsStraight) {
+                        fittedContour.AddNewCoordinatePoint(best.ControlPoint, false, {});
+                    }
+                } else if (endMarked) {
+                    fittedContour.AddNewCoordinatePoint(fitter.Point(s), true, {});
+                }
+            }
+            if (e != start0) {
+                ReportProgress(u"Retrieving Contours",
+                               RoundToInt(88.0 * static_cast<double>(done + Modulo(e - start0, n)) /
+                                          static_cast<double>(total)) +
+                                   11);
+            }
+            s = e;
+        } while (s != start0 && !StopRequested());
+        done += n;
+        if (StopRequested()) {
+            break;
+        }
+    }
+}
+
+void TBitmapToContours::PlaceContours() {
+    const double m = FMultiplier;
+    for (int32_t c = 0; c < fContours->Count(); ++c) {
+        TContour& contour = *fContours->Items(c);
+        for (int32_t i = 0; i < contour.Count(); ++i) {
+            TCoordinatePoint& p = contour.Items(i)->Coordinate;
+            p.X = p.X * m;
+            p.Y = p.Y * m;
+        }
+    }
+    FCountoursBoundingRectangle = fContours->CalculateContourVisualBoundings();
+    const double imageHeight = fSourceHeight * m;
+    double left = 0;
+    double right = 0;
+    double lower = 0;
+    double upper = 0;
+    if (FBitmapPositionType == TBitmapPositionType::bptContours) {
+        left = FCountoursBoundingRectangle.Left;
+        right = FCountoursBoundingRectangle.Right;
+        lower = imageHeight - FCountoursBoundingRectangle.Bottom;
+        upper = imageHeight - FCountoursBoundingRectangle.Top;
+    } else {
+        // One pixel less than the image in each direction.
+        right = (fSourceWidth - 1) * m;
+        upper = (fSourceHeight - 1) * m;
+    }
+    double referenceX = (left + right) / 2;
+    double referenceY = (lower + upper) / 2;
+    switch (FBitmapPositionOrigin) {
+    case TBitmapPositionOrigin::bpoLeftTop:
+    case TBitmapPositionOrigin::bpoLeftMid:
+    case TBitmapPositionOrigin::bpoLeftBottom:
+        referenceX = left;
+        break;
+    case TBitmapPositionOrigin::bpoRightTop:
+    case TBitmapPositionOrigin::bpoRightMid:
+    case TBitmapPositionOrigin::bpoRightBottom:
+        referenceX = right;
+        break;
+    default:
+        break;
+    }
+    switch (FBitmapPositionOrigin) {
+    case TBitmapPositionOrigin::bpoLeftTop:
+    case TBitmapPositionOrigin::bpoMidTop:
+    case TBitmapPositionOrigin::bpoRightTop:
+        referenceY = upper;
+        break;
+    case TBitmapPositionOrigin::bpoLeftBottom:
+    case TBitmapPositionOrigin::bpoMidBottom:
+    case TBitmapPositionOrigin::bpoRightBottom:
+        referenceY = lower;
+        break;
+    default:
+        break;
+    }
+    for (int32_t c = 0; c < fContours->Count(); ++c) {
+        TContour& contour = *fContours->Items(c);
+        for (int32_t i = 0; i < contour.Count(); ++i) {
+            TCoordinatePoint& p = contour.Items(i)->Coordinate;
+            p.X = FGlyphPosition.X + p.X - referenceX;
+            p.Y = FGlyphPosition.Y + (imageHeight - p.Y) - referenceY;
+        }
+    }
+}
+
+void TBitmapToContours::RunSteps() {
+    // The run consumes the grid, however it ends.
+    struct TFreeGrid {
+        std::unique_ptr<TDynamicIntegerArray>& fGrid;
+        ~TFreeGrid() { fGrid.reset(); }
+    } freeGrid{TheDynamicIntegerArray};
+
+    ReportProgress(u"Start Generating", 0);
+    if (fInitFailed) {
+        throw EBitmapToContoursError(kImageTooComplex);
+    }
+    if (!TheDynamicIntegerArray) {
+        return;
+    }
+    fContours->Clear();
+    ReportProgress(u"Analyze Image", 1);
+    if (StopRequested()) {
+        return;
+    }
+    ReportProgress(u"Smooth Image", 3);
+    ThresholdAndSmooth();
+    if (StopRequested()) {
+        return;
+    }
+    ReportProgress(u"Erode or Dilate", 5);
+    ErodeDilate(FErode);
+    if (StopRequested()) {
+        return;
+    }
+    ReportProgress(u"Retrieving Contours", 7);
+    MarkCorners();
+    if (StopRequested()) {
+        return;
+    }
+    ReportProgress(u"Retrieving Contours", 8);
+    FollowContours();
+    if (StopRequested()) {
+        return;
+    }
+    if (!FPixelTrace) {
+        RemoveContoursOutsidePointRange();
+        ReportProgress(u"Retrieving Contours", 9);
+        MarkBreakPoints();
+        if (StopRequested()) {
+            return;
+        }
+        ReportProgress(u"Retrieving Contours", 10);
+        FitCurves();
+        if (StopRequested()) {
+            return;
+        }
+    }
+    ReportProgress(u"Clean up contours", 99);
+    fContours->RemoveRedundantPoints(true, true, 0, 0);
+    // A contour of fewer than three points encloses nothing.
+    for (int32_t c = fContours->Count() - 1; c >= 0; --c) {
+        if (fContours->Items(c)->Count() < 3) {
+            fContours->Delete(c);
+        }
+    }
+    if (StopRequested()) {
+        return;
+    }
+    ReportProgress(u"Calculate Glyph Coordinates", 100);
+    PlaceContours();
+}
+
+void TBitmapToContours::DoWork() {
+    try {
+        RunSteps();
+    } catch (const EProgressThreadAborted&) {
+        throw;
+    } catch (...) {
+        // No half-traced result: the run ends as failed, with the text the user sees.
+        fContours->Clear();
+        try {
+            ReportProgress(kImageTooComplex, 100, true);
+        } catch (...) {
+            // The report is lost; the run still ends as failed.
+        }
+        throw EBitmapToContoursError(kImageTooComplex);
+    }
+}
+
+const TCanvasBitmap& TBitmapToContours::PreviewContours() {
+    const TCanvasBitmap& input = *FConversionBitmapOrg;
+    fSourceWidth = RoundToInt(fResize * input.Width());
+    fSourceHeight = RoundToInt(fResize * input.Height());
+    ThePreviewBitmap2->SetSize(fSourceWidth, fSourceHeight);
+    if (fSourceWidth == 0 || fSourceHeight == 0) {
+        return *ThePreviewBitmap2;
+    }
+    struct TFreeGrid {
+        std::unique_ptr<TDynamicIntegerArray>& fGrid;
+        ~TFreeGrid() { fGrid.reset(); }
+    } freeGrid{TheDynamicIntegerArray};
+    TCanvasBitmap scaled;
+    ScaleBitmapSmooth(input, scaled, fSourceWidth, fSourceHeight);
+    TheDynamicIntegerArray = NewGrid();
+    fContours->Clear();
+    LoadGreyLevels(scaled);
+    ThresholdAndSmooth();
+    ErodeDilate(FErode);
+    for (int32_t y = 0; y < fSourceHeight; ++y) {
+        TBitmapPixel* row = ThePreviewBitmap2->ScanLine(y);
+        for (int32_t x = 0; x < fSourceWidth; ++x) {
+            row[x] = TheDynamicIntegerArray->Cells()[CellIndex(x, y)] > 0 ? 0xFF000000u : 0xFFFFFFFFu;
+        }
+    }
+    return *ThePreviewBitmap2;
+}
+
+} // namespace qm
