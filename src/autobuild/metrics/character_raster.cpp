@@ -1,0 +1,426 @@
+#include "autobuild/metrics/character_raster.h"
+
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/kinds/glyph_drawing.h"
+#include "fontdata/records/font_data_types.h"
+#include "foundation/colors.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_data.h"
+#include "outline/outline_elements.h"
+#include "platform/canvas_bitmap.h"
+#include "platform/raster_canvas.h"
+#include "rtl/exceptions.h"
+#include "rtl/format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace qm {
+
+namespace {
+
+// Rows per block of the nearest-edge search.
+constexpr int32_t kProfileBlockRows = 8;
+// Lower bounds of a block are computed apart from the distances they bound; a block is passed over
+// only when its bound exceeds the best distance by more than any rounding of either can make up.
+constexpr double kBoundSlack = 1e-7;
+// The closest pair's distance before any pair was compared.
+constexpr double kNoClosestPair = 1234567;
+// Ink is what reads darker than this grey level on white.
+constexpr int32_t kInkGreyLevel = 200;
+constexpr int32_t kMinRasterWidth = 3;
+constexpr int32_t kMaxRasterWidth = 2000;
+constexpr int32_t kOutlinePPI = 96;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+
+// The distance of a right-profile edge (rx, ry) of the left glyph to a left-profile edge (lx, ly) of
+// the right glyph, the right glyph moved aShift pixels past the left glyph's ink width. Both searches
+// compute it through this one expression, so that they compare the very same values.
+inline double EdgeDistance(int32_t aRightX, int32_t aRightY, int32_t aLeftX, int32_t aLeftY, double aInkWidth,
+                           double aShift) {
+    const double dx = static_cast<double>(aLeftX - aRightX) + aInkWidth + aShift;
+    const double dy = static_cast<double>(aRightY - aLeftY);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The smallest magnitude in [aLow, aHigh].
+inline double GapToZero(double aLow, double aHigh) {
+    if (aLow > 0) {
+        return aLow;
+    }
+    return aHigh < 0 ? -aHigh : 0;
+}
+
+struct TNearestEdge {
+    double Distance = std::numeric_limits<double>::infinity();
+    int32_t Index = -1;
+};
+
+bool IsInkPixel(TBitmapPixel aPixel) {
+    const uint32_t argb = (aPixel >> 24) == 0xFF ? aPixel : UnpremultiplyPixel(aPixel);
+    return ArgbLuminanceOnWhite(argb) < kInkGreyLevel;
+}
+
+} // namespace
+
+void TEdgeInfo::ProcessMatch(const TEdgeInfo& aOther, double aDistance) {
+    if (!CloseBy.Found || aDistance < CloseBy.Distance) {
+        CloseBy.Found = true;
+        CloseBy.Coordinate = aOther.Coordinate;
+        CloseBy.Distance = aDistance;
+    }
+}
+
+const TEdgeInfo& TSideCoordinateList::Items(int32_t aIndex) const {
+    if (aIndex < 0 || aIndex >= Count()) {
+        throw EArgumentOutOfRangeException(
+            Format(u"Side profile index %d out of range (last valid index %d)", {aIndex, Count() - 1}));
+    }
+    return fItems[static_cast<size_t>(aIndex)];
+}
+
+TEdgeInfo& TSideCoordinateList::Items(int32_t aIndex) {
+    return const_cast<TEdgeInfo&>(static_cast<const TSideCoordinateList*>(this)->Items(aIndex));
+}
+
+void TSideCoordinateList::Reset() {
+    for (TEdgeInfo& edge : fItems) {
+        edge.Reset();
+    }
+}
+
+TCharacterRaster::TCharacterRaster(int32_t aGlyphIndex, int32_t aUnitsPerEm)
+    : fGlyphIndex(aGlyphIndex), fUnitsPerEm(aUnitsPerEm) {}
+
+TCharacterRaster::~TCharacterRaster() = default;
+
+void TCharacterRaster::Clear() {
+    fExtremesLeft.clear();
+    fExtremesRight.clear();
+}
+
+void TCharacterRaster::PrepareOutline(TFontContainer& aFontContainer, TBaseLayer* aLayer,
+                                      TCanvasBitmap& aBitmap, int32_t aHeight, double aScaleFactor) {
+    TGlyphContainer* glyph = aFontContainer.Items(fGlyphIndex);
+    std::unique_ptr<TLayerInstance> instance =
+        glyph != nullptr ? glyph->Layers()->InstanceNeededEx(aLayer) : nullptr;
+    TGlyphLayerNew* layer = instance != nullptr ? instance->Layer() : nullptr;
+    TOutlineBase* outline = layer != nullptr ? layer->Outline() : nullptr;
+    TDoubleRect box;
+    if (outline != nullptr && outline->HasOutlines()) {
+        box = outline->BoundingBoxInk();
+    }
+    fOutlineWidth = box.Right - box.Left;
+    // Clamped before rounding, so that no outline width is too large to round.
+    const double scaledWidth = std::clamp(fOutlineWidth * aScaleFactor, -1.0e6, 1.0e6);
+    const int32_t width = std::clamp(RoundToInt(scaledWidth) + 2, kMinRasterWidth, kMaxRasterWidth);
+    aBitmap.SetSize(width + 1, aHeight);
+
+    TOutlinePositionScaleTransformData position;
+    position.Layer = layer;
+    position.Origin.X = static_cast<float>(1 - RoundToInt(box.Left * aScaleFactor));
+    position.Origin.Y = static_cast<float>(RoundToInt(aHeight * 0.75));
+    position.Scale = aScaleFactor;
+    if (layer != nullptr) {
+        TOutlineDrawOptions options;
+        aFontContainer.InitOutlineDrawOptions(options, kOutlinePPI, TGlyphDrawMode::gdmMonochrome,
+                                              TGlyphOutlineMode::gomFMX_Winding, true, false);
+        options.DrawLine = false;
+        options.FillBackground = true;
+        options.BackgroundColor = kOpaqueWhite;
+        TRasterCanvas canvas(aBitmap);
+        layer->DrawOnBitmap(canvas, options, position);
+    } else {
+        aBitmap.Fill(PremultiplyColor(kOpaqueWhite));
+    }
+    instance.reset();
+    Build(aBitmap);
+}
+
+void TCharacterRaster::Build(const TCanvasBitmap& aBitmap) {
+    fCharWidth = aBitmap.Width();
+    fActualHeight = aBitmap.Height();
+    fSideCoordinatesLeft.Clear();
+    fSideCoordinatesRight.Clear();
+    for (int32_t y = 0; y < fActualHeight; ++y) {
+        const TBitmapPixel* row = aBitmap.ScanLine(y);
+        int32_t first = 0;
+        while (first < fCharWidth && !IsInkPixel(row[first])) {
+            ++first;
+        }
+        if (first == fCharWidth) {
+            continue;
+        }
+        int32_t last = fCharWidth - 1;
+        while (!IsInkPixel(row[last])) {
+            --last;
+        }
+        fSideCoordinatesLeft.Add({first, y});
+        fSideCoordinatesRight.Add({last, y});
+    }
+    ComputeSymmetry();
+    BuildProfileIndex(fSideCoordinatesLeft, fLeftIndex);
+    BuildProfileIndex(fSideCoordinatesRight, fRightIndex);
+}
+
+void TCharacterRaster::ComputeSymmetry() {
+    fSymmetric = 0;
+    const int32_t n = fSideCoordinatesLeft.Count();
+    if (n == 0 || n != fSideCoordinatesRight.Count() || fUnitsPerEm <= 0) {
+        return;
+    }
+    const std::vector<TEdgeInfo>& left = fSideCoordinatesLeft.Edges();
+    const std::vector<TEdgeInfo>& right = fSideCoordinatesRight.Edges();
+    double sum = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        sum += left[i].Coordinate.X + right[i].Coordinate.X;
+    }
+    const double mean = sum / n;
+    double squares = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double deviation = (left[i].Coordinate.X + right[i].Coordinate.X) - mean;
+        squares += deviation * deviation;
+    }
+    const double rms = std::sqrt(squares / n);
+    fSymmetric = 1 - rms * 10 / fUnitsPerEm;
+    if (fSymmetric < 0.99) {
+        fSymmetric = 0;
+    }
+}
+
+void TCharacterRaster::BuildProfileIndex(const TSideCoordinateList& aList, TProfileIndex& aIndex) const {
+    const std::vector<TEdgeInfo>& edges = aList.Edges();
+    const int32_t count = aList.Count();
+    aIndex.Blocks.clear();
+    for (int32_t first = 0; first < count; first += kProfileBlockRows) {
+        TProfileBlock block;
+        block.First = first;
+        block.Last = std::min(count, first + kProfileBlockRows) - 1;
+        block.MinY = edges[first].Coordinate.Y;
+        block.MaxY = edges[block.Last].Coordinate.Y;
+        block.MinX = edges[first].Coordinate.X;
+        block.MaxX = block.MinX;
+        for (int32_t j = first + 1; j <= block.Last; ++j) {
+            block.MinX = std::min(block.MinX, edges[j].Coordinate.X);
+            block.MaxX = std::max(block.MaxX, edges[j].Coordinate.X);
+        }
+        aIndex.Blocks.push_back(block);
+    }
+    aIndex.RowStart.assign(static_cast<size_t>(std::max(fActualHeight, 0)) + 1, count);
+    int32_t position = count;
+    for (int32_t y = fActualHeight; y >= 0; --y) {
+        while (position > 0 && edges[position - 1].Coordinate.Y >= y) {
+            --position;
+        }
+        aIndex.RowStart[y] = position;
+    }
+}
+
+namespace {
+
+// The first nearest edge of aEdges (in list order) for a query at row aQueryY. aDistanceOf gives an
+// edge's exact distance, aGapX the least horizontal distance any edge of a block can have. Blocks are
+// visited outwards from the query's row; a block that cannot hold an edge as close as the best so far
+// is passed over, and the walk in a direction ends where the vertical gap alone is larger.
+template <typename TBlock, typename TDistanceOf, typename TGapX>
+TNearestEdge FindNearestEdge(const std::vector<TEdgeInfo>& aEdges, const std::vector<TBlock>& aBlocks,
+                             const std::vector<int32_t>& aRowStart, int32_t aQueryY, TDistanceOf aDistanceOf,
+                             TGapX aGapX) {
+    TNearestEdge nearest;
+    if (aBlocks.empty()) {
+        return nearest;
+    }
+    const auto scan = [&](const TBlock& aBlock) {
+        for (int32_t j = aBlock.First; j <= aBlock.Last; ++j) {
+            const double d = aDistanceOf(aEdges[j]);
+            if (d < nearest.Distance || (d == nearest.Distance && j < nearest.Index)) {
+                nearest.Distance = d;
+                nearest.Index = j;
+            }
+        }
+    };
+    const auto mayHold = [&](const TBlock& aBlock, double aGapY) {
+        const double gapX = aGapX(aBlock);
+        return std::sqrt(gapX * gapX + aGapY * aGapY) <= nearest.Distance + kBoundSlack;
+    };
+    const int32_t lastRow = static_cast<int32_t>(aRowStart.size()) - 1;
+    const int32_t start =
+        std::min(aRowStart[std::clamp(aQueryY, 0, lastRow)], static_cast<int32_t>(aEdges.size()) - 1);
+    const int32_t home = start / kProfileBlockRows;
+    const int32_t blockCount = static_cast<int32_t>(aBlocks.size());
+    scan(aBlocks[home]);
+    for (int32_t b = home + 1; b < blockCount; ++b) {
+        const double gapY = std::max(0, aBlocks[b].MinY - aQueryY);
+        if (gapY > nearest.Distance + kBoundSlack) {
+            break;
+        }
+        if (mayHold(aBlocks[b], gapY)) {
+            scan(aBlocks[b]);
+        }
+    }
+    for (int32_t b = home - 1; b >= 0; --b) {
+        const double gapY = std::max(0, aQueryY - aBlocks[b].MaxY);
+        if (gapY > nearest.Distance + kBoundSlack) {
+            break;
+        }
+        if (mayHold(aBlocks[b], gapY)) {
+            scan(aBlocks[b]);
+        }
+    }
+    return nearest;
+}
+
+} // namespace
+
+TOpticalStep TCharacterRaster::MeasureAtOffset(TCharacterRaster& aChar, double aScaleFactor, double aOffset) {
+    std::vector<TEdgeInfo>& rights = fSideCoordinatesRight.Edges();
+    std::vector<TEdgeInfo>& lefts = aChar.fSideCoordinatesLeft.Edges();
+    fSideCoordinatesRight.Reset();
+    aChar.fSideCoordinatesLeft.Reset();
+    const double inkWidth = fOutlineWidth * aScaleFactor;
+    double minimum = kNoClosestPair;
+    if (!rights.empty() && !lefts.empty()) {
+        for (TEdgeInfo& l : lefts) {
+            const int32_t lx = l.Coordinate.X;
+            const int32_t ly = l.Coordinate.Y;
+            const TNearestEdge nearest = FindNearestEdge(
+                rights, fRightIndex.Blocks, fRightIndex.RowStart, ly,
+                [&](const TEdgeInfo& r) {
+                    return EdgeDistance(r.Coordinate.X, r.Coordinate.Y, lx, ly, inkWidth, aOffset);
+                },
+                [&](const TProfileBlock& b) {
+                    return GapToZero(static_cast<double>(lx - b.MaxX) + inkWidth + aOffset,
+                                     static_cast<double>(lx - b.MinX) + inkWidth + aOffset);
+                });
+            l.CloseBy.Found = true;
+            l.CloseBy.Coordinate = rights[nearest.Index].Coordinate;
+            l.CloseBy.Distance = nearest.Distance;
+            minimum = std::min(minimum, nearest.Distance);
+        }
+        for (TEdgeInfo& r : rights) {
+            const int32_t rx = r.Coordinate.X;
+            const int32_t ry = r.Coordinate.Y;
+            const TNearestEdge nearest = FindNearestEdge(
+                lefts, aChar.fLeftIndex.Blocks, aChar.fLeftIndex.RowStart, ry,
+                [&](const TEdgeInfo& l) {
+                    return EdgeDistance(rx, ry, l.Coordinate.X, l.Coordinate.Y, inkWidth, aOffset);
+                },
+                [&](const TProfileBlock& b) {
+                    return GapToZero(static_cast<double>(b.MinX - rx) + inkWidth + aOffset,
+                                     static_cast<double>(b.MaxX - rx) + inkWidth + aOffset);
+                });
+            r.CloseBy.Found = true;
+            r.CloseBy.Coordinate = lefts[nearest.Index].Coordinate;
+            r.CloseBy.Distance = nearest.Distance;
+        }
+    }
+    return EvaluateStep(aChar, minimum);
+}
+
+TOpticalStep TCharacterRaster::MeasureAtOffsetQuadratic(TCharacterRaster& aChar, double aScaleFactor,
+                                                        double aOffset) {
+    aChar.fSideCoordinatesLeft.Reset();
+    fSideCoordinatesRight.Reset();
+    const double inkWidth = fOutlineWidth * aScaleFactor;
+    double minimum = kNoClosestPair;
+    for (TEdgeInfo& r : fSideCoordinatesRight.Edges()) {
+        for (TEdgeInfo& l : aChar.fSideCoordinatesLeft.Edges()) {
+            const double d = EdgeDistance(r.Coordinate.X, r.Coordinate.Y, l.Coordinate.X, l.Coordinate.Y,
+                                          inkWidth, aOffset);
+            if (d <= minimum) {
+                minimum = d;
+            }
+            l.ProcessMatch(r, d);
+            r.ProcessMatch(l, d);
+        }
+    }
+    return EvaluateStep(aChar, minimum);
+}
+
+TOpticalStep TCharacterRaster::EvaluateStep(TCharacterRaster& aChar, double aMinimum) const {
+    const std::vector<TEdgeInfo>* sides[2] = {&aChar.fSideCoordinatesLeft.Edges(),
+                                              &fSideCoordinatesRight.Edges()};
+    TOpticalStep step;
+    step.Minimum = aMinimum;
+    const double contactLimit = aMinimum + 18;
+    const double bandLimit = aMinimum + 15;
+    int32_t bandCount = 0;
+    double bandSum = 0;
+    int32_t c3 = 0;
+    int32_t c6 = 0;
+    int32_t c9 = 0;
+    for (const std::vector<TEdgeInfo>* side : sides) {
+        for (const TEdgeInfo& edge : *side) {
+            if (!edge.CloseBy.Found) {
+                continue;
+            }
+            const double d = edge.CloseBy.Distance;
+            if (edge.FoundBetween(0, contactLimit)) {
+                ++step.ContactCount;
+            }
+            if (d >= aMinimum && d <= bandLimit) {
+                ++bandCount;
+                bandSum += (std::sin((d - aMinimum) * std::numbers::pi / 15) * 0.4 + 0.7) * d;
+            }
+            c3 += edge.FoundBetween(aMinimum, aMinimum + 3) ? 1 : 0;
+            c6 += edge.FoundBetween(aMinimum + 3, aMinimum + 6) ? 1 : 0;
+            c9 += edge.FoundBetween(aMinimum + 6, aMinimum + 9) ? 1 : 0;
+        }
+    }
+    double band = bandCount > 0 ? bandSum / bandCount : 0;
+    // Contact along only a few rows (a point, a serif tip) reads closer than its distance says.
+    if (bandCount * 0.3 > c3 + c6) {
+        band *= 0.95;
+    }
+    if (bandCount * 0.4 > c3 + c6 + c9) {
+        band *= 0.95;
+    }
+    step.BandValue = band;
+    return step;
+}
+
+template <typename TMeasure>
+TPairMetrics TCharacterRaster::SearchOffset(double aScaleFactor, double aFaultFactor1, TMeasure aMeasure) {
+    double offset = 0;
+    double step = aFaultFactor1;
+    bool contact = false;
+    do {
+        const TOpticalStep measured = aMeasure(offset - 2);
+        contact = measured.Contact();
+        if (contact) {
+            const double visualGap =
+                measured.BandValue / (static_cast<double>(measured.ContactCount) / fActualHeight + 0.5);
+            offset = visualGap > aFaultFactor1 ? offset - step : offset + step;
+        } else {
+            offset -= step;
+        }
+        step /= 2;
+    } while (step >= 0.01);
+    TPairMetrics result;
+    if (contact) {
+        result.Found = true;
+        result.KernValue = RoundToInt(offset / aScaleFactor);
+    }
+    return result;
+}
+
+TPairMetrics TCharacterRaster::CalculateOpticalDistance(TCharacterRaster& aChar, double aScaleFactor,
+                                                        double /*aDistance*/, double /*aMargin*/,
+                                                        double aFaultFactor1, double /*aFaultFactor2*/) {
+    return SearchOffset(aScaleFactor, aFaultFactor1,
+                        [&](double aOffset) { return MeasureAtOffset(aChar, aScaleFactor, aOffset); });
+}
+
+TPairMetrics TCharacterRaster::CalculateOpticalDistanceQuadratic(TCharacterRaster& aChar, double aScaleFactor,
+                                                                 double aFaultFactor1) {
+    return SearchOffset(aScaleFactor, aFaultFactor1, [&](double aOffset) {
+        return MeasureAtOffsetQuadratic(aChar, aScaleFactor, aOffset);
+    });
+}
+
+} // namespace qm
