@@ -211,6 +211,17 @@ void TCharacterRaster::BuildProfileIndex(const TSideCoordinateList& aList, TProf
         }
         aIndex.Blocks.push_back(block);
     }
+    for (size_t b = 0; b < aIndex.Blocks.size(); ++b) {
+        TProfileBlock& block = aIndex.Blocks[b];
+        block.MinXBackward = b == 0 ? block.MinX : std::min(block.MinX, aIndex.Blocks[b - 1].MinXBackward);
+        block.MaxXBackward = b == 0 ? block.MaxX : std::max(block.MaxX, aIndex.Blocks[b - 1].MaxXBackward);
+    }
+    for (size_t b = aIndex.Blocks.size(); b-- > 0;) {
+        TProfileBlock& block = aIndex.Blocks[b];
+        const bool last = b + 1 == aIndex.Blocks.size();
+        block.MinXOnward = last ? block.MinX : std::min(block.MinX, aIndex.Blocks[b + 1].MinXOnward);
+        block.MaxXOnward = last ? block.MaxX : std::max(block.MaxX, aIndex.Blocks[b + 1].MaxXOnward);
+    }
     aIndex.RowStart.assign(static_cast<size_t>(std::max(fActualHeight, 0)) + 1, count);
     int32_t position = count;
     for (int32_t y = fActualHeight; y >= 0; --y) {
@@ -224,9 +235,10 @@ void TCharacterRaster::BuildProfileIndex(const TSideCoordinateList& aList, TProf
 namespace {
 
 // The first nearest edge of aEdges (in list order) for a query at row aQueryY. aDistanceOf gives an
-// edge's exact distance, aGapX the least horizontal distance any edge of a block can have. Blocks are
-// visited outwards from the query's row; a block that cannot hold an edge as close as the best so far
-// is passed over, and the walk in a direction ends where the vertical gap alone is larger.
+// edge's exact distance; aGapX(minX, maxX) the least horizontal distance of an edge whose X lies in
+// [minX, maxX]. Blocks are visited outwards from the query's row: a block that cannot hold an edge as
+// close as the best so far is passed over, and the walk in a direction ends where no block further on
+// can, by its vertical gap and the X extent of everything beyond.
 template <typename TBlock, typename TDistanceOf, typename TGapX>
 TNearestEdge FindNearestEdge(const std::vector<TEdgeInfo>& aEdges, const std::vector<TBlock>& aBlocks,
                              const std::vector<int32_t>& aRowStart, int32_t aQueryY, TDistanceOf aDistanceOf,
@@ -235,41 +247,52 @@ TNearestEdge FindNearestEdge(const std::vector<TEdgeInfo>& aEdges, const std::ve
     if (aBlocks.empty()) {
         return nearest;
     }
+    // Squared distances beyond this bound cannot come out at or below the best distance.
+    double reach = std::numeric_limits<double>::infinity();
     const auto scan = [&](const TBlock& aBlock) {
         for (int32_t j = aBlock.First; j <= aBlock.Last; ++j) {
-            const double d = aDistanceOf(aEdges[j]);
+            const TEdgeInfo& edge = aEdges[j];
+            const double dy = static_cast<double>(edge.Coordinate.Y - aQueryY);
+            const double gapX = aGapX(edge.Coordinate.X, edge.Coordinate.X);
+            if (gapX * gapX + dy * dy > reach) {
+                continue;
+            }
+            const double d = aDistanceOf(edge);
             if (d < nearest.Distance || (d == nearest.Distance && j < nearest.Index)) {
                 nearest.Distance = d;
                 nearest.Index = j;
+                reach = (d + kBoundSlack) * (d + kBoundSlack);
             }
         }
     };
-    const auto mayHold = [&](const TBlock& aBlock, double aGapY) {
-        const double gapX = aGapX(aBlock);
-        return std::sqrt(gapX * gapX + aGapY * aGapY) <= nearest.Distance + kBoundSlack;
+    const auto beyondReach = [&](int32_t aMinX, int32_t aMaxX, double aGapY) {
+        const double gapX = aGapX(aMinX, aMaxX);
+        return gapX * gapX + aGapY * aGapY > reach;
     };
     const int32_t lastRow = static_cast<int32_t>(aRowStart.size()) - 1;
-    const int32_t start =
-        std::min(aRowStart[std::clamp(aQueryY, 0, lastRow)], static_cast<int32_t>(aEdges.size()) - 1);
+    const int32_t start = std::min(aRowStart[std::clamp(aQueryY, 0, lastRow)],
+                                   static_cast<int32_t>(aEdges.size()) - 1);
     const int32_t home = start / kProfileBlockRows;
     const int32_t blockCount = static_cast<int32_t>(aBlocks.size());
     scan(aBlocks[home]);
     for (int32_t b = home + 1; b < blockCount; ++b) {
-        const double gapY = std::max(0, aBlocks[b].MinY - aQueryY);
-        if (gapY > nearest.Distance + kBoundSlack) {
+        const TBlock& block = aBlocks[b];
+        const double gapY = std::max(0, block.MinY - aQueryY);
+        if (beyondReach(block.MinXOnward, block.MaxXOnward, gapY)) {
             break;
         }
-        if (mayHold(aBlocks[b], gapY)) {
-            scan(aBlocks[b]);
+        if (!beyondReach(block.MinX, block.MaxX, gapY)) {
+            scan(block);
         }
     }
     for (int32_t b = home - 1; b >= 0; --b) {
-        const double gapY = std::max(0, aQueryY - aBlocks[b].MaxY);
-        if (gapY > nearest.Distance + kBoundSlack) {
+        const TBlock& block = aBlocks[b];
+        const double gapY = std::max(0, aQueryY - block.MaxY);
+        if (beyondReach(block.MinXBackward, block.MaxXBackward, gapY)) {
             break;
         }
-        if (mayHold(aBlocks[b], gapY)) {
-            scan(aBlocks[b]);
+        if (!beyondReach(block.MinX, block.MaxX, gapY)) {
+            scan(block);
         }
     }
     return nearest;
@@ -293,9 +316,9 @@ TOpticalStep TCharacterRaster::MeasureAtOffset(TCharacterRaster& aChar, double a
                 [&](const TEdgeInfo& r) {
                     return EdgeDistance(r.Coordinate.X, r.Coordinate.Y, lx, ly, inkWidth, aOffset);
                 },
-                [&](const TProfileBlock& b) {
-                    return GapToZero(static_cast<double>(lx - b.MaxX) + inkWidth + aOffset,
-                                     static_cast<double>(lx - b.MinX) + inkWidth + aOffset);
+                [&](int32_t aMinX, int32_t aMaxX) {
+                    return GapToZero(static_cast<double>(lx - aMaxX) + inkWidth + aOffset,
+                                     static_cast<double>(lx - aMinX) + inkWidth + aOffset);
                 });
             l.CloseBy.Found = true;
             l.CloseBy.Coordinate = rights[nearest.Index].Coordinate;
@@ -310,9 +333,9 @@ TOpticalStep TCharacterRaster::MeasureAtOffset(TCharacterRaster& aChar, double a
                 [&](const TEdgeInfo& l) {
                     return EdgeDistance(rx, ry, l.Coordinate.X, l.Coordinate.Y, inkWidth, aOffset);
                 },
-                [&](const TProfileBlock& b) {
-                    return GapToZero(static_cast<double>(b.MinX - rx) + inkWidth + aOffset,
-                                     static_cast<double>(b.MaxX - rx) + inkWidth + aOffset);
+                [&](int32_t aMinX, int32_t aMaxX) {
+                    return GapToZero(static_cast<double>(aMinX - rx) + inkWidth + aOffset,
+                                     static_cast<double>(aMaxX - rx) + inkWidth + aOffset);
                 });
             r.CloseBy.Found = true;
             r.CloseBy.Coordinate = lefts[nearest.Index].Coordinate;

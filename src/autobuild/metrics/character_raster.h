@@ -128,6 +128,12 @@ private:
         int32_t MaxX = 0;
         int32_t MinY = 0;
         int32_t MaxY = 0;
+        // The extent of X over this block and every block after it, and over this one and every one
+        // before it.
+        int32_t MinXOnward = 0;
+        int32_t MaxXOnward = 0;
+        int32_t MinXBackward = 0;
+        int32_t MaxXBackward = 0;
     };
     struct TProfileIndex {
         std::vector<TProfileBlock> Blocks;
