@@ -196,6 +196,12 @@ void TCharacterRaster::ComputeSymmetry() {
 void TCharacterRaster::BuildProfileIndex(const TSideCoordinateList& aList, TProfileIndex& aIndex) const {
     const std::vector<TEdgeInfo>& edges = aList.Edges();
     const int32_t count = aList.Count();
+    aIndex.Xs.clear();
+    aIndex.Ys.clear();
+    for (const TEdgeInfo& edge : edges) {
+        aIndex.Xs.push_back(edge.Coordinate.X);
+        aIndex.Ys.push_back(edge.Coordinate.Y);
+    }
     aIndex.Blocks.clear();
     for (int32_t first = 0; first < count; first += kProfileBlockRows) {
         TProfileBlock block;
@@ -234,49 +240,75 @@ void TCharacterRaster::BuildProfileIndex(const TSideCoordinateList& aList, TProf
 
 namespace {
 
-// The first nearest edge of aEdges (in list order) for a query at row aQueryY. aDistanceOf gives an
-// edge's exact distance; aGapX(minX, maxX) the least horizontal distance of an edge whose X lies in
-// [minX, maxX]. Blocks are visited outwards from the query's row: a block that cannot hold an edge as
-// close as the best so far is passed over, and the walk in a direction ends where no block further on
-// can, by its vertical gap and the X extent of everything beyond.
-template <typename TBlock, typename TDistanceOf, typename TGapX>
-TNearestEdge FindNearestEdge(const std::vector<TEdgeInfo>& aEdges, const std::vector<TBlock>& aBlocks,
-                             const std::vector<int32_t>& aRowStart, int32_t aQueryY, TDistanceOf aDistanceOf,
-                             TGapX aGapX) {
+// The first nearest edge (in profile order) of the profile aIndex for a query edge at (aQueryX,
+// aQueryY). With aCandidatesOnLeftGlyph the profile is the left glyph's right one and the query an edge of
+// the right glyph's left profile, else the other way round; distances are those of EdgeDistance, to the
+// last bit. Blocks are visited outwards from the query's row: a block that cannot hold an edge as close
+// as the best so far is passed over, and the walk in a direction ends where no block further on can, by
+// its vertical gap and the X extent of everything beyond. aHint, when a valid position, is a likely
+// nearest edge (the partner of the step before, or of the row before): its distance bounds the search
+// from the start.
+template <bool aCandidatesOnLeftGlyph, typename TIndex>
+TNearestEdge FindNearestEdge(const TIndex& aIndex, int32_t aQueryX, int32_t aQueryY, double aInkWidth,
+                             double aOffset, int32_t aHint) {
     TNearestEdge nearest;
-    if (aBlocks.empty()) {
+    const auto& blocks = aIndex.Blocks;
+    if (blocks.empty()) {
         return nearest;
     }
+    const int32_t* xs = aIndex.Xs.data();
+    const int32_t* ys = aIndex.Ys.data();
+    const int32_t count = static_cast<int32_t>(aIndex.Xs.size());
+    // dx as EdgeDistance computes it: the left glyph's right edge subtracted from the right glyph's left one.
+    const auto dxOf = [&](int32_t aX) {
+        const int32_t difference = aCandidatesOnLeftGlyph ? aQueryX - aX : aX - aQueryX;
+        return static_cast<double>(difference) + aInkWidth + aOffset;
+    };
     // Squared distances beyond this bound cannot come out at or below the best distance.
     double reach = std::numeric_limits<double>::infinity();
-    const auto scan = [&](const TBlock& aBlock) {
+    const auto take = [&](int32_t j, double aSquare) {
+        const double d = std::sqrt(aSquare);
+        if (d < nearest.Distance || (d == nearest.Distance && j < nearest.Index)) {
+            nearest.Distance = d;
+            nearest.Index = j;
+            reach = (d + kBoundSlack) * (d + kBoundSlack);
+        }
+    };
+    const auto squareOf = [&](int32_t j) {
+        const double dx = dxOf(xs[j]);
+        const double dy = static_cast<double>(ys[j] - aQueryY);
+        return dx * dx + dy * dy;
+    };
+    if (aHint >= 0 && aHint < count) {
+        take(aHint, squareOf(aHint));
+    }
+    const auto scan = [&](const auto& aBlock) {
         for (int32_t j = aBlock.First; j <= aBlock.Last; ++j) {
-            const TEdgeInfo& edge = aEdges[j];
-            const double dy = static_cast<double>(edge.Coordinate.Y - aQueryY);
-            const double gapX = aGapX(edge.Coordinate.X, edge.Coordinate.X);
-            if (gapX * gapX + dy * dy > reach) {
-                continue;
-            }
-            const double d = aDistanceOf(edge);
-            if (d < nearest.Distance || (d == nearest.Distance && j < nearest.Index)) {
-                nearest.Distance = d;
-                nearest.Index = j;
-                reach = (d + kBoundSlack) * (d + kBoundSlack);
+            const double square = squareOf(j);
+            if (square <= reach) {
+                take(j, square);
             }
         }
     };
     const auto beyondReach = [&](int32_t aMinX, int32_t aMaxX, double aGapY) {
-        const double gapX = aGapX(aMinX, aMaxX);
+        const double low = aCandidatesOnLeftGlyph ? dxOf(aMaxX) : dxOf(aMinX);
+        const double high = aCandidatesOnLeftGlyph ? dxOf(aMinX) : dxOf(aMaxX);
+        const double gapX = GapToZero(low, high);
         return gapX * gapX + aGapY * aGapY > reach;
     };
-    const int32_t lastRow = static_cast<int32_t>(aRowStart.size()) - 1;
-    const int32_t start = std::min(aRowStart[std::clamp(aQueryY, 0, lastRow)],
-                                   static_cast<int32_t>(aEdges.size()) - 1);
+    const int32_t lastRow = static_cast<int32_t>(aIndex.RowStart.size()) - 1;
+    const int32_t start = std::min(aIndex.RowStart[std::clamp(aQueryY, 0, lastRow)], count - 1);
     const int32_t home = start / kProfileBlockRows;
-    const int32_t blockCount = static_cast<int32_t>(aBlocks.size());
-    scan(aBlocks[home]);
+    const int32_t blockCount = static_cast<int32_t>(blocks.size());
+    {
+        const auto& block = blocks[home];
+        const double gapY = std::max({0, block.MinY - aQueryY, aQueryY - block.MaxY});
+        if (!beyondReach(block.MinX, block.MaxX, gapY)) {
+            scan(block);
+        }
+    }
     for (int32_t b = home + 1; b < blockCount; ++b) {
-        const TBlock& block = aBlocks[b];
+        const auto& block = blocks[b];
         const double gapY = std::max(0, block.MinY - aQueryY);
         if (beyondReach(block.MinXOnward, block.MaxXOnward, gapY)) {
             break;
@@ -286,7 +318,7 @@ TNearestEdge FindNearestEdge(const std::vector<TEdgeInfo>& aEdges, const std::ve
         }
     }
     for (int32_t b = home - 1; b >= 0; --b) {
-        const TBlock& block = aBlocks[b];
+        const auto& block = blocks[b];
         const double gapY = std::max(0, aQueryY - block.MaxY);
         if (beyondReach(block.MinXBackward, block.MaxXBackward, gapY)) {
             break;
@@ -301,45 +333,62 @@ TNearestEdge FindNearestEdge(const std::vector<TEdgeInfo>& aEdges, const std::ve
 } // namespace
 
 TOpticalStep TCharacterRaster::MeasureAtOffset(TCharacterRaster& aChar, double aScaleFactor, double aOffset) {
+    std::vector<int32_t> leftHints;
+    std::vector<int32_t> rightHints;
+    return MeasureAtOffsetHinted(aChar, aScaleFactor, aOffset, leftHints, rightHints);
+}
+
+namespace {
+
+// The hint of the query at aPosition: its partner of the step before, else the partner of the query
+// before it moved one row on.
+int32_t PartnerHint(std::vector<int32_t>& aHints, size_t aPosition, int32_t aPrevious) {
+    if (aHints[aPosition] >= 0) {
+        return aHints[aPosition];
+    }
+    return aPrevious >= 0 ? aPrevious + 1 : -1;
+}
+
+} // namespace
+
+TOpticalStep TCharacterRaster::MeasureAtOffsetHinted(TCharacterRaster& aChar, double aScaleFactor, double aOffset,
+                                                     std::vector<int32_t>& aLeftHints,
+                                                     std::vector<int32_t>& aRightHints) {
     std::vector<TEdgeInfo>& rights = fSideCoordinatesRight.Edges();
     std::vector<TEdgeInfo>& lefts = aChar.fSideCoordinatesLeft.Edges();
     fSideCoordinatesRight.Reset();
     aChar.fSideCoordinatesLeft.Reset();
+    aLeftHints.resize(lefts.size(), -1);
+    aRightHints.resize(rights.size(), -1);
     const double inkWidth = fOutlineWidth * aScaleFactor;
     double minimum = kNoClosestPair;
     if (!rights.empty() && !lefts.empty()) {
-        for (TEdgeInfo& l : lefts) {
+        int32_t previous = -1;
+        for (size_t k = 0; k < lefts.size(); ++k) {
+            TEdgeInfo& l = lefts[k];
             const int32_t lx = l.Coordinate.X;
             const int32_t ly = l.Coordinate.Y;
-            const TNearestEdge nearest = FindNearestEdge(
-                rights, fRightIndex.Blocks, fRightIndex.RowStart, ly,
-                [&](const TEdgeInfo& r) {
-                    return EdgeDistance(r.Coordinate.X, r.Coordinate.Y, lx, ly, inkWidth, aOffset);
-                },
-                [&](int32_t aMinX, int32_t aMaxX) {
-                    return GapToZero(static_cast<double>(lx - aMaxX) + inkWidth + aOffset,
-                                     static_cast<double>(lx - aMinX) + inkWidth + aOffset);
-                });
+            const TNearestEdge nearest = FindNearestEdge<true>(fRightIndex, lx, ly, inkWidth, aOffset,
+                                                                PartnerHint(aLeftHints, k, previous));
             l.CloseBy.Found = true;
             l.CloseBy.Coordinate = rights[nearest.Index].Coordinate;
             l.CloseBy.Distance = nearest.Distance;
             minimum = std::min(minimum, nearest.Distance);
+            aLeftHints[k] = nearest.Index;
+            previous = nearest.Index;
         }
-        for (TEdgeInfo& r : rights) {
+        previous = -1;
+        for (size_t k = 0; k < rights.size(); ++k) {
+            TEdgeInfo& r = rights[k];
             const int32_t rx = r.Coordinate.X;
             const int32_t ry = r.Coordinate.Y;
-            const TNearestEdge nearest = FindNearestEdge(
-                lefts, aChar.fLeftIndex.Blocks, aChar.fLeftIndex.RowStart, ry,
-                [&](const TEdgeInfo& l) {
-                    return EdgeDistance(rx, ry, l.Coordinate.X, l.Coordinate.Y, inkWidth, aOffset);
-                },
-                [&](int32_t aMinX, int32_t aMaxX) {
-                    return GapToZero(static_cast<double>(aMinX - rx) + inkWidth + aOffset,
-                                     static_cast<double>(aMaxX - rx) + inkWidth + aOffset);
-                });
+            const TNearestEdge nearest = FindNearestEdge<false>(aChar.fLeftIndex, rx, ry, inkWidth, aOffset,
+                                                                 PartnerHint(aRightHints, k, previous));
             r.CloseBy.Found = true;
             r.CloseBy.Coordinate = lefts[nearest.Index].Coordinate;
             r.CloseBy.Distance = nearest.Distance;
+            aRightHints[k] = nearest.Index;
+            previous = nearest.Index;
         }
     }
     return EvaluateStep(aChar, minimum);
@@ -435,8 +484,12 @@ TPairMetrics TCharacterRaster::SearchOffset(double aScaleFactor, double aFaultFa
 TPairMetrics TCharacterRaster::CalculateOpticalDistance(TCharacterRaster& aChar, double aScaleFactor,
                                                         double /*aDistance*/, double /*aMargin*/,
                                                         double aFaultFactor1, double /*aFaultFactor2*/) {
-    return SearchOffset(aScaleFactor, aFaultFactor1,
-                        [&](double aOffset) { return MeasureAtOffset(aChar, aScaleFactor, aOffset); });
+    // The partners of one step are the likely partners of the next.
+    std::vector<int32_t> leftHints;
+    std::vector<int32_t> rightHints;
+    return SearchOffset(aScaleFactor, aFaultFactor1, [&](double aOffset) {
+        return MeasureAtOffsetHinted(aChar, aScaleFactor, aOffset, leftHints, rightHints);
+    });
 }
 
 TPairMetrics TCharacterRaster::CalculateOpticalDistanceQuadratic(TCharacterRaster& aChar, double aScaleFactor,

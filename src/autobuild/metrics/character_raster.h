@@ -136,6 +136,9 @@ private:
         int32_t MaxXBackward = 0;
     };
     struct TProfileIndex {
+        // The edges' coordinates, in profile order.
+        std::vector<int32_t> Xs;
+        std::vector<int32_t> Ys;
         std::vector<TProfileBlock> Blocks;
         // For every pixel row y (0 .. height), the position of the first edge at or below it.
         std::vector<int32_t> RowStart;
@@ -146,6 +149,10 @@ private:
     template <typename TMeasure>
     TPairMetrics SearchOffset(double aScaleFactor, double aFaultFactor1, TMeasure aMeasure);
     TOpticalStep EvaluateStep(TCharacterRaster& aChar, double aMinimum) const;
+    // MeasureAtOffset starting each edge's search from a likely partner (its position in the other
+    // profile, -1 for none), which it then updates.
+    TOpticalStep MeasureAtOffsetHinted(TCharacterRaster& aChar, double aScaleFactor, double aOffset,
+                                       std::vector<int32_t>& aLeftHints, std::vector<int32_t>& aRightHints);
 
     TProfileIndex fLeftIndex;
     TProfileIndex fRightIndex;
