@@ -85,11 +85,12 @@ bool RunOpticalMetricsSection() {
     const double medianWall = Median(wall);
     const int64_t rasterised = engine->RasterizedCount();
     const int32_t rasters = engine->Rasters().Count();
-    std::printf("optical metrics, DejaVu Sans: %.2f s wall, %.2f s processor (median of %d); %zu side-bearing "
-                "entries, %d pairs measured\n",
-                medianWall, Median(processor), kRuns, entries, engine->KerningPairs().Count());
-    std::printf("  glyphs rasterised %lld for %d distinct rasters: %s\n", static_cast<long long>(rasterised), rasters,
-                rasterised == rasters ? "each once" : "SOME MORE THAN ONCE");
+    std::printf(
+        "optical metrics, DejaVu Sans: %.2f s wall, %.2f s processor (median of %d); %zu side-bearing "
+        "entries, %d pairs measured\n",
+        medianWall, Median(processor), kRuns, entries, engine->KerningPairs().Count());
+    std::printf("  glyphs rasterised %lld for %d distinct rasters: %s\n", static_cast<long long>(rasterised),
+                rasters, rasterised == rasters ? "each once" : "SOME MORE THAN ONCE");
 
     // 500 random ordered pairs of the run's rasters, measured both ways at the same factor.
     std::mt19937 random(20261229);
@@ -110,8 +111,8 @@ bool RunOpticalMetricsSection() {
         if (fast.Found == plain.Found && fast.KernValue == plain.KernValue) {
             ++same;
         } else {
-            std::printf("  differs: glyphs %d/%d: %d %d vs %d %d\n", left.fGlyphIndex, right.fGlyphIndex, fast.Found,
-                        fast.KernValue, plain.Found, plain.KernValue);
+            std::printf("  differs: glyphs %d/%d: %d %d vs %d %d\n", left.fGlyphIndex, right.fGlyphIndex,
+                        fast.Found, fast.KernValue, plain.Found, plain.KernValue);
         }
     }
     std::printf("  500 random pairs: %d identical to the full comparison; pruned %.3f s, full %.3f s (%.1fx "
@@ -128,7 +129,8 @@ bool RunOpticalMetricsSection() {
 
 int main() {
     qm::TMainThreadQueue::InitMainThread();
-    qm::TdmGlobalNon data(std::vector<std::u16string>{qm::Utf8ToUtf16(QM_BENCH_SOURCE_DIR "/../resources/data")});
+    qm::TdmGlobalNon data(
+        std::vector<std::u16string>{qm::Utf8ToUtf16(QM_BENCH_SOURCE_DIR "/../resources/data")});
     data.InitFontData();
     bool passed = true;
     passed = RunOpticalMetricsSection() && passed;

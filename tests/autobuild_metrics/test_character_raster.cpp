@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -181,9 +182,31 @@ TEST(CharacterRaster, PrunedSearchPicksTheSamePartnersAsTheFullComparison) {
                 ExpectSamePartners(fastLeft, right.fSideCoordinatesLeft, what + " left profile");
             }
             const TPairMetrics fast = rasters[a]->CalculateOpticalDistance(*rasters[b], kScale, 0, 0, 30, 0);
+            const TSideCoordinateList fastRight = rasters[a]->fSideCoordinatesRight;
+            const TSideCoordinateList fastLeft = rasters[b]->fSideCoordinatesLeft;
             const TPairMetrics plain = rasters[a]->CalculateOpticalDistanceQuadratic(*rasters[b], kScale, 30);
             EXPECT_EQ(fast.Found, plain.Found) << a << "/" << b;
             EXPECT_EQ(fast.KernValue, plain.KernValue) << a << "/" << b;
+            // The whole search looks only for partners in contact range (18 pixels past the closest pair):
+            // those are the same; an edge farther off may be left without one.
+            double minimum = 1234567;
+            for (const TEdgeInfo& edge : rasters[b]->fSideCoordinatesLeft.Edges()) {
+                minimum = std::min(minimum, edge.CloseBy.Distance);
+            }
+            const auto expectContactPartners = [&](const TSideCoordinateList& aFast,
+                                                   const TSideCoordinateList& aPlain) {
+                for (int32_t i = 0; i < aPlain.Count(); ++i) {
+                    const TCloseByInfo& f = aFast.Items(i).CloseBy;
+                    const TCloseByInfo& p = aPlain.Items(i).CloseBy;
+                    if (p.Distance < minimum + 18 || f.Found) {
+                        ASSERT_TRUE(f.Found) << a << "/" << b << " edge " << i;
+                        ASSERT_EQ(f.Distance, p.Distance) << a << "/" << b << " edge " << i;
+                        ASSERT_EQ(f.Coordinate.Y, p.Coordinate.Y) << a << "/" << b << " edge " << i;
+                    }
+                }
+            };
+            expectContactPartners(fastRight, rasters[a]->fSideCoordinatesRight);
+            expectContactPartners(fastLeft, rasters[b]->fSideCoordinatesLeft);
         }
     }
 }

@@ -29,6 +29,8 @@ constexpr int32_t kProfileBlockRows = 8;
 // Lower bounds of a block are computed apart from the distances they bound; a block is passed over
 // only when its bound exceeds the best distance by more than any rounding of either can make up.
 constexpr double kBoundSlack = 1e-7;
+// How far beyond the closest pair an edge's partner may lie and still count as contact.
+constexpr double kContactRange = 18;
 // The closest pair's distance before any pair was compared.
 constexpr double kNoClosestPair = 1234567;
 // Ink is what reads darker than this grey level on white.
@@ -248,9 +250,11 @@ namespace {
 // its vertical gap and the X extent of everything beyond. aHint, when a valid position, is a likely
 // nearest edge (the partner of the step before, or of the row before): its distance bounds the search
 // from the start.
+// Edges farther than aReach (a squared distance) are not looked for: without one nearer the result has
+// no edge (Index -1).
 template <bool aCandidatesOnLeftGlyph, typename TIndex>
 TNearestEdge FindNearestEdge(const TIndex& aIndex, int32_t aQueryX, int32_t aQueryY, double aInkWidth,
-                             double aOffset, int32_t aHint) {
+                             double aOffset, int32_t aHint, double aReach) {
     TNearestEdge nearest;
     const auto& blocks = aIndex.Blocks;
     if (blocks.empty()) {
@@ -265,7 +269,7 @@ TNearestEdge FindNearestEdge(const TIndex& aIndex, int32_t aQueryX, int32_t aQue
         return static_cast<double>(difference) + aInkWidth + aOffset;
     };
     // Squared distances beyond this bound cannot come out at or below the best distance.
-    double reach = std::numeric_limits<double>::infinity();
+    double reach = aReach;
     const auto take = [&](int32_t j, double aSquare) {
         const double d = std::sqrt(aSquare);
         if (d < nearest.Distance || (d == nearest.Distance && j < nearest.Index)) {
@@ -280,7 +284,10 @@ TNearestEdge FindNearestEdge(const TIndex& aIndex, int32_t aQueryX, int32_t aQue
         return dx * dx + dy * dy;
     };
     if (aHint >= 0 && aHint < count) {
-        take(aHint, squareOf(aHint));
+        const double square = squareOf(aHint);
+        if (square <= reach) {
+            take(aHint, square);
+        }
     }
     const auto scan = [&](const auto& aBlock) {
         for (int32_t j = aBlock.First; j <= aBlock.Last; ++j) {
@@ -335,7 +342,7 @@ TNearestEdge FindNearestEdge(const TIndex& aIndex, int32_t aQueryX, int32_t aQue
 TOpticalStep TCharacterRaster::MeasureAtOffset(TCharacterRaster& aChar, double aScaleFactor, double aOffset) {
     std::vector<int32_t> leftHints;
     std::vector<int32_t> rightHints;
-    return MeasureAtOffsetHinted(aChar, aScaleFactor, aOffset, leftHints, rightHints);
+    return MeasureAtOffsetHinted(aChar, aScaleFactor, aOffset, leftHints, rightHints, false);
 }
 
 namespace {
@@ -351,9 +358,9 @@ int32_t PartnerHint(std::vector<int32_t>& aHints, size_t aPosition, int32_t aPre
 
 } // namespace
 
-TOpticalStep TCharacterRaster::MeasureAtOffsetHinted(TCharacterRaster& aChar, double aScaleFactor, double aOffset,
-                                                     std::vector<int32_t>& aLeftHints,
-                                                     std::vector<int32_t>& aRightHints) {
+TOpticalStep TCharacterRaster::MeasureAtOffsetHinted(TCharacterRaster& aChar, double aScaleFactor,
+                                                     double aOffset, std::vector<int32_t>& aLeftHints,
+                                                     std::vector<int32_t>& aRightHints, bool aContactOnly) {
     std::vector<TEdgeInfo>& rights = fSideCoordinatesRight.Edges();
     std::vector<TEdgeInfo>& lefts = aChar.fSideCoordinatesLeft.Edges();
     fSideCoordinatesRight.Reset();
@@ -363,19 +370,42 @@ TOpticalStep TCharacterRaster::MeasureAtOffsetHinted(TCharacterRaster& aChar, do
     const double inkWidth = fOutlineWidth * aScaleFactor;
     double minimum = kNoClosestPair;
     if (!rights.empty() && !lefts.empty()) {
+        // Only edges within the contact range of the closest pair count. The closest pair is no farther
+        // apart than any two edges, such as an edge and its partner of the step before, so edges beyond
+        // that distance plus the range need not be looked for: they are left without a partner.
+        double reach = std::numeric_limits<double>::infinity();
+        if (aContactOnly) {
+            double bound = std::numeric_limits<double>::infinity();
+            const int32_t lastRow = static_cast<int32_t>(fRightIndex.RowStart.size()) - 1;
+            for (size_t k = 0; k < lefts.size(); ++k) {
+                const TPoint& l = lefts[k].Coordinate;
+                // The partner of the step before, else the edge of the same row or the next one below.
+                int32_t candidate = aLeftHints[k];
+                if (candidate < 0) {
+                    candidate = std::min(fRightIndex.RowStart[std::clamp(l.Y, 0, lastRow)],
+                                         static_cast<int32_t>(rights.size()) - 1);
+                }
+                const TPoint& r = rights[candidate].Coordinate;
+                bound = std::min(bound, EdgeDistance(r.X, r.Y, l.X, l.Y, inkWidth, aOffset));
+            }
+            reach = (bound + kContactRange + kBoundSlack) * (bound + kContactRange + kBoundSlack);
+        }
         int32_t previous = -1;
         for (size_t k = 0; k < lefts.size(); ++k) {
             TEdgeInfo& l = lefts[k];
             const int32_t lx = l.Coordinate.X;
             const int32_t ly = l.Coordinate.Y;
             const TNearestEdge nearest = FindNearestEdge<true>(fRightIndex, lx, ly, inkWidth, aOffset,
-                                                                PartnerHint(aLeftHints, k, previous));
+                                                               PartnerHint(aLeftHints, k, previous), reach);
+            previous = nearest.Index;
+            if (nearest.Index < 0) {
+                continue;
+            }
             l.CloseBy.Found = true;
             l.CloseBy.Coordinate = rights[nearest.Index].Coordinate;
             l.CloseBy.Distance = nearest.Distance;
             minimum = std::min(minimum, nearest.Distance);
             aLeftHints[k] = nearest.Index;
-            previous = nearest.Index;
         }
         previous = -1;
         for (size_t k = 0; k < rights.size(); ++k) {
@@ -383,12 +413,15 @@ TOpticalStep TCharacterRaster::MeasureAtOffsetHinted(TCharacterRaster& aChar, do
             const int32_t rx = r.Coordinate.X;
             const int32_t ry = r.Coordinate.Y;
             const TNearestEdge nearest = FindNearestEdge<false>(aChar.fLeftIndex, rx, ry, inkWidth, aOffset,
-                                                                 PartnerHint(aRightHints, k, previous));
+                                                                PartnerHint(aRightHints, k, previous), reach);
+            previous = nearest.Index;
+            if (nearest.Index < 0) {
+                continue;
+            }
             r.CloseBy.Found = true;
             r.CloseBy.Coordinate = lefts[nearest.Index].Coordinate;
             r.CloseBy.Distance = nearest.Distance;
             aRightHints[k] = nearest.Index;
-            previous = nearest.Index;
         }
     }
     return EvaluateStep(aChar, minimum);
@@ -419,7 +452,7 @@ TOpticalStep TCharacterRaster::EvaluateStep(TCharacterRaster& aChar, double aMin
                                               &fSideCoordinatesRight.Edges()};
     TOpticalStep step;
     step.Minimum = aMinimum;
-    const double contactLimit = aMinimum + 18;
+    const double contactLimit = aMinimum + kContactRange;
     const double bandLimit = aMinimum + 15;
     int32_t bandCount = 0;
     double bandSum = 0;
@@ -488,7 +521,7 @@ TPairMetrics TCharacterRaster::CalculateOpticalDistance(TCharacterRaster& aChar,
     std::vector<int32_t> leftHints;
     std::vector<int32_t> rightHints;
     return SearchOffset(aScaleFactor, aFaultFactor1, [&](double aOffset) {
-        return MeasureAtOffsetHinted(aChar, aScaleFactor, aOffset, leftHints, rightHints);
+        return MeasureAtOffsetHinted(aChar, aScaleFactor, aOffset, leftHints, rightHints, true);
     });
 }
 

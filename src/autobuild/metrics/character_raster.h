@@ -150,9 +150,12 @@ private:
     TPairMetrics SearchOffset(double aScaleFactor, double aFaultFactor1, TMeasure aMeasure);
     TOpticalStep EvaluateStep(TCharacterRaster& aChar, double aMinimum) const;
     // MeasureAtOffset starting each edge's search from a likely partner (its position in the other
-    // profile, -1 for none), which it then updates.
+    // profile, -1 for none), which it then updates. With aContactOnly, edges that cannot be in contact
+    // (nothing within the contact range of an upper bound of the closest pair) keep no partner: what
+    // the step finds is the same.
     TOpticalStep MeasureAtOffsetHinted(TCharacterRaster& aChar, double aScaleFactor, double aOffset,
-                                       std::vector<int32_t>& aLeftHints, std::vector<int32_t>& aRightHints);
+                                       std::vector<int32_t>& aLeftHints, std::vector<int32_t>& aRightHints,
+                                       bool aContactOnly);
 
     TProfileIndex fLeftIndex;
     TProfileIndex fRightIndex;
