@@ -456,6 +456,8 @@ TOpticalStep TCharacterRaster::EvaluateStep(TCharacterRaster& aChar, double aMin
     const double bandLimit = aMinimum + 15;
     int32_t bandCount = 0;
     double bandSum = 0;
+    double lastAngle = 0;
+    double lastSine = 0;
     int32_t c3 = 0;
     int32_t c6 = 0;
     int32_t c9 = 0;
@@ -470,7 +472,13 @@ TOpticalStep TCharacterRaster::EvaluateStep(TCharacterRaster& aChar, double aMin
             }
             if (d >= aMinimum && d <= bandLimit) {
                 ++bandCount;
-                bandSum += (std::sin((d - aMinimum) * std::numbers::pi / 15) * 0.4 + 0.7) * d;
+                // Neighbouring rows of straight stems are often at the very same distance.
+                const double angle = (d - aMinimum) * std::numbers::pi / 15;
+                if (angle != lastAngle) {
+                    lastAngle = angle;
+                    lastSine = std::sin(angle);
+                }
+                bandSum += (lastSine * 0.4 + 0.7) * d;
             }
             c3 += edge.FoundBetween(aMinimum, aMinimum + 3) ? 1 : 0;
             c6 += edge.FoundBetween(aMinimum + 3, aMinimum + 6) ? 1 : 0;
