@@ -317,21 +317,25 @@ TNearestEdge FindNearestEdge(const TIndex& aIndex, int32_t aQueryX, int32_t aQue
     for (int32_t b = home + 1; b < blockCount; ++b) {
         const auto& block = blocks[b];
         const double gapY = std::max(0, block.MinY - aQueryY);
-        if (beyondReach(block.MinXOnward, block.MaxXOnward, gapY)) {
+        if (gapY * gapY > reach) {
             break;
         }
         if (!beyondReach(block.MinX, block.MaxX, gapY)) {
             scan(block);
+        } else if (beyondReach(block.MinXOnward, block.MaxXOnward, gapY)) {
+            break;
         }
     }
     for (int32_t b = home - 1; b >= 0; --b) {
         const auto& block = blocks[b];
         const double gapY = std::max(0, aQueryY - block.MaxY);
-        if (beyondReach(block.MinXBackward, block.MaxXBackward, gapY)) {
+        if (gapY * gapY > reach) {
             break;
         }
         if (!beyondReach(block.MinX, block.MaxX, gapY)) {
             scan(block);
+        } else if (beyondReach(block.MinXBackward, block.MaxXBackward, gapY)) {
+            break;
         }
     }
     return nearest;
