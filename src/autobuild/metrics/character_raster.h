@@ -8,8 +8,10 @@
 // At each offset every edge of one profile needs its nearest edge of the other. The measurement finds
 // them through a pruned search over blocks of rows (a block is skipped when no edge in it can come
 // closer than the best found so far) and picks the same partners as the full comparison of every edge
-// with every edge: the first nearest in list order. CalculateOpticalDistanceQuadratic is that full
-// comparison, kept to judge the faster one.
+// with every edge: the first nearest in list order. Only edges within contact range of the closest pair
+// count, so the offset search looks no farther: an edge with no partner that near keeps none, and
+// every value measured is the same. CalculateOpticalDistanceQuadratic is the full comparison, kept to
+// judge the faster one.
 
 #include <cstdint>
 #include <vector>
