@@ -393,6 +393,23 @@ TEST_F(FontManagerTest, HintingItemsAndLayerState) {
     EXPECT_EQ(Instructions(Layer(2)), hints2);
 }
 
+// A hinting item whose layer went since is passed over, and its inverse still reads back.
+TEST_F(FontManagerTest, HintingItemWithoutItsLayer) {
+    TFontMaster* master = Font().FontMasters()->DefaultMaster();
+    fManager.UndoBeginUpdate(u"Hints");
+    fManager.RemoveLayerHinting(Layer(2));
+    fManager.UndoEndUpdate();
+    Font().Items(2)->Layers()->DeleteMaster(master);
+    ASSERT_EQ(Font().Items(2)->Layers()->FindByLayer(master), nullptr);
+    fManager.PerformUndo(1);
+    EXPECT_EQ(History().RedoCount(), 1);
+    Font().Items(2)->Layers()->ForceMaster(master, false);
+    fManager.PerformRedo(1);
+    fManager.PerformUndo(1);
+    EXPECT_FALSE(Layer(2)->Outline()->HasHintingData());
+    EXPECT_EQ(History().UndoRedoRepeatState(), TUndoRedoRepeatState::urrsNone);
+}
+
 TEST_F(FontManagerTest, HeadersAndFlags) {
     TMemoryStream stream;
     fManager.WriteHeaderGlyphLayer(stream, Layer(7));
