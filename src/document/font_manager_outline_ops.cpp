@@ -15,6 +15,7 @@
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
+#include "outline/outline_metrics.h"
 #include "platform/shell_services.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
@@ -28,9 +29,11 @@ namespace qm {
 
 namespace {
 
-// The flag word of a layer snapshot: its bit 2 says that an outline follows.
-constexpr uint16_t kLayerSnapshotFlags = 3;
+// The flag word of a layer snapshot: bit 2 says that the layer's outline follows, bit 1 that its metrics
+// follow the outline. A replacement copies the source's metrics too, so its snapshot holds both.
+constexpr uint16_t kLayerSnapshotHasMetrics = 1;
 constexpr uint16_t kLayerSnapshotHasOutline = 2;
+constexpr uint16_t kLayerSnapshotFlags = kLayerSnapshotHasMetrics | kLayerSnapshotHasOutline;
 
 const char16_t kAutoAttachRefusal[] =
     u"This operation can't be performed, as this glyph is set to Auto Attach, which takes care of glyph "
@@ -420,6 +423,7 @@ void TTrueTypeFontManager::ReplaceContoursInGlyph(TBaseGlyphLayer* aLayer, TBase
         WriteHeaderFlags(*stream, kLayerSnapshotFlags);
         WriteHeaderGlyphLayer(*stream, aLayer);
         aLayer->SaveOutlineToStream(*stream);
+        aLayer->Metrics()->SaveToStreamQM14(*stream);
         aLayer->Duplicate_C222(aSourceLayer, true, true);
     } catch (...) {
         UndoEndUpdate();
@@ -432,7 +436,7 @@ void TTrueTypeFontManager::RestoreLayerSnapshot(TUndoRedoRepeatItem&, TMemoryStr
     const uint16_t flags = ReadHeaderFlags(aStream);
     const int64_t headerPosition = aStream.Position();
     TGlyphLayerMaster* layer = ReadHeaderGlyphLayer(aStream);
-    if (layer == nullptr && (flags & kLayerSnapshotHasOutline) != 0) {
+    if (layer == nullptr && (flags & kLayerSnapshotFlags) != 0) {
         aStream.SetPosition(headerPosition);
         const int32_t glyphIndex = ReadLittleEndian<int32_t>(aStream, u"glyph index");
         const int32_t masterIndex = ReadLittleEndian<int32_t>(aStream, u"master index");
@@ -444,7 +448,15 @@ void TTrueTypeFontManager::RestoreLayerSnapshot(TUndoRedoRepeatItem&, TMemoryStr
     inverse->CopyFrom(aStream, 8);
     if ((flags & kLayerSnapshotHasOutline) != 0) {
         layer->SaveOutlineToStream(*inverse);
+    }
+    if ((flags & kLayerSnapshotHasMetrics) != 0) {
+        layer->Metrics()->SaveToStreamQM14(*inverse);
+    }
+    if ((flags & kLayerSnapshotHasOutline) != 0) {
         layer->LoadOutlineFromStream(aStream, TGlyphLayers::kLayerRecordVersion);
+    }
+    if ((flags & kLayerSnapshotHasMetrics) != 0) {
+        layer->Metrics()->LoadFromStreamQM14(aStream, TGlyphLayers::kLayerRecordVersion);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
+#include "outline/outline_metrics.h"
 #include "platform/shell_services.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
@@ -529,18 +530,23 @@ TEST_F(FontManagerOutlineOpsTest, AnOperationOfAnUnregisteredTypeRaisesBeforeAny
 
 TEST_F(FontManagerOutlineOpsTest,
        ReplacingContoursTakesOutInstructionsOfTheGlyphAndItsUsersAndUndoSwapsBack) {
+    Layer(2)->Metrics()->InitAW(500);
+    Layer(4)->Metrics()->InitAW(720);
     const std::vector<uint8_t> start = State();
     const std::vector<uint8_t> source = OutlineBytes(4);
     Layer(2)->Selection()->SelectAllElements();
     fManager.ReplaceContoursInGlyph(Layer(2), Layer(4), u"Replace Contours");
     EXPECT_EQ(Utf16ToUtf8(History().GetCurrentUndoName()), "Glyph 2 - Replace Contours");
     EXPECT_EQ(OutlineBytes(2), source);
+    EXPECT_EQ(Layer(2)->Metrics()->ValueAW(), 720);
     EXPECT_FALSE(Layer(2)->Outline()->HasHintingData());
     EXPECT_FALSE(Layer(3)->Outline()->HasHintingData());
     const std::vector<uint8_t> edited = State();
 
     Layer(2)->Selection()->SelectAllElements();
     fManager.PerformUndo(1);
+    // The copied metrics go back with the outline.
+    EXPECT_EQ(Layer(2)->Metrics()->ValueAW(), 500);
     EXPECT_EQ(State(), start);
     EXPECT_EQ(Layer(2)->Selection()->ElementSelection()->Count(), 0);
     fManager.PerformRedo(1);
