@@ -21,6 +21,7 @@
 #include "fontdata/kinds/outline_overlaps.h"
 #include "fontdata/kinds/selection_modes.h"
 #include "fontdata/kinds/view_callbacks.h"
+#include "fontdata/kinds/view_states.h"
 #include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
 #include "geometry/contour_point_moves.h"
@@ -286,6 +287,27 @@ public:
     // Exactly the glyphs whose main outline is composite are selected. Records nothing.
     void SelectComposites();
     TOpenContours OpenContours() const;
+    // Clears aResult and lets the user pick glyphs for aLayer in the member-selection dialog. With
+    // aGlyphIndex 0 or more every glyph that uses that glyph (itself included) is not offered, so no
+    // glyph becomes a member of itself; otherwise aHide's glyphs (when given) are not offered. On OK
+    // the picked glyphs are in aResult.
+    bool SelectCompositeGlyphMembers(TBaseLayerInstance* aLayer, TSelectedGlyphList& aResult,
+                                     TGlyphMemberFormStyle aStyle, int32_t aGlyphIndex,
+                                     const TSelectedGlyphList* aHide);
+
+    // What the member-selection dialog is set up with.
+    struct TGlyphMemberFormSetup {
+        TBaseLayerInstance* Layer = nullptr;
+        TFontContainer* FontContainer = nullptr;
+        TOpenContours OpenContours{};
+        TGlyphMemberFormStyle Style{};
+        // The glyphs the dialog does not offer.
+        std::vector<int32_t> HiddenGlyphs;
+    };
+    // Shows the member-selection dialog and fills aSelection with the glyphs picked; false when
+    // cancelled. Headless: cancelled.
+    std::function<bool(const TGlyphMemberFormSetup& aSetup, TSelectedGlyphList& aSelection)>
+        fOnSelectCompositeGlyphMembers;
 
 private:
     // The restore procedures.

@@ -532,4 +532,38 @@ TOpenContours TTrueTypeFontManager::OpenContours() const {
     return fProject->OpenContours();
 }
 
+bool TTrueTypeFontManager::SelectCompositeGlyphMembers(TBaseLayerInstance* aLayer,
+                                                       TSelectedGlyphList& aResult,
+                                                       TGlyphMemberFormStyle aStyle, int32_t aGlyphIndex,
+                                                       const TSelectedGlyphList* aHide) {
+    aResult.Clear();
+    TGlyphMemberFormSetup setup;
+    setup.Layer = aLayer;
+    setup.FontContainer = fFontContainer.get();
+    setup.OpenContours = OpenContours();
+    setup.Style = aStyle;
+    if (aGlyphIndex >= 0) {
+        for (int32_t i = 0; i < fFontContainer->Count(); ++i) {
+            if (fFontContainer->Items(i)->UsesGlyph(aGlyphIndex)) {
+                setup.HiddenGlyphs.push_back(i);
+            }
+        }
+    } else if (aHide != nullptr) {
+        for (int32_t i = 0; i < aHide->Count(); ++i) {
+            setup.HiddenGlyphs.push_back(aHide->Items(i));
+        }
+    }
+    if (!fOnSelectCompositeGlyphMembers) {
+        return false;
+    }
+    TSelectedGlyphList selection;
+    if (!fOnSelectCompositeGlyphMembers(setup, selection)) {
+        return false;
+    }
+    for (int32_t i = 0; i < selection.Count(); ++i) {
+        aResult.fIntegerList.Add(selection.Items(i));
+    }
+    return true;
+}
+
 } // namespace qm

@@ -607,6 +607,45 @@ TEST_F(FontManagerOutlineOpsTest, AutoAttachRefusalAndTheCompositeSelection) {
     EXPECT_EQ(History().UndoCount(), 0);
 }
 
+TEST_F(FontManagerOutlineOpsTest, TheMemberDialogOffersNoGlyphThatUsesTheGlyphAndHandsBackThePicks) {
+    TSelectedGlyphList result;
+    result.fIntegerList.Add(4);
+    // Headless: cancelled, nothing picked.
+    EXPECT_FALSE(fManager.SelectCompositeGlyphMembers(fManager.SelectedLayerInstance(), result,
+                                                      TGlyphMemberFormStyle::gmfsCompositeMemberMultiple, 2,
+                                                      nullptr));
+    EXPECT_EQ(result.Count(), 0);
+
+    std::vector<int32_t> hidden;
+    TGlyphMemberFormStyle style{};
+    fManager.fOnSelectCompositeGlyphMembers = [&](const TTrueTypeFontManager::TGlyphMemberFormSetup& aSetup,
+                                                  TSelectedGlyphList& aSelection) {
+        hidden = aSetup.HiddenGlyphs;
+        style = aSetup.Style;
+        EXPECT_EQ(aSetup.FontContainer, &Font());
+        aSelection.fIntegerList.Add(0);
+        aSelection.fIntegerList.Add(1);
+        return true;
+    };
+    EXPECT_TRUE(fManager.SelectCompositeGlyphMembers(fManager.SelectedLayerInstance(), result,
+                                                     TGlyphMemberFormStyle::gmfsCompositeMemberSingle, 2,
+                                                     nullptr));
+    EXPECT_EQ(hidden, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(style, TGlyphMemberFormStyle::gmfsCompositeMemberSingle);
+    ASSERT_EQ(result.Count(), 2);
+    EXPECT_EQ(result.Items(1), 1);
+
+    TSelectedGlyphList hide;
+    hide.fIntegerList.Add(5);
+    fManager.SelectCompositeGlyphMembers(fManager.SelectedLayerInstance(), result,
+                                         TGlyphMemberFormStyle::gmfsColorSelection, -1, &hide);
+    EXPECT_EQ(hidden, (std::vector<int32_t>{5}));
+    fManager.SelectCompositeGlyphMembers(fManager.SelectedLayerInstance(), result,
+                                         TGlyphMemberFormStyle::gmfsColorSelection, -1, nullptr);
+    EXPECT_TRUE(hidden.empty());
+    EXPECT_EQ(History().UndoCount(), 0);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
 } // namespace qm
