@@ -5,6 +5,7 @@
 // of "A" gives back to A and to every glyph that uses it are judged against fontTools' reading of the
 // font file.
 
+#include "actions/outline_actions.h"
 #include "document/font_manager.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
@@ -15,11 +16,13 @@
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
+#include "support/test_actions.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
@@ -153,6 +156,42 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FontManagerOutlineOpsSequences,
                          [](const ::testing::TestParamInfo<TOutlineOpsRun>& aInfo) {
                              return aInfo.index == 0 ? std::string("DejaVuSans") : std::string("Inter");
                          });
+
+// With edits across layers, the curve-kind change reaches the whole glyph (all its compatible layers),
+// while a move of points stays on the active layer.
+TEST(FontManagerOutlineOpsAcrossLayers, OnlyTheCurveKindChangeReachesEveryCompatibleLayer) {
+    TOutlineOpsFont doc(kInterVariablePath);
+    std::vector<std::string> log;
+    TActionClassScope scope;
+    using TRecordingMove = testing::TTestRecordingActionOf<TActionOutlineMovePoints>;
+    scope.Register(TActionType::atOutlineMovePoints,
+                   testing::TestActionFactory<TRecordingMove>(TActionType::atOutlineMovePoints,
+                                                              [&](TRecordingMove& a) { a.fLog = &log; }));
+    int32_t a = -1;
+    for (int32_t g : doc.fEditable) {
+        TGlyphLayers* layers = doc.Font().Items(g)->Layers();
+        if (layers->Count() > 1 && layers->CompatibleLayers() &&
+            layers->Items(0)->Outline()->Elements().Count() > 0) {
+            a = g;
+            break;
+        }
+    }
+    ASSERT_GE(a, 0);
+    doc.fSettings.EditAcrossLayers = true;
+    doc.fManager.SelectedLayerInstance()->SetLayer(doc.Font().FontMasters()->Items(1));
+    doc.fManager.SelectedGlyphList()->SelectSingleGlyph(a);
+    const std::string glyph = std::to_string(a);
+
+    ASSERT_TRUE(doc.fManager.GlyphSelectedPointsChangeCurveKind(false));
+    EXPECT_NE(std::find(log.begin(), log.end(), "PerformGlyph " + glyph + " elements=0"), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), "PerformLayer " + glyph), log.end());
+    EXPECT_EQ(doc.History().GetCurrentUndoName(), u"Off-Curve Points");
+    log.clear();
+    ASSERT_TRUE(doc.fManager.GlyphMoveSelectedPoints(4, 0, {}));
+    EXPECT_NE(std::find(log.begin(), log.end(), "PerformLayer " + glyph), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), "PerformGlyph " + glyph + " elements=0"), log.end());
+    EXPECT_EQ(doc.History().GetCurrentUndoName(), u"Move Points");
+}
 
 // Replacing the contours of "A" takes out the instructions of A and of every glyph that uses it; undo
 // puts back exactly the bytecode fontTools reads from the file.
