@@ -1,6 +1,7 @@
 // Replacing a layer's contours and swapping layer outlines, judged on real fonts: fixed-seed sequences
-// of replacements, generic outline items and glyph renames on DejaVu Sans (hinted) and Inter (variable,
-// any master) must undo to the font's starting project stream byte for byte, redo to the edited one, and
+// of replacements, generic outline items and the snapshot items (glyph renames, feature set, variation
+// sequences, symbol conversion, layer state) on DejaVu Sans (hinted) and Inter (variable, any master)
+// must undo to the font's starting project stream byte for byte, redo to the edited one, and
 // a walk of undo and redo must show each position's stream. The instructions that undoing a replacement
 // of "A" gives back to A and to every glyph that uses it are judged against fontTools' reading of the
 // font file.
@@ -10,9 +11,13 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
+#include "fontcontainer/uni_var_sequences.h"
 #include "fontio/sfnt_importer.h"
 #include "foundation/application_settings.h"
 #include "foundation/undo_history.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/glyph_class.h"
+#include "layout/model/glyph_class_list.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
@@ -23,12 +28,14 @@
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
 #include "support/test_actions.h"
+#include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -91,10 +98,13 @@ TEST_P(FontManagerOutlineOpsSequences, UndoAllRedoAllAndAWalkGiveBackEachStream)
     for (int32_t sequence = 0; sequence < GetParam().Sequences; ++sequence) {
         SCOPED_TRACE(::testing::Message() << "sequence " << sequence);
         std::vector<std::vector<uint8_t>> states{doc.ProjectBytes()};
-        const int32_t operations = 1 + below(6);
+        // The first sequence runs every kind once, in a shuffled order.
+        std::vector<int32_t> kinds{0, 1, 2, 3, 4, 5, 6};
+        std::shuffle(kinds.begin(), kinds.end(), random);
+        const int32_t operations = sequence == 0 ? 7 : 1 + below(6);
         for (int32_t op = 0; op < operations; ++op) {
             const int32_t master = below(masters->Count());
-            switch (below(3)) {
+            switch (sequence == 0 ? kinds[op] : below(7)) {
             case 0: {
                 TGlyphLayerMaster* layer = anyLayer(master);
                 manager.ReplaceContoursInGlyph(layer, anyLayer(below(masters->Count())), u"Replace Contours");
@@ -113,6 +123,43 @@ TEST_P(FontManagerOutlineOpsSequences, UndoAllRedoAllAndAWalkGiveBackEachStream)
                     layer->Duplicate_C222(anyLayer(master), true, false);
                 }
                 manager.UndoEndUpdate();
+                break;
+            }
+            case 3: {
+                TOpenTypeFeatureSet edited(&doc.Font());
+                edited.AssignQM14(doc.Font().FeatureSet());
+                std::unique_ptr<TGlyphClass> glyphClass = edited.GlyphClasses()->AddGlyphClass(
+                    TGlyphClassSource::gcsFont, Format(u"seq%d", {sequence * 10 + op}));
+                glyphClass->AddGlyphByID(doc.fEditable[below(static_cast<int32_t>(doc.fEditable.size()))]);
+                edited.GlyphClasses()->Add(std::move(glyphClass));
+                ASSERT_TRUE(manager.ApplyChangesOpenTypeDesigner(&edited));
+                break;
+            }
+            case 4: {
+                manager.UndoBeginUpdate(u"Variation Sequence");
+                manager.AddVariationSequencesSnapshot();
+                doc.Font().UniVarSequences()->AddSequence(
+                    0x4E00 + sequence * 10 + op, 0xFE00,
+                    doc.Font().Items(doc.fEditable[below(static_cast<int32_t>(doc.fEditable.size()))]));
+                manager.UndoEndUpdate();
+                break;
+            }
+            case 5: {
+                manager.UndoBeginUpdate(u"Symbol");
+                manager.AddSymbolConversionItem();
+                if (doc.Font().IsSymbol()) {
+                    doc.Font().ConvertToUnicodeEx();
+                } else {
+                    doc.Font().ConvertToSymbolEx();
+                }
+                manager.UndoEndUpdate();
+                break;
+            }
+            case 6: {
+                // The master's Enabled flag is not recorded: it is set to what it is, and only the
+                // removal of the layer's instructions (and its users') is undone.
+                TGlyphLayerMaster* layer = anyLayer(master);
+                manager.LayerState(layer, layer->BaseLayer()->Enabled());
                 break;
             }
             default: {
