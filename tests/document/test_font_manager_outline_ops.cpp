@@ -23,6 +23,7 @@
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
 #include "platform/shell_services.h"
+#include "rtl/exceptions.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "support/test_actions.h"
@@ -580,6 +581,26 @@ TEST_F(FontManagerOutlineOpsTest, AGenericOutlineItemSwapsTheOutlinesOfItsLayers
     EXPECT_EQ(History().RedoCount(), 1);
     fManager.PerformRedo(1);
     EXPECT_EQ(State(), edited);
+}
+
+TEST_F(FontManagerOutlineOpsTest, AReplayNamingAGoneGlyphRaisesBeforeAnyLayerChanges) {
+    fManager.UndoBeginUpdate(u"Fix Outlines");
+    fManager.AddGenericOutlineItem({Layer(1), Layer(5)});
+    Layer(1)->Outline()->Elements().Clear();
+    fManager.UndoEndUpdate();
+    const std::vector<uint8_t> edited = OutlineBytes(1);
+    // The last glyph goes behind the history's back: glyph 1 stays as it is.
+    Font().RunInsideUpdate(true, [&] { Font().Items(5)->MarkForDeletion(); });
+    EXPECT_THROW(fManager.PerformUndo(1), EArgumentOutOfRangeException);
+    EXPECT_EQ(OutlineBytes(1), edited);
+    EXPECT_EQ(History().UndoCount(), 1);
+
+    fManager.ReplaceContoursInGlyph(Layer(4), Layer(0), u"Replace");
+    Font().RunInsideUpdate(true, [&] { Font().Items(4)->MarkForDeletion(); });
+    EXPECT_THROW(fManager.PerformUndo(1), EArgumentOutOfRangeException);
+    EXPECT_EQ(History().UndoCount(), 2);
+    EXPECT_EQ(History().RedoCount(), 0);
+    EXPECT_EQ(Font().UpdateCount(), 0u);
 }
 
 TEST_F(FontManagerOutlineOpsTest, AutoAttachRefusalAndTheCompositeSelection) {
