@@ -583,6 +583,35 @@ TEST_F(FontManagerOutlineOpsTest, AGenericOutlineItemSwapsTheOutlinesOfItsLayers
     EXPECT_EQ(State(), edited);
 }
 
+// A contour operation that takes over each layer's selection as the outline actions do.
+class TSelectingContoursOperation : public TTakingAction<TActionOutlineContoursOperation> {
+public:
+    using TTakingAction<TActionOutlineContoursOperation>::TTakingAction;
+    std::vector<int32_t>* fSelected = nullptr;
+    void PrepareLayer(TGlyphLayerMaster* aLayer) override {
+        AssignSelections(aLayer);
+        fSelected->push_back(ElementSelection().Count());
+    }
+};
+
+TEST_F(FontManagerOutlineOpsTest, TheSelectAllFlagMakesAContourOperationTakeEveryElement) {
+    std::vector<int32_t> selected;
+    fScope.Register(TActionType::atOutlineOutlineContoursOperation,
+                    testing::TestActionFactory<TSelectingContoursOperation>(
+                        TActionType::atOutlineOutlineContoursOperation, [&](TSelectingContoursOperation& a) {
+                            a.fTaken = &fTaken;
+                            a.fSelected = &selected;
+                        }));
+    Select({4});
+    for (bool selectAll : {false, true}) {
+        Layer(4)->Selection()->Clear();
+        Layer(4)->Selection()->ElementSelection()->AddSelection(1);
+        ASSERT_TRUE(
+            fManager.ContoursOperation(TMSIOperation::opUnion, TSelectionTarget::stAllLayers, selectAll));
+    }
+    EXPECT_EQ(selected, (std::vector<int32_t>{1, 2}));
+}
+
 TEST_F(FontManagerOutlineOpsTest, AReplayNamingAGoneGlyphRaisesBeforeAnyLayerChanges) {
     fManager.UndoBeginUpdate(u"Fix Outlines");
     fManager.AddGenericOutlineItem({Layer(1), Layer(5)});
