@@ -15,16 +15,23 @@
 
 #include "actions/action_base.h"
 #include "actions/action_types.h"
+#include "fontdata/kinds/font_data_enums.h"
+#include "fontdata/kinds/glyph_command_options.h"
 #include "fontdata/kinds/glyph_drawing.h"
+#include "fontdata/kinds/outline_overlaps.h"
 #include "fontdata/kinds/selection_modes.h"
 #include "fontdata/kinds/view_callbacks.h"
+#include "fontdata/kinds/view_states.h"
+#include "fontdata/records/font_data_types.h"
 #include "foundation/base_object.h"
+#include "geometry/contour_point_moves.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -37,6 +44,8 @@ class TFontMaster;
 class TGlyphContainer;
 class TGlyphLayerMaster;
 class TMemoryStream;
+class TOutlineContours;
+class TOutlineElements;
 class TOpenTypeFeatureSet;
 class TQuillmoorProject;
 class TSelectedGlyphList;
@@ -197,6 +206,109 @@ public:
     bool ConfirmDeleteAnchor(TGlyphContainer* aGlyph) const;
     bool SelectGlyphMembers(TBaseGlyphLayer* aLayer, TSelectedGlyphList& aGlyphs) const;
 
+    // ---- outline editing operations (font_manager_outline_ops.cpp)
+    //
+    // Each creates its action class for its type and target through the action registry, sets the
+    // action's parameters and runs it; the result is the runner's. An empty caption leaves the action's
+    // own name.
+
+    bool ActionOutlineTransformElements(const std::u16string& aCaption, const TCM& aMatrix);
+    bool GlyphTransformSelectedElements(const std::u16string& aCaption, const TCM& aMatrix);
+    bool GlyphMoveSelectedElements(double dx, double dy);
+    bool ActionOutlineTransformPoints(const std::u16string& aCaption, const TCM& aMatrix);
+    bool GlyphTransformSelectedPoints(const std::u16string& aCaption, const TCM& aMatrix);
+    // The active layer only, also with edits across layers.
+    bool GlyphMoveSelectedPoints(double dx, double dy, TPointActions aActions);
+    // Sets the selected points' position (only the coordinates asked for) and, with aUpdateCurve, their
+    // curve kind.
+    bool ApplyPointPosition(bool aUpdateX, bool aUpdateY, bool aUpdateCurve, double x, double y,
+                            bool aOnCurve);
+    // Every compatible layer with edits across layers.
+    bool GlyphSelectedPointsChangeCurveKind(bool aOnCurve);
+    bool DeleteSelectedPoints(bool aSmart);
+    bool AddSelectedPoints();
+    bool ExtendCorner();
+    bool AddOverlap();
+    bool DeleteSelectedElements();
+    bool GlyphDuplicateSelectedElements(double dx, double dy);
+    // With aSelectAll every element of each layer taking part is selected first.
+    bool ContoursOperation(TMSIOperation aOperation, TSelectionTarget aTarget, bool aSelectAll);
+    bool KnifeOperation(const TCoordinatePoint& aStart, const TCoordinatePoint& aEnd);
+    bool SegmentMove(const TCoordinatePoint& aStart, const TCoordinatePoint& aEnd, double aMargin);
+    bool SplitContourSegmentAtPos(const TCoordinatePoint& aPos, double aMargin);
+    bool JoinContours();
+    bool SplitContours();
+    bool SplitSelfIntersectingContours();
+    bool ActionOutlineContoursDirection();
+    bool SetFirstPoint();
+    bool OptimizeContours();
+    bool ActionOutlineAddOnCurveExtremes();
+    bool ActionOutlineFixDuplicateKnots();
+    bool ActionOutlineRemoveRedundantPoints();
+    bool ActionOutlineRemoveDuplicateElements();
+    bool ActionOutlineCorrectContourDirections();
+    bool ActionOutlineRemoveMarginalElements();
+    bool ActionOutlineClearMask(TSelectionTarget aTarget);
+    bool ActionOutlineAddToMask(TSelectionTarget aTarget);
+    bool ActionOutlineSetAsMask(TSelectionTarget aTarget);
+    bool ActionOutlineSwapWithMask(TSelectionTarget aTarget);
+    bool ActionConvertCurves(TBezierCurve aBezierCurve, TSelectionTarget aTarget);
+    bool ActionOutlineAutoSideBearings();
+    bool ActionTurnIntoComponent(const std::u16string& aGlyphName);
+    bool ActionDecomposeComponents();
+    bool ActionOutlineElementsOrder(TOrderAction aOrderAction);
+    bool ActionOutlineElementsAlign(TAlignAction aAlignAction);
+    bool ActionOutlinePointsAlign(TAlignAction aAlignAction);
+    bool ActionOutlineElementsDistribute(TDistributeAction aDistributeAction);
+    bool ActionOutlinePointsDistribute(TDistributeAction aDistributeAction);
+    bool CompleteComposites(TCompleteCompositesAction aAction);
+    bool CompositesAutoAttach(bool aActivate);
+    bool ActionOutlineAddGlyphMembers(TSelectedGlyphList* aGlyphList, const std::u16string& aCaption);
+    // Nothing (false) for no elements.
+    bool ActionOutlineAddElements(const std::u16string& aCaption, const TOutlineElements* aElements,
+                                  bool aFixContourDirection, TSelectionTarget aTarget);
+    // The contours as paths of a temporary glyph's default-master layer, added as elements; with
+    // aExchangeTransform mapped from the clipboard's vector space. Nothing (false) for no contours.
+    bool ActionOutlineAddContours(const std::u16string& aCaption, const TOutlineContours& aContours,
+                                  bool aExchangeTransform, bool aFixContourDirection,
+                                  TSelectionTarget aTarget);
+    // The source layer's elements added to the active layer; nothing (false) without a source.
+    bool AddContoursToGlyphEx(TBaseGlyphLayer* aSourceLayer, const std::u16string& aCaption);
+    // One group: the hinting of the layer and its users goes, the layer's outline is recorded and
+    // becomes a copy of the source layer's drawing (decomposed, with its metrics). Nothing without both
+    // layers; the layer must belong to a master.
+    void ReplaceContoursInGlyph(TBaseGlyphLayer* aLayer, TBaseGlyphLayer* aSourceLayer,
+                                const std::u16string& aCaption);
+    // Inside an open group: the outlines of the master layers, which undo swaps back in.
+    void AddGenericOutlineItem(const std::vector<TBaseGlyphLayer*>& aLayers);
+    // True (after telling the user) when the glyph attaches its members itself, so its members cannot
+    // be moved by hand.
+    bool CheckAutoAttach(TGlyphContainer* aGlyph) const;
+    // Exactly the glyphs whose main outline is composite are selected. Records nothing.
+    void SelectComposites();
+    TOpenContours OpenContours() const;
+    // Clears aResult and lets the user pick glyphs for aLayer in the member-selection dialog. With
+    // aGlyphIndex 0 or more every glyph that uses that glyph (itself included) is not offered, so no
+    // glyph becomes a member of itself; otherwise aHide's glyphs (when given) are not offered. On OK
+    // the picked glyphs are in aResult.
+    bool SelectCompositeGlyphMembers(TBaseLayerInstance* aLayer, TSelectedGlyphList& aResult,
+                                     TGlyphMemberFormStyle aStyle, int32_t aGlyphIndex,
+                                     const TSelectedGlyphList* aHide);
+
+    // What the member-selection dialog is set up with.
+    struct TGlyphMemberFormSetup {
+        TBaseLayerInstance* Layer = nullptr;
+        TFontContainer* FontContainer = nullptr;
+        TOpenContours OpenContours{};
+        TGlyphMemberFormStyle Style{};
+        // The glyphs the dialog does not offer.
+        std::vector<int32_t> HiddenGlyphs;
+    };
+    // Shows the member-selection dialog and fills aSelection with the glyphs picked; false when
+    // cancelled. Headless: cancelled.
+    std::function<bool(const TGlyphMemberFormSetup& aSetup, TSelectedGlyphList& aSelection)>
+        fOnSelectCompositeGlyphMembers;
+
 private:
     // The restore procedures.
     void RestorePerformSelectionAction(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
@@ -209,6 +321,8 @@ private:
     void UndoDeleteColorMembers(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RedoDeleteColorMembers(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RestoreColorMemberOrder(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreLayerSnapshot(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestorePerformGenericOutlineOperation(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
 
     // A history item whose restore procedure is one of the member functions above.
     TMemoryStream* AddItem(void (TTrueTypeFontManager::*aProcedure)(TUndoRedoRepeatItem&, TMemoryStream&));

@@ -140,10 +140,11 @@ public:
 };
 
 // Records each call with its argument and the fields the runner set; changes nothing, writes one
-// byte per glyph or layer so that the records have data to replay.
-class TTestRecordingAction : public TActionBase {
+// byte per glyph or layer so that the records have data to replay. TBase is the action class whose
+// parameters a caller fills in.
+template <class TBase> class TTestRecordingActionOf : public TBase {
 public:
-    using TActionBase::TActionBase;
+    using TBase::TBase;
     std::vector<std::string>* fLog = nullptr;
     bool fPerformResult = true;
     bool fAutoSelectAll = false;
@@ -155,9 +156,9 @@ public:
     }
     bool GetAutoSelectAll() const override { return fAutoSelectAll; }
     void Prepare() override {
-        Log("Prepare edit=" + std::to_string(EditAcrossLayers()) +
-            " list=" + std::to_string(SelectedGlyphList() != nullptr) +
-            " layer=" + std::to_string(SelectedLayerInstance() != nullptr));
+        Log("Prepare edit=" + std::to_string(this->EditAcrossLayers()) +
+            " list=" + std::to_string(this->SelectedGlyphList() != nullptr) +
+            " layer=" + std::to_string(this->SelectedLayerInstance() != nullptr));
     }
     void PrepareGlyph(TGlyphContainer* aGlyph) override {
         Log("PrepareGlyph " + std::to_string(aGlyph->GlyphIndex()));
@@ -175,7 +176,7 @@ public:
     }
     bool PerformGlyph(TGlyphContainer* aGlyph, TStream& aStream) override {
         Log("PerformGlyph " + std::to_string(aGlyph->GlyphIndex()) +
-            " elements=" + std::to_string(ElementSelection().Count()));
+            " elements=" + std::to_string(this->ElementSelection().Count()));
         WriteLittleEndian<uint8_t>(aStream, 1);
         return true;
     }
@@ -209,6 +210,8 @@ public:
         WriteLittleEndian<uint8_t>(aOut, ReadLittleEndian<uint8_t>(aIn, u"byte"));
     }
 };
+
+using TTestRecordingAction = TTestRecordingActionOf<TActionBase>;
 
 // Registers a factory for one type that makes T and lets aSetup set its fields.
 template <class T>
