@@ -14,8 +14,10 @@ jobs=$(nproc)
 # Suites that spend their time judging what the writers made of whole real fonts against outside tools
 # (fontTools, OTS, HarfBuzz) run in the test command only: under the sanitizers they took a fifth of this
 # step's tests, and the reading of outside bytes they touch is the fuzz replays' and the readers' own
-# tests' here.
-exclude=${QM_SANITIZER_EXCLUDE:-"SfntExportOracle|LayoutRoundTrip|VariationExportOracle|WOFFOracleTest|PairCrossingsAgainstBooleanOperations|FeaWriterOracle|FEARealLayouts|FEARealPositioning|VOLTRoundTripOracle|FeaSelfRoundTrip|GPOSLookupShapingOracle|GPOSFeaLibOracle|OTLFDOracle|OTLFDRoundTrip|FeaVariableRoundTrip"}
+# tests' here. So do the whole-font judges of the CID-keyed CFF writer and of the outline geometry
+# (every glyph's bounds, area, metrics and overlap removal against fontTools), whose code the geometry
+# fuzz targets run under the sanitizers.
+exclude=${QM_SANITIZER_EXCLUDE:-"SfntExportOracle|LayoutRoundTrip|VariationExportOracle|WOFFOracleTest|PairCrossingsAgainstBooleanOperations|FeaWriterOracle|FEARealLayouts|FEARealPositioning|VOLTRoundTripOracle|FeaSelfRoundTrip|GPOSLookupShapingOracle|GPOSFeaLibOracle|OTLFDOracle|OTLFDRoundTrip|FeaVariableRoundTrip|SfntWriteBackCFF|OutlineElementsReplay|GlyphLayerOverlapOracle|OutlineMetricsOracle"}
 
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
