@@ -161,6 +161,26 @@ TGlyphLayerMaster* TTrueTypeFontManager::SelectedLayerOf(TGlyphContainer* aGlyph
     return aGlyph->Layers()->FindByLayer(fSelectedLayerInstance->Layer());
 }
 
+int32_t TTrueTypeFontManager::RecordedMasterIndex(const TBaseLayer* aLayer) const {
+    if (aLayer == nullptr) {
+        return -1;
+    }
+    if (aLayer->IsMaster()) {
+        return aLayer->ItemIndex();
+    }
+    // A location that is a master's: the glyphs' layers found there (SelectedLayerOf) are that master's,
+    // and the replay must find them again by it.
+    const TVarTuple* tuple = aLayer->Tuple();
+    TFontMasters* masters = fFontContainer->FontMasters();
+    for (int32_t i = 0; tuple != nullptr && i < masters->Count(); ++i) {
+        const TVarTuple* at = masters->Items(i)->Tuple();
+        if (at != nullptr && at->Equals(tuple)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 TGlyphContainer* TTrueTypeFontManager::StoredGlyph(int32_t aGlyphIndex) const {
     if (aGlyphIndex < 0 || aGlyphIndex >= fFontContainer->Count()) {
         RaiseListIndexError(aGlyphIndex, fFontContainer->Count());
@@ -242,9 +262,7 @@ bool TTrueTypeFontManager::RecordSelectionAction(TActionBase& aAction, bool aCon
                 fSelectedGlyphList->SaveToStream(*stream);
             }
             if (target == TSelectionTarget::stActiveLayer || target == TSelectionTarget::stAllLayers) {
-                TBaseLayer* layer = fSelectedLayerInstance->Layer();
-                WriteLittleEndian<int32_t>(*stream,
-                                           layer != nullptr && layer->IsMaster() ? layer->ItemIndex() : -1);
+                WriteLittleEndian<int32_t>(*stream, RecordedMasterIndex(fSelectedLayerInstance->Layer()));
             }
         }
 

@@ -37,6 +37,7 @@ namespace qm {
 
 class TAppSettings;
 class TBaseGlyphLayer;
+class TBaseLayer;
 class TBaseLayerInstance;
 class TCharacterRange;
 class TFontContainer;
@@ -333,6 +334,9 @@ private:
     bool RecordSelectionAction(TActionBase& aAction, bool aContinue);
     // Glyph and master by stored index, each a list-index error when gone.
     TGlyphContainer* StoredGlyph(int32_t aGlyphIndex) const;
+    // The master index an active-layer record names for aLayer: its own, or that of the master at its
+    // location; -1 when it is none.
+    int32_t RecordedMasterIndex(const TBaseLayer* aLayer) const;
     TFontMaster* StoredMaster(int32_t aMasterIndex) const;
     // Checks, before a replay changes anything, that every glyph and master an action item names still
     // exists.

@@ -284,6 +284,24 @@ TEST_F(FontManagerTest, UndoAndRedoRestoreStateSelectionAndHints) {
     EXPECT_EQ(History().UndoCount(), 2);
 }
 
+TEST_F(FontManagerTest, AnAllLayersRunAtAMastersLocationUndoesOnThatMastersLayers) {
+    // The location chosen is no master, but it is the default master's: each glyph's layer there is that
+    // master's, so the record names the master and undo finds the layers again.
+    const std::vector<uint8_t> start = State();
+    TBaseLayerInstance location;
+    location.SetInstance(*Font().FontMasters()->DefaultMaster()->Tuple());
+    fManager.SelectedLayerInstance()->Assign(location);
+    Select({5, 9});
+    ASSERT_TRUE(
+        fManager.PerformActionByType(TActionType::atOutlineMovePoints, TSelectionTarget::stAllLayers, u""));
+    const std::vector<uint8_t> edited = State();
+    EXPECT_NE(edited, start);
+    fManager.PerformUndo(1);
+    EXPECT_EQ(State(), start);
+    fManager.PerformRedo(1);
+    EXPECT_EQ(State(), edited);
+}
+
 TEST_F(FontManagerTest, DirectionByteFlipsWithEachReplay) {
     Select({5, 9});
     fManager.PerformActionByType(TActionType::atGlyphPropertyChange, TSelectionTarget::stGlyphs, u"");
