@@ -19,8 +19,13 @@
 #include "foundation/application_settings.h"
 #include "foundation/integer_list.h"
 #include "foundation/undo_history.h"
+#include "layout/model/feature_set.h"
+#include "outline/anchor_classes.h"
+#include "outline/glyph_anchors.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/gpos_anchor.h"
+#include "outline/layer_selection.h"
 #include "outline/outline_data.h"
 #include "outline/outline_metrics.h"
 #include "platform/shell_services.h"
@@ -30,8 +35,10 @@
 #include "rtl/strings.h"
 #include "sources/ufo_importer.h"
 #include "variation/base_layers.h"
+#include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace qm {
@@ -626,6 +633,319 @@ std::u16string TTrueTypeFontManager::GetSelectedGlyphsPreviewText() {
         ++entries;
     }
     return text;
+}
+
+// ---- anchors
+
+namespace {
+
+// Anchor coordinates are stored as Int32; an anchor holds 16 bits, so a stored value is clamped.
+int16_t AnchorCoordOf(int32_t aValue) {
+    return static_cast<int16_t>(std::clamp<int32_t>(aValue, INT16_MIN, INT16_MAX));
+}
+
+// The class of that id: a listed class, or a cursive class for an id below 0.
+TAnchorClass* AnchorClassById(TAnchorClassList& aClasses, int32_t aId) {
+    if (aId < 0) {
+        if (TAnchorClass* cursive = aClasses.FindClassByIndex(aId)) {
+            return cursive;
+        }
+    } else {
+        for (int32_t i = 0; i < aClasses.Count(); ++i) {
+            if (aClasses.Items(i)->Id() == aId) {
+                return aClasses.Items(i);
+            }
+        }
+    }
+    RaiseListIndexError(aId, aClasses.Count());
+}
+
+// The index an anchor selection names a class by: its position, or its id for a cursive class.
+int32_t AnchorClassIndexOf(const TAnchorClassList& aClasses, TAnchorClass* aClass) {
+    const int32_t index = aClasses.IndexOf(aClass);
+    return index >= 0 ? index : aClass->Id();
+}
+
+void WriteAnchorKey(TStream& aStream, TAnchorClass* aClass, bool aMark, int32_t aComponentIndex) {
+    WriteLittleEndian<int32_t>(aStream, aClass->Id());
+    WriteLittleEndian<uint8_t>(aStream, aMark ? 1 : 0);
+    WriteLittleEndian<int32_t>(aStream, aComponentIndex);
+}
+
+struct TAnchorKey {
+    TAnchorClass* Class = nullptr;
+    bool Mark = false;
+    int32_t ComponentIndex = 0;
+};
+
+TAnchorKey ReadAnchorKey(TStream& aStream, TAnchorClassList& aClasses) {
+    TAnchorKey key;
+    key.Class = AnchorClassById(aClasses, ReadLittleEndian<int32_t>(aStream, u"anchor class id"));
+    key.Mark = ReadLittleEndian<uint8_t>(aStream, u"anchor mark flag") != 0;
+    key.ComponentIndex = ReadLittleEndian<int32_t>(aStream, u"anchor component index");
+    return key;
+}
+
+void WriteAnchorPosition(TStream& aStream, const TOTGPOSAnchor* aAnchor) {
+    WriteLittleEndian<int32_t>(aStream, aAnchor != nullptr ? aAnchor->fXCoord : 0);
+    WriteLittleEndian<int32_t>(aStream, aAnchor != nullptr ? aAnchor->fYCoord : 0);
+}
+
+void SetAnchorPosition(TOTGPOSAnchor* aAnchor, int32_t aX, int32_t aY) {
+    aAnchor->fIsNULL = false;
+    aAnchor->fXCoord = AnchorCoordOf(aX);
+    aAnchor->fYCoord = AnchorCoordOf(aY);
+}
+
+TGlyphOpenTypeType ReadOTTypeCalc(TStream& aStream) {
+    const uint8_t value = ReadLittleEndian<uint8_t>(aStream, u"calculated OpenType class");
+    if (value >= TEnumTraits<TGlyphOpenTypeType>::Count) {
+        throw EReadError(u"Undo data: calculated OpenType class out of range");
+    }
+    return static_cast<TGlyphOpenTypeType>(value);
+}
+
+} // namespace
+
+void TTrueTypeFontManager::AddAnchor(TGlyphContainer* aGlyph, TFontMaster* aFontMaster, TAnchorClass* aClass,
+                                     bool aMark, int32_t aComponentIndex, int32_t aX, int32_t aY) {
+    TOpenTypeFeatureSet& features = *fFontContainer->FeatureSet();
+    UndoBeginUpdateAnchorLayer(aGlyph, aFontMaster, u"Add Anchor");
+    try {
+        TOTGPOSAnchor* existing =
+            features.Anchors()->FindAnchor(aGlyph, aClass, aMark, aComponentIndex, aFontMaster);
+        if (IsAnchorValid(existing)) {
+            // The anchor is there already: only its position changes, and undo puts it back rather than
+            // deleting an anchor the glyph had before.
+            TMemoryStream* stream = AddItem(&TTrueTypeFontManager::RestoreAnchorMoved);
+            WriteHeaderAnchorLayer(*stream, aGlyph, aFontMaster);
+            WriteAnchorKey(*stream, aClass, aMark, aComponentIndex);
+            WriteAnchorPosition(*stream, existing);
+        } else {
+            TMemoryStream* stream = AddItem(&TTrueTypeFontManager::UndoAnchorAdded);
+            WriteHeaderAnchorLayer(*stream, aGlyph, aFontMaster);
+            WriteAnchorKey(*stream, aClass, aMark, aComponentIndex);
+            WriteLittleEndian<uint8_t>(*stream, static_cast<uint8_t>(aGlyph->OTTypeCalc()));
+            if (aMark && aGlyph->OTType() == TGlyphOpenTypeType::gotAuto) {
+                aGlyph->SetOTTypeCalc(TGlyphOpenTypeType::gotMark);
+            }
+        }
+        TOTGPOSAnchor* anchor =
+            features.Anchors()->ForceAnchor(aGlyph, aClass, aMark, aComponentIndex, aFontMaster);
+        SetAnchorPosition(anchor, aX, aY);
+        TAnchorSelection* selection = aGlyph->AnchorSelection();
+        selection->Clear();
+        selection->AddSelection(AnchorClassIndexOf(*features.AnchorClasses(), aClass), aMark,
+                                aComponentIndex);
+        aGlyph->AnchorsChanged();
+        fFontContainer->AnchorsChanged();
+    } catch (...) {
+        UndoEndUpdate();
+        throw;
+    }
+    UndoEndUpdate();
+}
+
+void TTrueTypeFontManager::UndoAnchorAdded(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+    TOpenTypeFeatureSet& features = *fFontContainer->FeatureSet();
+    TGlyphContainer* glyph = nullptr;
+    TFontMaster* master = nullptr;
+    ReadHeaderAnchorLayer(aStream, glyph, master);
+    const TAnchorKey key = ReadAnchorKey(aStream, *features.AnchorClasses());
+    const TGlyphOpenTypeType storedCalc = ReadOTTypeCalc(aStream);
+    TMemoryStream* inverse = AddItem(&TTrueTypeFontManager::RedoAnchorRemoved);
+    WriteHeaderAnchorLayer(*inverse, glyph, master);
+    WriteAnchorKey(*inverse, key.Class, key.Mark, key.ComponentIndex);
+    WriteAnchorPosition(
+        *inverse, features.Anchors()->FindAnchor(glyph, key.Class, key.Mark, key.ComponentIndex, master));
+    WriteLittleEndian<uint8_t>(*inverse, static_cast<uint8_t>(glyph->OTTypeCalc()));
+    glyph->SetOTTypeCalc(storedCalc);
+    features.Anchors()->DeleteAnchor(glyph, key.Class, key.Mark, key.ComponentIndex, master);
+    glyph->AnchorSelection()->Clear();
+    fFontContainer->AnchorsChanged();
+}
+
+void TTrueTypeFontManager::RedoAnchorRemoved(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+    TOpenTypeFeatureSet& features = *fFontContainer->FeatureSet();
+    TGlyphContainer* glyph = nullptr;
+    TFontMaster* master = nullptr;
+    ReadHeaderAnchorLayer(aStream, glyph, master);
+    const TAnchorKey key = ReadAnchorKey(aStream, *features.AnchorClasses());
+    const int32_t x = ReadLittleEndian<int32_t>(aStream, u"anchor x");
+    const int32_t y = ReadLittleEndian<int32_t>(aStream, u"anchor y");
+    const TGlyphOpenTypeType storedCalc = ReadOTTypeCalc(aStream);
+    TMemoryStream* inverse = AddItem(&TTrueTypeFontManager::UndoAnchorAdded);
+    WriteHeaderAnchorLayer(*inverse, glyph, master);
+    WriteAnchorKey(*inverse, key.Class, key.Mark, key.ComponentIndex);
+    WriteLittleEndian<uint8_t>(*inverse, static_cast<uint8_t>(glyph->OTTypeCalc()));
+    glyph->SetOTTypeCalc(storedCalc);
+    SetAnchorPosition(features.Anchors()->ForceAnchor(glyph, key.Class, key.Mark, key.ComponentIndex, master),
+                      x, y);
+    TAnchorSelection* selection = glyph->AnchorSelection();
+    selection->Clear();
+    selection->AddSelection(AnchorClassIndexOf(*features.AnchorClasses(), key.Class), key.Mark,
+                            key.ComponentIndex);
+    glyph->AnchorsChanged();
+    fFontContainer->AnchorsChanged();
+}
+
+void TTrueTypeFontManager::ModifyAnchor(TGlyphContainer* aGlyph, TFontMaster* aFontMaster,
+                                        int32_t aAnchorClassIndex, bool aMark, int32_t aComponentIndex,
+                                        int32_t aX, int32_t aY) {
+    TOpenTypeFeatureSet& features = *fFontContainer->FeatureSet();
+    UndoBeginUpdateAnchorLayer(aGlyph, aFontMaster, u"Modify Anchor");
+    try {
+        TAnchorClass* anchorClass = features.AnchorClasses()->FindClassByIndex(aAnchorClassIndex);
+        TOTGPOSAnchor* anchor =
+            anchorClass != nullptr
+                ? features.Anchors()->FindAnchor(aGlyph, anchorClass, aMark, aComponentIndex, aFontMaster)
+                : nullptr;
+        if (IsAnchorValid(anchor)) {
+            TMemoryStream* stream = AddItem(&TTrueTypeFontManager::RestoreAnchorMoved);
+            WriteHeaderAnchorLayer(*stream, aGlyph, aFontMaster);
+            WriteAnchorKey(*stream, anchorClass, aMark, aComponentIndex);
+            WriteAnchorPosition(*stream, anchor);
+            SetAnchorPosition(anchor, aX, aY);
+            aGlyph->AnchorsChanged();
+        }
+    } catch (...) {
+        UndoEndUpdate();
+        throw;
+    }
+    UndoEndUpdate();
+}
+
+void TTrueTypeFontManager::RestoreAnchorMoved(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+    TOpenTypeFeatureSet& features = *fFontContainer->FeatureSet();
+    TGlyphContainer* glyph = nullptr;
+    TFontMaster* master = nullptr;
+    ReadHeaderAnchorLayer(aStream, glyph, master);
+    const TAnchorKey key = ReadAnchorKey(aStream, *features.AnchorClasses());
+    const int32_t x = ReadLittleEndian<int32_t>(aStream, u"anchor x");
+    const int32_t y = ReadLittleEndian<int32_t>(aStream, u"anchor y");
+    TAnchorSelection* selection = glyph->AnchorSelection();
+    selection->Clear();
+    TOTGPOSAnchor* anchor =
+        features.Anchors()->FindAnchor(glyph, key.Class, key.Mark, key.ComponentIndex, master);
+    if (anchor != nullptr) {
+        selection->AddSelection(AnchorClassIndexOf(*features.AnchorClasses(), key.Class), key.Mark,
+                                key.ComponentIndex);
+    }
+    TMemoryStream* inverse = AddItem(&TTrueTypeFontManager::RestoreAnchorMoved);
+    WriteHeaderAnchorLayer(*inverse, glyph, master);
+    WriteAnchorKey(*inverse, key.Class, key.Mark, key.ComponentIndex);
+    WriteAnchorPosition(*inverse, anchor);
+    if (anchor != nullptr) {
+        SetAnchorPosition(anchor, x, y);
+    }
+    glyph->AnchorsChanged();
+}
+
+bool TTrueTypeFontManager::DeleteAnchors(TGlyphContainer* aGlyph, TFontMaster* aFontMaster) {
+    TOpenTypeFeatureSet& features = *fFontContainer->FeatureSet();
+    TAnchorClassList& classes = *features.AnchorClasses();
+    TAnchorSelection* selection = aGlyph->AnchorSelection();
+    int32_t referenced = 0;
+    for (int32_t i = 0; i < selection->Count(); ++i) {
+        const TAnchorSelectionItem& item = selection->Items(i);
+        TAnchorClass* anchorClass = classes.FindClassByIndex(item.AnchorClassIndex);
+        TOTGPOSAnchor* anchor = anchorClass != nullptr
+                                    ? features.Anchors()->FindAnchor(aGlyph, anchorClass, item.Mark,
+                                                                     item.ComponentIndex, aFontMaster)
+                                    : nullptr;
+        if (IsAnchorValid(anchor) && anchor->fRefCount > 0) {
+            ++referenced;
+        }
+    }
+    if (referenced > 0 && !ConfirmDeleteAnchor(aGlyph)) {
+        return false;
+    }
+    UndoBeginUpdate(u"Delete Anchors");
+    try {
+        features.Anchors()->ValidateSelection(aGlyph, aFontMaster);
+        TMemoryStream* stream = AddItem(&TTrueTypeFontManager::UndoAnchorsDeleted);
+        WriteHeaderAnchorLayer(*stream, aGlyph, aFontMaster);
+        TAnchorSelection entries;
+        entries.Assign(*selection);
+        entries.SaveToStream(*stream);
+        for (int32_t i = 0; i < entries.Count(); ++i) {
+            const TAnchorSelectionItem& item = entries.Items(i);
+            TAnchorClass* anchorClass = classes.FindClassByIndex(item.AnchorClassIndex);
+            WriteAnchorPosition(*stream, features.Anchors()->FindAnchor(aGlyph, anchorClass, item.Mark,
+                                                                        item.ComponentIndex, aFontMaster));
+        }
+        for (int32_t i = 0; i < entries.Count(); ++i) {
+            const TAnchorSelectionItem& item = entries.Items(i);
+            features.Anchors()->DeleteAnchor(aGlyph, classes.FindClassByIndex(item.AnchorClassIndex),
+                                             item.Mark, item.ComponentIndex, aFontMaster);
+        }
+        selection->Clear();
+        fFontContainer->AnchorsChanged();
+    } catch (...) {
+        UndoEndUpdate();
+        throw;
+    }
+    UndoEndUpdate();
+    return true;
+}
+
+void TTrueTypeFontManager::UndoAnchorsDeleted(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+    TOpenTypeFeatureSet& features = *fFontContainer->FeatureSet();
+    TAnchorClassList& classes = *features.AnchorClasses();
+    TGlyphContainer* glyph = nullptr;
+    TFontMaster* master = nullptr;
+    ReadHeaderAnchorLayer(aStream, glyph, master);
+    TAnchorSelection entries;
+    entries.LoadFromStream(aStream);
+    std::vector<TAnchorClass*> entryClasses;
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+        TAnchorClass* anchorClass = classes.FindClassByIndex(entries.Items(i).AnchorClassIndex);
+        if (anchorClass == nullptr) {
+            RaiseListIndexError(entries.Items(i).AnchorClassIndex, classes.Count());
+        }
+        entryClasses.push_back(anchorClass);
+    }
+    TMemoryStream* inverse = AddItem(&TTrueTypeFontManager::RedoAnchorsDeleted);
+    WriteHeaderAnchorLayer(*inverse, glyph, master);
+    glyph->AnchorSelection()->Assign(entries);
+    entries.SaveToStream(*inverse);
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+        const TAnchorSelectionItem& item = entries.Items(i);
+        const int32_t x = ReadLittleEndian<int32_t>(aStream, u"anchor x");
+        const int32_t y = ReadLittleEndian<int32_t>(aStream, u"anchor y");
+        SetAnchorPosition(
+            features.Anchors()->ForceAnchor(glyph, entryClasses[i], item.Mark, item.ComponentIndex, master),
+            x, y);
+    }
+    fFontContainer->AnchorsChanged();
+}
+
+void TTrueTypeFontManager::RedoAnchorsDeleted(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+    TOpenTypeFeatureSet& features = *fFontContainer->FeatureSet();
+    TAnchorClassList& classes = *features.AnchorClasses();
+    TGlyphContainer* glyph = nullptr;
+    TFontMaster* master = nullptr;
+    ReadHeaderAnchorLayer(aStream, glyph, master);
+    TAnchorSelection entries;
+    entries.LoadFromStream(aStream);
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+        if (classes.FindClassByIndex(entries.Items(i).AnchorClassIndex) == nullptr) {
+            RaiseListIndexError(entries.Items(i).AnchorClassIndex, classes.Count());
+        }
+    }
+    glyph->AnchorSelection()->Assign(entries);
+    TMemoryStream* inverse = AddItem(&TTrueTypeFontManager::UndoAnchorsDeleted);
+    WriteHeaderAnchorLayer(*inverse, glyph, master);
+    entries.SaveToStream(*inverse);
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+        const TAnchorSelectionItem& item = entries.Items(i);
+        TAnchorClass* anchorClass = classes.FindClassByIndex(item.AnchorClassIndex);
+        WriteAnchorPosition(*inverse, features.Anchors()->FindAnchor(glyph, anchorClass, item.Mark,
+                                                                     item.ComponentIndex, master));
+        features.Anchors()->DeleteAnchor(glyph, anchorClass, item.Mark, item.ComponentIndex, master);
+    }
+    glyph->AnchorSelection()->Clear();
+    fFontContainer->AnchorsChanged();
 }
 
 } // namespace qm
