@@ -225,7 +225,6 @@ bool TTrueTypeFontManager::RecordSelectionAction(TActionBase& aAction, bool aCon
     // The end of the data of the last glyph whose change completed: a failure cuts the item back to it, so
     // that a replay restores exactly what was changed.
     int64_t completedEnd = 0;
-    bool recorded = false;
     try {
         stream = AddItem(&TTrueTypeFontManager::RestorePerformSelectionAction);
         WriteActionHeader(*stream, aAction);
@@ -315,7 +314,6 @@ bool TTrueTypeFontManager::RecordSelectionAction(TActionBase& aAction, bool aCon
                 completedEnd = stream->Position();
             }
         }
-        recorded = true;
     } catch (...) {
         // The item keeps what completed: its data cut back to the last whole glyph, its offsets in place.
         if (stream != nullptr && offsetsPosition > 0) {
@@ -334,10 +332,10 @@ bool TTrueTypeFontManager::RecordSelectionAction(TActionBase& aAction, bool aCon
             PerformUndo(1);
             fUndoRedoRepeat->ClearRedo();
         } catch (...) {
+            // The caller learns of the first failure, the one that stopped the run.
         }
         throw;
     }
-    (void)recorded;
     WriteBufferAtOffsets(*stream, offsetsPosition, selectionOffset, hintOffset, dataOffset);
     fFontContainer->ForceSyncSelection();
     UndoEndUpdate();
