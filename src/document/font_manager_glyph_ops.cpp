@@ -509,6 +509,10 @@ void TTrueTypeFontManager::RestoreGlyphOrder(TUndoRedoRepeatItem&, TMemoryStream
     fFontContainer->RestoreGlyphOrderFromStream(aStream);
     fFontContainer->SortGlyphs(TGlyphSortBy::gsbGlyphReorderIndex);
     fFontContainer->SaveGlyphOrderToStream(*inverse);
+    // Undo and redo of several groups run in one bracket: the items replayed after this one store and
+    // look up glyphs by their present positions, so the indexes are renumbered now rather than when the
+    // bracket closes.
+    fFontContainer->UpdateIndexes();
 }
 
 // ---- selection, combined properties, preview
@@ -705,6 +709,50 @@ TGlyphOpenTypeType ReadOTTypeCalc(TStream& aStream) {
     return static_cast<TGlyphOpenTypeType>(value);
 }
 
+// Where the glyph's anchors sit: its container's position in the store and its sets' order (class id
+// and side each). Deleting a glyph's last anchors frees its sets and container; putting the anchors back
+// makes new ones at the end, so undo moves them back to these places.
+void WriteAnchorOrder(TStream& aStream, TGlyphAnchors& aAnchors, TGlyphContainer* aGlyph) {
+    TAnchorContainer* container = aAnchors.ByGlyph(aGlyph);
+    WriteLittleEndian<int32_t>(aStream, container != nullptr ? aAnchors.IndexOf(container) : -1);
+    TVarAnchorSetList* sets = container != nullptr ? container->AnchorSets() : nullptr;
+    WriteLittleEndian<int32_t>(aStream, sets != nullptr ? sets->Count() : 0);
+    for (int32_t i = 0; sets != nullptr && i < sets->Count(); ++i) {
+        WriteLittleEndian<int32_t>(aStream, sets->Items(i)->AnchorClass()->Id());
+        WriteLittleEndian<uint8_t>(aStream, sets->Items(i)->Mark() ? 1 : 0);
+    }
+}
+
+void RestoreAnchorOrder(TStream& aStream, TGlyphAnchors& aAnchors, TAnchorClassList& aClasses,
+                        TGlyphContainer* aGlyph) {
+    const int32_t position = ReadLittleEndian<int32_t>(aStream, u"anchor container position");
+    const int32_t count = ReadLittleEndian<int32_t>(aStream, u"anchor set count");
+    if (count < 0 || count > (aStream.Size() - aStream.Position()) / 5) {
+        throw EReadError(u"Undo data: anchor set count past the end of the item");
+    }
+    TAnchorContainer* container = aAnchors.ByGlyph(aGlyph);
+    for (int32_t i = 0; i < count; ++i) {
+        TAnchorClass* anchorClass =
+            AnchorClassById(aClasses, ReadLittleEndian<int32_t>(aStream, u"anchor set class id"));
+        const bool mark = ReadLittleEndian<uint8_t>(aStream, u"anchor set side") != 0;
+        if (container == nullptr) {
+            continue;
+        }
+        TVarAnchorSetList& sets = *container->AnchorSets();
+        const int32_t at = sets.IndexOf(sets.FindAnchorSet(anchorClass, mark));
+        if (at >= 0 && i < sets.Count() && at != i) {
+            sets.Move(at, i);
+        }
+    }
+    if (container == nullptr) {
+        return;
+    }
+    const int32_t now = aAnchors.IndexOf(container);
+    if (position >= 0 && position < aAnchors.Count() && now != position) {
+        TAnchorContainer* extracted = aAnchors.ExtractAt(now);
+        aAnchors.Insert(position, extracted);
+    }
+}
 } // namespace
 
 void TTrueTypeFontManager::AddAnchor(TGlyphContainer* aGlyph, TFontMaster* aFontMaster, TAnchorClass* aClass,
@@ -874,6 +922,7 @@ bool TTrueTypeFontManager::DeleteAnchors(TGlyphContainer* aGlyph, TFontMaster* a
             WriteAnchorPosition(*stream, features.Anchors()->FindAnchor(aGlyph, anchorClass, item.Mark,
                                                                         item.ComponentIndex, aFontMaster));
         }
+        WriteAnchorOrder(*stream, *features.Anchors(), aGlyph);
         for (int32_t i = 0; i < entries.Count(); ++i) {
             const TAnchorSelectionItem& item = entries.Items(i);
             features.Anchors()->DeleteAnchor(aGlyph, classes.FindClassByIndex(item.AnchorClassIndex),
@@ -917,6 +966,7 @@ void TTrueTypeFontManager::UndoAnchorsDeleted(TUndoRedoRepeatItem&, TMemoryStrea
             features.Anchors()->ForceAnchor(glyph, entryClasses[i], item.Mark, item.ComponentIndex, master),
             x, y);
     }
+    RestoreAnchorOrder(aStream, *features.Anchors(), classes, glyph);
     fFontContainer->AnchorsChanged();
 }
 
@@ -942,7 +992,12 @@ void TTrueTypeFontManager::RedoAnchorsDeleted(TUndoRedoRepeatItem&, TMemoryStrea
         TAnchorClass* anchorClass = classes.FindClassByIndex(item.AnchorClassIndex);
         WriteAnchorPosition(*inverse, features.Anchors()->FindAnchor(glyph, anchorClass, item.Mark,
                                                                      item.ComponentIndex, master));
-        features.Anchors()->DeleteAnchor(glyph, anchorClass, item.Mark, item.ComponentIndex, master);
+    }
+    WriteAnchorOrder(*inverse, *features.Anchors(), glyph);
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+        const TAnchorSelectionItem& item = entries.Items(i);
+        features.Anchors()->DeleteAnchor(glyph, classes.FindClassByIndex(item.AnchorClassIndex), item.Mark,
+                                         item.ComponentIndex, master);
     }
     glyph->AnchorSelection()->Clear();
     fFontContainer->AnchorsChanged();
