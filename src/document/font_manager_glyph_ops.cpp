@@ -21,6 +21,7 @@
 #include "foundation/undo_history.h"
 #include "layout/model/feature_set.h"
 #include "outline/anchor_classes.h"
+#include "outline/anchor_sets.h"
 #include "outline/glyph_anchors.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
@@ -28,6 +29,7 @@
 #include "outline/layer_selection.h"
 #include "outline/outline_data.h"
 #include "outline/outline_metrics.h"
+#include "outline/var_anchor_layers.h"
 #include "platform/shell_services.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
@@ -718,8 +720,29 @@ void WriteAnchorOrder(TStream& aStream, TGlyphAnchors& aAnchors, TGlyphContainer
     TVarAnchorSetList* sets = container != nullptr ? container->AnchorSets() : nullptr;
     WriteLittleEndian<int32_t>(aStream, sets != nullptr ? sets->Count() : 0);
     for (int32_t i = 0; sets != nullptr && i < sets->Count(); ++i) {
-        WriteLittleEndian<int32_t>(aStream, sets->Items(i)->AnchorClass()->Id());
-        WriteLittleEndian<uint8_t>(aStream, sets->Items(i)->Mark() ? 1 : 0);
+        TVarAnchorSet* set = sets->Items(i);
+        WriteLittleEndian<int32_t>(aStream, set->AnchorClass()->Id());
+        WriteLittleEndian<uint8_t>(aStream, set->Mark() ? 1 : 0);
+        TVarAnchorLayers& layers = *set->AnchorsLayers();
+        WriteLittleEndian<int32_t>(aStream, layers.Count());
+        for (int32_t l = 0; l < layers.Count(); ++l) {
+            TBaseLayer* base = layers.Items(l)->BaseLayer();
+            WriteLittleEndian<int32_t>(aStream, base != nullptr ? base->ItemIndex() : -1);
+            WriteLittleEndian<uint8_t>(aStream, base != nullptr && base->IsMaster() ? 1 : 0);
+        }
+    }
+}
+
+// Moves the layer of that base layer, found at aFrom or later, to aTo.
+void MoveAnchorLayer(TVarAnchorLayers& aLayers, int32_t aTo, int32_t aItemIndex, bool aMaster) {
+    for (int32_t l = aTo; l < aLayers.Count(); ++l) {
+        TBaseLayer* base = aLayers.Items(l)->BaseLayer();
+        if (base != nullptr && base->ItemIndex() == aItemIndex && base->IsMaster() == aMaster) {
+            if (l != aTo) {
+                aLayers.Move(l, aTo);
+            }
+            return;
+        }
     }
 }
 
@@ -735,11 +758,24 @@ void RestoreAnchorOrder(TStream& aStream, TGlyphAnchors& aAnchors, TAnchorClassL
         TAnchorClass* anchorClass =
             AnchorClassById(aClasses, ReadLittleEndian<int32_t>(aStream, u"anchor set class id"));
         const bool mark = ReadLittleEndian<uint8_t>(aStream, u"anchor set side") != 0;
-        if (container == nullptr) {
+        const int32_t layerCount = ReadLittleEndian<int32_t>(aStream, u"anchor layer count");
+        if (layerCount < 0 || layerCount > (aStream.Size() - aStream.Position()) / 5) {
+            throw EReadError(u"Undo data: anchor layer count past the end of the item");
+        }
+        TVarAnchorSet* set =
+            container != nullptr ? container->AnchorSets()->FindAnchorSet(anchorClass, mark) : nullptr;
+        for (int32_t l = 0; l < layerCount; ++l) {
+            const int32_t itemIndex = ReadLittleEndian<int32_t>(aStream, u"anchor layer index");
+            const bool master = ReadLittleEndian<uint8_t>(aStream, u"anchor layer kind") != 0;
+            if (set != nullptr) {
+                MoveAnchorLayer(*set->AnchorsLayers(), l, itemIndex, master);
+            }
+        }
+        if (set == nullptr) {
             continue;
         }
         TVarAnchorSetList& sets = *container->AnchorSets();
-        const int32_t at = sets.IndexOf(sets.FindAnchorSet(anchorClass, mark));
+        const int32_t at = sets.IndexOf(set);
         if (at >= 0 && i < sets.Count() && at != i) {
             sets.Move(at, i);
         }

@@ -1,9 +1,10 @@
-// The font manager's glyph operations on DejaVu Sans as the importer reads it: a run of them (export
-// options, removed code points, both sorts, glyph names cleared and generated, anchors added, moved and
-// deleted, a feature-set change) undone one by one gives back each earlier project stream byte for
-// byte, and redone gives back each later one.
+// The font manager's glyph operations on DejaVu Sans and Inter as the importer reads them: a run of them
+// (export options, removed code points, both sorts, glyph names cleared and generated, anchors added, moved
+// and deleted, a feature-set change) undone one by one gives back each earlier project stream byte for byte,
+// and redone gives back each later one.
 
 #include "document/font_manager.h"
+#include "fontcontainer/character_list.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
@@ -34,14 +35,23 @@ namespace qm {
 namespace QM_UNITY_ID {
 namespace {
 
-class FontManagerOpsOnFonts : public testing::TTempFolderTest {};
+constexpr char kInterPath[] = "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf";
 
-TEST_F(FontManagerOpsOnFonts, DejaVuSansUndoAndRedoGiveBackEveryState) {
+struct TOpsFont {
+    const char* Path;
+    bool EditAcrossLayers;
+};
+
+class FontManagerOpsOnFonts : public testing::TTempFolderTest,
+                              public ::testing::WithParamInterface<TOpsFont> {};
+
+TEST_P(FontManagerOpsOnFonts, UndoAndRedoGiveBackEveryState) {
     TAppSettings settings;
+    settings.EditAcrossLayers = GetParam().EditAcrossLayers;
     TTrueTypeFontManager manager;
     TFontContainer& font = *manager.FontContainer();
     TOpenTypeImporter importer(&font);
-    importer.ImportFromFile(Utf8ToUtf16(testing::kDejaVuSansPath));
+    importer.ImportFromFile(Utf8ToUtf16(GetParam().Path));
     manager.SetAppSettings(&settings);
     manager.ToggleAutoUpdateLinkedMetrics();
     TFontMaster* master = font.FontMasters()->DefaultMaster();
@@ -51,20 +61,23 @@ TEST_F(FontManagerOpsOnFonts, DejaVuSansUndoAndRedoGiveBackEveryState) {
         font.SaveToProjectStreamEx(stream);
         return stream.ToBytes();
     };
-    auto select = [&](std::initializer_list<const char16_t*> aNames) {
+    auto glyphOf = [&](int32_t aCodepoint) { return font.CharacterByCodepoint(aCodepoint)->Glyph(); };
+    auto select = [&](std::initializer_list<int32_t> aCodepoints) {
         manager.SelectedGlyphList()->Clear();
-        for (const char16_t* name : aNames) {
-            manager.SelectedGlyphList()->fIntegerList.Add(font.GlyphIndexByName(name));
+        for (int32_t codepoint : aCodepoints) {
+            manager.SelectedGlyphList()->fIntegerList.Add(glyphOf(codepoint)->GlyphIndex());
         }
     };
     const std::string order = (fRoot / "order.txt").string();
-    std::ofstream(order) << "Z\nY\n  X \n";
+    std::ofstream(order) << Utf16ToUtf8(glyphOf(0x5A)->Name()) << "\n"
+                         << Utf16ToUtf8(glyphOf(0x59)->Name()) << "\n  " << Utf16ToUtf8(glyphOf(0x58)->Name())
+                         << " \n";
     TAnchorClass* added = font.FeatureSet()->AnchorClasses()->CreateClass(u"quillmoor");
-    TGlyphContainer* a = font.Items(font.GlyphIndexByName(u"A"));
+    TGlyphContainer* a = glyphOf(0x41);
 
     const std::vector<std::function<void()>> operations = {
         [&] {
-            select({u"A", u"B", u"Aacute"});
+            select({0x41, 0x42, 0xC1});
             manager.ActionGlyphExportChange(2);
         },
         [&] {
@@ -117,6 +130,16 @@ TEST_F(FontManagerOpsOnFonts, DejaVuSansUndoAndRedoGiveBackEveryState) {
     manager.PerformUndo(count);
     EXPECT_EQ(state(), states[0]);
 }
+
+// DejaVu Sans carries anchors of many classes on one master; Inter's nine masters give every glyph as
+// many layers, with edits across layers on.
+INSTANTIATE_TEST_SUITE_P(Fonts, FontManagerOpsOnFonts,
+                         ::testing::Values(TOpsFont{testing::kDejaVuSansPath, false},
+                                           TOpsFont{kInterPath, false}, TOpsFont{kInterPath, true}),
+                         [](const ::testing::TestParamInfo<TOpsFont>& aInfo) {
+                             return std::string(aInfo.index == 0 ? "DejaVuSans" : "Inter") +
+                                    (aInfo.param.EditAcrossLayers ? "AcrossLayers" : "");
+                         });
 
 } // namespace
 } // namespace QM_UNITY_ID
