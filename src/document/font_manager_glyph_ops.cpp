@@ -246,6 +246,11 @@ void TTrueTypeFontManager::ActionGlyphDecompose(TSelectionTarget aTarget) {
 // ---- export options
 
 void TTrueTypeFontManager::ActionGlyphExportChange(int32_t aTag) {
+    // Every selected glyph is checked before the group opens, so the item never holds fewer entries
+    // than its count.
+    for (int32_t i = 0; i < fSelectedGlyphList->Count(); ++i) {
+        StoredGlyph(fSelectedGlyphList->Items(i));
+    }
     UndoBeginUpdate(u"Include in Exports");
     try {
         TMemoryStream* stream = AddItem(&TTrueTypeFontManager::RestoreExportOptions);

@@ -6,6 +6,7 @@
 #include "actions/glyph_actions.h"
 #include "document/font_manager.h"
 #include "fontcontainer/character_list.h"
+#include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
@@ -26,6 +27,7 @@
 #include "outline/outline_base.h"
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
+#include "platform/shell_services.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/format.h"
@@ -793,6 +795,51 @@ TEST_F(FontManagerOpsTest, AnchorsAddedMovedAndDeletedUndoAndRedo) {
     const int32_t count = History().UndoCount();
     EXPECT_FALSE(fManager.DeleteAnchors(glyph, DefaultMaster()));
     EXPECT_EQ(History().UndoCount(), count);
+}
+
+TEST_F(FontManagerOpsTest, ExistingGlyphDefinitionsAreDropped) {
+    TStringList definitions;
+    for (const char16_t* line : {u"gB0", u"new1=gA0+gB0", u"", u"a", u"new2"}) {
+        definitions.Add(line);
+    }
+    fManager.RemoveExistingGlyphDefinitions(definitions);
+    ASSERT_EQ(definitions.Count(), 2);
+    EXPECT_EQ(definitions[0], u"new1=gA0+gB0");
+    EXPECT_EQ(definitions[1], u"new2");
+}
+
+TEST_F(FontManagerOpsTest, GlyphsUsedByColourGlyphsAreNotDeleted) {
+    Font().Items(20)->ColorGlyphs()->Add(Font().Items(4), 0);
+    Font().Items(22)->ColorGlyphs()->Add(Font().Items(5), 0);
+    std::u16string shown;
+    SetShowMessageDialogHook([&](std::u16string_view aText, TMsgDlgType, TMsgDlgButtons, int32_t) {
+        shown = aText;
+        return mrOk;
+    });
+    Select({4, 5});
+    fManager.DeleteSelectedGlyphs();
+    SetShowMessageDialogHook({});
+    EXPECT_TRUE(fSeen.empty());
+    EXPECT_EQ(History().UndoCount(), 0);
+    EXPECT_EQ(shown,
+              u"Can't perform this operation, as one or more glyphs are in use by 2 colored glyphs. First "
+              u"referenced glyph has index 20.");
+    // Colour glyphs inside the selection do not hold it back.
+    Select({4, 5, 20, 22});
+    fManager.DeleteSelectedGlyphs();
+    EXPECT_EQ(fSeen.size(), 1u);
+}
+
+TEST_F(FontManagerOpsTest, AnAnchorReplayWhoseClassIsGoneRaises) {
+    TAnchorClassList& classes = *Font().FeatureSet()->AnchorClasses();
+    TAnchorClass* top = classes.CreateClass(u"top");
+    fManager.AddAnchor(Font().Items(7), DefaultMaster(), top, false, 0, 1, 2);
+    classes.RemoveClass(top);
+    EXPECT_THROW(fManager.PerformUndo(), EArgumentOutOfRangeException);
+    EXPECT_EQ(History().UndoCount(), 1);
+    EXPECT_EQ(History().RedoCount(), 0);
+    EXPECT_EQ(History().UndoRedoRepeatState(), TUndoRedoRepeatState::urrsNone);
+    EXPECT_EQ(Font().UpdateCount(), 0u);
 }
 
 } // namespace

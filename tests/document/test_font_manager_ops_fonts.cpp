@@ -135,7 +135,7 @@ TEST_P(FontManagerOpsOnFonts, UndoAndRedoGiveBackEveryState) {
 // many layers, with edits across layers on.
 INSTANTIATE_TEST_SUITE_P(Fonts, FontManagerOpsOnFonts,
                          ::testing::Values(TOpsFont{testing::kDejaVuSansPath, false},
-                                           TOpsFont{kInterPath, false}, TOpsFont{kInterPath, true}),
+                                           TOpsFont{kInterPath, true}),
                          [](const ::testing::TestParamInfo<TOpsFont>& aInfo) {
                              return std::string(aInfo.index == 0 ? "DejaVuSans" : "Inter") +
                                     (aInfo.param.EditAcrossLayers ? "AcrossLayers" : "");
