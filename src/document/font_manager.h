@@ -253,6 +253,13 @@ public:
     // At most 255 entries: a glyph's first code point as a character, else "/" and its name.
     std::u16string GetSelectedGlyphsPreviewText();
     std::u16string SelectedGlyphsPreviewText() { return GetSelectedGlyphsPreviewText(); }
+    // Steps of a transform script, which runs inside its own undo group: they record nothing
+    // themselves. A new last glyph for every code point of the text that no glyph maps (a text with an
+    // error raises ECharacterSelectionException).
+    void TransformGlyphInsertCharacters(const std::u16string& aCharacterText);
+    // The glyph definitions of the text (ranges expanded with aExpandRanges) whose glyphs the font lacks,
+    // added at the end.
+    void TransformGlyphInsertGlyphs(const std::u16string& aGlyphNameText, bool aExpandRanges);
 
     // ---- undo item headers and the hinting items
 

@@ -19,6 +19,7 @@
 #include "foundation/application_settings.h"
 #include "foundation/integer_list.h"
 #include "foundation/undo_history.h"
+#include "languages/framework/glyph_range_text.h"
 #include "layout/model/feature_set.h"
 #include "outline/anchor_classes.h"
 #include "outline/anchor_sets.h"
@@ -644,6 +645,30 @@ std::u16string TTrueTypeFontManager::GetSelectedGlyphsPreviewText() {
         ++entries;
     }
     return text;
+}
+
+// ---- transform-script steps
+
+void TTrueTypeFontManager::TransformGlyphInsertCharacters(const std::u16string& aCharacterText) {
+    TCharacterSelection codepoints;
+    codepoints.AssignCharactersEx(aCharacterText);
+    for (int32_t i = 0; i < codepoints.Count(); ++i) {
+        if (fFontContainer->CharacterByCodepoint(codepoints.Items(i)) == nullptr) {
+            fFontContainer->AddCharacterEx(codepoints.Items(i));
+        }
+    }
+}
+
+void TTrueTypeFontManager::TransformGlyphInsertGlyphs(const std::u16string& aGlyphNameText,
+                                                      bool aExpandRanges) {
+    TStringList lines;
+    lines.SetText(aGlyphNameText);
+    TStringList definitions;
+    ExpandGlyphNameText(lines, definitions, aExpandRanges);
+    RemoveExistingGlyphDefinitions(definitions);
+    for (int32_t i = 0; i < definitions.Count(); ++i) {
+        fFontContainer->DoAddGlyphByDefinition(definitions[i], fFontContainer->Count(), true);
+    }
 }
 
 // ---- anchors

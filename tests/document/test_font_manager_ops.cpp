@@ -842,6 +842,18 @@ TEST_F(FontManagerOpsTest, AnAnchorReplayWhoseClassIsGoneRaises) {
     EXPECT_EQ(Font().UpdateCount(), 0u);
 }
 
+TEST_F(FontManagerOpsTest, TransformStepsAddMissingCharactersAndGlyphs) {
+    Font().BeginUpdate();
+    fManager.TransformGlyphInsertCharacters(u"0x41,0x3001");
+    fManager.TransformGlyphInsertGlyphs(u"gA0\nnew1\nnew1\nx=gA0+gB0", false);
+    Font().EndUpdate(true);
+    ASSERT_EQ(Font().Count(), kGlyphCount + 3);
+    EXPECT_EQ(Font().CharacterByCodepoint(0x3001)->Glyph(), Font().Items(kGlyphCount));
+    EXPECT_EQ(Font().Items(kGlyphCount + 1)->Name(), u"new1");
+    EXPECT_EQ(Font().Items(kGlyphCount + 2)->Name(), u"x");
+    EXPECT_EQ(History().UndoCount(), 0);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
 } // namespace qm
