@@ -23,6 +23,9 @@
 #include "fontdata/kinds/view_callbacks.h"
 #include "fontdata/kinds/view_states.h"
 #include "fontdata/records/font_data_types.h"
+#include "fontdata/records/combined_property.h"
+#include "fontdata/records/font_properties.h"
+#include "fontdata/records/glyph_metrics.h"
 #include "foundation/base_object.h"
 #include "geometry/contour_point_moves.h"
 
@@ -35,7 +38,9 @@
 
 namespace qm {
 
+class TAnchorClass;
 class TAppSettings;
+class TBaseLayer;
 class TBaseGlyphLayer;
 class TBaseLayer;
 class TBaseLayerInstance;
@@ -44,14 +49,20 @@ class TFontContainer;
 class TFontMaster;
 class TGlyphContainer;
 class TGlyphLayerMaster;
+class TIntegerList;
 class TMemoryStream;
 class TOutlineContours;
 class TOutlineElements;
 class TOpenTypeFeatureSet;
 class TQuillmoorProject;
 class TSelectedGlyphList;
+class TSingleNameList;
 class TStream;
+class TStringList;
+class TUnicodeBlock;
 class TUndoRedoRepeatItem;
+class TVarTuple;
+class TVariationAxis;
 class TztcUndoRedoRepeatStreamer;
 struct TOutlineDrawOptions;
 enum class TBezierCurve : uint8_t;
@@ -161,6 +172,101 @@ public:
     // A group "OpenType Designer Changes" that snapshots the feature set and takes aFeatureSet's content.
     bool ApplyChangesOpenTypeDesigner(TOpenTypeFeatureSet* aFeatureSet);
     void ConvertAllCurves(TBezierCurve aBezierCurve);
+
+    // ---- font-wide operations (font_manager_font_ops.cpp)
+    //
+    // Each runs at most one action through the runner. The property changes do nothing when the new
+    // value would change nothing (texts compare exactly, with case).
+
+    void ActionFontPropertyChange(const TChangedFontData& aChangedFontData);
+    // The list stays the caller's; it must outlive the run.
+    void ActionFontSetSingleName(TUniversalFontProperty aFontProperty, TSingleNameList* aSingleNameList);
+    void ActionFontGaspRangeAdd(int32_t aRangeMaxPPEM, int32_t aRangeGaspBehavior);
+    void ActionFontGaspRangeChange(int32_t aIndex, int32_t aRangeMaxPPEM, int32_t aRangeGaspBehavior);
+    void ActionFontGaspRangeDelete();
+    void ActionFontGaspRangesGenerate();
+    void ActionFontGlyphNew(TInsertGlyphTarget aInsertGlyphTarget, int32_t aCount);
+    void ActionFontFormulaNew(int32_t aStartIndex, const TStringList& aFormulas);
+    void ActionFontGlyphsFromStream(const std::u16string& aName, TMemoryStream* aStreamData, bool aSameFont,
+                                    double aScale, TPasteDestination aPasteDestination,
+                                    TGlyphPropertyFlags aGlyphPropertyFlags,
+                                    TMetricsPropertyFlags aMetricsPropertyFlags,
+                                    TCharacterPropertyFlag aCharacterPropertyFlag);
+    void ActionFontInstancesAdd(TBaseLayer* aLayer);
+    void ActionFontInstancesDelete();
+    void ActionFontInstancesGenerate();
+    void ActionFontMastersAdd(TFontContainer* aFontContainer, TFontMaster* aFontMaster,
+                              const TVarTuple& aTuple);
+    void ActionFontMastersAddLayer(TFontMaster* aFontMaster);
+    void ActionFontMastersCalc(TCalcProperty aCalcProperty);
+    void ActionFontMastersDelete();
+    void ActionFontMastersDeleteLayer();
+    void ActionFontMastersInterpolate();
+    void ActionFontMastersMakeCompatible();
+    void ActionFontMastersSetAsDefault();
+    void ActionFontAutoMetrics(bool aWholeFont, TSelectionTarget aApplyTo,
+                               TAutoMetricsOption aAutoMetricsOption,
+                               const TAutoMetricsData& aAutoMetricsData);
+    // At most the first four characters of the tag.
+    void ActionFontAxesAdd(const std::u16string& aAxisTag);
+    void ActionFontAxesAddGlobal();
+    void ActionFontAxesDelete();
+    void ActionFontAxisMove(TOrderAction aOrderAction);
+    void ActionFontAxisValuesAdd(int32_t aFormat);
+    void ActionFontAxisValuesDelete();
+    void ActionFontAxisValuesGenerate(bool aFromInstances);
+    void ActionFontAxisValuesMultiAdd(int32_t aStatAxisValueIndex, TVariationAxis* aAxis, double aValue);
+    void ActionFontAxisValuesMultiChange(int32_t aStatAxisValueIndex, TVariationAxis* aAxis, double aValue);
+    void ActionFontAxisValuesMultiDelete(int32_t aStatAxisValueIndex);
+    // Drops, from the last line up, the definitions without a glyph name and those of glyphs the font
+    // has already.
+    void RemoveExistingGlyphDefinitions(TStringList& aList);
+
+    // ---- glyph operations (font_manager_glyph_ops.cpp)
+
+    // Raises EFontManagerException "Unsupported Glyph Property" for a text value of a property other
+    // than the note and the name.
+    void ActionGlyphPropertyChange(TGlyphProperty aGlyphProperty, const std::u16string& aValue);
+    void ActionGlyphPropertyChange(TGlyphProperty aGlyphProperty, int32_t aValue);
+    void ActionLayerPropertyChange(TGlyphProperty aGlyphProperty, const std::u16string& aValue);
+    void ActionGlyphType(TGlyphOpenTypeType aType);
+    // One selected glyph gets the code points of the text; those mapped to other glyphs are taken from
+    // them. A text with errors gives its valid code points, sorted and without duplicates.
+    void ActionGlyphCodepointsChange(const std::u16string& aCodepointsText);
+    void ActionGlyphTagIndex(int32_t aTag, bool aToggle, TSelectionTarget aTarget);
+    void ActionGlyphTagCustom(uint32_t aTagColor, TSelectionTarget aTarget);
+    void ActionGlyphCustomFormula(const std::u16string& aFormula);
+    void ActionGlyphMakeEmpty(TSelectionTarget aTarget);
+    void ActionGlyphDecompose(TSelectionTarget aTarget);
+    // 0 all exports, 1 none, 2 desktop, 3 web; another value is recorded and changes nothing.
+    void ActionGlyphExportChange(int32_t aTag);
+    void DeleteSelectedGlyphs();
+    void DeleteSelectedCharacters();
+    void DeleteCodepoints(const TIntegerList& aCodepoints);
+    void CompleteUnicodeBlock(const TUnicodeBlock& aBlock);
+    void GenerateGlyphNames();
+    void ClearGlyphNames();
+    void SortGlyphs(TGlyphSortBy aSorting);
+    // A ".plist" file (any case) gives its public.glyphOrder; any other file one glyph name a line.
+    void PerformSortGlyphsFromFile(const std::u16string& aFilename);
+    void AddAnchor(TGlyphContainer* aGlyph, TFontMaster* aFontMaster, TAnchorClass* aClass, bool aMark,
+                   int32_t aComponentIndex, int32_t aX, int32_t aY);
+    void ModifyAnchor(TGlyphContainer* aGlyph, TFontMaster* aFontMaster, int32_t aAnchorClassIndex,
+                      bool aMark, int32_t aComponentIndex, int32_t aX, int32_t aY);
+    // False when the user declines to delete referenced anchors.
+    bool DeleteAnchors(TGlyphContainer* aGlyph, TFontMaster* aFontMaster);
+    void InvertGlyphSelection();
+    TCombinedGlyphProperties CalcCombinedGlyphProperties();
+    // At most 255 entries: a glyph's first code point as a character, else "/" and its name.
+    std::u16string GetSelectedGlyphsPreviewText();
+    std::u16string SelectedGlyphsPreviewText() { return GetSelectedGlyphsPreviewText(); }
+    // Steps of a transform script, which runs inside its own undo group: they record nothing
+    // themselves. A new last glyph for every code point of the text that no glyph maps (a text with an
+    // error raises ECharacterSelectionException).
+    void TransformGlyphInsertCharacters(const std::u16string& aCharacterText);
+    // The glyph definitions of the text (ranges expanded with aExpandRanges) whose glyphs the font lacks,
+    // added at the end.
+    void TransformGlyphInsertGlyphs(const std::u16string& aGlyphNameText, bool aExpandRanges);
 
     // ---- undo item headers and the hinting items
 
@@ -324,6 +430,20 @@ private:
     void RestoreColorMemberOrder(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RestoreLayerSnapshot(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RestorePerformGenericOutlineOperation(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void UndoCodepointsRemoved(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RedoCodepointsRemoved(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreExportOptions(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreGlyphNames(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreGlyphOrder(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void UndoAnchorAdded(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RedoAnchorRemoved(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreAnchorMoved(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void UndoAnchorsDeleted(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RedoAnchorsDeleted(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    // The code-points-removed item of the code points, each with the glyph it maps to now; then they go.
+    void RemoveCodepointsRecorded(const TIntegerList& aCodepoints);
+    // The glyph-order item of a sort the caller has just made: each glyph's index before it.
+    void WriteGlyphOrderItem();
 
     // A history item whose restore procedure is one of the member functions above.
     TMemoryStream* AddItem(void (TTrueTypeFontManager::*aProcedure)(TUndoRedoRepeatItem&, TMemoryStream&));
