@@ -512,6 +512,19 @@ TEST_F(DispatchFixture, ComponentsThatLeaveOrComeBackAreFollowedByTheWalksAndThe
     EXPECT_TRUE(Glyph(2)->fFlags.IsEmpty());
 }
 
+// A linked bearing that names another glyph follows that glyph's change; the glyphs neither changed nor
+// depending on a change are not told.
+TEST_F(DispatchFixture, ABearingNamingAChangedGlyphFollowsItAndTheOthersAreNotTold) {
+    fFont.BeginUpdate();
+    Glyph(3)->SetExpressionLSB(u"b");
+    Glyph(3)->DefaultMetrics()->SetTargetLSB(TExpressionTarget::etGlyph);
+    fFont.EndUpdate(false);
+    const auto log = Update([&] { Glyph(1)->MainOutline()->MoveOutline(-40, 0); }); // b's ink from x = -40
+    EXPECT_EQ(Glyph(1)->DefaultMetrics()->IntValueLSB(), -40);
+    EXPECT_EQ(Glyph(3)->DefaultMetrics()->IntValueLSB(), -40);
+    EXPECT_EQ(log, std::vector<std::string>({"Begin", "Changed:b,d", "End"}));
+}
+
 // ---- flags
 
 TEST_F(DispatchFixture, UsageFlagsAreRecomputedFromScratch) {
