@@ -24,6 +24,7 @@
 #include "variation/font_masters.h"
 
 #include <cmath>
+#include <optional>
 
 namespace qm {
 
@@ -252,7 +253,11 @@ void TFontContainer::InitCompositeConnections() {
 }
 
 void TFontContainer::InitOTTypeCalc(bool aRecalcOTType) {
-    TFastGlyphNameSearchScope fastNames(*this);
+    // Only the recalculation looks glyphs up by name.
+    std::optional<TFastGlyphNameSearchScope> fastNames;
+    if (aRecalcOTType) {
+        fastNames.emplace(*this);
+    }
     for (TGlyphContainer* glyph : *this) {
         glyph->InitOTTypeCalc(aRecalcOTType);
     }

@@ -366,10 +366,15 @@ void TFontContainer::ProcessAutoAttach() {
         static constexpr char16_t kPositionTimer[] =
             u"TFontContainerList.ProcessAutoAttach DoPositionGlyphMembers";
         const TPerformanceTimerScope timer(kPositionTimer);
-        TFastGlyphNameSearchScope fastNames(*this);
-        for (TGlyphContainer* glyph : *this) {
-            if (glyph->fAutoAttach) {
-                glyph->DoPositionGlyphMembers();
+        // The names are gathered for the lookups only when some glyph positions its members.
+        const auto first =
+            std::find_if(begin(), end(), [](const TGlyphContainer* glyph) { return glyph->fAutoAttach; });
+        if (first != end()) {
+            TFastGlyphNameSearchScope fastNames(*this);
+            for (auto it = first; it != end(); ++it) {
+                if ((*it)->fAutoAttach) {
+                    (*it)->DoPositionGlyphMembers();
+                }
             }
         }
     }

@@ -61,6 +61,9 @@ template <class F> void ForEachOutlineMember(TOutlineBase* aOutline, const F& aV
         return;
     }
     TOutlineElements& elements = aOutline->Elements();
+    if (!elements.HasComponentElements()) {
+        return;
+    }
     for (int32_t i = 0; i < elements.Count(); ++i) {
         TOutlineComponent* component = elements.Items(i)->AsComponent();
         if (component != nullptr) {

@@ -662,6 +662,9 @@ void TGlyphLayerNew::MarkHasMemberRemoveHinting(const TGlyphContainer* aRoot) {
     }
     fStates.Include(TLayerState::lsCustom);
     TOutlineElements& elements = Outline()->Elements();
+    if (!elements.HasComponentElements()) {
+        return;
+    }
     for (int32_t i = 0; i < elements.Count(); ++i) {
         const TOutlineComponent* component = elements[i]->AsComponent();
         TGlyphContainer* member =

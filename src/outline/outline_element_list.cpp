@@ -147,6 +147,10 @@ TOutlineElements::~TOutlineElements() {
 }
 
 void TOutlineElements::Notify(TOutlineElement* const& item, TCollectionNotification action) {
+    // Counted before the base frees a removed item.
+    if (item != nullptr && item->ElementType() == TElementType::etComponent) {
+        fComponentCount += action == TCollectionNotification::cnAdded ? 1 : -1;
+    }
     TObjectList<TOutlineElement>::Notify(item, action);
     if (!fDestroying && !fReplacingAll) {
         Changed();
@@ -734,6 +738,9 @@ void TOutlineElements::ProcessMemberHorDiff() {
 }
 
 bool TOutlineElements::UsesGlyph(int32_t aGlyphIndex) const {
+    if (!HasComponentElements()) {
+        return false;
+    }
     bool result = false;
     for (const TOutlineElement* element : *this) {
         const TOutlineComponent* component = element->AsComponent();
@@ -762,6 +769,9 @@ bool TOutlineElements::UsesGlyph(int32_t aGlyphIndex) const {
 }
 
 bool TOutlineElements::ContainsMarkedComponent() const {
+    if (!HasComponentElements()) {
+        return false;
+    }
     for (const TOutlineElement* element : *this) {
         if (const TOutlineComponent* component = element->AsComponent()) {
             const TGlyphContainer* glyph = GetMemberGlyph(component->fCompositeMember.get());
@@ -774,6 +784,9 @@ bool TOutlineElements::ContainsMarkedComponent() const {
 }
 
 bool TOutlineElements::HasMemberChanges() {
+    if (!HasComponentElements()) {
+        return false;
+    }
     bool result = false;
     for (int32_t i = 0; i < Count(); ++i) {
         const TOutlineComponent* component = Items(i)->AsComponent();
@@ -795,6 +808,9 @@ bool TOutlineElements::HasMemberChanges() {
 }
 
 bool TOutlineElements::HasChangedDependancy() const {
+    if (!HasComponentElements()) {
+        return false;
+    }
     for (const TOutlineElement* element : *this) {
         const TOutlineComponent* component = element->AsComponent();
         TGlyphContainer* glyph =
@@ -812,6 +828,9 @@ bool TOutlineElements::HasChangedDependancy() const {
 
 TGlyphContainerStates TOutlineElements::HasChangingDependancy() const {
     TGlyphContainerStates result;
+    if (!HasComponentElements()) {
+        return result;
+    }
     for (const TOutlineElement* element : *this) {
         const TOutlineComponent* component = element->AsComponent();
         TGlyphContainer* glyph =

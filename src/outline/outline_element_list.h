@@ -87,6 +87,9 @@ public:
     TOutlineContours& OutlineContours();
     // The members of the components, in element order (references, valid until the next change).
     TOutlineComponents& OutlineComponents();
+    // Whether any element is a component: kept as elements come and go, so that the walks into the
+    // members pass over a list of contours without looking at its elements.
+    bool HasComponentElements() const { return fComponentCount > 0; }
     // The base layer of the owning outline (nil for the default master or without an owner).
     TBaseLayer* GetBaseLayer() const;
     // The glyph that owns the outline, nil when the list has no owning glyph.
@@ -434,6 +437,8 @@ protected:
 
 private:
     bool fListsValid = false;
+    // The component elements in the list.
+    int32_t fComponentCount = 0;
     // Set while the destructor frees the elements: nothing may notify then.
     bool fDestroying = false;
     // Set while ReplaceAllElements swaps the elements: it notifies once at the end.

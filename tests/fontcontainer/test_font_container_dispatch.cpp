@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -467,6 +468,61 @@ TEST_F(DispatchFixture, AReadOnlyFontRepositionsNothingAndRecomputesNoLinkedMetr
               std::vector<std::string>({"Begin", "Changed:a,c", "Properties:a", "End"}));
     EXPECT_EQ(TRecordingLiteral::Inputs, std::vector<std::string>({"444"}));
     EXPECT_EQ(Glyph(0)->DefaultMetrics()->IntValueAW(), 444);
+}
+
+// The walks into the members and the member flags follow the components as they leave and come back
+// by every way a list takes or gives up an element.
+TEST_F(DispatchFixture, ComponentsThatLeaveOrComeBackAreFollowedByTheWalksAndTheFlags) {
+    const TGlyphContainerFlags member{TGlyphContainerFlag::gfIsCompositeGlyphMember};
+    TOutlineElements& elements = Glyph(0)->MainOutline()->Elements(); // a: a square, then c
+    const auto changeC = [&] { return Update([&] { AddSquare(Glyph(2), 10); }); };
+    const std::vector<std::string> aAndC{"Begin", "Changed:a,c", "End"};
+    const std::vector<std::string> cAlone{"Begin", "Changed:c", "End"};
+    EXPECT_EQ(changeC(), aAndC);
+    EXPECT_EQ(Glyph(2)->fFlags, member);
+
+    Update([&] { elements.Delete(1); });
+    EXPECT_EQ(changeC(), cAlone);
+    EXPECT_TRUE(Glyph(2)->fFlags.IsEmpty());
+
+    Update([&] {
+        std::vector<std::unique_ptr<TOutlineElement>> replacement;
+        replacement.push_back(std::make_unique<TOutlineComponent>(&elements));
+        replacement.back()->AsComponent()->CompositeMember().SetGlyphAndIndex(Glyph(2));
+        replacement.push_back(std::make_unique<TOutlinePath>(&elements, TBezierCurve::bcQuadraticTTF));
+        elements.ReplaceAllElements(replacement);
+    });
+    EXPECT_EQ(changeC(), aAndC);
+    EXPECT_EQ(Glyph(2)->fFlags, member);
+
+    Update([&] { elements.ExtractItem(0); });
+    EXPECT_EQ(changeC(), cAlone);
+    EXPECT_TRUE(Glyph(2)->fFlags.IsEmpty());
+
+    Update([&] {
+        auto component = std::make_unique<TOutlineComponent>(&elements);
+        component->CompositeMember().SetGlyphAndIndex(Glyph(2));
+        elements.SetItems(0, component.release()); // in place of the path, which goes
+    });
+    ASSERT_EQ(elements.Count(), 1);
+    EXPECT_EQ(changeC(), aAndC);
+    EXPECT_EQ(Glyph(2)->fFlags, member);
+    Update([&] { elements.Clear(); });
+    EXPECT_EQ(changeC(), cAlone);
+    EXPECT_TRUE(Glyph(2)->fFlags.IsEmpty());
+}
+
+// A linked bearing that names another glyph follows that glyph's change; the glyphs neither changed nor
+// depending on a change are not told.
+TEST_F(DispatchFixture, ABearingNamingAChangedGlyphFollowsItAndTheOthersAreNotTold) {
+    fFont.BeginUpdate();
+    Glyph(3)->SetExpressionLSB(u"b");
+    Glyph(3)->DefaultMetrics()->SetTargetLSB(TExpressionTarget::etGlyph);
+    fFont.EndUpdate(false);
+    const auto log = Update([&] { Glyph(1)->MainOutline()->MoveOutline(-40, 0); }); // b's ink from x = -40
+    EXPECT_EQ(Glyph(1)->DefaultMetrics()->IntValueLSB(), -40);
+    EXPECT_EQ(Glyph(3)->DefaultMetrics()->IntValueLSB(), -40);
+    EXPECT_EQ(log, std::vector<std::string>({"Begin", "Changed:b,d", "End"}));
 }
 
 // ---- flags
