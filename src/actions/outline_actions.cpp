@@ -226,17 +226,25 @@ void TActionOutlineBase::RestoreGlyph(TGlyphContainer* aGlyph, TStream& aStreamI
 }
 
 bool TActionOutlineBaseEx::LeftEdge(TGlyphLayerMaster* aLayer, double& aLeft) {
-    TOutlineBase* outline = aLayer->Outline();
-    if (outline->Elements().Count() == 0) {
-        return false;
+    // The layer's own contour points: a member's box follows its glyph, which the same action (or its
+    // undo) may change before this layer comes, and moving by that would misplace this layer's outline.
+    bool found = false;
+    const TOutlineElements& elements = aLayer->Outline()->Elements();
+    for (int32_t e = 0; e < elements.Count(); ++e) {
+        const TOutlinePath* path = elements[e]->AsPath();
+        if (path == nullptr) {
+            continue;
+        }
+        const TContour& contour = path->Contour();
+        for (int32_t p = 0; p < contour.Count(); ++p) {
+            const double x = contour[p]->Coordinate.X;
+            if (std::isfinite(x) && (!found || x < aLeft)) {
+                aLeft = x;
+                found = true;
+            }
+        }
     }
-    const TDoubleRect box = outline->BoundingBox();
-    if (!std::isfinite(box.Left) || !std::isfinite(box.Right) || box.Left > box.Right ||
-        std::abs(box.Left) > 1e12) {
-        return false;
-    }
-    aLeft = box.Left;
-    return true;
+    return found;
 }
 
 void TActionOutlineBaseEx::PerformLayer(TGlyphLayerMaster* aLayer, TStream& aStream) {
@@ -348,8 +356,8 @@ void TActionOutlineTransformElements::UndoLayerHook(TGlyphLayerMaster* aLayer, T
         }
     } else {
         // Read whole before the first element changes, so a damaged record changes nothing.
-        std::vector<std::unique_ptr<TOutlineElement>> stored;
-        TOutlineElements scratch(nullptr);
+        // Components resolve their glyphs through the outline the list names as its parent.
+        TOutlineElements scratch(aLayer->Outline());
         for (int32_t index : selection) {
             const TOutlineElement* current = elements[index];
             TOutlineElement* copy =
@@ -506,7 +514,7 @@ void TActionOutlineDeleteElements::UndoLayerHook(TGlyphLayerMaster* aLayer, TStr
     TElementSelection selection;
     selection.LoadFromStream(aStreamIn);
     selection.SortByIndex();
-    TOutlineElements stored(nullptr);
+    TOutlineElements stored(aLayer->Outline());
     int32_t count = elements.Count();
     for (int32_t i = 0; i < selection.Count(); ++i) {
         // Ascending and distinct: each index at most the count the list has reached by then.
@@ -720,7 +728,7 @@ void ShiftInserted(std::vector<TPointSelectionItem>& aInserted, int32_t aElement
 }
 
 void AddPointsAfterSelected(TOutlineElements& aElements, const TPointSelection& aSorted,
-                            std::vector<TPointSelectionItem>& aInserted) {
+                            const TElementSelection& aTouched, std::vector<TPointSelectionItem>& aInserted) {
     for (int32_t i = aSorted.Count() - 1; i >= 0; --i) {
         const TPointSelectionItem item = aSorted[i];
         TOutlinePath* path = nullptr;
@@ -747,10 +755,12 @@ void AddPointsAfterSelected(TOutlineElements& aElements, const TPointSelection& 
         ShiftInserted(aInserted, item.ElementIndex, at);
         aInserted.push_back({item.ElementIndex, at});
     }
-    // A cubic segment needs two control points: a lone one between two on-curve points is doubled.
+    // A cubic segment needs two control points: a lone one between two on-curve points is doubled, in
+    // the contours the record holds (a contour the record does not hold could not be undone).
     for (int32_t e = aElements.Count() - 1; e >= 0; --e) {
         TOutlinePath* path = nullptr;
-        if (!aElements.ElementAsPath(e, path) || path->Contour().BezierCurve() != TBezierCurve::bcCubicCFF) {
+        if (!aTouched.SelectionExists(e) || !aElements.ElementAsPath(e, path) ||
+            path->Contour().BezierCurve() != TBezierCurve::bcCubicCFF) {
             continue;
         }
         TContour& contour = path->Contour();
@@ -808,7 +818,7 @@ void TActionOutlineAddPointsGeneric::PerformLayerHook(TGlyphLayerMaster* aLayer,
         aLayer->Selection()->ClearPointSelection();
     } else {
         std::vector<TPointSelectionItem> inserted;
-        AddPointsAfterSelected(elements, points, inserted);
+        AddPointsAfterSelected(elements, points, touched, inserted);
         aLayer->Selection()->ClearPointSelection();
         for (const TPointSelectionItem& item : inserted) {
             layerPoints->AddSelection(item.ElementIndex, item.PointIndex);
@@ -824,7 +834,7 @@ void TActionOutlineAddPointsGeneric::UndoLayerHook(TGlyphLayerMaster* aLayer, TS
     TOutlineElements& elements = ElementsOf(aLayer);
     TElementSelection touched;
     touched.LoadFromStream(aStreamIn);
-    TOutlineElements stored(nullptr);
+    TOutlineElements stored(aLayer->Outline());
     for (int32_t index : touched) {
         TOutlinePath* path = nullptr;
         if (index < 0 || !elements.ElementAsPath(index, path)) {

@@ -56,7 +56,8 @@ public:
     virtual void UndoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) = 0;
     virtual void RedoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut);
 
-    // The left edge of the outline's bounding box; false for an outline without one.
+    // The left edge of the layer's own contours (its members' boxes follow other glyphs); false for a
+    // layer without contour points.
     static bool LeftEdge(TGlyphLayerMaster* aLayer, double& aLeft);
 };
 
