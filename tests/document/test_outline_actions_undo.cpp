@@ -14,6 +14,7 @@
 #include "fontdata/records/var_tuples.h"
 #include "fontio/sfnt_importer.h"
 #include "foundation/application_settings.h"
+#include "foundation/stream_compression.h"
 #include "foundation/undo_history.h"
 #include "outline/composite_member.h"
 #include "outline/glyph_layer.h"
@@ -26,6 +27,7 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "support/system_font_paths.h"
+#include "support/test_actions.h"
 #include "support/test_contours.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
@@ -116,7 +118,12 @@ public:
         const TUndoRedoList& list = History().UndoList();
         TUndoRedoRepeatItemList* group = list.Items(list.Count() - 1);
         TUndoRedoRepeatItem* item = group->GetUndoRedoRepeatItem(group->Count() - 1);
-        return item->UndoRedoRepeatMemoryStream().ToBytes();
+        TMemoryStream written;
+        written.CopyFrom(item->UndoRedoRepeatMemoryStream(), 0);
+        if (item->IsCompressed()) {
+            DecompressMemoryStream(written);
+        }
+        return written.ToBytes();
     }
 
     TAppSettings fSettings;
@@ -323,6 +330,212 @@ TEST(OutlineActionsUndo, EveryActionAndTargetOnDejaVuSansComesBack) {
         }
     }
     RunCycles(doc, glyphs, 3, {{ST::stAllLayers, true}}, cases);
+}
+
+// A point move that raises in its hook on one layer of one glyph, before it changes anything there.
+class TRaisingMove : public TActionOutlineMovePoints {
+public:
+    using TActionOutlineMovePoints::TActionOutlineMovePoints;
+    void PerformLayerHook(TGlyphLayerMaster* aLayer, TStream& aStream) override {
+        if (aLayer->GlyphIndex() == fGlyph && aLayer->Owner()->IndexOf(aLayer) == fLayer) {
+            throw EAbort(u"failing on purpose");
+        }
+        TActionOutlineMovePoints::PerformLayerHook(aLayer, aStream);
+    }
+    int32_t fGlyph = -1;
+    int32_t fLayer = -1;
+};
+
+TEST(OutlineActionsUndo, AFailingLayerOrGlyphLeavesTheStreamAndTheHistoryAsBefore) {
+    struct Case {
+        ST Target;
+        int32_t Glyph;
+        int32_t Layer;
+    };
+    // The second layer of a two-master glyph; the first layer of the third glyph.
+    for (const Case& c : {Case{ST::stGlyphs, 0, 1}, Case{ST::stGlyphs, 3, 0}, Case{ST::stAllLayers, 3, 1}}) {
+        TTwoMasterDoc doc;
+        doc.fSettings.EditAcrossLayers = true;
+        TActionClassScope scope;
+        scope.Register(AT::atOutlineMovePoints, testing::TestActionFactory<TRaisingMove>(
+                                                    AT::atOutlineMovePoints, [&](TRaisingMove& a) {
+                                                        a.fGlyph = c.Glyph;
+                                                        a.fLayer = c.Layer;
+                                                        a.fOffset = TCoordinatePoint{5, 5};
+                                                    }));
+        // One move recorded first, so that the history has something to keep.
+        doc.Select({1});
+        ASSERT_TRUE(doc.fManager.GlyphMoveSelectedPoints(1, 1, {TPointAction::paSetForceRound}));
+        for (int32_t g = 0; g < 4; ++g) {
+            TGlyphLayers* layers = doc.Font().Items(g)->Layers();
+            for (int32_t l = 0; l < layers->Count(); ++l) {
+                layers->Items(l)->Selection()->SelectAllPoints();
+            }
+        }
+        doc.Select({1, 0, 3, 2});
+        const std::vector<uint8_t> before = doc.ProjectBytes();
+        const int32_t undoCount = doc.History().UndoCount();
+        std::unique_ptr<TActionBase> action = doc.fManager.CreateAction(AT::atOutlineMovePoints, c.Target);
+        EXPECT_THROW(doc.fManager.PerformSelectionAction(*action), EAbort);
+        EXPECT_TRUE(doc.ProjectBytes() == before) << c.Glyph << " " << c.Layer;
+        EXPECT_EQ(doc.History().UndoCount(), undoCount);
+        EXPECT_EQ(doc.History().RedoCount(), 0);
+    }
+}
+
+std::string Hex(const std::vector<uint8_t>& aBytes, size_t aFrom, size_t aCount) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = aFrom; i < aFrom + aCount && i < aBytes.size(); ++i) {
+        text += kDigits[aBytes[i] >> 4];
+        text += kDigits[aBytes[i] & 15];
+    }
+    return text;
+}
+
+int32_t Int32At(const std::vector<uint8_t>& aBytes, size_t aAt) {
+    return static_cast<int32_t>(aBytes[aAt] | aBytes[aAt + 1] << 8 | aBytes[aAt + 2] << 16 |
+                                static_cast<uint32_t>(aBytes[aAt + 3]) << 24);
+}
+
+TEST(OutlineActionsUndo, RecordHeaderKindAndIncludedBytesPerTarget) {
+    struct Case {
+        ST Target;
+        bool Across;
+        bool BoldActive;
+        int32_t Glyph;
+        std::string Head; // type, target, across, has data, is undo
+        int32_t Kind;     // the kind byte, -1 when the target writes none
+        int32_t Included;
+    };
+    const Case cases[] = {
+        {ST::stActiveLayer, false, false, 0, "3e0003000101", -1, 1},
+        {ST::stGlyphs, true, false, 0, "3e0002010101", -1, 1},
+        {ST::stAllLayers, true, false, 0, "3e0004010101", 2, 1},
+        {ST::stAllLayers, false, false, 0, "3e0004000101", 3, 1},
+        // Incompatible layers: the active layer only, whatever the setting.
+        {ST::stAllLayers, true, false, 1, "3e0004010101", 3, 1},
+        // No layer for the bold master.
+        {ST::stAllLayers, false, true, 2, "3e0004000101", 3, 0},
+        {ST::stActiveLayer, false, true, 2, "3e0003000101", -1, 0},
+    };
+    for (const Case& c : cases) {
+        TTwoMasterDoc doc;
+        doc.fSettings.EditAcrossLayers = c.Across;
+        doc.SetActiveMaster(c.BoldActive ? doc.fBold : doc.fDefault);
+        doc.Select({c.Glyph});
+        TCM move;
+        InitTranslationMatrix(move, 7, 0);
+        std::unique_ptr<TActionBase> action =
+            doc.fManager.CreateAction(AT::atOutlineTransformElements, c.Target);
+        static_cast<TActionOutlineTransformElements&>(*action).fMatrix = move;
+        action->fAlwaysSelectAll = true;
+        ASSERT_TRUE(doc.fManager.PerformSelectionAction(*action));
+        const std::vector<uint8_t> record = doc.NewestUndoItem();
+        SCOPED_TRACE(c.Head + " glyph " + std::to_string(c.Glyph));
+        EXPECT_EQ(Hex(record, 0, 6), c.Head);
+        EXPECT_EQ(Int32At(record, 6), 18); // the selection block follows the positions
+        EXPECT_EQ(Int32At(record, 10), 0); // no instructions were taken out
+        size_t at = static_cast<size_t>(Int32At(record, 14));
+        if (c.Kind >= 0) {
+            EXPECT_EQ(record[at++], c.Kind);
+        }
+        EXPECT_EQ(record[at++], c.Included);
+        if (c.Included == 1 && (c.Kind == 3 || c.Target == ST::stActiveLayer)) {
+            // The layer record: left edge before and after, 10 and 17.
+            EXPECT_EQ(Hex(record, at, 16), "00000000000024400000000000003140");
+        }
+        if (c.Included == 1 && (c.Kind == 2 || c.Target == ST::stGlyphs)) {
+            // Two layers, the first right after the list, the second after it.
+            EXPECT_EQ(Int32At(record, at), 2);
+            EXPECT_EQ(Int32At(record, at + 4), 12);
+            EXPECT_GT(Int32At(record, at + 8), 12);
+        }
+    }
+}
+
+TEST(OutlineActionsUndo, AGlyphRecordWhoseLayerListDoesNotMatchChangesNothing) {
+    TTwoMasterDoc doc;
+    TGlyphContainer* glyph = doc.Font().Items(0);
+    const std::vector<uint8_t> before = doc.ProjectBytes();
+    TActionOutlineMovePoints action(&doc.Font(), AT::atOutlineMovePoints, ST::stGlyphs);
+    struct Case {
+        std::vector<int32_t> List;
+    };
+    // Three layers for two; an offset beyond the record; an offset into the list itself.
+    for (const Case& c : {Case{{3, 16, 16, 16}}, Case{{2, 12, 4000}}, Case{{2, 4, 12}}}) {
+        TMemoryStream in;
+        for (int32_t v : c.List) {
+            WriteLittleEndian<int32_t>(in, v);
+        }
+        for (int i = 0; i < 8; ++i) {
+            WriteLittleEndian<int32_t>(in, 0);
+        }
+        in.SetPosition(0);
+        TMemoryStream out;
+        EXPECT_THROW(action.UndoGlyph(glyph, in, out), EReadError);
+        EXPECT_TRUE(doc.ProjectBytes() == before);
+    }
+}
+
+TEST(OutlineActionsUndo, MovesRoundAndAddedPointsBecomeTheSelection) {
+    TTwoMasterDoc doc;
+    TGlyphLayerMaster* layer = doc.Font().Items(2)->Layers()->DefaultMaster();
+    TOutlineElements& elements = layer->Outline()->Elements();
+    elements.AddPath(
+        Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {100, 0, true}, {100, 100, true}}, false));
+    doc.Select({2});
+    // (0.4, -0.6) moves by (0, -1).
+    layer->Selection()->ClearSelections();
+    layer->Selection()->AddPointSelection(2, 1);
+    ASSERT_TRUE(doc.fManager.GlyphMoveSelectedPoints(0.4, -0.6, {}));
+    EXPECT_EQ(elements[2]->AsPath()->Contour()[1]->Coordinate.X, 100);
+    EXPECT_EQ(elements[2]->AsPath()->Contour()[1]->Coordinate.Y, -1);
+    doc.fManager.PerformUndo(1);
+    // The last point of an open contour has no next point: only the first gets a new one.
+    layer->Selection()->ClearSelections();
+    layer->Selection()->AddPointSelection(2, 2);
+    layer->Selection()->AddPointSelection(2, 0);
+    const std::vector<uint8_t> before = doc.ProjectBytes();
+    ASSERT_TRUE(doc.fManager.AddSelectedPoints());
+    const TContour& contour = elements[2]->AsPath()->Contour();
+    ASSERT_EQ(contour.Count(), 4);
+    EXPECT_EQ(contour[1]->Coordinate.X, 50);
+    EXPECT_TRUE(contour[1]->OnCurve);
+    const TPointSelection& selected = *layer->Selection()->PointSelection();
+    ASSERT_EQ(selected.Count(), 1);
+    EXPECT_EQ(selected[0].ElementIndex, 2);
+    EXPECT_EQ(selected[0].PointIndex, 1);
+    // A cubic contour's lone handle is doubled beside the new point.
+    layer->Selection()->ClearSelections();
+    elements.AddPath(Make(TBezierCurve::bcCubicCFF, {{0, 0, true}, {50, 80, false}, {100, 0, true}}, false));
+    layer->Selection()->AddPointSelection(3, 1);
+    ASSERT_TRUE(doc.fManager.AddSelectedPoints());
+    EXPECT_EQ(elements[3]->AsPath()->Contour().Count(), 5);
+    EXPECT_EQ(layer->Selection()->PointSelection()->Count(), 2);
+    doc.fManager.PerformUndo(1);
+    EXPECT_EQ(elements[3]->AsPath()->Contour().Count(), 3);
+    elements.Delete(3);
+    doc.fManager.PerformUndo(1);
+    EXPECT_TRUE(doc.ProjectBytes() == before);
+}
+
+TEST(OutlineActionsUndo, AnEmptyLayerRecordsNoLeftEdge) {
+    TTwoMasterDoc doc;
+    TGlyphContainer* glyph = doc.Font().AddGlyph();
+    glyph->Layers()->Clear();
+    glyph->Layers()->AddMaster(doc.fDefault);
+    doc.Select({glyph->GlyphIndex()});
+    TCM move;
+    InitTranslationMatrix(move, 7, 0);
+    const std::vector<uint8_t> before = doc.ProjectBytes();
+    ASSERT_TRUE(doc.fManager.ActionOutlineTransformElements(u"Move", move));
+    const std::vector<uint8_t> record = doc.NewestUndoItem();
+    const size_t at = static_cast<size_t>(Int32At(record, 14));
+    EXPECT_EQ(record[at], 1);
+    EXPECT_EQ(Hex(record, at + 1, 16), std::string(32, '0'));
+    doc.fManager.PerformUndo(1);
+    EXPECT_TRUE(doc.ProjectBytes() == before);
 }
 
 } // namespace
