@@ -12,6 +12,7 @@
 #include "fontcontainer/glyph_lists.h"
 #include "fontdata/records/global_metrics.h"
 #include "fontdata/records/var_tuples.h"
+#include "fontdata/streams/font_streams.h"
 #include "fontio/sfnt_importer.h"
 #include "foundation/application_settings.h"
 #include "foundation/stream_compression.h"
@@ -536,6 +537,96 @@ TEST(OutlineActionsUndo, AnEmptyLayerRecordsNoLeftEdge) {
     EXPECT_EQ(Hex(record, at + 1, 16), std::string(32, '0'));
     doc.fManager.PerformUndo(1);
     EXPECT_TRUE(doc.ProjectBytes() == before);
+}
+
+// Layer records that name what the layer does not have raise before anything changes.
+TEST(OutlineActionsUndo, HostileLayerRecordsRaiseBeforeAnyChange) {
+    TTwoMasterDoc doc;
+    TGlyphLayerMaster* layer = doc.Font().Items(0)->Layers()->DefaultMaster();
+    const std::vector<uint8_t> before = doc.ProjectBytes();
+    auto edges = [](TMemoryStream& aStream) {
+        StreamWriteDouble(aStream, 0);
+        StreamWriteDouble(aStream, 0);
+    };
+    struct Case {
+        const char* Label;
+        AT Type;
+        std::function<void(TMemoryStream&)> Write;
+    };
+    const Case cases[] = {
+        {"deleted element beyond the list", AT::atOutlineDeleteElements,
+         [](TMemoryStream& s) {
+             TElementSelection selection;
+             selection.AddSelection(5);
+             selection.SaveToStream(s);
+             WriteLittleEndian<uint8_t>(s, 0);
+         }},
+        {"deleted element of no kind", AT::atOutlineDeleteElements,
+         [](TMemoryStream& s) {
+             TElementSelection selection;
+             selection.AddSelection(0);
+             selection.SaveToStream(s);
+             WriteLittleEndian<uint8_t>(s, 7);
+         }},
+        {"point deletion with a state 3", AT::atOutlineDeletePoints,
+         [](TMemoryStream& s) {
+             TPointSelection().SaveToStream(s);
+             WriteLittleEndian<int32_t>(s, 2);
+             WriteLittleEndian<uint8_t>(s, 0);
+             WriteLittleEndian<uint8_t>(s, 3);
+         }},
+        {"point deletion for another element count", AT::atOutlineDeletePoints,
+         [](TMemoryStream& s) {
+             TPointSelection().SaveToStream(s);
+             WriteLittleEndian<int32_t>(s, 5);
+             for (int i = 0; i < 5; ++i) {
+                 WriteLittleEndian<uint8_t>(s, 0);
+             }
+         }},
+        {"moved point beyond its contour", AT::atOutlineMovePoints,
+         [](TMemoryStream& s) {
+             TPointSelection().SaveToStream(s);
+             WriteLittleEndian<int32_t>(s, 2);
+             for (int32_t point : {0, 40}) {
+                 WriteLittleEndian<int32_t>(s, 0);
+                 WriteLittleEndian<int32_t>(s, point);
+                 StreamWriteDouble(s, 1);
+                 StreamWriteDouble(s, 1);
+                 WriteLittleEndian<uint8_t>(s, 1);
+             }
+         }},
+        {"transformed element beyond the list", AT::atOutlineTransformElements,
+         [](TMemoryStream& s) {
+             WriteLittleEndian<uint8_t>(s, 1);
+             TElementSelection selection;
+             selection.AddSelection(0);
+             selection.AddSelection(9);
+             selection.SaveToStream(s);
+             StreamWriteDouble(s, 0);
+             StreamWriteDouble(s, 0);
+             TAnchorSelection().SaveToStream(s);
+             TCM m;
+             InitTranslationMatrix(m, 5, 5);
+             WriteMatrix(s, m);
+             WriteMatrix(s, m);
+         }},
+        {"added points on an element beyond the list", AT::atOutlineAddPoints,
+         [](TMemoryStream& s) {
+             TElementSelection selection;
+             selection.AddSelection(4);
+             selection.SaveToStream(s);
+         }},
+    };
+    for (const Case& c : cases) {
+        TMemoryStream in;
+        edges(in);
+        c.Write(in);
+        in.SetPosition(0);
+        TMemoryStream out;
+        std::unique_ptr<TActionBase> action = CreateAction(&doc.Font(), c.Type, ST::stActiveLayer);
+        EXPECT_THROW(action->UndoLayer(layer, in, out), EReadError) << c.Label;
+        EXPECT_TRUE(doc.ProjectBytes() == before) << c.Label;
+    }
 }
 
 } // namespace
