@@ -161,10 +161,12 @@ std::unique_ptr<TActionBase> CreateActionByOrdinal(TFontContainer* aFontContaine
         std::lock_guard<std::mutex> guard(registry.Lock);
         factory = registry.Factories[static_cast<size_t>(aOrdinal)];
     }
-    if (!factory) {
-        RaiseUnknownActionType();
+    std::unique_ptr<TActionBase> action;
+    if (factory) {
+        action = factory(aFontContainer, aTarget);
+    } else if (TActionCreateFunction create = ActionTypeCreateFunction(static_cast<TActionType>(aOrdinal))) {
+        action = create(aFontContainer, static_cast<TActionType>(aOrdinal), aTarget);
     }
-    std::unique_ptr<TActionBase> action = factory(aFontContainer, aTarget);
     if (action == nullptr) {
         RaiseUnknownActionType();
     }

@@ -117,12 +117,14 @@ public:
 using TActionFactory =
     std::function<std::unique_ptr<TActionBase>(TFontContainer* aFontContainer, TSelectionTarget aTarget)>;
 
-// Registers (or replaces) the class an action type creates; an empty factory removes it. Returns the
-// factory it replaces. Any thread may call it; the registry is process-wide.
+// Registers (or replaces) the class an action type creates, over the class of the type table; an empty
+// factory removes it, and the table's class serves again. Returns the factory it replaces. Any thread may
+// call it; the registry is process-wide.
 TActionFactory RegisterActionClass(TActionType aActionType, TActionFactory aFactory);
 
-// A new action of the type's class for the font and target. An ordinal outside the action types, or a
-// type whose class is not registered, raises EActionException "Unknown action type".
+// A new action of the type's class for the font and target (the registered one, else the type table's).
+// An ordinal outside the action types, or a type without a class, raises EActionException "Unknown action
+// type".
 std::unique_ptr<TActionBase> CreateAction(TFontContainer* aFontContainer, TActionType aActionType,
                                           TSelectionTarget aTarget);
 std::unique_ptr<TActionBase> CreateActionByOrdinal(TFontContainer* aFontContainer, int32_t aOrdinal,

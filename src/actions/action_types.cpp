@@ -1,5 +1,7 @@
 #include "actions/action_types.h"
 
+#include "actions/outline_actions.h"
+
 #include <array>
 
 namespace qm {
@@ -10,6 +12,7 @@ struct TActionTypeInfo {
     std::u16string_view Name;
     std::u16string_view Caption;
     std::u16string_view ClassName;
+    TActionCreateFunction Create = nullptr;
 };
 
 constexpr std::array<TActionTypeInfo, kActionTypeCount> kActionTypes{{
@@ -72,11 +75,12 @@ constexpr std::array<TActionTypeInfo, kActionTypeCount> kActionTypes{{
     {u"atOutlineDecomposeComponents", u"Decompose Components", u"TActionOutlineGeneric"},
     {u"atOutlineOutlineContoursOperation", u"", u"TActionOutlineContoursOperation"},
     {u"atOutlineConvertCurves", u"", u"TActionOutlineConvertCurves"},
-    {u"atOutlineDeleteElements", u"Delete Elements", u"TActionOutlineDeleteElements"},
+    {u"atOutlineDeleteElements", u"Delete Elements", u"TActionOutlineDeleteElements",
+     &CreateOutlineDeleteElements},
     {u"atOutlineDuplicateElements", u"Duplicate Elements", u"TActionOutlineDuplicateElements"},
     {u"atOutlineAddElements", u"", u"TActionOutlineAddElements"},
     {u"atOutlineImportFromFiles", u"Import from File", u"TActionOutlineImportFromFiles"},
-    {u"atOutlineTransformElements", u"", u"TActionOutlineTransformElements"},
+    {u"atOutlineTransformElements", u"", u"TActionOutlineTransformElements", &CreateOutlineTransformElements},
     {u"atOutlineJoinContours", u"Join Contours", u"TActionOutlineGeneric"},
     {u"atOutlineSplitContours", u"Split Contours", u"TActionOutlineGeneric"},
     {u"atOutlineSplitSelfIntersectingContours", u"Split Self Intersecting Contours",
@@ -92,11 +96,11 @@ constexpr std::array<TActionTypeInfo, kActionTypeCount> kActionTypes{{
     {u"atOutlineFirstPoint", u"Set First Point", u"TActionOutlineChangeFirstPoint"},
     {u"atOutlineToggleOpenContours", u"Toggle Open Contours", u"TActionOutlineToggleOpenContours"},
     {u"atOutlineContoursDirection", u"Change Contour Direction", u"TActionOutlineContoursDirection"},
-    {u"atOutlineTransformPoints", u"", u"TActionOutlineTransformPoints"},
-    {u"atOutlineAddPoints", u"Add Points", u"TActionOutlineAddPointsGeneric"},
-    {u"atOutlineDeletePoints", u"Delete Points", u"TActionOutlineDeletePoints"},
-    {u"atOutlineMovePoints", u"", u"TActionOutlineMovePoints"},
-    {u"atOutlineExtendCorner", u"Extend Corner", u"TActionOutlineAddPointsGeneric"},
+    {u"atOutlineTransformPoints", u"", u"TActionOutlineTransformPoints", &CreateOutlineTransformPoints},
+    {u"atOutlineAddPoints", u"Add Points", u"TActionOutlineAddPointsGeneric", &CreateOutlineAddPoints},
+    {u"atOutlineDeletePoints", u"Delete Points", u"TActionOutlineDeletePoints", &CreateOutlineDeletePoints},
+    {u"atOutlineMovePoints", u"", u"TActionOutlineMovePoints", &CreateOutlineMovePoints},
+    {u"atOutlineExtendCorner", u"Extend Corner", u"TActionOutlineAddPointsGeneric", &CreateOutlineAddPoints},
     {u"atOutlineAddOverlap", u"Add Overlap", u"TActionOutlineGeneric"},
     {u"atOutlineContourSplitSegment", u"Split Segment", u"TActionOutlineContourSplitSegment"},
     {u"atOutlineContourMoveSegment", u"Move Segment", u"TActionOutlineContourMoveSegment"},
@@ -130,6 +134,10 @@ std::u16string_view ActionTypeClassName(TActionType aActionType) {
 
 std::u16string_view ActionTypeName(TActionType aActionType) {
     return InfoOf(aActionType).Name;
+}
+
+TActionCreateFunction ActionTypeCreateFunction(TActionType aActionType) {
+    return InfoOf(aActionType).Create;
 }
 
 } // namespace qm

@@ -5,9 +5,14 @@
 #include "foundation/enum_ordinals.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace qm {
+
+class TActionBase;
+class TFontContainer;
+enum class TSelectionTarget : uint8_t;
 
 enum class TActionType : uint8_t {
     atFontPropertyChange,
@@ -120,5 +125,12 @@ std::u16string_view ActionTypeCaption(TActionType aActionType);
 std::u16string_view ActionTypeClassName(TActionType aActionType);
 // The enumerator's own name ("atFontMastersAdd").
 std::u16string_view ActionTypeName(TActionType aActionType);
+
+// Creates the class of a type; a type whose class is not built yet has none.
+using TActionCreateFunction = std::unique_ptr<TActionBase> (*)(TFontContainer* aFontContainer,
+                                                               TActionType aActionType,
+                                                               TSelectionTarget aTarget);
+// The class the type creates when nothing is registered over it; null when there is none.
+TActionCreateFunction ActionTypeCreateFunction(TActionType aActionType);
 
 } // namespace qm

@@ -12,34 +12,137 @@
 #include "fontdata/records/font_data_types.h"
 #include "geometry/contour_point_moves.h"
 
+#include <memory>
 #include <string>
 
 namespace qm {
 
 class TOutlineElements;
 
-class TActionOutlineTransformElements : public TActionBase {
+// The base of the actions that edit layer outlines. A glyph handed over whole (kind stGlyphs) is
+// recorded as an Int32 list with one entry per layer, each the offset of that layer's data from the
+// start of the glyph's record (0: the layer holds no data), followed by the layers' data. Every layer
+// it touches loses its TrueType instructions when the runner records the action.
+class TActionOutlineBase : public TActionBase {
 public:
     using TActionBase::TActionBase;
+    bool GetAutoSelectAll() const override;
+    void PrepareGlyph(TGlyphContainer* aGlyph) override;
+    void PrepareLayer(TGlyphLayerMaster* aLayer) override;
+    // Visits the layers in order while the action is not aborted. When a layer raises, the layers
+    // already changed are put back from the partial record before the exception goes on, so the
+    // glyph is left as it was.
+    bool PerformGlyph(TGlyphContainer* aGlyph, TStream& aStream) override;
+    // The layer list is checked against the glyph (count and every offset) before any layer changes.
+    void UndoGlyph(TGlyphContainer* aGlyph, TStream& aStreamIn, TStream& aStreamOut) override;
+    void RedoGlyph(TGlyphContainer* aGlyph, TStream& aStreamIn, TStream& aStreamOut) override;
+
+private:
+    void RestoreGlyph(TGlyphContainer* aGlyph, TStream& aStreamIn, TStream& aStreamOut, bool aRedo);
+};
+
+// The base of the hook-driven outline actions. A layer record starts with two Doubles, the left edge
+// of the outline before and after the action; undo first moves the outline back to where the action
+// left it (it may have been shifted since by side-bearing changes) and then runs the undo hook.
+class TActionOutlineBaseEx : public TActionOutlineBase {
+public:
+    using TActionOutlineBase::TActionOutlineBase;
+    void PerformLayer(TGlyphLayerMaster* aLayer, TStream& aStream) override;
+    void UndoLayer(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) override;
+    void RedoLayer(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) override;
+
+    // The hooks check every index they use against the layer before their first change.
+    virtual void PerformLayerHook(TGlyphLayerMaster* aLayer, TStream& aStream) = 0;
+    virtual void UndoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) = 0;
+    virtual void RedoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut);
+
+    // The left edge of the layer's own contours (its members' boxes follow other glyphs); false for a
+    // layer without contour points.
+    static bool LeftEdge(TGlyphLayerMaster* aLayer, double& aLeft);
+};
+
+// Applies fMatrix to the selected elements. An invertible matrix is undone through its inverse; for a
+// singular one the elements themselves are recorded.
+class TActionOutlineTransformElements : public TActionOutlineBaseEx {
+public:
+    using TActionOutlineBaseEx::TActionOutlineBaseEx;
+    bool GetAutoSelectAll() const override;
+    void PerformLayerHook(TGlyphLayerMaster* aLayer, TStream& aStream) override;
+    void UndoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) override;
     TCM fMatrix;
 };
 
-class TActionOutlineTransformPoints : public TActionBase {
+// Applies fMatrix to the selected points; a singular matrix records the whole outline.
+class TActionOutlineTransformPoints : public TActionOutlineBaseEx {
 public:
-    using TActionBase::TActionBase;
+    using TActionOutlineBaseEx::TActionOutlineBaseEx;
+    bool IncludeLayer(TGlyphLayerMaster* aLayer) override;
+    void PerformLayerHook(TGlyphLayerMaster* aLayer, TStream& aStream) override;
+    void UndoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) override;
     TCM fMatrix;
 };
 
-class TActionOutlineMovePoints : public TActionBase {
+// Deletes the selected elements; undo puts them back at their indexes.
+class TActionOutlineDeleteElements : public TActionOutlineBaseEx {
 public:
-    using TActionBase::TActionBase;
+    using TActionOutlineBaseEx::TActionOutlineBaseEx;
+    bool GetAutoSelectAll() const override;
+    bool IncludeLayer(TGlyphLayerMaster* aLayer) override;
+    void PerformLayerHook(TGlyphLayerMaster* aLayer, TStream& aStream) override;
+    void UndoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) override;
+    void RedoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) override;
+};
+
+// Deletes the selected points (fSmart refits the curves around them).
+class TActionOutlineDeletePoints : public TActionOutlineBaseEx {
+public:
+    using TActionOutlineBaseEx::TActionOutlineBaseEx;
+    bool IncludeLayer(TGlyphLayerMaster* aLayer) override;
+    void PerformLayerHook(TGlyphLayerMaster* aLayer, TStream& aStream) override;
+    void UndoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) override;
+    void RedoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) override;
+    bool fSmart = false;
+};
+
+// Moves the selected points by fOffset, each coordinate rounded to an integer, applying fActions.
+class TActionOutlineMovePoints : public TActionOutlineBaseEx {
+public:
+    using TActionOutlineBaseEx::TActionOutlineBaseEx;
     // "Move Points"; "Smooth and Align Curves" for exactly {paForceAlign}, "Smooth Curves" for exactly
     // {paSetForceG1}; "On-Curve Points" / "Off-Curve Points" for a change of curve kind that sets no
-    // position.
+    // position. The name set with SetName is not consulted.
     std::u16string GetName() const override;
+    bool IncludeLayer(TGlyphLayerMaster* aLayer) override;
+    void PerformLayerHook(TGlyphLayerMaster* aLayer, TStream& aStream) override;
+    void UndoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) override;
     TPointActions fActions;
     TCoordinatePoint fOffset;
 };
+
+// Adds points after the selected ones (atOutlineAddPoints) or extends the selected corners
+// (atOutlineExtendCorner); the touched elements are recorded whole.
+class TActionOutlineAddPointsGeneric : public TActionOutlineBaseEx {
+public:
+    using TActionOutlineBaseEx::TActionOutlineBaseEx;
+    bool IncludeLayer(TGlyphLayerMaster* aLayer) override;
+    void PerformLayerHook(TGlyphLayerMaster* aLayer, TStream& aStream) override;
+    void UndoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) override;
+};
+
+// The factories of the outline action classes above, for the action type table.
+std::unique_ptr<TActionBase> CreateOutlineTransformElements(TFontContainer* aFontContainer,
+                                                            TActionType aActionType,
+                                                            TSelectionTarget aTarget);
+std::unique_ptr<TActionBase> CreateOutlineTransformPoints(TFontContainer* aFontContainer,
+                                                          TActionType aActionType, TSelectionTarget aTarget);
+std::unique_ptr<TActionBase> CreateOutlineDeleteElements(TFontContainer* aFontContainer,
+                                                         TActionType aActionType, TSelectionTarget aTarget);
+std::unique_ptr<TActionBase> CreateOutlineDeletePoints(TFontContainer* aFontContainer,
+                                                       TActionType aActionType, TSelectionTarget aTarget);
+std::unique_ptr<TActionBase> CreateOutlineMovePoints(TFontContainer* aFontContainer, TActionType aActionType,
+                                                     TSelectionTarget aTarget);
+std::unique_ptr<TActionBase> CreateOutlineAddPoints(TFontContainer* aFontContainer, TActionType aActionType,
+                                                    TSelectionTarget aTarget);
 
 class TActionOutlineContourSplitSegment : public TActionBase {
 public:
@@ -69,12 +172,6 @@ class TActionOutlineContoursOperation : public TActionBase {
 public:
     using TActionBase::TActionBase;
     TMSIOperation fOperation = TMSIOperation::opUnion;
-};
-
-class TActionOutlineDeletePoints : public TActionBase {
-public:
-    using TActionBase::TActionBase;
-    bool fSmart = false;
 };
 
 class TActionOutlineAddElementsBase : public TActionBase {
@@ -146,6 +243,7 @@ public:
     using TActionBase::TActionBase;
     // "Curves to Quadratic", "Curves to Cubic".
     std::u16string GetName() const override;
+    bool GetAutoSelectAll() const override;
     TBezierCurve fConvertTo = TBezierCurve::bcQuadraticTTF;
 };
 

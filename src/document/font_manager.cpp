@@ -198,6 +198,11 @@ TFontMaster* TTrueTypeFontManager::StoredMaster(int32_t aMasterIndex) const {
 
 bool TTrueTypeFontManager::PerformSelectionAction(TActionBase& aAction) {
     TExceptionHandler::StoreInfo(u"TTrueTypeFontManager.PerformSelectionAction", aAction.Name());
+    if (aAction.Target() == TSelectionTarget::stVisibleLayers) {
+        // Its record would hold a selection position with no selection behind it, which a replay reads
+        // as a glyph list: no operation takes this target, and the runner takes no action on it.
+        throw EFontManagerException(u"An action can't be run on the visible layers");
+    }
     TBaseLayer* selectedLayer = fSelectedLayerInstance->Layer();
     if (aAction.Target() == TSelectionTarget::stActiveLayer &&
         (selectedLayer == nullptr || !selectedLayer->IsMaster())) {

@@ -183,7 +183,6 @@ TEST_F(FontManagerTest, RunnerCallsInOrder) {
         {TSelectionTarget::stActiveLayer,
          {"Prepare edit=1 list=1 layer=1", "PrepareLayer 9", "PrepareLayer 5", "Perform", "PerformLayer 9",
           "PerformLayer 5"}},
-        {TSelectionTarget::stVisibleLayers, {"Prepare edit=1 list=1 layer=1", "Perform"}},
     };
     fSettings.EditAcrossLayers = true;
     for (const Case& c : cases) {
@@ -209,6 +208,14 @@ TEST_F(FontManagerTest, RunnerCallsInOrder) {
         }
         EXPECT_EQ(fLog, expectedReplay) << static_cast<int>(c.target);
     }
+    // The visible layers have no record form: refused before the action is called at all.
+    fLog.clear();
+    const int32_t undoCount = fManager.UndoRedoRepeat()->UndoCount();
+    EXPECT_THROW(fManager.PerformActionByType(TActionType::atOutlineTransformElements,
+                                              TSelectionTarget::stVisibleLayers, u"Rec"),
+                 EFontManagerException);
+    EXPECT_TRUE(fLog.empty());
+    EXPECT_EQ(fManager.UndoRedoRepeat()->UndoCount(), undoCount);
 }
 
 TEST_F(FontManagerTest, RefusalsRecordNothing) {

@@ -218,9 +218,15 @@ TEST_P(FontManagerSequences, UndoAllRedoAllAndAWalkGiveBackEachState) {
                                                         TSelectionTarget::stFont, u""));
                 break;
             case 5:
-                manager.PerformActionByType(
-                    TActionType::atOutlineTransformElements,
-                    below(2) == 0 ? TSelectionTarget::stFontGlyphs : TSelectionTarget::stVisibleLayers, u"");
+                if (below(2) == 0) {
+                    manager.PerformActionByType(TActionType::atOutlineTransformElements,
+                                                TSelectionTarget::stFontGlyphs, u"");
+                } else {
+                    // Refused before anything runs: the history stays as it was.
+                    EXPECT_THROW(manager.PerformActionByType(TActionType::atOutlineTransformElements,
+                                                             TSelectionTarget::stVisibleLayers, u""),
+                                 EFontManagerException);
+                }
                 break;
             case 6: {
                 auto action =

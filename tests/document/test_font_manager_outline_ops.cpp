@@ -364,8 +364,8 @@ TEST_F(FontManagerOutlineOpsTest, EachOperationHandsTheRunnerItsTypeClassTargetP
          AT::atOutlineOutlineContoursOperation, ST::stActiveLayer, u"Intersection of Contours",
          "operation 1"},
         {"exclusion",
-         [](auto& m) { return m.ContoursOperation(TMSIOperation::opExclusion, ST::stVisibleLayers, false); },
-         AT::atOutlineOutlineContoursOperation, ST::stVisibleLayers, u"Exclusion of Contours", "operation 2"},
+         [](auto& m) { return m.ContoursOperation(TMSIOperation::opExclusion, ST::stGlyphs, false); },
+         AT::atOutlineOutlineContoursOperation, ST::stGlyphs, u"Exclusion of Contours", "operation 2"},
         {"knife",
          [](auto& m) {
              return m.KnifeOperation({1, 2}, {3, 4});
@@ -413,8 +413,8 @@ TEST_F(FontManagerOutlineOpsTest, EachOperationHandsTheRunnerItsTypeClassTargetP
          AT::atOutlineClearMask, ST::stActiveLayer, u"Layer - Clear Mask", ""},
         {"add to mask", [](auto& m) { return m.ActionOutlineAddToMask(ST::stAllLayers); },
          AT::atOutlineAddToMask, ST::stAllLayers, u"All Layers - Add to Mask", ""},
-        {"set as mask", [](auto& m) { return m.ActionOutlineSetAsMask(ST::stVisibleLayers); },
-         AT::atOutlineSetAsMask, ST::stVisibleLayers, u"Visible Layers - Set as Mask", ""},
+        {"set as mask", [](auto& m) { return m.ActionOutlineSetAsMask(ST::stGlyphs); },
+         AT::atOutlineSetAsMask, ST::stGlyphs, u"Glyph - Set as Mask", ""},
         {"swap mask", [](auto& m) { return m.ActionOutlineSwapWithMask(ST::stGlyphs); },
          AT::atOutlineSwapWithMask, ST::stGlyphs, u"Glyph - Swap with Mask", ""},
         {"to quadratic",
@@ -518,13 +518,13 @@ TEST_F(FontManagerOutlineOpsTest, AddingNothingRunsNoActionAndRecordsNothing) {
 }
 
 TEST_F(FontManagerOutlineOpsTest, AnOperationOfAnUnregisteredTypeRaisesBeforeAnythingChanges) {
-    fScope.Register(TActionType::atOutlineMovePoints, {});
+    fScope.Register(TActionType::atOutlineContourKnifeOperation, {});
     // A registered class that is not the operation's class cannot take its parameters.
     fScope.Register(
         TActionType::atOutlineDeletePoints,
         testing::TestActionFactory<testing::TTestRecordingAction>(TActionType::atOutlineDeletePoints));
     Select({1});
-    EXPECT_THROW(fManager.GlyphMoveSelectedPoints(1, 1, {}), EActionException);
+    EXPECT_THROW(fManager.KnifeOperation({0, 0}, {10, 10}), EActionException);
     EXPECT_THROW(fManager.DeleteSelectedPoints(false), EActionException);
     EXPECT_EQ(History().UndoCount(), 0);
 }

@@ -1,0 +1,115 @@
+// The outline actions through the font manager's runner, processor time, medians of 5 rounds in one run:
+// - Noto Sans Regular: a rotation of every element of every glyph (select all) and its undo, against
+//   fontTools drawing every glyph through a TransformPen into a TTGlyphPen (timed inside its script);
+//   the goal: ours at least 10 times faster;
+// - a synthetic font of 65,535 glyphs of one square each: the same transform and its undo; the goal:
+//   under 1 s;
+// - one point move on a glyph of 1,000 points; the goal: under 1 ms.
+#include "python_peer.h"
+
+#include "actions/outline_actions.h"
+#include "document/font_manager.h"
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontcontainer/glyph_lists.h"
+#include "fontio/sfnt_importer.h"
+#include "foundation/undo_history.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/layer_selection.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "rtl/strings.h"
+#include "support/test_contours.h"
+#include "variation/font_masters.h"
+#include "variation/layer_instances.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kNotoSans[] = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+
+void SelectAll(qm::TTrueTypeFontManager& aManager) {
+    aManager.SelectedGlyphList()->Clear();
+    for (int32_t g = 0; g < aManager.FontContainer()->Count(); ++g) {
+        aManager.SelectedGlyphList()->fIntegerList.Add(g);
+    }
+    aManager.SelectedLayerInstance()->SetLayer(aManager.FontContainer()->FontMasters()->DefaultMaster());
+}
+
+// A rotation of every element of every selected glyph's active layer, then its undo.
+double TransformAndUndo(qm::TTrueTypeFontManager& aManager) {
+    qm::TCM matrix;
+    qm::InitIdentityMatrix(matrix);
+    qm::RotateMatrix(matrix, 0.3);
+    return qm::bench::Median5([&] {
+        std::unique_ptr<qm::TActionBase> action = aManager.CreateAction(
+            qm::TActionType::atOutlineTransformElements, qm::TSelectionTarget::stActiveLayer);
+        static_cast<qm::TActionOutlineTransformElements&>(*action).fMatrix = matrix;
+        action->fAlwaysSelectAll = true;
+        aManager.PerformSelectionAction(*action);
+        aManager.PerformUndo(1);
+    });
+}
+
+} // namespace
+
+int main() {
+    {
+        qm::TTrueTypeFontManager manager;
+        qm::TOpenTypeImporter importer(manager.FontContainer());
+        importer.ImportFromFile(qm::Utf8ToUtf16(kNotoSans));
+        SelectAll(manager);
+        const double ours = TransformAndUndo(manager);
+        const double peer = qm::bench::PythonPeerSeconds(std::string(QM_PYTHON) + " " + QM_BENCH_SOURCE_DIR +
+                                                         "/outline_actions_peer.py " + kNotoSans);
+        std::printf("Noto Sans, transform of every element and undo: %.4f s; fontTools %.4f s; ratio %.1fx "
+                    "(goal: at least 10x)\n",
+                    ours, peer, ours > 0 ? peer / ours : 0);
+    }
+    {
+        qm::TTrueTypeFontManager manager;
+        qm::TFontContainer& font = *manager.FontContainer();
+        font.Init(false, 0);
+        qm::TFontMaster* master = font.FontMasters()->DefaultMaster();
+        while (font.Count() < 65535) {
+            font.AddGlyph();
+        }
+        for (int32_t g = 0; g < font.Count(); ++g) {
+            qm::TGlyphLayerMaster* layer = font.Items(g)->Layers()->ForceMaster(master, false);
+            layer->Outline()->Elements().AddPath(
+                qm::testing::Make(qm::TBezierCurve::bcQuadraticTTF,
+                                  {{0, 0, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}));
+        }
+        SelectAll(manager);
+        std::printf("65,535 glyphs, transform of every element and undo: %.4f s (goal: under 1 s)\n",
+                    TransformAndUndo(manager));
+    }
+    {
+        qm::TTrueTypeFontManager manager;
+        qm::TFontContainer& font = *manager.FontContainer();
+        font.Init(false, 0);
+        qm::TFontMaster* master = font.FontMasters()->DefaultMaster();
+        qm::TGlyphLayerMaster* layer = font.Items(1)->Layers()->ForceMaster(master, false);
+        std::vector<qm::testing::Pt> points;
+        for (int i = 0; i < 1000; ++i) {
+            const double angle = i * 2 * 3.14159265358979 / 1000;
+            points.push_back(
+                {std::round(500 * std::cos(angle)), std::round(500 * std::sin(angle)), i % 2 == 0});
+        }
+        layer->Outline()->Elements().AddPath(qm::testing::Make(qm::TBezierCurve::bcQuadraticTTF, points));
+        manager.SelectedGlyphList()->SelectSingleGlyph(1);
+        manager.SelectedLayerInstance()->SetLayer(master);
+        for (int i = 0; i < 1000; i += 3) {
+            layer->Selection()->AddPointSelection(0, i);
+        }
+        const double move = qm::bench::Median5([&] { manager.GlyphMoveSelectedPoints(3, -2, {}); },
+                                               [&] { manager.PerformUndo(1); });
+        std::printf("1,000-point glyph, one point move: %.6f s (goal: under 0.001 s)\n", move);
+    }
+    return 0;
+}
