@@ -158,7 +158,7 @@ private:
     void ReadLayerData(TGlyphsItem* aItem, TGlyphContainer* aGlyph, TFontMaster* aMaster);
     void ParseAnchorName(std::u16string_view aName, TAnchorClass*& aClass, bool& aMark,
                          int32_t& aComponentIndex);
-    void ReadAnchors(TGlyphsItem* aItem, TGlyphLayerMaster* aLayer, bool aVersion2);
+    void ReadAnchors(TGlyphsItem* aItem, TGlyphContainer* aGlyph, TGlyphLayerMaster* aLayer, bool aVersion2);
     void ReadComponentsV2(TGlyphsItem* aItem, TOutlineBase* aOutline);
     void ReadPathsV2(TGlyphsItem* aItem, TOutlineBase* aOutline);
     void ReadShapes(TGlyphsItem* aItem, TOutlineBase* aOutline);

@@ -501,18 +501,26 @@ TGlyphsItem* TGlyphsParser::ReadMaster(TGlyphsItem* aItem) {
 
 void TGlyphsParser::ReadMasterMetricValues(const TGlyphsItem* aItem, TFontMaster* aMaster) {
     TGlyphsItem* fontMetrics = nullptr;
-    if (!fRoot->Children()->Find(u"metrics", fontMetrics) ||
-        fontMetrics->Children()->Count() != aItem->Children()->Count()) {
+    if (!fRoot->Children()->Find(u"metrics", fontMetrics)) {
         return;
     }
     TVariationMetrics* metrics = aMaster->Metrics();
     TMetricsExtended* extended = aMaster->MetricsEx();
-    for (int32_t i = 0; i < aItem->Children()->Count(); ++i) {
-        TGlyphsItem* pos = nullptr;
+    // Glyphs leaves zero values out: a value without pos is 0, and the values after the last one written
+    // (a list shorter than the font's metrics) are 0 too.
+    TGlyphsItem zero(nullptr);
+    zero.SetValue(u"0");
+    for (int32_t i = 0; i < fontMetrics->Children()->Count(); ++i) {
         TGlyphsItem* type = nullptr;
-        if (!aItem->Children()->Items(i)->Children()->Find(u"pos", pos) ||
-            !fontMetrics->Children()->Items(i)->Children()->Find(u"type", type)) {
+        if (!fontMetrics->Children()->Items(i)->Children()->Find(u"type", type)) {
             continue;
+        }
+        TGlyphsItem* pos = &zero;
+        if (i < aItem->Children()->Count()) {
+            aItem->Children()->Items(i)->Children()->Find(u"pos", pos);
+            if (pos == nullptr) {
+                pos = &zero;
+            }
         }
         const std::u16string& kind = type->Value();
         if (kind == u"ascender") {
@@ -981,7 +989,7 @@ void TGlyphsParser::ReadLayerData(TGlyphsItem* aItem, TGlyphContainer* aGlyph, T
     const std::u16string& name = aGlyph->Name();
     if (fFormatVersion == 2) {
         if (items.Find(u"anchors", item)) {
-            ReadAnchors(item, layer, true);
+            ReadAnchors(item, aGlyph, layer, true);
         }
         if (items.Find(u"components", item)) {
             ReadComponentsV2(item, layer->Outline());
@@ -1004,7 +1012,7 @@ void TGlyphsParser::ReadLayerData(TGlyphsItem* aItem, TGlyphContainer* aGlyph, T
         return;
     }
     if (items.Find(u"anchors", item)) {
-        ReadAnchors(item, layer, false);
+        ReadAnchors(item, aGlyph, layer, false);
     }
     if (items.Find(u"shapes", item)) {
         ReadShapes(item, layer->Outline());
@@ -1054,7 +1062,8 @@ void TGlyphsParser::ParseAnchorName(std::u16string_view aName, TAnchorClass*& aC
     aClass = classes->ForceClass(name);
 }
 
-void TGlyphsParser::ReadAnchors(TGlyphsItem* aItem, TGlyphLayerMaster* aLayer, bool aVersion2) {
+void TGlyphsParser::ReadAnchors(TGlyphsItem* aItem, TGlyphContainer* aGlyph, TGlyphLayerMaster* aLayer,
+                                bool aVersion2) {
     TGlyphAnchors* anchors = fFontContainer->FeatureSet()->Anchors();
     for (const TGlyphsItem* element : *aItem->Children()) {
         const TGlyphsItems& items = *element->Children();
@@ -1062,6 +1071,13 @@ void TGlyphsParser::ReadAnchors(TGlyphsItem* aItem, TGlyphLayerMaster* aLayer, b
         bool mark = false;
         int32_t componentIndex = 0;
         ParseAnchorName(items.ValueAsText(u"name"), anchorClass, mark, componentIndex);
+        if (componentIndex > 0 && !mark) {
+            // An anchor of a later component makes a ligature of the glyph, as in the other source formats.
+            aGlyph->SetOTType(TGlyphOpenTypeType::gotLigature);
+            if (aGlyph->LigaCompCount() < componentIndex + 1) {
+                aGlyph->SetLigaCompCount(componentIndex + 1);
+            }
+        }
         TOTGPOSAnchor* anchor = anchors->ForceAnchor(aLayer, anchorClass, mark, componentIndex);
         TGlyphsItem* pos = nullptr;
         double x = 0;

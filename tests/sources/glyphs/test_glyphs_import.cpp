@@ -173,8 +173,9 @@ TEST_F(GlyphsImport, MasterMetricValuesAndAxisLocations) {
     EXPECT_EQ(Master(0)->Metrics()->f_hasc, 780);
     EXPECT_EQ(Master(0)->Metrics()->f_hcld, -220);
     EXPECT_EQ(Master(0)->MetricsEx()->fItalicAngle, -12);
-    // A different count of metric values keeps the start metrics.
-    EXPECT_EQ(Master(1)->Metrics()->f_hasc, 0);
+    // Glyphs leaves trailing zero values out: a shorter list is 0 for the metrics after its end.
+    EXPECT_EQ(Master(1)->Metrics()->f_hasc, 790);
+    EXPECT_EQ(Master(1)->Metrics()->f_hdsc, 0);
     EXPECT_EQ(fFont.FontMasters()->DefaultMaster(), Master(1));
     // "Axis Location" on every master maps user to design values.
     const TAxisValueMaps& maps = fFont.VariationAxes()->Axes(0)->AxisValueMaps;
@@ -329,6 +330,9 @@ TEST_F(GlyphsImport, AnchorNames) {
     TGlyphLayerMaster* layer = glyph->Layers()->ForceMaster(Master(0), false);
     TOTGPOSAnchor* ligature = anchors.ForceAnchor(layer, classes.ForceClass(u"top"), false, 1);
     EXPECT_EQ(ligature->fXCoord, 400);
+    // An anchor of the second component makes a ligature of two components.
+    EXPECT_EQ(glyph->OTType(), TGlyphOpenTypeType::gotLigature);
+    EXPECT_EQ(glyph->LigaCompCount(), 2);
     EXPECT_EQ(anchors.ForceAnchor(layer, classes.ForceClass(u"top"), true, 0)->fYCoord, 2);
     EXPECT_EQ(anchors.ForceAnchor(layer, classes.ForceClass(u"top_0"), false, 0)->fXCoord, 3);
     EXPECT_EQ(anchors.ForceAnchor(layer, classes.EntryExitClass(), false, 0)->fXCoord, 500);
