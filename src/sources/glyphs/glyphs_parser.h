@@ -35,6 +35,7 @@ class TGlyphContainer;
 class TGlyphLayerMaster;
 class TOutlineBase;
 class TTagObject;
+class TGSUBSimpleList;
 class TAnchorClass;
 class TFontMaster;
 class TVarCoordinates;
@@ -155,6 +156,11 @@ private:
     // The curve kind of paths with straight segments only: that of the first curved path of the font.
     void DetectFallbackCurve(TGlyphsItem* aItem);
     void ReadLayer(TGlyphsItem* aItem, TGlyphContainer* aGlyph);
+    // A layer of a glyph's alternate for a design-space region: the alternate glyph ".BRACKET" and its
+    // substitution in the feature variation of that region.
+    void ReadBracketLayer(TGlyphsItem* aItem, const TGlyphsItem* aRules, TGlyphContainer* aGlyph,
+                          TFontMaster* aMaster);
+    TGSUBSimpleList* ForceBracketSubstitutions(const TGlyphsItem* aRules);
     void ReadLayerData(TGlyphsItem* aItem, TGlyphContainer* aGlyph, TFontMaster* aMaster);
     void ParseAnchorName(std::u16string_view aName, TAnchorClass*& aClass, bool& aMark,
                          int32_t& aComponentIndex);

@@ -19,13 +19,18 @@
 #include "languages/framework/parser_error_handler.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_pair.h"
+#include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
+#include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/glyph_class_list.h"
+#include "layout/model/glyph_class_reference_list.h"
 #include "layout/model/gpos_values.h"
+#include "layout/model/lookup_lists.h"
 #include "outline/anchor_classes.h"
 #include "outline/composite_member.h"
 #include "outline/glyph_anchors.h"
@@ -933,6 +938,8 @@ void TGlyphsParser::ReadLayer(TGlyphsItem* aItem, TGlyphContainer* aGlyph) {
         colorGlyph->SetName(aGlyph->Name() + u".clr" + IntToStr(fColorIndex++));
         aGlyph->ColorGlyphs()->Add(colorGlyph, entry);
         ReadLayerData(aItem, colorGlyph, master);
+    } else if (attr->Children()->Find(u"axisRules", item)) {
+        ReadBracketLayer(aItem, item, aGlyph, master);
     } else if (attr->Children()->Find(u"coordinates", item)) {
         TVarCoordinates coordinates;
         if (!item->TryValueAsCoordinates(*fFontContainer->VariationAxes(), coordinates)) {
@@ -946,6 +953,96 @@ void TGlyphsParser::ReadLayer(TGlyphsItem* aItem, TGlyphContainer* aGlyph) {
         }
         ReadLayerData(aItem, aGlyph, intermediate);
     }
+}
+
+TGSUBSimpleList* TGlyphsParser::ForceBracketSubstitutions(const TGlyphsItem* aRules) {
+    TOpenTypeFeatureSet* featureSet = fFontContainer->FeatureSet();
+    TVariationAxes* axes = fFontContainer->VariationAxes();
+    auto conditions = std::make_unique<TVarConditions>(featureSet);
+    for (int32_t i = 0; i < aRules->Children()->Count(); ++i) {
+        const TGlyphsItems& rule = *aRules->Children()->Items(i)->Children();
+        if (i >= axes->Count()) {
+            throw EListError(Format(u"List index out of bounds (%d) in %s at %s",
+                                    {i, aRules->Path(), aRules->Location()}));
+        }
+        TVariationAxis* axis = axes->Axes(i);
+        double low = axis->minValue;
+        double high = axis->maxValue;
+        if (low >= high) {
+            // The axis ranges are settled after the layers are read: an open end reaches the masters'
+            // outermost place on the axis.
+            TFontMasters* masters = fFontContainer->FontMasters();
+            for (int32_t m = 0; m < masters->Count(); ++m) {
+                const TVarCoordinates& at = *masters->Items(m)->Coordinates();
+                if (i < at.Count()) {
+                    const double user = axis->DesignSpaceToUser(at.Items(i));
+                    low = m == 0 ? user : std::min(low, user);
+                    high = m == 0 ? user : std::max(high, user);
+                }
+            }
+        }
+        TGlyphsItem* item = nullptr;
+        bool given = false;
+        if (rule.Find(u"min", item)) {
+            low = axis->DesignSpaceToUser(item->ValueAsFloat());
+            given = true;
+        }
+        if (rule.Find(u"max", item)) {
+            high = axis->DesignSpaceToUser(item->ValueAsFloat());
+            given = true;
+        }
+        if (given) {
+            conditions->AddConditionUser(axis, low, high);
+        }
+    }
+    TOpenTypeFeatureVariationList* variations = featureSet->Variations();
+    if (TOpenTypeFeatureVariation* existing = variations->FindByConditions(conditions.get())) {
+        TOpenTypeFeature* feature = existing->Substitutions()->Substitutions(0)->FeatureTo();
+        auto* lookup = static_cast<TGSUBSingleLookup*>(feature->Lookups()->Items(0));
+        return &static_cast<TGSUBSingleLookupSub*>(lookup->SubTables().Items(0))->Items();
+    }
+    TOpenTypeFeatureVariation* variation = variations->AddVariation();
+    variation->Conditions()->Assign(*conditions);
+    TOpenTypeFeatureList* features = featureSet->Features();
+    const std::u16string baseName = GetFeatureShortName(fFeatureEnum) + u"1";
+    TOpenTypeFeature* base = features->FindByName(baseName);
+    if (base == nullptr) {
+        base = featureSet->AddFeature(TOpenTypeFeatureTagRec(fFeatureEnum));
+        base->SetName(baseName);
+        featureSet->AddFeatureToAll(base);
+    }
+    TOpenTypeFeature* substitute = featureSet->AddFeature(TOpenTypeFeatureTagRec(fFeatureEnum));
+    features->ForceUniqueName(substitute);
+    auto* lookup = static_cast<TGSUBSingleLookup*>(featureSet->AddLookup(&TGSUBSingleLookup::Create));
+    featureSet->Lookups()->ForceUniqueName(lookup, true);
+    substitute->Lookups()->AddLookupUnique(lookup, false);
+    auto* subtable = static_cast<TGSUBSingleLookupSub*>(lookup->AddSubTable(u"Subtable 1"));
+    variation->Substitutions()->AddSubstitution(base, substitute);
+    return &subtable->Items();
+}
+
+void TGlyphsParser::ReadBracketLayer(TGlyphsItem* aItem, const TGlyphsItem* aRules, TGlyphContainer* aGlyph,
+                                     TFontMaster* aMaster) {
+    TGSUBSimpleList* substitutions = ForceBracketSubstitutions(aRules);
+    const std::u16string name = aGlyph->Name() + u".BRACKET";
+    TGlyphContainer* alternate = nullptr;
+    if (!fFontContainer->GlyphByName(name, alternate)) {
+        alternate = fFontContainer->AddGlyph();
+        alternate->SetName(name);
+    }
+    TGlyphClassList* classes = fFontContainer->FeatureSet()->GlyphClasses();
+    TGlyphClass* input = classes->ForceByGlyph(aGlyph);
+    TGlyphClass* output = classes->ForceByGlyph(alternate);
+    bool known = false;
+    for (int32_t i = 0; i < substitutions->Count() && !known; ++i) {
+        known = substitutions->Items(i)->FirstInputClass() == input;
+    }
+    if (!known) {
+        TGSUBSimpleItem* item = substitutions->AddItem();
+        item->Input().Add(input);
+        item->Output().Add(output);
+    }
+    ReadLayerData(aItem, alternate, aMaster);
 }
 
 void TGlyphsParser::ReadLayerData(TGlyphsItem* aItem, TGlyphContainer* aGlyph, TFontMaster* aMaster) {

@@ -12,8 +12,11 @@
 #include "languages/framework/parser_error_handler.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
 #include "layout/lookups/gpos/gpos_pair.h"
+#include "layout/lookups/gsub/gsub_lookups.h"
+#include "layout/lookups/gsub/gsub_simple_items.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/feature_variations.h"
 #include "layout/model/features.h"
 #include "layout/model/glyph_class.h"
 #include "layout/model/gpos_values.h"
@@ -370,6 +373,32 @@ TEST_F(GlyphsImport, ColorAndIntermediateLayers) {
     TFontMaster* second = nullptr;
     ASSERT_TRUE(fFont.FontMasters()->FindByID(u"m02", second));
     EXPECT_EQ(Glyph(u"A")->Layers()->ForceMaster(second, false)->Metrics()->ValueAW(), 700);
+}
+
+TEST_F(GlyphsImport, BracketLayersMakeAlternatesWithFeatureVariations) {
+    const std::string glyphs =
+        "{glyphname = A; layers = ({layerId = m01; width = 600;},"
+        " {layerId = b1; associatedMasterId = m01; attr = {axisRules = ({min = 600;});}; width = 610;"
+        " shapes = ({nodes = ((0,0,l),(10,0,l),(0,10,l));});},"
+        " {layerId = b2; associatedMasterId = m01; attr = {axisRules = ({min = 600;});};"
+        " shapes = ({nodes = ((0,0,l),(20,0,l),(0,20,l));});},"
+        " {layerId = b3; associatedMasterId = m02; attr = {axisRules = ({min = 600;});}; width = 710;});}";
+    Import(Font("", glyphs, "{id = m01; axesValues = (400);}, {id = m02; axesValues = (700);}"));
+    TGlyphContainer* alternate = Glyph(u"A.BRACKET");
+    ASSERT_NE(alternate, nullptr);
+    // Both bracket layers of the first master add up in the alternate's layer of that master.
+    EXPECT_EQ(Elements(u"A.BRACKET", 0).Count(), 2);
+    EXPECT_EQ(alternate->Layers()->ForceMaster(Master(1), false)->Metrics()->ValueAW(), 710);
+    // One variation of the region, one substitution of A in it.
+    TOpenTypeFeatureVariationList& variations = *Features()->Variations();
+    ASSERT_EQ(variations.Count(), 1);
+    const TVarCondition& condition = *variations.Variations(0)->Conditions()->Conditions(0);
+    EXPECT_EQ(condition.Min(), 600);
+    EXPECT_EQ(condition.Max(), 700);
+    TOpenTypeFeature* substitute = variations.Variations(0)->Substitutions()->Substitutions(0)->FeatureTo();
+    EXPECT_EQ(substitute->Tag(), TOpenTypeFeatureTagRec(FeatureTag("rvrn")));
+    auto* lookup = static_cast<TGSUBSingleLookup*>(substitute->Lookups()->Items(0));
+    EXPECT_EQ(static_cast<TGSUBSingleLookupSub*>(lookup->SubTables().Items(0))->Items().Count(), 1);
 }
 
 // ---- kerning and feature code
