@@ -1191,6 +1191,7 @@ void TGlyphsParser::ReadAnchors(TGlyphsItem* aItem, TGlyphContainer* aGlyph, TGl
         }
         anchor->fXCoord = static_cast<int16_t>(std::clamp(RoundToInt(x), -32768, 32767));
         anchor->fYCoord = static_cast<int16_t>(std::clamp(RoundToInt(y), -32768, 32767));
+        anchor->fIsNULL = false;
     }
 }
 

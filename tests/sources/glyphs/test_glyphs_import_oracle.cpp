@@ -2,8 +2,15 @@
 // and a package of the format-3 file) against glyphsLib's own reading of them, per master: glyph order,
 // code points, advances, outlines, components, anchors, kerning, metrics and locations, and axes, maps,
 // instances and names; the three forms of one source give the same import (tests/oracles/glyphs_dump.py).
+// The format-3 file imported and exported as TrueType against fontmake's build of it: outlines, advances,
+// ots-sanitize, and hb-shape's kerning, base and mark, liga and ss01 (tests/oracles/glyphs_peer_build.py).
 
 #include "fontcontainer/font_container.h"
+#include "fontio/export_options.h"
+#include "fontio/sfnt_exporter.h"
+#include "foundation/application_settings.h"
+#include "layout/shaping_test_font.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "rtl/threading.h"
 #include "sources/glyphs/glyphs_parser.h"
@@ -76,6 +83,46 @@ TEST_P(GlyphsImportOracle, ImportEqualsGlyphsLib) {
         EXPECT_EQ(verdict[i].rfind("import same ", 0), 0u) << verdict[i];
     }
     EXPECT_EQ(verdict[3], "versions same");
+}
+
+TEST_P(GlyphsImportOracle, BuildEqualsFontmake) {
+    const TImportCase& c = GetParam();
+    if (c.Arguments[0] != "font") {
+        GTEST_SKIP() << "the variable build is judged by the designspace import";
+    }
+    std::vector<std::string> arguments = c.Arguments;
+    arguments.insert(arguments.begin() + 2, fRoot.string());
+    testing::RunPythonFile(kTestData / "gen" / "make_glyphs.py", arguments);
+    const std::filesystem::path source = fRoot / (std::string(c.BaseName) + "-v3.glyphs");
+    const std::u16string main = Utf8ToUtf16(source.string());
+    // Marks and bases come from the Unicode data, as in the editor.
+    const layout_test::TShapingUnicodeScope unicode;
+    testing::TGlyphsTestSource text(LoadGlyphsText(main), main);
+    text.Parser->fPath = Utf8ToUtf16(fRoot.string());
+    TFontContainer font;
+    ASSERT_TRUE(text.Parser->ParseFont(&font));
+    TCustomTTFExportOptions options;
+    options.ExportVar = TExportVar::evSingleInstance;
+    options.ExportAsCFF = false;
+    options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
+    TAppSettings settings;
+    settings.FontExportExcludeUnusedGlyphs = false;
+    settings.FontExportForceNotdef = false;
+    TOpenTypeExporter exporter(&font, &options, nullptr);
+    exporter.SetAppSettings(&settings);
+    TBytesStream output;
+    exporter.ExportToStream(output);
+    const std::vector<uint8_t> bytes = output.Bytes();
+    const std::filesystem::path ours = fRoot / "ours.ttf";
+    std::ofstream(ours, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    const std::vector<std::string> verdict = testing::OracleOutputLines(
+        testing::RunPythonFile(kTestData / ".." / "oracles" / "glyphs_peer_build.py",
+                               {source.string(), ours.string(), fRoot.string()}));
+    ASSERT_EQ(verdict.size(), 7u);
+    for (const std::string& line : verdict) {
+        EXPECT_TRUE(line.find(" same") != std::string::npos || line == "ots ok") << line;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
