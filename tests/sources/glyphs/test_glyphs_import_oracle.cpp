@@ -85,11 +85,10 @@ TEST_P(GlyphsImportOracle, ImportEqualsGlyphsLib) {
     EXPECT_EQ(verdict[3], "versions same");
 }
 
-TEST_P(GlyphsImportOracle, BuildEqualsFontmake) {
+class GlyphsPeerBuild : public GlyphsImportOracle {};
+
+TEST_P(GlyphsPeerBuild, BuildEqualsFontmake) {
     const TImportCase& c = GetParam();
-    if (c.Arguments[0] != "font") {
-        GTEST_SKIP() << "the variable build is judged by the designspace import";
-    }
     std::vector<std::string> arguments = c.Arguments;
     arguments.insert(arguments.begin() + 2, fRoot.string());
     testing::RunPythonFile(kTestData / "gen" / "make_glyphs.py", arguments);
@@ -132,6 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
         TImportCase{
             "NotoSans", {"font", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"}, "NotoSans-Regular"},
         TImportCase{"Designspace", {"designspace"}, "Test"}),
+    [](const ::testing::TestParamInfo<TImportCase>& aInfo) { return std::string(aInfo.param.Name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, GlyphsPeerBuild,
+    ::testing::Values(
+        TImportCase{"DejaVuSans", {"font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, "DejaVuSans"},
+        TImportCase{
+            "NotoSans", {"font", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"}, "NotoSans-Regular"}),
     [](const ::testing::TestParamInfo<TImportCase>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
