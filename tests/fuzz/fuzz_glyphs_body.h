@@ -4,8 +4,10 @@
 //
 // Allowed: the tokenizer's "Tokenizer out of data", syntax errors and "Unexpected EOF", each naming the
 // file "fuzz.glyphs"; in the import, a missing key (EInternalParserError) and a value that does not
-// convert (EConvertError), each naming the file too. The token list ends with its one end-of-data token
-// and positions never go back. A finding is any other exception, a broken rule, or a crash or hang.
+// convert (EConvertError), each naming the file too; in outlines, a path mixing cubic and quadratic
+// nodes (EInternalParserError) and too few numbers in a node, position or transform (EListError). The token
+// list ends with its one end-of-data token and positions never go back. A finding is any other exception, a
+// broken rule, or a crash or hang.
 #pragma once
 
 #include "fuzz_reader_support.h"
@@ -14,6 +16,7 @@
 #include "languages/framework/compiler_output.h"
 #include "languages/framework/parser_error_handler.h"
 #include "rtl/strings.h"
+#include "rtl/threading.h"
 #include "sources/glyphs/glyphs_parser.h"
 #include "sources/glyphs/glyphs_tokenizer.h"
 
@@ -49,6 +52,10 @@ inline bool NamesTheFile(const Exception& e) {
 }
 
 inline std::string Judge(std::u16string_view aText) {
+    // The feature code compiles through the layout compiler's worker, run on this thread.
+    if (!TMainThreadQueue::HasMainThread()) {
+        TMainThreadQueue::InitMainThread();
+    }
     TTokens tokens;
     try {
         TGlyphsTokenizer().Tokenize(aText, &tokens);
@@ -73,7 +80,8 @@ inline std::string Judge(std::u16string_view aText) {
         importer.ParseFont(&font);
     } catch (const Exception& e) {
         const bool syntax = FuzzIsExactly<EParserException>(e) || FuzzIsExactly<ETokenWalkerEOFException>(e);
-        const bool import = FuzzIsExactly<EInternalParserError>(e) || FuzzIsExactly<EConvertError>(e);
+        const bool import = FuzzIsExactly<EInternalParserError>(e) || FuzzIsExactly<EConvertError>(e) ||
+                            FuzzIsExactly<EListError>(e);
         if ((syntax && !treeRead) || (import && treeRead)) {
             return NamesTheFile(e) ? std::string() : "an error without its file: " + std::string(e.what());
         }

@@ -368,6 +368,10 @@ bool TGlyphsItem::TryValueAsCoordinates(const TVariationAxes& aAxes, TVarCoordin
     for (const TGlyphsItem* child : fChildren) {
         aCoordinates.Add(static_cast<float>(child->ValueAsFloat()));
     }
+    // Glyphs leaves out trailing zero values: fewer values than axes are 0 on the others.
+    while (aCoordinates.Count() < aAxes.Used()) {
+        aCoordinates.Add(0.0f);
+    }
     if (aCoordinates.Count() == aAxes.Used()) {
         return true;
     }

@@ -101,7 +101,8 @@ public:
     uint32_t ValueAsBits() const;
     // The first ten children as the PANOSE bytes; fewer than ten give all zero.
     TPanose AsPanose() const;
-    // The children as one coordinate per used axis; another count gives zeros and false.
+    // The children as one coordinate per used axis, 0 for the axes after the last child (Glyphs leaves
+    // trailing zeros out); more children than axes give zeros and false.
     bool TryValueAsCoordinates(const TVariationAxes& aAxes, TVarCoordinates& aCoordinates) const;
     std::u16string ValueAsMetric(std::u16string_view aGlyphName, bool aFlag) const;
 

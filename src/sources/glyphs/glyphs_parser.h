@@ -22,14 +22,36 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
 class TFontContainer;
 class TGlyphClassList;
+class TGlyphClass;
+class TGlyphContainer;
+class TGlyphLayerMaster;
+class TOutlineBase;
+class TTagObject;
+class TGSUBSimpleList;
+class TAnchorClass;
+class TFontMaster;
+class TVarCoordinates;
+class TVarInstance;
 enum class TBezierCurve : uint8_t;
 
 inline constexpr int32_t kMaxGlyphsNesting = 1000;
+
+// Kerning pairs by their two classes.
+struct TClassPairHash {
+    size_t operator()(const std::pair<const TGlyphClass*, const TGlyphClass*>& aPair) const noexcept {
+        const auto first = reinterpret_cast<uintptr_t>(aPair.first);
+        const auto second = reinterpret_cast<uintptr_t>(aPair.second);
+        return std::hash<uintptr_t>()(first * 0x9E3779B97F4A7C15ull ^ second);
+    }
+};
 
 // The text of a .glyphs source file: UTF-8, or the encoding its byte-order mark names. A file that
 // cannot be read raises the file error naming it.
@@ -106,19 +128,60 @@ private:
     void InitMetricDefaults(int32_t aUnitsPerEm);
     void ReadAxes(TGlyphsItem* aItem);
     void ReadFontCustomParameters(TGlyphsItem* aItem);
+    void ReadAxesParameter(const TGlyphsItem* aValue);
+    void ReadAxisMappings(const TGlyphsItem* aValue);
+    // A location by axis position (version 2) or from axesValues.
+    void ReadLocation(const TGlyphsItem* aItem, bool aMaster, TVarCoordinates& aCoordinates);
     void ReadFontProperties(TGlyphsItem* aItem);
     void ReadMasters(TGlyphsItem* aItem);
+    // The master's "Axis Location" parameter value, when it has one.
+    TGlyphsItem* ReadMaster(TGlyphsItem* aItem);
+    void ReadMasterMetricValues(const TGlyphsItem* aItem, TFontMaster* aMaster);
+    void ReadMasterCustomParameters(const TGlyphsItem* aItem, TFontMaster* aMaster);
+    // With an "Axis Location" on every master and no "Axis Mappings": user value to master coordinate.
+    void ReadMasterAxisLocations(const std::vector<TGlyphsItem*>& aLocations);
     void ReadInstances(TGlyphsItem* aItem);
+    void ReadInstance(TGlyphsItem* aItem);
+    void ReadInstanceProperty(const TGlyphsItem* aItem, TVarInstance* aInstance);
+    // An instance family that starts with the font's family moves its rest into the style name.
+    void MergeInstanceFamily(TVarInstance* aInstance);
     void ReadElidedFallbackName();
     // Glyphs: pass 1 (glyph records) and pass 2 (layers, outlines, anchors).
     void ReadGlyphs(TGlyphsItem* aItem);
+    void ReadGlyph(TGlyphsItem* aItem);
+    void ReadColorTag(const TGlyphsItem* aItem, TTagObject* aTag);
+    int32_t ReadCodePoint(const TGlyphsItem* aItem) const;
+    void AddToKernClass(const std::u16string& aName, TGlyphContainer* aGlyph);
     void ReadGlyphLayers(TGlyphsItem* aItem);
+    // The curve kind of paths with straight segments only: that of the first curved path of the font.
+    void DetectFallbackCurve(TGlyphsItem* aItem);
+    void ReadLayer(TGlyphsItem* aItem, TGlyphContainer* aGlyph);
+    // A layer of a glyph's alternate for a design-space region: the alternate glyph ".BRACKET" and its
+    // substitution in the feature variation of that region.
+    void ReadBracketLayer(TGlyphsItem* aItem, const TGlyphsItem* aRules, TGlyphContainer* aGlyph,
+                          TFontMaster* aMaster);
+    TGSUBSimpleList* ForceBracketSubstitutions(const TGlyphsItem* aRules);
+    void ReadLayerData(TGlyphsItem* aItem, TGlyphContainer* aGlyph, TFontMaster* aMaster);
+    void ParseAnchorName(std::u16string_view aName, TAnchorClass*& aClass, bool& aMark,
+                         int32_t& aComponentIndex);
+    void ReadAnchors(TGlyphsItem* aItem, TGlyphContainer* aGlyph, TGlyphLayerMaster* aLayer, bool aVersion2);
+    void ReadComponentsV2(TGlyphsItem* aItem, TOutlineBase* aOutline);
+    void ReadPathsV2(TGlyphsItem* aItem, TOutlineBase* aOutline);
+    void ReadShapes(TGlyphsItem* aItem, TOutlineBase* aOutline);
+    void ReadPath(const TGlyphsItem* aItem, TOutlineBase* aOutline);
+    void ReadComponent(const TGlyphsItem* aItem, TOutlineBase* aOutline);
     // Classes, feature prefixes and features into fFeatureScript, its compiling, kerning and the
     // anchor-based positioning features.
     void ReadClasses(TGlyphsItem* aItem);
     void ReadFeaturePrefixes(TGlyphsItem* aItem);
     void ReadFeatures(TGlyphsItem* aItem);
     void CompileFeatureScript();
+    void CompileFeatureText();
+    // A block of the feature text with the class, prefix or feature it comes from.
+    void AppendFeatureBlock(const std::u16string& aText, const std::u16string& aSource);
+    std::u16string FeatureSourceOfLine(int32_t aLine) const;
+    // The class a kerning key names: "@" and a class name, or a glyph name.
+    TGlyphClass* KerningSide(const std::u16string& aKey);
     void ReadKerning(TGlyphsItem* aItem, bool aRightToLeft);
     void BuildAnchorFeatures();
 
@@ -165,6 +228,15 @@ private:
     uint32_t fFeatureEnum = 0;
     TBezierCurve fFallbackBezierCurve;
     int32_t fColorIndex = 0;
+    bool fCodeDefinesKern = false;
+    struct TFeatureBlock {
+        int32_t fFirstLine;
+        std::u16string fSource;
+    };
+    std::vector<TFeatureBlock> fFeatureBlocks;
+    // Kerning classes of pass 1, and the feature set's classes by name once the kerning is read.
+    std::unordered_map<std::u16string, TGlyphClass*> fKernClassesByName;
+    std::unordered_map<std::u16string, TGlyphClass*> fClassesByName;
 
     int32_t fNesting = 0;
     std::deque<std::u16string> fFileNames;

@@ -148,13 +148,16 @@ TEST_F(GlyphsItemTest, Coordinates) {
         axes.AddVariationAxis();
     }
     TVarCoordinates coordinates;
-    TGlyphsItems& root = Parse("{a = (100, 400.5, 0); b = (1, 2);}");
+    TGlyphsItems& root = Parse("{a = (100, 400.5, 0); b = (1, 2); c = (1, 2, 3, 4);}");
     root.ValueAsCoordinates(u"missing", axes, coordinates);
     EXPECT_EQ(ValuesOf(coordinates), (std::vector<float>{100, 100, 0}));
     root.ValueAsCoordinates(u"a", axes, coordinates);
     EXPECT_EQ(ValuesOf(coordinates), (std::vector<float>{100, 400.5f, 0}));
     EXPECT_TRUE(root.Needed(u"a")->TryValueAsCoordinates(axes, coordinates));
-    EXPECT_FALSE(root.Needed(u"b")->TryValueAsCoordinates(axes, coordinates));
+    // Trailing zeros left out read as 0; too many values read as none.
+    EXPECT_TRUE(root.Needed(u"b")->TryValueAsCoordinates(axes, coordinates));
+    EXPECT_EQ(ValuesOf(coordinates), (std::vector<float>{1, 2, 0}));
+    EXPECT_FALSE(root.Needed(u"c")->TryValueAsCoordinates(axes, coordinates));
     EXPECT_EQ(ValuesOf(coordinates), (std::vector<float>{0, 0, 0}));
 }
 
