@@ -4,6 +4,7 @@
 #include "geometry/contour_editing.h"
 #include "geometry/curve_approximation.h"
 #include "geometry/outline_contours.h"
+#include "geometry/outline_contours_list.h"
 #include "graphicsimport/svg_converter.h"
 #include "graphicsimport/svg_numbers.h"
 #include "rtl/format.h"

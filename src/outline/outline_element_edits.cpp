@@ -189,8 +189,11 @@ void TOutlineElements::DeleteSelectedPointsPrepare() {
 }
 
 void TOutlineElements::DeleteSelectedPointsPerform(bool aSmart, double aMargin) {
+    // Only the contours that lose points change: the deletion's undo record holds no others, and a
+    // cubic contour's lone handles are paired only where points went.
     for (TOutlineElement* element : *this) {
-        if (TOutlinePath* path = element->AsPath()) {
+        TOutlinePath* path = element->AsPath();
+        if (path != nullptr && ContourDeletionState(path->Contour()) != TContourDeletionState::cdsNone) {
             qm::DeleteSelectedPointsPerform(path->Contour(), aSmart, aMargin);
         }
     }

@@ -461,6 +461,22 @@ TEST(OutlineElementEdits, DeletePointsWithAndWithoutAnUndoStream) {
     }
 }
 
+TEST(OutlineElementEdits, DeletingPointsLeavesTheContoursItDoesNotTouch) {
+    // A cubic contour with a lone handle is paired up only where points go: a contour the deletion does
+    // not touch is not in its undo record, so it must come out as it was.
+    TOutlineElements list(nullptr);
+    list.AddPath(Make(kCubic, {{0, 0, true}, {50, 100, false}, {100, 0, true}}));
+    list.AddPath(Make(kCubic, {{200, 0, true}, {200, 100, true}, {300, 100, true}, {300, 0, true}}));
+    const std::vector<TCoordinatePoint> untouched = EditPoints(EditContourAt(list, 0));
+    TPointSelection selection;
+    selection.AddSelection(1, 2);
+    TMemoryStream undo;
+    list.DoDeletePoints(selection, false, 250, &undo);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(EditPoints(EditContourAt(list, 0)), untouched);
+    EXPECT_EQ(EditContourAt(list, 1).Count(), 3);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Segment edits
 
