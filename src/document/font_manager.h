@@ -28,6 +28,7 @@
 #include "fontdata/records/glyph_metrics.h"
 #include "foundation/base_object.h"
 #include "geometry/contour_point_moves.h"
+#include "rtl/format.h"
 
 #include <atomic>
 #include <cstdint>
@@ -475,6 +476,21 @@ private:
     const TAppSettings* fAppSettings = nullptr;
     std::atomic<bool> fBusy{false};
 };
+
+// The action aManager's CreateAction makes for aType, which must be (or derive from) T; a registered class
+// of another kind raises EActionException.
+template <class T>
+std::unique_ptr<T> CreateActionOf(TTrueTypeFontManager& aManager, TActionType aType,
+                                  TSelectionTarget aTarget) {
+    std::unique_ptr<TActionBase> action = aManager.CreateAction(aType, aTarget);
+    T* typed = dynamic_cast<T*>(action.get());
+    if (typed == nullptr) {
+        throw EActionException(Format(u"Action type %s does not create a %s",
+                                      {ActionTypeName(aType), ActionTypeClassName(aType)}));
+    }
+    action.release();
+    return std::unique_ptr<T>(typed);
+}
 
 // The manager is busy while the scope lives: a worker thread's run over its font is wrapped in one, so
 // the flag clears also when the run raises.

@@ -26,20 +26,6 @@ namespace {
 
 using P = TUniversalFontProperty;
 
-// The registered class of the type, which must be (or derive from) T.
-template <class T>
-std::unique_ptr<T> CreateFontOpsAction(TTrueTypeFontManager& aManager, TActionType aType,
-                                       TSelectionTarget aTarget) {
-    std::unique_ptr<TActionBase> action = aManager.CreateAction(aType, aTarget);
-    T* typed = dynamic_cast<T*>(action.get());
-    if (typed == nullptr) {
-        throw EActionException(Format(u"Action type %s does not create a %s",
-                                      {ActionTypeName(aType), ActionTypeClassName(aType)}));
-    }
-    action.release();
-    return std::unique_ptr<T>(typed);
-}
-
 bool InRange(P aProperty, P aFirst, P aLast) {
     return aProperty >= aFirst && aProperty <= aLast;
 }
@@ -374,7 +360,7 @@ void TTrueTypeFontManager::ActionFontPropertyChange(const TChangedFontData& aCha
     if (isVoid) {
         return;
     }
-    auto action = CreateFontOpsAction<TActionFontPropertyChangeBase>(*this, type, TSelectionTarget::stFont);
+    auto action = CreateActionOf<TActionFontPropertyChangeBase>(*this, type, TSelectionTarget::stFont);
     action->fChangedFontData = aChangedFontData;
     PerformSelectionAction(*action);
 }
@@ -384,8 +370,8 @@ void TTrueTypeFontManager::ActionFontSetSingleName(TUniversalFontProperty aFontP
     if (!InRange(aFontProperty, P::ufpFontFirst, P::ufpInstanceLast)) {
         return;
     }
-    auto action = CreateFontOpsAction<TActionFontSetSingleNameBase>(*this, SingleNameType(aFontProperty),
-                                                                    TSelectionTarget::stFont);
+    auto action = CreateActionOf<TActionFontSetSingleNameBase>(*this, SingleNameType(aFontProperty),
+                                                               TSelectionTarget::stFont);
     action->fFontProperty = aFontProperty;
     action->fSingleNameList = aSingleNameList;
     PerformSelectionAction(*action);
@@ -397,8 +383,8 @@ namespace {
 
 void RunGaspRange(TTrueTypeFontManager& aManager, TRangeAction aRangeAction, int32_t aIndex, int32_t aMaxPPEM,
                   int32_t aBehavior) {
-    auto action = CreateFontOpsAction<TActionFontMastersGaspRange>(aManager, TActionType::atFontGaspRange,
-                                                                   TSelectionTarget::stFont);
+    auto action = CreateActionOf<TActionFontMastersGaspRange>(aManager, TActionType::atFontGaspRange,
+                                                              TSelectionTarget::stFont);
     action->fRangeAction = aRangeAction;
     action->fRangeIndex = aIndex;
     action->fRangeMaxPPEM = aMaxPPEM;
@@ -428,16 +414,16 @@ void TTrueTypeFontManager::ActionFontGaspRangesGenerate() {
 // ---- new glyphs
 
 void TTrueTypeFontManager::ActionFontGlyphNew(TInsertGlyphTarget aInsertGlyphTarget, int32_t aCount) {
-    auto action = CreateFontOpsAction<TActionFontGlyphNew>(*this, TActionType::atFontGlyphNew,
-                                                           TSelectionTarget::stFont);
+    auto action =
+        CreateActionOf<TActionFontGlyphNew>(*this, TActionType::atFontGlyphNew, TSelectionTarget::stFont);
     action->fInsertGlyphTarget = aInsertGlyphTarget;
     action->fCount = aCount;
     PerformSelectionAction(*action);
 }
 
 void TTrueTypeFontManager::ActionFontFormulaNew(int32_t aStartIndex, const TStringList& aFormulas) {
-    auto action = CreateFontOpsAction<TActionFontFormulaNew>(*this, TActionType::atFontFormulaNew,
-                                                             TSelectionTarget::stFont);
+    auto action =
+        CreateActionOf<TActionFontFormulaNew>(*this, TActionType::atFontFormulaNew, TSelectionTarget::stFont);
     action->fStartIndex = aStartIndex;
     action->fFormulas = aFormulas;
     PerformSelectionAction(*action);
@@ -449,8 +435,8 @@ void TTrueTypeFontManager::ActionFontGlyphsFromStream(const std::u16string& aNam
                                                       TGlyphPropertyFlags aGlyphPropertyFlags,
                                                       TMetricsPropertyFlags aMetricsPropertyFlags,
                                                       TCharacterPropertyFlag aCharacterPropertyFlag) {
-    auto action = CreateFontOpsAction<TActionFontGlyphsFromStream>(*this, TActionType::atFontGlyphsFromStream,
-                                                                   TSelectionTarget::stFont);
+    auto action = CreateActionOf<TActionFontGlyphsFromStream>(*this, TActionType::atFontGlyphsFromStream,
+                                                              TSelectionTarget::stFont);
     action->SetName(aName);
     action->fStreamGlyphData = aStreamData;
     action->fSameFont = aSameFont;
@@ -474,8 +460,8 @@ void TTrueTypeFontManager::RemoveExistingGlyphDefinitions(TStringList& aList) {
 // ---- instances and masters
 
 void TTrueTypeFontManager::ActionFontInstancesAdd(TBaseLayer* aLayer) {
-    auto action = CreateFontOpsAction<TActionFontInstancesAdd>(*this, TActionType::atFontInstancesAdd,
-                                                               TSelectionTarget::stFont);
+    auto action = CreateActionOf<TActionFontInstancesAdd>(*this, TActionType::atFontInstancesAdd,
+                                                          TSelectionTarget::stFont);
     fFontContainer->VariationAxes()->SetCoordinates(action->fCoordinates, *aLayer->Tuple(), false);
     PerformSelectionAction(*action);
 }
@@ -490,8 +476,8 @@ void TTrueTypeFontManager::ActionFontInstancesGenerate() {
 
 void TTrueTypeFontManager::ActionFontMastersAdd(TFontContainer* aFontContainer, TFontMaster* aFontMaster,
                                                 const TVarTuple& aTuple) {
-    auto action = CreateFontOpsAction<TActionFontMastersAdd>(*this, TActionType::atFontMastersAdd,
-                                                             TSelectionTarget::stFont);
+    auto action =
+        CreateActionOf<TActionFontMastersAdd>(*this, TActionType::atFontMastersAdd, TSelectionTarget::stFont);
     action->fFontContainerSrc = aFontContainer;
     action->fFontMasterSrc = aFontMaster;
     action->fTuple.Assign(aTuple);
@@ -499,15 +485,15 @@ void TTrueTypeFontManager::ActionFontMastersAdd(TFontContainer* aFontContainer, 
 }
 
 void TTrueTypeFontManager::ActionFontMastersAddLayer(TFontMaster* aFontMaster) {
-    auto action = CreateFontOpsAction<TActionFontMastersAddLayer>(*this, TActionType::atFontMastersAddLayer,
-                                                                  TSelectionTarget::stGlyphs);
+    auto action = CreateActionOf<TActionFontMastersAddLayer>(*this, TActionType::atFontMastersAddLayer,
+                                                             TSelectionTarget::stGlyphs);
     action->fFontMaster = aFontMaster;
     PerformSelectionAction(*action);
 }
 
 void TTrueTypeFontManager::ActionFontMastersCalc(TCalcProperty aCalcProperty) {
-    auto action = CreateFontOpsAction<TActionFontMastersCalc>(*this, TActionType::atFontMastersCalc,
-                                                              TSelectionTarget::stFont);
+    auto action = CreateActionOf<TActionFontMastersCalc>(*this, TActionType::atFontMastersCalc,
+                                                         TSelectionTarget::stFont);
     action->fCalcProperty = aCalcProperty;
     PerformSelectionAction(*action);
 }
@@ -537,8 +523,8 @@ void TTrueTypeFontManager::ActionFontMastersSetAsDefault() {
 void TTrueTypeFontManager::ActionFontAutoMetrics(bool aWholeFont, TSelectionTarget aApplyTo,
                                                  TAutoMetricsOption aAutoMetricsOption,
                                                  const TAutoMetricsData& aAutoMetricsData) {
-    auto action = CreateFontOpsAction<TActionFontAutoMetrics>(*this, TActionType::atFontAutoMetrics,
-                                                              TSelectionTarget::stFontGlyphs);
+    auto action = CreateActionOf<TActionFontAutoMetrics>(*this, TActionType::atFontAutoMetrics,
+                                                         TSelectionTarget::stFontGlyphs);
     action->fWholeFont = aWholeFont;
     action->fApplyTo = aApplyTo;
     action->fAutoMetricsOption = aAutoMetricsOption;
@@ -550,14 +536,14 @@ void TTrueTypeFontManager::ActionFontAutoMetrics(bool aWholeFont, TSelectionTarg
 
 void TTrueTypeFontManager::ActionFontAxesAdd(const std::u16string& aAxisTag) {
     auto action =
-        CreateFontOpsAction<TActionFontAxesAdd>(*this, TActionType::atFontAxesAdd, TSelectionTarget::stFont);
+        CreateActionOf<TActionFontAxesAdd>(*this, TActionType::atFontAxesAdd, TSelectionTarget::stFont);
     action->fAxisTag = aAxisTag.substr(0, 4);
     PerformSelectionAction(*action);
 }
 
 void TTrueTypeFontManager::ActionFontAxesAddGlobal() {
     auto action =
-        CreateFontOpsAction<TActionFontAxesAdd>(*this, TActionType::atFontAxesAdd, TSelectionTarget::stFont);
+        CreateActionOf<TActionFontAxesAdd>(*this, TActionType::atFontAxesAdd, TSelectionTarget::stFont);
     action->fIsGlobal = true;
     PerformSelectionAction(*action);
 }
@@ -567,15 +553,15 @@ void TTrueTypeFontManager::ActionFontAxesDelete() {
 }
 
 void TTrueTypeFontManager::ActionFontAxisMove(TOrderAction aOrderAction) {
-    auto action = CreateFontOpsAction<TActionFontAxisOrder>(*this, TActionType::atFontAxisOrder,
-                                                            TSelectionTarget::stFont);
+    auto action =
+        CreateActionOf<TActionFontAxisOrder>(*this, TActionType::atFontAxisOrder, TSelectionTarget::stFont);
     action->fOrderAction = aOrderAction;
     PerformSelectionAction(*action);
 }
 
 void TTrueTypeFontManager::ActionFontAxisValuesAdd(int32_t aFormat) {
-    auto action = CreateFontOpsAction<TActionFontAxisValuesAdd>(*this, TActionType::atFontAxisValuesAdd,
-                                                                TSelectionTarget::stFont);
+    auto action = CreateActionOf<TActionFontAxisValuesAdd>(*this, TActionType::atFontAxisValuesAdd,
+                                                           TSelectionTarget::stFont);
     action->fFormat = aFormat;
     PerformSelectionAction(*action);
 }
@@ -585,8 +571,8 @@ void TTrueTypeFontManager::ActionFontAxisValuesDelete() {
 }
 
 void TTrueTypeFontManager::ActionFontAxisValuesGenerate(bool aFromInstances) {
-    auto action = CreateFontOpsAction<TActionFontAxisValuesGenerate>(
-        *this, TActionType::atFontAxisValuesGenerate, TSelectionTarget::stFont);
+    auto action = CreateActionOf<TActionFontAxisValuesGenerate>(*this, TActionType::atFontAxisValuesGenerate,
+                                                                TSelectionTarget::stFont);
     action->fFromInstances = aFromInstances;
     PerformSelectionAction(*action);
 }
@@ -595,7 +581,7 @@ namespace {
 
 void RunAxisValuesMulti(TTrueTypeFontManager& aManager, TActionType aType, int32_t aStatAxisValueIndex,
                         TVariationAxis* aAxis, double aValue) {
-    auto action = CreateFontOpsAction<TActionFontAxisValuesMulti>(aManager, aType, TSelectionTarget::stFont);
+    auto action = CreateActionOf<TActionFontAxisValuesMulti>(aManager, aType, TSelectionTarget::stFont);
     action->fStatAxisValueIndex = aStatAxisValueIndex;
     action->fAxisIndex = aAxis != nullptr ? aAxis->ItemIndex() : 0;
     action->fValue = aValue;

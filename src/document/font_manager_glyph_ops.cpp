@@ -48,19 +48,6 @@ namespace qm {
 
 namespace {
 
-template <class T>
-std::unique_ptr<T> CreateGlyphOpsAction(TTrueTypeFontManager& aManager, TActionType aType,
-                                        TSelectionTarget aTarget) {
-    std::unique_ptr<TActionBase> action = aManager.CreateAction(aType, aTarget);
-    T* typed = dynamic_cast<T*>(action.get());
-    if (typed == nullptr) {
-        throw EActionException(Format(u"Action type %s does not create a %s",
-                                      {ActionTypeName(aType), ActionTypeClassName(aType)}));
-    }
-    action.release();
-    return std::unique_ptr<T>(typed);
-}
-
 // Export option sets are stored as 16-bit words, bit i for option i.
 uint16_t ExportOptionsWord(TGlyphExportOptions aOptions) {
     uint16_t word = 0;
@@ -122,8 +109,8 @@ void TTrueTypeFontManager::ActionGlyphPropertyChange(TGlyphProperty aGlyphProper
     } else {
         throw EFontManagerException(u"Unsupported Glyph Property");
     }
-    auto action = CreateGlyphOpsAction<TActionGlyphPropertyChange>(*this, TActionType::atGlyphPropertyChange,
-                                                                   TSelectionTarget::stGlyphs);
+    auto action = CreateActionOf<TActionGlyphPropertyChange>(*this, TActionType::atGlyphPropertyChange,
+                                                             TSelectionTarget::stGlyphs);
     action->fGlyphProperty = aGlyphProperty;
     action->fValueStr = aValue;
     PerformSelectionAction(*action);
@@ -134,8 +121,8 @@ void TTrueTypeFontManager::ActionGlyphPropertyChange(TGlyphProperty aGlyphProper
         CalcCombinedGlyphProperties().fOTComp.Equals(aValue)) {
         return;
     }
-    auto action = CreateGlyphOpsAction<TActionGlyphPropertyChange>(*this, TActionType::atGlyphPropertyChange,
-                                                                   TSelectionTarget::stGlyphs);
+    auto action = CreateActionOf<TActionGlyphPropertyChange>(*this, TActionType::atGlyphPropertyChange,
+                                                             TSelectionTarget::stGlyphs);
     action->fGlyphProperty = aGlyphProperty;
     action->fValueInt = aValue;
     PerformSelectionAction(*action);
@@ -167,16 +154,16 @@ void TTrueTypeFontManager::ActionLayerPropertyChange(TGlyphProperty aGlyphProper
     if (pair != nullptr && pair->fValStr.Equals(aValue)) {
         return;
     }
-    auto action = CreateGlyphOpsAction<TActionLayerPropertyChange>(*this, TActionType::atLayerPropertyChange,
-                                                                   TSelectionTarget::stFontGlyphs);
+    auto action = CreateActionOf<TActionLayerPropertyChange>(*this, TActionType::atLayerPropertyChange,
+                                                             TSelectionTarget::stFontGlyphs);
     action->fGlyphProperty = aGlyphProperty;
     action->fValueStr = aValue;
     PerformSelectionAction(*action);
 }
 
 void TTrueTypeFontManager::ActionGlyphType(TGlyphOpenTypeType aType) {
-    auto action = CreateGlyphOpsAction<TActionGlyphTypeChange>(*this, TActionType::atGlyphTypeChange,
-                                                               TSelectionTarget::stGlyphs);
+    auto action = CreateActionOf<TActionGlyphTypeChange>(*this, TActionType::atGlyphTypeChange,
+                                                         TSelectionTarget::stGlyphs);
     action->fOpenTypeType = aType;
     PerformSelectionAction(*action);
 }
@@ -202,8 +189,8 @@ void TTrueTypeFontManager::ActionGlyphCodepointsChange(const std::u16string& aCo
     if (current.MatchesEx(wanted)) {
         return;
     }
-    auto action = CreateGlyphOpsAction<TActionGlyphCodePointsChange>(
-        *this, TActionType::atGlyphCodePointsChange, TSelectionTarget::stGlyphs);
+    auto action = CreateActionOf<TActionGlyphCodePointsChange>(*this, TActionType::atGlyphCodePointsChange,
+                                                               TSelectionTarget::stGlyphs);
     for (int32_t i = 0; i < codepoints.Count(); ++i) {
         const int32_t codepoint = codepoints.Items(i);
         action->fCodePointsAdd.Add(codepoint);
@@ -216,22 +203,22 @@ void TTrueTypeFontManager::ActionGlyphCodepointsChange(const std::u16string& aCo
 }
 
 void TTrueTypeFontManager::ActionGlyphTagIndex(int32_t aTag, bool aToggle, TSelectionTarget aTarget) {
-    auto action = CreateGlyphOpsAction<TActionTagChange>(*this, TActionType::atTagChange, aTarget);
+    auto action = CreateActionOf<TActionTagChange>(*this, TActionType::atTagChange, aTarget);
     action->fTag->SetTagIndex(aTag);
     action->fToggle = aToggle;
     PerformSelectionAction(*action);
 }
 
 void TTrueTypeFontManager::ActionGlyphTagCustom(uint32_t aTagColor, TSelectionTarget aTarget) {
-    auto action = CreateGlyphOpsAction<TActionTagChange>(*this, TActionType::atTagChange, aTarget);
+    auto action = CreateActionOf<TActionTagChange>(*this, TActionType::atTagChange, aTarget);
     action->fTag->SetTagColor(aTagColor);
     action->fToggle = false;
     PerformSelectionAction(*action);
 }
 
 void TTrueTypeFontManager::ActionGlyphCustomFormula(const std::u16string& aFormula) {
-    auto action = CreateGlyphOpsAction<TActionGlyphCustomFormula>(*this, TActionType::atGlyphCustomFormula,
-                                                                  TSelectionTarget::stGlyphs);
+    auto action = CreateActionOf<TActionGlyphCustomFormula>(*this, TActionType::atGlyphCustomFormula,
+                                                            TSelectionTarget::stGlyphs);
     action->fFormula = aFormula;
     PerformSelectionAction(*action);
 }
@@ -415,8 +402,8 @@ void TTrueTypeFontManager::RedoCodepointsRemoved(TUndoRedoRepeatItem&, TMemorySt
 }
 
 void TTrueTypeFontManager::CompleteUnicodeBlock(const TUnicodeBlock& aBlock) {
-    auto action = CreateGlyphOpsAction<TActionFontAddCharacters>(*this, TActionType::atFontAddCharacters,
-                                                                 TSelectionTarget::stFont);
+    auto action = CreateActionOf<TActionFontAddCharacters>(*this, TActionType::atFontAddCharacters,
+                                                           TSelectionTarget::stFont);
     for (int32_t codepoint = aBlock.StartCode; codepoint <= aBlock.EndCode; ++codepoint) {
         if (fFontContainer->CharacterByCodepoint(codepoint) == nullptr &&
             !IsControlOrUnassignedCodePoint(codepoint)) {

@@ -39,20 +39,6 @@ const char16_t kAutoAttachRefusal[] =
     u"This operation can't be performed, as this glyph is set to Auto Attach, which takes care of glyph "
     u"member positioning through anchors.";
 
-// The registered class of the type, which must be (or derive from) T.
-template <class T>
-std::unique_ptr<T> CreateActionOf(TTrueTypeFontManager& aManager, TActionType aType,
-                                  TSelectionTarget aTarget) {
-    std::unique_ptr<TActionBase> action = aManager.CreateAction(aType, aTarget);
-    T* typed = dynamic_cast<T*>(action.get());
-    if (typed == nullptr) {
-        throw EActionException(Format(u"Action type %s does not create a %s",
-                                      {ActionTypeName(aType), ActionTypeClassName(aType)}));
-    }
-    action.release();
-    return std::unique_ptr<T>(typed);
-}
-
 } // namespace
 
 // ---- transforms and moves
