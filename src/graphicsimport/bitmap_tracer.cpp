@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -534,9 +535,13 @@ void TBitmapToContours::PrepareGrid() {
     if (fSourceWidth == 0 || fSourceHeight == 0) {
         return;
     }
+    TheDynamicIntegerArray = NewGrid();
+    if (input.HasSize(fSourceWidth, fSourceHeight)) {
+        LoadGreyLevels(input);
+        return;
+    }
     TCanvasBitmap scaled;
     ScaleBitmapSmooth(input, scaled, fSourceWidth, fSourceHeight);
-    TheDynamicIntegerArray = NewGrid();
     LoadGreyLevels(scaled);
 }
 
@@ -559,18 +564,29 @@ void TBitmapToContours::ExecuteWithoutMultiThreadingEx() {
 
 void TBitmapToContours::LoadGreyLevels(const TCanvasBitmap& aScaled) {
     int32_t* cells = TheDynamicIntegerArray->Cells();
-    // Pictures hold long runs of one colour: each new pixel value is converted once.
-    TBitmapPixel last = 0;
-    int32_t lastValue = -1;
+    // Pictures hold long runs of a few colours (ink and paper above all): the last two pixel values
+    // met are remembered with their grey levels.
+    TBitmapPixel pixels[2] = {0, 0};
+    int32_t values[2] = {-1, -1};
+    const ptrdiff_t stride = fSourceHeight + 2;
     for (int32_t y = 0; y < fSourceHeight; ++y) {
         const TBitmapPixel* row = aScaled.ScanLine(y);
-        for (int32_t x = 0; x < fSourceWidth; ++x) {
-            if (row[x] != last || lastValue < 0) {
-                last = row[x];
-                const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(last));
-                lastValue = FInvertBitmap ? 255 - grey : grey;
+        int32_t* cell = cells + CellIndex(0, y);
+        for (int32_t x = 0; x < fSourceWidth; ++x, cell += stride) {
+            const TBitmapPixel pixel = row[x];
+            if (pixel != pixels[0] || values[0] < 0) {
+                if (pixel == pixels[1] && values[1] >= 0) {
+                    std::swap(pixels[0], pixels[1]);
+                    std::swap(values[0], values[1]);
+                } else {
+                    pixels[1] = pixels[0];
+                    values[1] = values[0];
+                    pixels[0] = pixel;
+                    const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(pixel));
+                    values[0] = FInvertBitmap ? 255 - grey : grey;
+                }
             }
-            cells[CellIndex(x, y)] = lastValue;
+            *cell = values[0];
         }
     }
 }
@@ -591,11 +607,15 @@ void TBitmapToContours::ApplyThreshold() {
 }
 
 void TBitmapToContours::ThresholdAndSmooth() {
+    if (FSmoothFilter == 0) {
+        // The threshold and the ink test in one pass: a value above the threshold becomes 255 and then
+        // background, any other value 0 and then ink.
+        const int32_t threshold = FInvertBitmap ? 255 - FThreshold : FThreshold;
+        ForEachCell([threshold](int32_t aValue) { return aValue > threshold ? 0 : 1; });
+        return;
+    }
     ApplyThreshold();
     switch (FSmoothFilter) {
-    case 0:
-        ForEachCell([](int32_t aValue) { return aValue != 255 ? 1 : 0; });
-        break;
     case 1:
         SmoothGrid(1, kSmoothKernel1);
         break;
@@ -669,6 +689,10 @@ void TBitmapToContours::MarkCorners() {
     // as ink or background as it did before the pass. The border cells read as background.
     int32_t* cells = TheDynamicIntegerArray->Cells();
     const ptrdiff_t stride = fSourceHeight + 2;
+    // The pixels on the boundary, row by row, for the contour following to find its start pixels in its
+    // own order without reading the grid across its columns.
+    fStartPixels.assign(static_cast<size_t>(fSourceWidth) * static_cast<size_t>(fSourceHeight), 0);
+    uint8_t* const starts = fStartPixels.data();
     for (int32_t x = 0; x < fSourceWidth; ++x) {
         int32_t* cell = cells + CellIndex(x, 0);
         for (int32_t y = 0; y < fSourceHeight; ++y, ++cell) {
@@ -697,6 +721,10 @@ void TBitmapToContours::MarkCorners() {
                 code += kCornerBits[3];
             }
             *cell = code;
+            if (code > 1) {
+                starts[static_cast<size_t>(y) * static_cast<size_t>(fSourceWidth) + static_cast<size_t>(x)] =
+                    1;
+            }
         }
     }
 }
@@ -706,8 +734,23 @@ void TBitmapToContours::FollowContours() {
     const ptrdiff_t stride = fSourceHeight + 2;
     // Every pixel may start a contour: the grid holds a border of background cells beyond the last
     // column and row, so shapes there are traced too.
+    // Only a boundary pixel of the marking can start a contour (codes only lose corners as contours are
+    // followed); whether it still has a corner left is read from the grid.
     for (int32_t y = 0; y < fSourceHeight; ++y) {
+        const uint8_t* const starts =
+            fStartPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(fSourceWidth);
         for (int32_t x = 0; x < fSourceWidth; ++x) {
+            if (x + 8 <= fSourceWidth) {
+                uint64_t eight = 0;
+                std::memcpy(&eight, starts + x, sizeof eight);
+                if (eight == 0) {
+                    x += 7;
+                    continue;
+                }
+            }
+            if (starts[x] == 0) {
+                continue;
+            }
             int32_t* cell = cells + CellIndex(x, y);
             int32_t code = *cell;
             if (code <= 1) {
@@ -789,6 +832,7 @@ void TBitmapToContours::FollowContours() {
             fContours->Add(std::move(contour));
         }
     }
+    fStartPixels = {};
 }
 
 void TBitmapToContours::RemoveContoursOutsidePointRange() {
