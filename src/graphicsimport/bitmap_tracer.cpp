@@ -186,13 +186,24 @@ public:
         const TCoordinatePoint p0 = Point(a);
         const TCoordinatePoint p2 = Point(b);
         const TLineDouble chord{p0, p2};
+        // The distance of a point to the chord as TIntersecting::DistancePointToLine takes it, with the
+        // line's equation solved once for the walk (from an unnormalised rectangle (x1, y1, x2, y2), the
+        // form the equation reads).
+        double slope = 0;
+        double intercept = 0;
+        bool vertical = false;
+        TDoubleRect::LineEquation({chord.x1(), chord.y1(), chord.x2(), chord.y2()}, slope, intercept,
+                                  vertical);
+        const double root = std::sqrt(slope * slope + 1);
+        const double offset = intercept / root;
         double d = 0;
         TCoordinatePoint farthest = p0;
         int64_t j = Modulo(a + 1, fN);
         const int64_t stop = Modulo(b, fN);
         do {
             const TCoordinatePoint p = Point(j);
-            const double distance = TIntersecting::DistancePointToLine(p, chord);
+            const double distance =
+                vertical ? std::fabs(p.X - chord.x1()) : std::fabs(offset + (slope * p.X - p.Y) / root);
             if (distance > d) {
                 d = distance;
                 farthest = p;
