@@ -223,6 +223,7 @@ public:
         double step = (static_cast<double>(Modulo(b - a, fN)) + 1) / 2;
         TCoordinatePoint c{RoundHalfEven(farthest.X), RoundHalfEven(farthest.Y)};
         fTried.clear();
+        PrepareWalk(a, b);
         TSegmentFit best = TriedSegmentError(a, b, c, std::numeric_limits<double>::infinity());
         do {
             const TCoordinatePoint centre = c;
@@ -297,19 +298,36 @@ private:
         return c;
     }
 
-    // The weighted mean squared distance of the walked points from the quadratic (P0, C, P2). The sum of
-    // the distances only grows, so a candidate stops as soon as its error can no longer fall below
-    // aLimit (its Error is then infinite).
+    // The walk of SegmentError from a to b as plain arrays: the points between the ends, or the whole
+    // contour from b on when they are neighbours; each with the weight of its distance.
+    void PrepareWalk(int64_t a, int64_t b) const {
+        const int64_t start = Modulo(a, fN);
+        const int64_t stop = Modulo(b, fN);
+        fWalkX.clear();
+        fWalkY.clear();
+        fWalkWeight.clear();
+        int64_t j = Modulo(start + 1, fN);
+        do {
+            fWalkX.push_back(fContour.fX[static_cast<size_t>(j)]);
+            fWalkY.push_back(fContour.fY[static_cast<size_t>(j)]);
+            const int64_t fromStart = Modulo(j - start, fN);
+            const int64_t beforeEnd = Modulo(stop - j, fN);
+            fWalkWeight.push_back(fromStart == 1 || beforeEnd == 1   ? 3
+                                  : fromStart == 2 || beforeEnd == 2 ? 2
+                                                                     : 1);
+            j = j + 1 == fN ? 0 : j + 1;
+        } while (j != stop);
+    }
+
+    // The weighted mean squared distance of the walked points (PrepareWalk) from the quadratic
+    // (P0, C, P2). The sum of the distances only grows, so a candidate stops as soon as its error can no
+    // longer fall below aLimit (its Error is then infinite).
     TSegmentFit SegmentError(int64_t a, int64_t b, TCoordinatePoint c, double aLimit) const {
         const TCoordinatePoint p0 = Point(a);
         const TCoordinatePoint p2 = Point(b);
         c = Clamped(a, b, c);
 
-        const int64_t start = Modulo(a, fN);
-        const int64_t stop = Modulo(b, fN);
-        const int64_t span = Modulo(stop - start, fN);
-        // The walk: the points between the ends, or the whole contour from b on when they are neighbours.
-        const int64_t walked = span == 1 ? fN : span == 0 ? fN - 1 : span - 1;
+        const size_t walked = fWalkX.size();
         const double denominator = static_cast<double>(walked + 1) * static_cast<double>(walked + 1);
         // A sum beyond this gives an error above aLimit however the rounding goes.
         const double cutOff = aLimit * denominator * (1 + 1e-12);
@@ -327,7 +345,8 @@ private:
 
         // The samples of the curve on its parameter grid j du; the nearest point of a target is searched
         // among them from the previous target's sample on.
-        // They are made as the search gets to them: a candidate cut short needs only the first ones.
+        // They are made as the search gets to them, a block at a time: a candidate cut short needs only
+        // the first ones.
         int64_t samples = static_cast<int64_t>(steps);
         while (samples > 0 && static_cast<double>(samples) * du > 1) {
             --samples;
@@ -336,19 +355,26 @@ private:
             ++samples;
         }
         ++samples;
-        fCurveX.resize(static_cast<size_t>(samples));
-        fCurveY.resize(static_cast<size_t>(samples));
+        constexpr int64_t kBlock = 32;
+        const size_t capacity = static_cast<size_t>((samples + kBlock - 1) / kBlock * kBlock);
+        if (fCurveX.size() < capacity) {
+            fCurveX.resize(capacity);
+            fCurveY.resize(capacity);
+        }
+        double* const curveX = fCurveX.data();
+        double* const curveY = fCurveY.data();
         int64_t made = 0;
-        auto makeSamples = [&](int64_t aCount) {
-            const int64_t end = std::min(samples, made + aCount);
-            double* curveX = fCurveX.data();
-            double* curveY = fCurveY.data();
-            for (int64_t k = made; k < end; ++k) {
-                const double uk = static_cast<double>(k) * du;
-                curveX[k] = (ax * uk + bx) * uk + p0.X;
-                curveY[k] = (ay * uk + by) * uk + p0.Y;
+        auto makeBlock = [&] {
+            // The block may run past the last sample; the search never reads there.
+            double* blockX = curveX + made;
+            double* blockY = curveY + made;
+            const double first = static_cast<double>(made);
+            for (int64_t k = 0; k < kBlock; ++k) {
+                const double uk = (first + static_cast<double>(k)) * du;
+                blockX[k] = (ax * uk + bx) * uk + p0.X;
+                blockY[k] = (ay * uk + by) * uk + p0.Y;
             }
-            made = end;
+            made += kBlock;
         };
 
         // The carried parameter as a grid index while it is one; a target no sample came nearer to than
@@ -360,11 +386,14 @@ private:
         double maxD = -1;
         double run = 0;
         double maxRun = 0;
-        int64_t j = Modulo(start + 1, fN);
-        do {
-            const TCoordinatePoint target = Point(j);
-            const double dx = p0.X - target.X;
-            const double dy = p0.Y - target.Y;
+        const double* const walkX = fWalkX.data();
+        const double* const walkY = fWalkY.data();
+        const double* const walkWeight = fWalkWeight.data();
+        for (size_t w = 0; w < walked; ++w) {
+            const double targetX = walkX[w];
+            const double targetY = walkY[w];
+            const double dx = p0.X - targetX;
+            const double dy = p0.Y - targetY;
             auto squaredDistance = [&](double aU) {
                 const double ex = (ax * aU + bx) * aU + dx;
                 const double ey = (ay * aU + by) * aU + dy;
@@ -375,24 +404,32 @@ private:
             bool sampled = false;
             bool improved = false;
             if (onGrid) {
-                int64_t bestIndex = index;
-                for (int64_t k = index; k < samples; ++k) {
-                    if (k >= made) {
-                        makeSamples(64);
-                    }
-                    sampled = true;
-                    const double ex = fCurveX[static_cast<size_t>(k)] - target.X;
-                    const double ey = fCurveY[static_cast<size_t>(k)] - target.Y;
-                    const double distance = ex * ex + ey * ey;
-                    if (!(distance < bestDistance)) {
-                        break;
-                    }
-                    improved = true;
-                    bestDistance = distance;
-                    bestIndex = k;
+                sampled = true;
+                int64_t k = index;
+                if (k >= made) {
+                    makeBlock();
                 }
-                if (improved) {
-                    index = bestIndex;
+                double ex = curveX[k] - targetX;
+                double ey = curveY[k] - targetY;
+                double distance = ex * ex + ey * ey;
+                if (distance < bestDistance) {
+                    improved = true;
+                    for (;;) {
+                        bestDistance = distance;
+                        if (++k == samples) {
+                            break;
+                        }
+                        if (k >= made) {
+                            makeBlock();
+                        }
+                        ex = curveX[k] - targetX;
+                        ey = curveY[k] - targetY;
+                        distance = ex * ex + ey * ey;
+                        if (!(distance < bestDistance)) {
+                            break;
+                        }
+                    }
+                    index = k - 1;
                     u = static_cast<double>(index) * du;
                 } else {
                     onGrid = false;
@@ -423,21 +460,14 @@ private:
                 maxRun = std::max(maxRun, run);
             }
             maxD = std::max(maxD, distance);
-            const int64_t fromStart = Modulo(j - start, fN);
-            const int64_t beforeEnd = Modulo(stop - j, fN);
-            if (fromStart == 1 || beforeEnd == 1) {
-                distance = 3 * distance;
-            } else if (fromStart == 2 || beforeEnd == 2) {
-                distance = 2 * distance;
-            }
+            distance = walkWeight[w] * distance;
             sum = sum + distance;
             if (sum > cutOff) {
                 TSegmentFit worse;
                 worse.Error = std::numeric_limits<double>::infinity();
                 return worse;
             }
-            j = j + 1 == fN ? 0 : j + 1;
-        } while (j != stop);
+        }
 
         TSegmentFit result;
         result.IsStraight = (p0.X == c.X && c.X == p2.X) || (p0.Y == c.Y && c.Y == p2.Y);
@@ -453,6 +483,10 @@ private:
     // The samples B(j du), j = 0 .. while j du <= 1, of the curve SegmentError measures against.
     mutable std::vector<double> fCurveX;
     mutable std::vector<double> fCurveY;
+    // The walk of the segment being fitted, from PrepareWalk.
+    mutable std::vector<double> fWalkX;
+    mutable std::vector<double> fWalkY;
+    mutable std::vector<double> fWalkWeight;
     int64_t fN;
     double fMaxDeviation;
 };
