@@ -15,6 +15,9 @@
 // over the same bitmaps as PBM files, processor time.
 //
 // Run: bench_graphics_import [pdf|svg|tracing [pixels per em of the tracing]] (all without an argument).
+// bench_graphics_import tracing-dump FILE writes every point the tracer gives, exactly (hexadecimal), for
+// the glyph bitmaps of the benchmark and smaller ones under every smoothing and erode setting: a change
+// meant to keep the tracer's output is checked by comparing two such files.
 
 #include "child_process_time.h"
 #include "python_peer.h"
@@ -392,6 +395,58 @@ bool BenchTracing() {
     return true;
 }
 
+// The contours of the glyph bitmaps at aPixelsPerEm under the given options, every coordinate exact.
+void DumpTracing(std::FILE* aFile, qm::TFontContainer& aFont, double aPixelsPerEm, int32_t aSmoothFilter,
+                 int32_t aErode) {
+    const double scale = aPixelsPerEm / aFont.GlobalMetrics()->fUnitsPerEm;
+    int32_t traced = 0;
+    for (int32_t index = 0; index < aFont.Count() && traced < kTracedGlyphs; ++index) {
+        qm::TCanvasBitmap bitmap;
+        if (!qm::testing::DrawGlyphBitmap(aFont, index, scale, bitmap)) {
+            continue;
+        }
+        ++traced;
+        qm::TBitmapToContours tracer;
+        tracer.ConversionBitmapOrg() = bitmap;
+        tracer.SetMultiplier(1);
+        tracer.SetSmoothFilter(aSmoothFilter);
+        tracer.SetErode(aErode);
+        tracer.ExecuteWithoutMultiThreadingEx();
+        std::fprintf(aFile, "glyph %d at %.0f, smoothing %d, erode %d: state %d\n", index, aPixelsPerEm,
+                     aSmoothFilter, aErode, static_cast<int>(tracer.FinishedState()));
+        const qm::TOutlineContours& contours = tracer.Contours();
+        for (int32_t c = 0; c < contours.Count(); ++c) {
+            const qm::TContour& contour = *contours.Items(c);
+            std::fprintf(aFile, "contour %d\n", contour.Count());
+            for (int32_t i = 0; i < contour.Count(); ++i) {
+                const qm::TTrueTypePoint& point = *contour.Items(i);
+                std::fprintf(aFile, "%a %a %d\n", point.Coordinate.X, point.Coordinate.Y,
+                             point.OnCurve ? 1 : 0);
+            }
+        }
+    }
+}
+
+bool DumpTracing(const char* aPath) {
+    auto imported = qm::fontio_test::ImportFile(kDejaVuSans);
+    qm::TFontContainer& font = *imported->Font;
+    std::FILE* file = std::fopen(aPath, "w");
+    if (file == nullptr) {
+        std::perror(aPath);
+        return false;
+    }
+    DumpTracing(file, font, gTracingPixelsPerEm, 0, 0);
+    for (const double pixelsPerEm : {40.0, 150.0}) {
+        for (int32_t smoothFilter = 0; smoothFilter <= 2; ++smoothFilter) {
+            for (int32_t erode = -1; erode <= 1; ++erode) {
+                DumpTracing(file, font, pixelsPerEm, smoothFilter, erode);
+            }
+        }
+    }
+    DumpTracing(file, font, 1500, 1, 0);
+    return std::fclose(file) == 0;
+}
+
 struct TSection {
     const char* fName;
     std::function<bool()> fRun;
@@ -402,6 +457,9 @@ struct TSection {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qm::TMainThreadQueue::InitMainThread();
+    if (argc >= 3 && std::string(argv[1]) == "tracing-dump") {
+        return DumpTracing(argv[2]) ? 0 : 1;
+    }
     if (argc >= 3) {
         gTracingPixelsPerEm = std::atof(argv[2]);
     }

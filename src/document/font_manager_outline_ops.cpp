@@ -9,6 +9,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
+#include "fontdata/streams/font_streams.h"
 #include "foundation/undo_history.h"
 #include "geometry/outline_contours_list.h"
 #include "outline/glyph_layer.h"

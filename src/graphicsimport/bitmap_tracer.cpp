@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -185,13 +186,24 @@ public:
         const TCoordinatePoint p0 = Point(a);
         const TCoordinatePoint p2 = Point(b);
         const TLineDouble chord{p0, p2};
+        // The distance of a point to the chord as TIntersecting::DistancePointToLine takes it, with the
+        // line's equation solved once for the walk (from an unnormalised rectangle (x1, y1, x2, y2), the
+        // form the equation reads).
+        double slope = 0;
+        double intercept = 0;
+        bool vertical = false;
+        TDoubleRect::LineEquation({chord.x1(), chord.y1(), chord.x2(), chord.y2()}, slope, intercept,
+                                  vertical);
+        const double root = std::sqrt(slope * slope + 1);
+        const double offset = intercept / root;
         double d = 0;
         TCoordinatePoint farthest = p0;
         int64_t j = Modulo(a + 1, fN);
         const int64_t stop = Modulo(b, fN);
         do {
             const TCoordinatePoint p = Point(j);
-            const double distance = TIntersecting::DistancePointToLine(p, chord);
+            const double distance =
+                vertical ? std::fabs(p.X - chord.x1()) : std::fabs(offset + (slope * p.X - p.Y) / root);
             if (distance > d) {
                 d = distance;
                 farthest = p;
@@ -211,6 +223,7 @@ public:
         double step = (static_cast<double>(Modulo(b - a, fN)) + 1) / 2;
         TCoordinatePoint c{RoundHalfEven(farthest.X), RoundHalfEven(farthest.Y)};
         fTried.clear();
+        PrepareWalk(a, b);
         TSegmentFit best = TriedSegmentError(a, b, c, std::numeric_limits<double>::infinity());
         do {
             const TCoordinatePoint centre = c;
@@ -285,19 +298,36 @@ private:
         return c;
     }
 
-    // The weighted mean squared distance of the walked points from the quadratic (P0, C, P2). The sum of
-    // the distances only grows, so a candidate stops as soon as its error can no longer fall below
-    // aLimit (its Error is then infinite).
+    // The walk of SegmentError from a to b as plain arrays: the points between the ends, or the whole
+    // contour from b on when they are neighbours; each with the weight of its distance.
+    void PrepareWalk(int64_t a, int64_t b) const {
+        const int64_t start = Modulo(a, fN);
+        const int64_t stop = Modulo(b, fN);
+        fWalkX.clear();
+        fWalkY.clear();
+        fWalkWeight.clear();
+        int64_t j = Modulo(start + 1, fN);
+        do {
+            fWalkX.push_back(fContour.fX[static_cast<size_t>(j)]);
+            fWalkY.push_back(fContour.fY[static_cast<size_t>(j)]);
+            const int64_t fromStart = Modulo(j - start, fN);
+            const int64_t beforeEnd = Modulo(stop - j, fN);
+            fWalkWeight.push_back(fromStart == 1 || beforeEnd == 1   ? 3
+                                  : fromStart == 2 || beforeEnd == 2 ? 2
+                                                                     : 1);
+            j = j + 1 == fN ? 0 : j + 1;
+        } while (j != stop);
+    }
+
+    // The weighted mean squared distance of the walked points (PrepareWalk) from the quadratic
+    // (P0, C, P2). The sum of the distances only grows, so a candidate stops as soon as its error can no
+    // longer fall below aLimit (its Error is then infinite).
     TSegmentFit SegmentError(int64_t a, int64_t b, TCoordinatePoint c, double aLimit) const {
         const TCoordinatePoint p0 = Point(a);
         const TCoordinatePoint p2 = Point(b);
         c = Clamped(a, b, c);
 
-        const int64_t start = Modulo(a, fN);
-        const int64_t stop = Modulo(b, fN);
-        const int64_t span = Modulo(stop - start, fN);
-        // The walk: the points between the ends, or the whole contour from b on when they are neighbours.
-        const int64_t walked = span == 1 ? fN : span == 0 ? fN - 1 : span - 1;
+        const size_t walked = fWalkX.size();
         const double denominator = static_cast<double>(walked + 1) * static_cast<double>(walked + 1);
         // A sum beyond this gives an error above aLimit however the rounding goes.
         const double cutOff = aLimit * denominator * (1 + 1e-12);
@@ -315,7 +345,8 @@ private:
 
         // The samples of the curve on its parameter grid j du; the nearest point of a target is searched
         // among them from the previous target's sample on.
-        // They are made as the search gets to them: a candidate cut short needs only the first ones.
+        // They are made as the search gets to them, a block at a time: a candidate cut short needs only
+        // the first ones.
         int64_t samples = static_cast<int64_t>(steps);
         while (samples > 0 && static_cast<double>(samples) * du > 1) {
             --samples;
@@ -324,19 +355,26 @@ private:
             ++samples;
         }
         ++samples;
-        fCurveX.resize(static_cast<size_t>(samples));
-        fCurveY.resize(static_cast<size_t>(samples));
+        constexpr int64_t kBlock = 32;
+        const size_t capacity = static_cast<size_t>((samples + kBlock - 1) / kBlock * kBlock);
+        if (fCurveX.size() < capacity) {
+            fCurveX.resize(capacity);
+            fCurveY.resize(capacity);
+        }
+        double* const curveX = fCurveX.data();
+        double* const curveY = fCurveY.data();
         int64_t made = 0;
-        auto makeSamples = [&](int64_t aCount) {
-            const int64_t end = std::min(samples, made + aCount);
-            double* curveX = fCurveX.data();
-            double* curveY = fCurveY.data();
-            for (int64_t k = made; k < end; ++k) {
-                const double uk = static_cast<double>(k) * du;
-                curveX[k] = (ax * uk + bx) * uk + p0.X;
-                curveY[k] = (ay * uk + by) * uk + p0.Y;
+        auto makeBlock = [&] {
+            // The block may run past the last sample; the search never reads there.
+            double* blockX = curveX + made;
+            double* blockY = curveY + made;
+            const double first = static_cast<double>(made);
+            for (int64_t k = 0; k < kBlock; ++k) {
+                const double uk = (first + static_cast<double>(k)) * du;
+                blockX[k] = (ax * uk + bx) * uk + p0.X;
+                blockY[k] = (ay * uk + by) * uk + p0.Y;
             }
-            made = end;
+            made += kBlock;
         };
 
         // The carried parameter as a grid index while it is one; a target no sample came nearer to than
@@ -348,11 +386,14 @@ private:
         double maxD = -1;
         double run = 0;
         double maxRun = 0;
-        int64_t j = Modulo(start + 1, fN);
-        do {
-            const TCoordinatePoint target = Point(j);
-            const double dx = p0.X - target.X;
-            const double dy = p0.Y - target.Y;
+        const double* const walkX = fWalkX.data();
+        const double* const walkY = fWalkY.data();
+        const double* const walkWeight = fWalkWeight.data();
+        for (size_t w = 0; w < walked; ++w) {
+            const double targetX = walkX[w];
+            const double targetY = walkY[w];
+            const double dx = p0.X - targetX;
+            const double dy = p0.Y - targetY;
             auto squaredDistance = [&](double aU) {
                 const double ex = (ax * aU + bx) * aU + dx;
                 const double ey = (ay * aU + by) * aU + dy;
@@ -363,24 +404,32 @@ private:
             bool sampled = false;
             bool improved = false;
             if (onGrid) {
-                int64_t bestIndex = index;
-                for (int64_t k = index; k < samples; ++k) {
-                    if (k >= made) {
-                        makeSamples(64);
-                    }
-                    sampled = true;
-                    const double ex = fCurveX[static_cast<size_t>(k)] - target.X;
-                    const double ey = fCurveY[static_cast<size_t>(k)] - target.Y;
-                    const double distance = ex * ex + ey * ey;
-                    if (!(distance < bestDistance)) {
-                        break;
-                    }
-                    improved = true;
-                    bestDistance = distance;
-                    bestIndex = k;
+                sampled = true;
+                int64_t k = index;
+                if (k >= made) {
+                    makeBlock();
                 }
-                if (improved) {
-                    index = bestIndex;
+                double ex = curveX[k] - targetX;
+                double ey = curveY[k] - targetY;
+                double distance = ex * ex + ey * ey;
+                if (distance < bestDistance) {
+                    improved = true;
+                    for (;;) {
+                        bestDistance = distance;
+                        if (++k == samples) {
+                            break;
+                        }
+                        if (k >= made) {
+                            makeBlock();
+                        }
+                        ex = curveX[k] - targetX;
+                        ey = curveY[k] - targetY;
+                        distance = ex * ex + ey * ey;
+                        if (!(distance < bestDistance)) {
+                            break;
+                        }
+                    }
+                    index = k - 1;
                     u = static_cast<double>(index) * du;
                 } else {
                     onGrid = false;
@@ -411,21 +460,14 @@ private:
                 maxRun = std::max(maxRun, run);
             }
             maxD = std::max(maxD, distance);
-            const int64_t fromStart = Modulo(j - start, fN);
-            const int64_t beforeEnd = Modulo(stop - j, fN);
-            if (fromStart == 1 || beforeEnd == 1) {
-                distance = 3 * distance;
-            } else if (fromStart == 2 || beforeEnd == 2) {
-                distance = 2 * distance;
-            }
+            distance = walkWeight[w] * distance;
             sum = sum + distance;
             if (sum > cutOff) {
                 TSegmentFit worse;
                 worse.Error = std::numeric_limits<double>::infinity();
                 return worse;
             }
-            j = j + 1 == fN ? 0 : j + 1;
-        } while (j != stop);
+        }
 
         TSegmentFit result;
         result.IsStraight = (p0.X == c.X && c.X == p2.X) || (p0.Y == c.Y && c.Y == p2.Y);
@@ -441,6 +483,10 @@ private:
     // The samples B(j du), j = 0 .. while j du <= 1, of the curve SegmentError measures against.
     mutable std::vector<double> fCurveX;
     mutable std::vector<double> fCurveY;
+    // The walk of the segment being fitted, from PrepareWalk.
+    mutable std::vector<double> fWalkX;
+    mutable std::vector<double> fWalkY;
+    mutable std::vector<double> fWalkWeight;
     int64_t fN;
     double fMaxDeviation;
 };
@@ -534,9 +580,13 @@ void TBitmapToContours::PrepareGrid() {
     if (fSourceWidth == 0 || fSourceHeight == 0) {
         return;
     }
+    TheDynamicIntegerArray = NewGrid();
+    if (input.HasSize(fSourceWidth, fSourceHeight)) {
+        LoadGreyLevels(input);
+        return;
+    }
     TCanvasBitmap scaled;
     ScaleBitmapSmooth(input, scaled, fSourceWidth, fSourceHeight);
-    TheDynamicIntegerArray = NewGrid();
     LoadGreyLevels(scaled);
 }
 
@@ -559,18 +609,29 @@ void TBitmapToContours::ExecuteWithoutMultiThreadingEx() {
 
 void TBitmapToContours::LoadGreyLevels(const TCanvasBitmap& aScaled) {
     int32_t* cells = TheDynamicIntegerArray->Cells();
-    // Pictures hold long runs of one colour: each new pixel value is converted once.
-    TBitmapPixel last = 0;
-    int32_t lastValue = -1;
+    // Pictures hold long runs of a few colours (ink and paper above all): the last two pixel values
+    // met are remembered with their grey levels.
+    TBitmapPixel pixels[2] = {0, 0};
+    int32_t values[2] = {-1, -1};
+    const ptrdiff_t stride = fSourceHeight + 2;
     for (int32_t y = 0; y < fSourceHeight; ++y) {
         const TBitmapPixel* row = aScaled.ScanLine(y);
-        for (int32_t x = 0; x < fSourceWidth; ++x) {
-            if (row[x] != last || lastValue < 0) {
-                last = row[x];
-                const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(last));
-                lastValue = FInvertBitmap ? 255 - grey : grey;
+        int32_t* cell = cells + CellIndex(0, y);
+        for (int32_t x = 0; x < fSourceWidth; ++x, cell += stride) {
+            const TBitmapPixel pixel = row[x];
+            if (pixel != pixels[0] || values[0] < 0) {
+                if (pixel == pixels[1] && values[1] >= 0) {
+                    std::swap(pixels[0], pixels[1]);
+                    std::swap(values[0], values[1]);
+                } else {
+                    pixels[1] = pixels[0];
+                    values[1] = values[0];
+                    pixels[0] = pixel;
+                    const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(pixel));
+                    values[0] = FInvertBitmap ? 255 - grey : grey;
+                }
             }
-            cells[CellIndex(x, y)] = lastValue;
+            *cell = values[0];
         }
     }
 }
@@ -591,11 +652,15 @@ void TBitmapToContours::ApplyThreshold() {
 }
 
 void TBitmapToContours::ThresholdAndSmooth() {
+    if (FSmoothFilter == 0) {
+        // The threshold and the ink test in one pass: a value above the threshold becomes 255 and then
+        // background, any other value 0 and then ink.
+        const int32_t threshold = FInvertBitmap ? 255 - FThreshold : FThreshold;
+        ForEachCell([threshold](int32_t aValue) { return aValue > threshold ? 0 : 1; });
+        return;
+    }
     ApplyThreshold();
     switch (FSmoothFilter) {
-    case 0:
-        ForEachCell([](int32_t aValue) { return aValue != 255 ? 1 : 0; });
-        break;
     case 1:
         SmoothGrid(1, kSmoothKernel1);
         break;
@@ -669,6 +734,10 @@ void TBitmapToContours::MarkCorners() {
     // as ink or background as it did before the pass. The border cells read as background.
     int32_t* cells = TheDynamicIntegerArray->Cells();
     const ptrdiff_t stride = fSourceHeight + 2;
+    // The pixels on the boundary, row by row, for the contour following to find its start pixels in its
+    // own order without reading the grid across its columns.
+    fStartPixels.assign(static_cast<size_t>(fSourceWidth) * static_cast<size_t>(fSourceHeight), 0);
+    uint8_t* const starts = fStartPixels.data();
     for (int32_t x = 0; x < fSourceWidth; ++x) {
         int32_t* cell = cells + CellIndex(x, 0);
         for (int32_t y = 0; y < fSourceHeight; ++y, ++cell) {
@@ -697,6 +766,10 @@ void TBitmapToContours::MarkCorners() {
                 code += kCornerBits[3];
             }
             *cell = code;
+            if (code > 1) {
+                starts[static_cast<size_t>(y) * static_cast<size_t>(fSourceWidth) + static_cast<size_t>(x)] =
+                    1;
+            }
         }
     }
 }
@@ -706,8 +779,23 @@ void TBitmapToContours::FollowContours() {
     const ptrdiff_t stride = fSourceHeight + 2;
     // Every pixel may start a contour: the grid holds a border of background cells beyond the last
     // column and row, so shapes there are traced too.
+    // Only a boundary pixel of the marking can start a contour (codes only lose corners as contours are
+    // followed); whether it still has a corner left is read from the grid.
     for (int32_t y = 0; y < fSourceHeight; ++y) {
+        const uint8_t* const starts =
+            fStartPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(fSourceWidth);
         for (int32_t x = 0; x < fSourceWidth; ++x) {
+            if (x + 8 <= fSourceWidth) {
+                uint64_t eight = 0;
+                std::memcpy(&eight, starts + x, sizeof eight);
+                if (eight == 0) {
+                    x += 7;
+                    continue;
+                }
+            }
+            if (starts[x] == 0) {
+                continue;
+            }
             int32_t* cell = cells + CellIndex(x, y);
             int32_t code = *cell;
             if (code <= 1) {
@@ -789,6 +877,7 @@ void TBitmapToContours::FollowContours() {
             fContours->Add(std::move(contour));
         }
     }
+    fStartPixels = {};
 }
 
 void TBitmapToContours::RemoveContoursOutsidePointRange() {

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -158,6 +159,8 @@ private:
     int32_t fSourceWidth = 0;
     int32_t fSourceHeight = 0;
     double fResize = 1.0;
+    // The boundary pixels of MarkCorners, row by row (1 on the boundary), for FollowContours.
+    std::vector<uint8_t> fStartPixels;
     // Init could not prepare the grid (a picture too large for memory); the work reports it.
     bool fInitFailed = false;
 };

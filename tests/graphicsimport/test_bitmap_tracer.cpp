@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -182,6 +184,69 @@ TEST_F(BitmapTracerTest, ADiscBecomesOneClockwiseCurvedContourOfItsArea) {
     EXPECT_NEAR(box.Right, 54, 1);
     EXPECT_NEAR(box.Top, 6, 1);
     EXPECT_NEAR(box.Bottom, 54, 1);
+}
+
+// Pictures of round shapes traced under each smoothing and erode setting give the same points, bit for
+// bit, as when these figures were taken: a change meant to speed up the tracer must keep its output.
+TEST_F(BitmapTracerTest, RoundShapesTraceToTheirPinnedPoints) {
+    struct TCase {
+        int32_t Size;
+        // Discs drawn as ink, then as background (holes), each (centre x, centre y, radius).
+        std::vector<std::vector<double>> Ink;
+        std::vector<std::vector<double>> Holes;
+        int32_t SmoothFilter;
+        int32_t Erode;
+        int32_t Points;
+        uint64_t Hash;
+    };
+    const TCase cases[] = {
+        {60, {{30, 30, 24}}, {}, 0, 0, 12, 6257639801465336161u},
+        {90, {{45.3, 43.7, 40}}, {{41.1, 47.9, 22}}, 1, 0, 24, 3729437400220653454u},
+        {80, {{28.4, 30.2, 20.5}, {50.6, 47.1, 25.3}}, {}, 2, 1, 16, 4075822956891641433u},
+        {70, {{35.5, 34.25, 30.7}}, {{30.2, 38.4, 9.6}, {44.8, 28.3, 7.1}}, 0, -1, 34, 3360007750959380640u},
+        {240, {{120.3, 119.6, 110}}, {{112.2, 126.1, 64.5}}, 0, 0, 36, 6136715087723379183u},
+    };
+    for (const TCase& c : cases) {
+        TCanvasBitmap& picture = fTracer.ConversionBitmapOrg();
+        picture.SetSize(c.Size, c.Size);
+        picture.Fill(kWhite);
+        for (const auto& disc : c.Ink) {
+            DrawDisc(picture, disc[0], disc[1], disc[2]);
+        }
+        for (const auto& hole : c.Holes) {
+            for (int32_t y = 0; y < c.Size; ++y) {
+                for (int32_t x = 0; x < c.Size; ++x) {
+                    if (std::hypot(x + 0.5 - hole[0], y + 0.5 - hole[1]) < hole[2]) {
+                        picture.SetPixel(x, y, kWhite);
+                    }
+                }
+            }
+        }
+        fTracer.SetSmoothFilter(c.SmoothFilter);
+        fTracer.SetErode(c.Erode);
+        const TOutlineContours& contours = Trace();
+        // FNV-1a over every coordinate's bits and on-curve flag, contour by contour.
+        uint64_t hash = 14695981039346656037u;
+        auto mix = [&](uint64_t aValue) {
+            for (int32_t k = 0; k < 8; ++k) {
+                hash = (hash ^ ((aValue >> (8 * k)) & 0xFF)) * 1099511628211u;
+            }
+        };
+        int32_t points = 0;
+        for (int32_t i = 0; i < contours.Count(); ++i) {
+            const TContour& contour = *contours.Items(i);
+            mix(static_cast<uint64_t>(contour.Count()));
+            for (int32_t j = 0; j < contour.Count(); ++j) {
+                const TTrueTypePoint& point = *contour.Items(j);
+                mix(std::bit_cast<uint64_t>(point.Coordinate.X));
+                mix(std::bit_cast<uint64_t>(point.Coordinate.Y));
+                mix(point.OnCurve ? 1 : 0);
+                ++points;
+            }
+        }
+        EXPECT_EQ(points, c.Points) << "picture of " << c.Size;
+        EXPECT_EQ(hash, c.Hash) << "picture of " << c.Size;
+    }
 }
 
 TEST_F(BitmapTracerTest, ErodeAndDilateStopAtTheImageBorder) {
