@@ -531,8 +531,18 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     }
     const size_t start = fTryItems.size();
     uint64_t hash = 0;
-    TTryList made = {
-        static_cast<uint32_t>(start), static_cast<uint32_t>(aTries.size()), 0, 0, 0, 0, 0, 0, 0, 0};
+    TTryList made = {static_cast<uint32_t>(start),
+                     static_cast<uint32_t>(aTries.size()),
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     nullptr,
+                     0};
     const TAbstractFeatureSetLookupSub* open = nullptr;
     bool first = true;
     for (const TOTLFDebugLookupTry& tried : aTries) {
@@ -565,7 +575,7 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     if (slot.Owner == owner && slot.List > 0) {
         const TTryList& list = fTryLists[slot.List - 1];
         const auto added = fTryItems.begin() + static_cast<std::ptrdiff_t>(start);
-        if (list.Count == aTries.size() &&
+        if (list.SharedItems == nullptr && list.Count == aTries.size() &&
             std::equal(added, fTryItems.end(), fTryItems.begin() + list.First, sameItem)) {
             fTryItems.resize(start);
             return slot.List - 1;
@@ -582,7 +592,8 @@ struct TOTLFDebugData::TKeptTryList {
     const TOTLFDebugLookupTry* Data = nullptr;
     size_t Size = 0;
     uint64_t Rows = 0;
-    std::vector<TTryItem> Items;
+    // Shared with the data whose lists name them (never changed once made).
+    std::shared_ptr<const std::vector<TTryItem>> Items;
     std::vector<TContextRule*> Rules;
     TTryList List{};
 };
@@ -596,15 +607,38 @@ TOTLFDebugData::TKeptTryList& TOTLFDebugData::KeptTryListSlot(const TOTLFDebugLo
     return tKept[key * 0x9E3779B97F4A7C15u >> (64 - kSlotBits)];
 }
 
+namespace {
+
+// Room in aList for aMore more, made at once: at least twice what it had.
+template <class T> void GrowTryRoomFor(T& aList, size_t aMore) {
+    const size_t needed = aList.size() + aMore;
+    if (needed > aList.capacity()) {
+        aList.reserve(std::max(needed, 2 * aList.capacity()));
+    }
+}
+
+} // namespace
+
 uint32_t TOTLFDebugData::TryListOfRows(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) {
     TKeptTryList& kept = KeptTryListSlot(aTries.data(), aTries.size());
     if (kept.Rows == aRows && kept.Data == aTries.data() && kept.Size == aTries.size()) {
+        // A lookup of a few hundred subtables has its row of tries in every segment: its items stay
+        // where they are kept, the rules are copied (the nodes name them by their place).
         const auto rules = static_cast<uint32_t>(fTriedRules.size());
+        GrowTryRoomFor(fTriedRules, kept.Rules.size());
         fTriedRules.insert(fTriedRules.end(), kept.Rules.begin(), kept.Rules.end());
         TTryList list = kept.List;
-        list.First = static_cast<uint32_t>(fTryItems.size());
-        for (const TTryItem& item : kept.Items) {
-            fTryItems.push_back({item.LookupSub, item.Count > 0 ? rules + item.First : 0, item.Count});
+        list.First = 0;
+        list.SharedItems = kept.Items->data();
+        list.RuleBase = rules;
+        if (fSharedTryItems.empty() || fSharedTryItems.back() != kept.Items) {
+            if (fSharedTryItems.capacity() == 0) [[unlikely]] {
+                fSharedTryItems.reserve(8);
+            }
+            fSharedTryItems.push_back(kept.Items);
+        }
+        if (fTryLists.capacity() == 0) [[unlikely]] {
+            fTryLists.reserve(kFirstTryLists);
         }
         fTryLists.push_back(list);
         return static_cast<uint32_t>(fTryLists.size() - 1);
@@ -615,14 +649,16 @@ uint32_t TOTLFDebugData::TryListOfRows(std::span<const TOTLFDebugLookupTry> aTri
     kept.Size = aTries.size();
     kept.Rows = aRows;
     kept.List = list;
-    kept.Items.clear();
+    auto items = std::make_shared<std::vector<TTryItem>>();
+    items->reserve(list.Count);
     kept.Rules.clear();
     for (uint32_t k = 0; k < list.Count; ++k) {
-        const TTryItem& item = fTryItems[list.First + k];
-        const auto first = fTriedRules.begin() + item.First;
-        kept.Items.push_back({item.LookupSub, static_cast<uint32_t>(kept.Rules.size()), item.Count});
+        const TTryItem& item = TryItemAt(list, k);
+        const auto first = fTriedRules.begin() + TryItemRules(list, item);
+        items->push_back({item.LookupSub, static_cast<uint32_t>(kept.Rules.size()), item.Count});
         kept.Rules.insert(kept.Rules.end(), first, first + item.Count);
     }
+    kept.Items = std::move(items);
     return index;
 }
 
@@ -691,17 +727,17 @@ void TOTLFDebugData::DeferRulesInNode(const TTryList& aList, int32_t aTimes) {
     }
     if (aList.Count == 1) {
         // One subtable's rules at every glyph: numbered on in one row.
-        const TTryItem& item = fTryItems[aList.First];
-        fLastLookupSub->DeferContextRulesRepeated(item.First, item.Count, NextInternalIndexes(aTimes * nodes),
-                                                  aTimes);
+        const TTryItem& item = TryItemAt(aList, 0);
+        fLastLookupSub->DeferContextRulesRepeated(TryItemRules(aList, item), item.Count,
+                                                  NextInternalIndexes(aTimes * nodes), aTimes);
         return;
     }
     for (int32_t glyph = 0; glyph < aTimes; ++glyph) {
         int32_t index = NextInternalIndexes(nodes);
         for (uint32_t k = 0; k < aList.Count; ++k) {
-            const TTryItem& item = fTryItems[aList.First + k];
+            const TTryItem& item = TryItemAt(aList, k);
             if (item.Count > 0) {
-                fLastLookupSub->DeferContextRules(item.First, item.Count, index, false);
+                fLastLookupSub->DeferContextRules(TryItemRules(aList, item), item.Count, index, false);
                 index += static_cast<int32_t>(item.Count);
             }
         }
@@ -991,14 +1027,14 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
                     fTryLists[static_cast<size_t>(reinterpret_cast<uintptr_t>(entry.Object))];
                 for (int32_t r = 0; r < entry.Extra; ++r) {
                     for (uint32_t k = 0; k < list.Count; ++k) {
-                        const TTryItem& item = fTryItems[list.First + k];
+                        const TTryItem& item = TryItemAt(list, k);
                         TOTLFDebugRecord& sub = fRecords.emplace_back();
                         sub.Kind = TOTLFDebugRecordKind::drkLookupSub;
                         sub.Object = item.LookupSub;
                         for (uint32_t j = 0; j < item.Count; ++j) {
                             TOTLFDebugRecord& begin = fRecords.emplace_back();
                             begin.Kind = TOTLFDebugRecordKind::drkBeginContextRule;
-                            begin.Object = fTriedRules[item.First + j];
+                            begin.Object = fTriedRules[TryItemRules(list, item) + j];
                             fRecords.emplace_back().Kind = TOTLFDebugRecordKind::drkEndContextRule;
                         }
                     }
@@ -1073,6 +1109,7 @@ void TOTLFDebugData::ClearRecords() {
     fEntriesRead = 0;
     fTryItems.clear();
     fTryLists.clear();
+    fSharedTryItems.clear();
     // The entries of the lists and rows of tries gone are passed over from now on.
     fTryOwner = 0;
     fLastTries = nullptr;

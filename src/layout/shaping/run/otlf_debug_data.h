@@ -285,7 +285,18 @@ private:
         int32_t AgainNodes;
         uint32_t AgainSubNodes;
         int32_t AgainLastNode;
+        // Not nil: the items are these, kept by the thread's table of tries (fSharedTryItems holds them),
+        // and not in fTryItems; their rules are from RuleBase of fTriedRules on.
+        const TTryItem* SharedItems;
+        uint32_t RuleBase;
     };
+    // Item aIndex of aList, and where in fTriedRules its rules begin.
+    const TTryItem& TryItemAt(const TTryList& aList, uint32_t aIndex) const {
+        return aList.SharedItems != nullptr ? aList.SharedItems[aIndex] : fTryItems[aList.First + aIndex];
+    }
+    static uint32_t TryItemRules(const TTryList& aList, const TTryItem& aItem) {
+        return aList.RuleBase + aItem.First;
+    }
     // The list of tries given last at an address with a number (StoreLookupSubsTried's aRows), to the
     // trace data whose tables' number is Owner (TryOwner).
     struct TTryRows {
@@ -302,8 +313,9 @@ private:
     // The index in fTryLists of aTries, stored unless they are already.
     uint32_t TryListOf(std::span<const TOTLFDebugLookupTry> aTries);
     // TryListOf of tries given with the number aRows (not 0): a list worked out once on this thread is
-    // kept, with its rules, and copied whole into the next data the same tries are stored in (every
-    // segment of every line is new data, and a long lookup's rows of tries take hundreds of items).
+    // kept, with its rules, and shared by the next data the same tries are stored in, which copies only
+    // the rules (every segment of every line is new data, and a long lookup's rows of tries take hundreds
+    // of items).
     uint32_t TryListOfRows(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows);
     struct TKeptTryList;
     static TKeptTryList& KeptTryListSlot(const TOTLFDebugLookupTry* aData, size_t aSize);
@@ -520,6 +532,11 @@ private:
     // The tries stored, and lists of them looked up by a hash of their content (index + 1; 0 none).
     std::vector<TTryItem, TOTLFDebugAllocator<TTryItem>> fTryItems;
     std::vector<TTryList, TOTLFDebugAllocator<TTryList>> fTryLists;
+    // The items of the thread's kept lists of tries that lists of this data name (TTryList::SharedItems):
+    // a long lookup's row of tries, the same in every segment, is not copied into each.
+    std::vector<std::shared_ptr<const std::vector<TTryItem>>,
+                TOTLFDebugAllocator<std::shared_ptr<const std::vector<TTryItem>>>>
+        fSharedTryItems;
     // What the first list kept makes room for: a line's subtables make a few dozen.
     static constexpr size_t kFirstTryItems = 32;
     static constexpr size_t kFirstTryLists = 8;

@@ -436,9 +436,9 @@ void TOTLFDebugLookup::MakeSubNodes(const TOTLFDebugData& aData, int32_t aEntry,
             const uint32_t first = e == aEntry ? aItem : 0;
             const uint32_t end = e == aEnd ? aEndItem : list.Count * static_cast<uint32_t>(entry.Extra);
             for (uint32_t i = first; i < end; ++i) {
-                const TOTLFDebugData::TTryItem& item = aData.fTryItems[list.First + i % list.Count];
+                const TOTLFDebugData::TTryItem& item = aData.TryItemAt(list, i % list.Count);
                 storeSub(item.LookupSub);
-                storeRules(item.First, item.Count);
+                storeRules(TOTLFDebugData::TryItemRules(list, item), item.Count);
             }
         }
     }
