@@ -1009,6 +1009,11 @@ TGSUBSimpleList* TGlyphsParser::ForceBracketSubstitutions(const TGlyphsItem* aRu
     if (base == nullptr) {
         base = featureSet->AddFeature(TOpenTypeFeatureTagRec(fFeatureEnum));
         base->SetName(baseName);
+        // A font without a script of its own (no feature code, or code without language systems) gets
+        // the default script, so the alternates are reached at all.
+        if (featureSet->Scripts()->Count() == 0) {
+            featureSet->AddScript(TOpenTypeScriptTag(ScriptTag("DFLT")))->ForceLanguage(DefaultLanguageTag);
+        }
         featureSet->AddFeatureToAll(base);
     }
     TOpenTypeFeature* substitute = featureSet->AddFeature(TOpenTypeFeatureTagRec(fFeatureEnum));

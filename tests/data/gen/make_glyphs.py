@@ -1,7 +1,8 @@
-""".glyphs sources made by glyphsLib when a test runs (nothing of them is kept in the tree).
+""".glyphs sources made by glyphsLib, by the tests as they run but for the "bracket" file, kept in the tree.
 
     make_glyphs.py font FONT OUT_FOLDER [CHARACTERS]
     make_glyphs.py designspace OUT_FOLDER
+    make_glyphs.py bracket OUT_FILE
 
 "font": FONT cut to CHARACTERS (a default set of Latin letters, figures, marks and the fi ligature;
 "all" keeps every glyph) by fontTools' subsetter, written as a UFO 3 package by make_ufo.py (kerning
@@ -12,6 +13,11 @@ without its extension.
 
 "designspace": make_designspace.py's two-axis document (axis map, sparse layer, rules) converted the
 same way into OUT_FOLDER/Test-v2.glyphs, Test-v3.glyphs and Test-v3.glyphspackage.
+
+"bracket": a format-3 file drawn by glyphsLib's object API: one axis (wght 100-900), masters Light (100)
+and Bold (900), glyphs a, b and dollar, each master's dollar with a bracket layer (an alternate drawn
+without its bar) for wght 500 and above. Its ids are fixed, so the file is the same on every run
+(tests/data/glyphs/bracket-v3.glyphs is made by it).
 
 The package is the format-3 file split as Glyphs 3 stores it: fontinfo.plist holds every root key but
 "glyphs", order.plist the glyph names in order, glyphs/<file name>.glyph one glyph each, the file name
@@ -29,6 +35,7 @@ from fontTools import subset
 from fontTools.designspaceLib import DesignSpaceDocument
 from fontTools.ttLib import TTFont
 from fontTools.ufoLib.filenames import userNameToFileName
+from glyphsLib import classes
 from glyphsLib.writer import Writer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -140,11 +147,62 @@ def from_designspace(out):
     save_versions(glyphsLib.to_glyphs(document), out, "Test")
 
 
+def add_rectangle(layer, x0, y0, x1, y1):
+    path = classes.GSPath()
+    for x, y in ((x0, y0), (x1, y0), (x1, y1), (x0, y1)):
+        path.nodes.append(classes.GSNode((x, y), "line"))
+    path.closed = True
+    layer.paths.append(path)
+
+
+def bracket_font(out):
+    font = classes.GSFont()
+    font.familyName = "Bracket Test"
+    font.upm = 1000
+    font.format_version = 3
+    axis = classes.GSAxis()
+    axis.name = "Weight"
+    axis.axisTag = "wght"
+    font.axes = [axis]
+    for index, (name, weight) in enumerate((("Light", 100), ("Bold", 900))):
+        master = classes.GSFontMaster()
+        master.id = "MASTER-%d" % index
+        master.name = name
+        master._name = name  # the format-3 writer writes only a stored name
+        master.axes = [weight]
+        font.masters.append(master)
+    for name, code, height in (("a", "0061", 500), ("b", "0062", 700), ("dollar", "0024", 500)):
+        glyph = classes.GSGlyph(name)
+        glyph.unicode = code
+        font.glyphs.append(glyph)
+        for index, master in enumerate(font.masters):
+            stem = (40, 160)[index]
+            layer = classes.GSLayer()
+            layer.layerId = master.id
+            layer.width = 500 + 100 * index
+            add_rectangle(layer, 50, 0, 50 + stem, height)
+            if name == "dollar":
+                add_rectangle(layer, 50, -100, 50 + stem // 2, 800)
+            glyph.layers.append(layer)
+            if name == "dollar":
+                alternate = classes.GSLayer()
+                alternate.layerId = "BRACKET-%d" % index
+                alternate.associatedMasterId = master.id
+                alternate.name = "Alternate"
+                alternate.attributes["axisRules"] = [{"min": 500}]
+                alternate.width = 520 + 100 * index
+                add_rectangle(alternate, 50, 0, 50 + stem, height)
+                glyph.layers.append(alternate)
+    font.save(out)
+
+
 def main():
     if sys.argv[1] == "font":
         from_font(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else DEFAULT_CHARACTERS)
     elif sys.argv[1] == "designspace":
         from_designspace(sys.argv[2])
+    elif sys.argv[1] == "bracket":
+        bracket_font(sys.argv[2])
     else:
         sys.exit("unknown kind " + sys.argv[1])
 

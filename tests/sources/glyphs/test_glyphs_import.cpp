@@ -8,6 +8,7 @@
 #include "fontdata/kinds/color_tags.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/records/global_metrics.h"
+#include "fontdata/unicode/script_tags.h"
 #include "geometry/outline_contours.h"
 #include "languages/framework/parser_error_handler.h"
 #include "layout/lookups/gpos/gpos_lookups.h"
@@ -399,6 +400,12 @@ TEST_F(GlyphsImport, BracketLayersMakeAlternatesWithFeatureVariations) {
     EXPECT_EQ(substitute->Tag(), TOpenTypeFeatureTagRec(FeatureTag("rvrn")));
     auto* lookup = static_cast<TGSUBSingleLookup*>(substitute->Lookups()->Items(0));
     EXPECT_EQ(static_cast<TGSUBSingleLookupSub*>(lookup->SubTables().Items(0))->Items().Count(), 1);
+    // Without feature code the substituted feature still has a script to be reached from.
+    TOpenTypeFeatureScript* script = Features()->Scripts()->FindByEnum(ScriptTag("DFLT"));
+    ASSERT_NE(script, nullptr);
+    ASSERT_NE(script->DefaultLanguage(), nullptr);
+    EXPECT_EQ(script->DefaultLanguage()->Features()->FindByEnum(FeatureTag("rvrn")),
+              variations.Variations(0)->Substitutions()->Substitutions(0)->FeatureFrom());
 }
 
 // ---- kerning and feature code

@@ -4,6 +4,9 @@
 // instances and names; the three forms of one source give the same import (tests/oracles/glyphs_dump.py).
 // The format-3 file imported and exported as TrueType against fontmake's build of it: outlines, advances,
 // ots-sanitize, and hb-shape's kerning, base and mark, liga and ss01 (tests/oracles/glyphs_peer_build.py).
+// A two-master file with a bracket layer (tests/data/glyphs/bracket-v3.glyphs) exported as a variable font
+// against fontmake's variable build: ots-sanitize, hb-shape on both sides of the bracket rule and the axes
+// (tests/oracles/glyphs_peer_variable.py).
 
 #include "fontcontainer/font_container.h"
 #include "fontio/export_options.h"
@@ -122,6 +125,49 @@ TEST_P(GlyphsPeerBuild, BuildEqualsFontmake) {
     for (const std::string& line : verdict) {
         EXPECT_TRUE(line.find(" same") != std::string::npos || line == "ots ok") << line;
     }
+}
+
+class GlyphsVariablePeerBuild : public testing::TTempFolderTest {
+protected:
+    void SetUp() override {
+        testing::TTempFolderTest::SetUp();
+        TMainThreadQueue::InitMainThread();
+    }
+};
+
+TEST_F(GlyphsVariablePeerBuild, BracketLayerSwapsAsInFontmakesBuild) {
+    const std::filesystem::path source = kTestData / "glyphs" / "bracket-v3.glyphs";
+    const std::u16string main = Utf8ToUtf16(source.string());
+    testing::TGlyphsTestSource text(LoadGlyphsText(main), main);
+    text.Parser->fPath = Utf8ToUtf16(source.parent_path().string());
+    TFontContainer font;
+    ASSERT_TRUE(text.Parser->ParseFont(&font));
+    ASSERT_TRUE(font.IsVariable());
+    TCustomTTFExportOptions options;
+    options.ExportVar = TExportVar::evVariable;
+    options.ExportAsCFF = false;
+    options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
+    TAppSettings settings;
+    settings.FontExportExcludeUnusedGlyphs = false;
+    settings.FontExportForceNotdef = false;
+    TOpenTypeExporter exporter(&font, &options, nullptr);
+    exporter.SetAppSettings(&settings);
+    TBytesStream output;
+    exporter.ExportToStream(output);
+    const std::vector<uint8_t> bytes = output.Bytes();
+    const std::filesystem::path ours = fRoot / "ours.ttf";
+    std::ofstream(ours, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    // The rule swaps dollar for its alternate from wght 500 on.
+    const std::vector<std::string> verdict = testing::OracleOutputLines(testing::RunPythonFile(
+        kTestData / ".." / "oracles" / "glyphs_peer_variable.py",
+        {source.string(), ours.string(), fRoot.string(), "$ab", "wght=300", "wght=700"}));
+    ASSERT_EQ(verdict.size(), 5u);
+    EXPECT_EQ(verdict[0], "ots ok");
+    EXPECT_EQ(verdict[1], "ots ok");
+    EXPECT_EQ(verdict[2].rfind("wght=300 shaping same: dollar+", 0), 0u) << verdict[2];
+    EXPECT_EQ(verdict[3].rfind("wght=700 shaping same: dollar.BRACKET+", 0), 0u) << verdict[3];
+    EXPECT_EQ(verdict[4], "axes same");
 }
 
 INSTANTIATE_TEST_SUITE_P(
