@@ -134,6 +134,16 @@ public:
     // ---- undo groups (each opening paired with UndoEndUpdate in a finally block)
 
     // Opens the history group first (a refusal leaves no bracket open), then the container's bracket.
+    // Runs aBody in the undo group just opened and closes the group after it, also when aBody raises.
+    template <class F> void CloseUndoGroupAfter(F&& aBody) {
+        try {
+            aBody();
+        } catch (...) {
+            UndoEndUpdate();
+            throw;
+        }
+        UndoEndUpdate();
+    }
     void UndoBeginUpdate(const std::u16string& aCaption);
     void UndoEndUpdate();
     void UndoBeginUpdateAction(TActionBase& aAction);

@@ -240,7 +240,7 @@ void TTrueTypeFontManager::ActionGlyphExportChange(int32_t aTag) {
         StoredGlyph(fSelectedGlyphList->Items(i));
     }
     UndoBeginUpdate(u"Include in Exports");
-    try {
+    CloseUndoGroupAfter([&] {
         TMemoryStream* stream = AddItem(&TTrueTypeFontManager::RestoreExportOptions);
         WriteUInt16BE(*stream, static_cast<uint16_t>(fSelectedGlyphList->Count()));
         for (int32_t i = 0; i < fSelectedGlyphList->Count(); ++i) {
@@ -264,11 +264,7 @@ void TTrueTypeFontManager::ActionGlyphExportChange(int32_t aTag) {
                 break;
             }
         }
-    } catch (...) {
-        UndoEndUpdate();
-        throw;
-    }
-    UndoEndUpdate();
+    });
 }
 
 void TTrueTypeFontManager::RestoreExportOptions(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
@@ -342,13 +338,7 @@ void TTrueTypeFontManager::DeleteCodepoints(const TIntegerList& aCodepoints) {
         return;
     }
     UndoBeginUpdate(u"Remove Codepoints");
-    try {
-        RemoveCodepointsRecorded(aCodepoints);
-    } catch (...) {
-        UndoEndUpdate();
-        throw;
-    }
-    UndoEndUpdate();
+    CloseUndoGroupAfter([&] { RemoveCodepointsRecorded(aCodepoints); });
 }
 
 void TTrueTypeFontManager::RemoveCodepointsRecorded(const TIntegerList& aCodepoints) {
@@ -421,28 +411,20 @@ void TTrueTypeFontManager::CompleteUnicodeBlock(const TUnicodeBlock& aBlock) {
 
 void TTrueTypeFontManager::GenerateGlyphNames() {
     UndoBeginUpdate(u"Generate Glyph Names");
-    try {
+    CloseUndoGroupAfter([&] {
         fFontContainer->SaveGlyphNamesToStream(*AddItem(&TTrueTypeFontManager::RestoreGlyphNames));
         fFontContainer->AutoNameGlyphs();
         fFontContainer->FontSettingsChanged();
-    } catch (...) {
-        UndoEndUpdate();
-        throw;
-    }
-    UndoEndUpdate();
+    });
 }
 
 void TTrueTypeFontManager::ClearGlyphNames() {
     UndoBeginUpdate(u"Clear Glyph Names");
-    try {
+    CloseUndoGroupAfter([&] {
         fFontContainer->SaveGlyphNamesToStream(*AddItem(&TTrueTypeFontManager::RestoreGlyphNames));
         fFontContainer->ClearGlyphNames();
         fFontContainer->FontSettingsChanged();
-    } catch (...) {
-        UndoEndUpdate();
-        throw;
-    }
-    UndoEndUpdate();
+    });
 }
 
 void TTrueTypeFontManager::RestoreGlyphNames(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
@@ -460,19 +442,15 @@ void TTrueTypeFontManager::WriteGlyphOrderItem() {
 
 void TTrueTypeFontManager::SortGlyphs(TGlyphSortBy aSorting) {
     UndoBeginUpdate(u"Sort Glyphs");
-    try {
+    CloseUndoGroupAfter([&] {
         fFontContainer->SortGlyphs(aSorting);
         WriteGlyphOrderItem();
-    } catch (...) {
-        UndoEndUpdate();
-        throw;
-    }
-    UndoEndUpdate();
+    });
 }
 
 void TTrueTypeFontManager::PerformSortGlyphsFromFile(const std::u16string& aFilename) {
     UndoBeginUpdate(u"Sort Glyphs");
-    try {
+    CloseUndoGroupAfter([&] {
         if (EndsText(u".plist", aFilename)) {
             TUFOImporter importer(fFontContainer.get(), aFilename);
             importer.ReorderGlyphsFromFile();
@@ -489,11 +467,7 @@ void TTrueTypeFontManager::PerformSortGlyphsFromFile(const std::u16string& aFile
             fFontContainer->SortGlyphs(TGlyphSortBy::gsbGlyphReorderIndex);
         }
         WriteGlyphOrderItem();
-    } catch (...) {
-        UndoEndUpdate();
-        throw;
-    }
-    UndoEndUpdate();
+    });
 }
 
 void TTrueTypeFontManager::RestoreGlyphOrder(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
@@ -812,7 +786,7 @@ void TTrueTypeFontManager::AddAnchor(TGlyphContainer* aGlyph, TFontMaster* aFont
                                      bool aMark, int32_t aComponentIndex, int32_t aX, int32_t aY) {
     TOpenTypeFeatureSet& features = *fFontContainer->FeatureSet();
     UndoBeginUpdateAnchorLayer(aGlyph, aFontMaster, u"Add Anchor");
-    try {
+    CloseUndoGroupAfter([&] {
         TOTGPOSAnchor* existing =
             features.Anchors()->FindAnchor(aGlyph, aClass, aMark, aComponentIndex, aFontMaster);
         if (IsAnchorValid(existing)) {
@@ -840,11 +814,7 @@ void TTrueTypeFontManager::AddAnchor(TGlyphContainer* aGlyph, TFontMaster* aFont
                                 aComponentIndex);
         aGlyph->AnchorsChanged();
         fFontContainer->AnchorsChanged();
-    } catch (...) {
-        UndoEndUpdate();
-        throw;
-    }
-    UndoEndUpdate();
+    });
 }
 
 void TTrueTypeFontManager::UndoAnchorAdded(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
@@ -895,7 +865,7 @@ void TTrueTypeFontManager::ModifyAnchor(TGlyphContainer* aGlyph, TFontMaster* aF
                                         int32_t aX, int32_t aY) {
     TOpenTypeFeatureSet& features = *fFontContainer->FeatureSet();
     UndoBeginUpdateAnchorLayer(aGlyph, aFontMaster, u"Modify Anchor");
-    try {
+    CloseUndoGroupAfter([&] {
         TAnchorClass* anchorClass = features.AnchorClasses()->FindClassByIndex(aAnchorClassIndex);
         TOTGPOSAnchor* anchor =
             anchorClass != nullptr
@@ -909,11 +879,7 @@ void TTrueTypeFontManager::ModifyAnchor(TGlyphContainer* aGlyph, TFontMaster* aF
             SetAnchorPosition(anchor, aX, aY);
             aGlyph->AnchorsChanged();
         }
-    } catch (...) {
-        UndoEndUpdate();
-        throw;
-    }
-    UndoEndUpdate();
+    });
 }
 
 void TTrueTypeFontManager::RestoreAnchorMoved(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
@@ -962,7 +928,7 @@ bool TTrueTypeFontManager::DeleteAnchors(TGlyphContainer* aGlyph, TFontMaster* a
         return false;
     }
     UndoBeginUpdate(u"Delete Anchors");
-    try {
+    CloseUndoGroupAfter([&] {
         features.Anchors()->ValidateSelection(aGlyph, aFontMaster);
         TMemoryStream* stream = AddItem(&TTrueTypeFontManager::UndoAnchorsDeleted);
         WriteHeaderAnchorLayer(*stream, aGlyph, aFontMaster);
@@ -983,11 +949,7 @@ bool TTrueTypeFontManager::DeleteAnchors(TGlyphContainer* aGlyph, TFontMaster* a
         }
         selection->Clear();
         fFontContainer->AnchorsChanged();
-    } catch (...) {
-        UndoEndUpdate();
-        throw;
-    }
-    UndoEndUpdate();
+    });
     return true;
 }
 

@@ -405,18 +405,14 @@ void TTrueTypeFontManager::ReplaceContoursInGlyph(TBaseGlyphLayer* aLayer, TBase
         RaiseError(u"Glyph %d: only a master layer's contours can be replaced", {aLayer->GlyphIndex()});
     }
     UndoBeginUpdateGlyphLayer(aLayer, aCaption);
-    try {
+    CloseUndoGroupAfter([&] {
         TMemoryStream* stream = AddItem(&TTrueTypeFontManager::RestoreLayerSnapshot);
         WriteHeaderFlags(*stream, kLayerSnapshotFlags);
         WriteHeaderGlyphLayer(*stream, aLayer);
         aLayer->SaveOutlineToStream(*stream);
         aLayer->Metrics()->SaveToStreamQM14(*stream);
         aLayer->Duplicate_C222(aSourceLayer, true, true);
-    } catch (...) {
-        UndoEndUpdate();
-        throw;
-    }
-    UndoEndUpdate();
+    });
 }
 
 void TTrueTypeFontManager::RestoreLayerSnapshot(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
