@@ -293,46 +293,6 @@ const char* TXmlNode::AttributeUtf8(std::string_view name) const {
     return nullptr;
 }
 
-namespace {
-
-pugi::xml_attribute XmlAttributeAtIndex(pugi::xml_node node, int32_t index) {
-    pugi::xml_attribute attribute = node.first_attribute();
-    for (int32_t i = 0; attribute && i < index; ++i) {
-        attribute = attribute.next_attribute();
-    }
-    return index < 0 ? pugi::xml_attribute() : attribute;
-}
-
-} // namespace
-
-int32_t TXmlNode::AttributeCount() const {
-    if (!IsElement()) {
-        return 0;
-    }
-    int32_t count = 0;
-    for (pugi::xml_attribute attribute = NodeOf(fNode).first_attribute(); attribute;
-         attribute = attribute.next_attribute()) {
-        ++count;
-    }
-    return count;
-}
-
-std::u16string TXmlNode::AttributeName(int32_t index) const {
-    if (!IsElement()) {
-        return {};
-    }
-    const pugi::xml_attribute attribute = XmlAttributeAtIndex(NodeOf(fNode), index);
-    return attribute ? Utf8ToUtf16(attribute.name()) : std::u16string();
-}
-
-std::u16string TXmlNode::AttributeValue(int32_t index) const {
-    if (!IsElement()) {
-        return {};
-    }
-    const pugi::xml_attribute attribute = XmlAttributeAtIndex(NodeOf(fNode), index);
-    return attribute ? Utf8ToUtf16(attribute.value()) : std::u16string();
-}
-
 TXmlAttribute TXmlNode::FirstAttribute() const {
     if (!IsElement()) {
         return TXmlAttribute();

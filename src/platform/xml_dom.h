@@ -88,11 +88,6 @@ public:
     std::u16string Attribute(std::string_view name) const;
     // The attribute's value as UTF-8; nullptr when absent.
     const char* AttributeUtf8(std::string_view name) const;
-    // The element's attributes in document order: their number, and the name and value at an index
-    // (empty outside the range).
-    int32_t AttributeCount() const;
-    std::u16string AttributeName(int32_t index) const;
-    std::u16string AttributeValue(int32_t index) const;
 
     // Where the node starts in its file: 1-based line and column (in characters); 0 and 0 when unknown.
     void Position(int32_t& line, int32_t& column) const;

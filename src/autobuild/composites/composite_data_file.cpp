@@ -112,8 +112,9 @@ private:
     std::unique_ptr<TCommonCompositeMember> ReadMember(const TXmlNode& aNode) {
         auto member = std::make_unique<TCommonCompositeMember>();
         TCommonCompositeMember& m = *member;
-        if (aNode.AttributeCount() == 1 && SameText(aNode.AttributeName(0), u"id")) {
-            m.FObjectId = Trim(aNode.AttributeValue(0));
+        const TXmlAttribute only = aNode.FirstAttribute();
+        if (only && !only.Next() && SameText(Utf8ToUtf16(only.NameUtf8()), u"id")) {
+            m.FObjectId = Trim(Utf8ToUtf16(only.ValueUtf8()));
         }
         for (TXmlNode child = aNode.FirstChild(); child; child = child.NextSibling()) {
             if (!child.IsElement()) {
