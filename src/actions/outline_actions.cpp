@@ -6,9 +6,13 @@
 #include "fontdata/records/global_metrics.h"
 #include "fontdata/streams/font_streams.h"
 #include "geometry/outline_contours.h"
+#include "layout/model/feature_set.h"
+#include "outline/anchor_classes.h"
 #include "outline/element_edit_records.h"
+#include "outline/glyph_anchors.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/gpos_anchor.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace qm {
@@ -206,19 +211,37 @@ void TActionOutlineBase::RestoreGlyph(TGlyphContainer* aGlyph, TStream& aStreamI
     WriteInt32At(aStreamOut, outStart, newEntries);
     aStreamOut.SetPosition(outStart + 4 + 4 * static_cast<int64_t>(count));
     int64_t inEnd = listEnd;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t entry = entries[static_cast<size_t>(i)];
-        if (entry < 1) {
-            continue;
+    int32_t i = 0;
+    try {
+        for (; i < count; ++i) {
+            const int32_t entry = entries[static_cast<size_t>(i)];
+            if (entry < 1) {
+                continue;
+            }
+            aStreamIn.SetPosition(inStart + entry);
+            newEntries[static_cast<size_t>(i)] = static_cast<int32_t>(aStreamOut.Position() - outStart);
+            if (aRedo) {
+                RedoLayer(layers->Items(i), aStreamIn, aStreamOut);
+            } else {
+                UndoLayer(layers->Items(i), aStreamIn, aStreamOut);
+            }
+            inEnd = std::max(inEnd, aStreamIn.Position());
         }
-        aStreamIn.SetPosition(inStart + entry);
-        newEntries[static_cast<size_t>(i)] = static_cast<int32_t>(aStreamOut.Position() - outStart);
-        if (aRedo) {
-            RedoLayer(layers->Items(i), aStreamIn, aStreamOut);
-        } else {
-            UndoLayer(layers->Items(i), aStreamIn, aStreamOut);
+    } catch (...) {
+        // The layers already restored go back through what they wrote, the opposite way, last first.
+        TMemoryStream scratch;
+        for (int32_t k = i - 1; k >= 0; --k) {
+            if (entries[static_cast<size_t>(k)] < 1) {
+                continue;
+            }
+            aStreamOut.SetPosition(outStart + newEntries[static_cast<size_t>(k)]);
+            if (aRedo) {
+                UndoLayer(layers->Items(k), aStreamOut, scratch);
+            } else {
+                RedoLayer(layers->Items(k), aStreamOut, scratch);
+            }
         }
-        inEnd = std::max(inEnd, aStreamIn.Position());
+        throw;
     }
     WriteInt32At(aStreamOut, outStart, newEntries);
     aStreamOut.SetPosition(aStreamOut.Size());
@@ -277,10 +300,20 @@ void TActionOutlineBaseEx::UndoLayer(TGlyphLayerMaster* aLayer, TStream& aStream
     StreamWriteDouble(aStreamOut, after);
     StreamWriteDouble(aStreamOut, before);
     double current = 0;
+    double shift = 0;
     if ((before != 0 || after != 0) && LeftEdge(aLayer, current) && after != current) {
-        aLayer->Outline()->MoveOutline(after - current, 0);
+        shift = after - current;
+        aLayer->Outline()->MoveOutline(shift, 0);
     }
-    UndoLayerHook(aLayer, aStreamIn, aStreamOut);
+    try {
+        UndoLayerHook(aLayer, aStreamIn, aStreamOut);
+    } catch (...) {
+        // The hook changed nothing: the layer goes back to where it stood.
+        if (shift != 0) {
+            aLayer->Outline()->MoveOutline(-shift, 0);
+        }
+        throw;
+    }
 }
 
 void TActionOutlineBaseEx::RedoLayer(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) {
@@ -296,6 +329,49 @@ void TActionOutlineBaseEx::RedoLayerHook(TGlyphLayerMaster* aLayer, TStream& aSt
 }
 
 // ---- transform elements
+
+namespace {
+
+// The selected anchors of the layer's glyph that exist at the layer's master, in selection order.
+std::vector<TOTGPOSAnchor*> SelectedAnchors(TGlyphLayerMaster* aLayer, const TAnchorSelection& aSelection) {
+    std::vector<TOTGPOSAnchor*> anchors;
+    TFontContainer* font = aLayer->Font();
+    TGlyphContainer* glyph = aLayer->Glyph();
+    if (aSelection.Count() == 0 || font == nullptr || glyph == nullptr) {
+        return anchors;
+    }
+    TOpenTypeFeatureSet* features = font->FeatureSet();
+    for (const TAnchorSelectionItem& item : aSelection) {
+        TAnchorClass* anchorClass = features->AnchorClasses()->FindClassByIndex(item.AnchorClassIndex);
+        TOTGPOSAnchor* anchor =
+            anchorClass != nullptr ? features->Anchors()->FindAnchor(glyph, anchorClass, item.Mark,
+                                                                     item.ComponentIndex, aLayer->BaseLayer())
+                                   : nullptr;
+        if (IsAnchorValid(anchor)) {
+            anchors.push_back(anchor);
+        }
+    }
+    return anchors;
+}
+
+// Anchors that follow their glyph's members are placed by the attachment, not by the transform. The
+// attachment's pass turns the inherited mark into the was-inherited one between its runs: either counts,
+// so that the undo leaves alone what the action left alone.
+void TransformAnchors(const std::vector<TOTGPOSAnchor*>& aAnchors, const TCM& aMatrix) {
+    for (TOTGPOSAnchor* anchor : aAnchors) {
+        if (!anchor->AutoAttach() && !anchor->WasInherited()) {
+            anchor->TransMatrix(aMatrix, false);
+        }
+    }
+}
+
+void AnchorsChanged(TGlyphLayerMaster* aLayer, const std::vector<TOTGPOSAnchor*>& aAnchors) {
+    if (!aAnchors.empty() && aLayer->Glyph() != nullptr) {
+        aLayer->Glyph()->AnchorsChanged();
+    }
+}
+
+} // namespace
 
 bool TActionOutlineTransformElements::GetAutoSelectAll() const {
     return false;
@@ -314,6 +390,7 @@ void TActionOutlineTransformElements::PerformLayerHook(TGlyphLayerMaster* aLayer
         anchors.Assign(*glyphAnchors);
     }
     anchors.SaveToStream(aStream);
+    const std::vector<TOTGPOSAnchor*> selectedAnchors = SelectedAnchors(aLayer, anchors);
     if (invertible) {
         WriteMatrix(aStream, inverse);
         WriteMatrix(aStream, fMatrix);
@@ -321,10 +398,15 @@ void TActionOutlineTransformElements::PerformLayerHook(TGlyphLayerMaster* aLayer
         for (int32_t index : *fElementSelection) {
             elements[index]->SaveToStream(aStream);
         }
+        for (const TOTGPOSAnchor* anchor : selectedAnchors) {
+            anchor->SaveToStreamQM14(aStream);
+        }
     }
     for (int32_t index : *fElementSelection) {
         elements[index]->TransMatrix(fMatrix);
     }
+    TransformAnchors(selectedAnchors, fMatrix);
+    AnchorsChanged(aLayer, selectedAnchors);
     aLayer->Outline()->Changed();
 }
 
@@ -344,6 +426,7 @@ void TActionOutlineTransformElements::UndoLayerHook(TGlyphLayerMaster* aLayer, T
         inverse = ReadMatrix(aStreamIn);
         matrix = ReadMatrix(aStreamIn);
     }
+    const std::vector<TOTGPOSAnchor*> selectedAnchors = SelectedAnchors(aLayer, anchors);
     WriteLittleEndian<uint8_t>(aStreamOut, invertible);
     selection.SaveToStream(aStreamOut);
     WriteCoordinatePoint(aStreamOut, controlPoint);
@@ -354,6 +437,7 @@ void TActionOutlineTransformElements::UndoLayerHook(TGlyphLayerMaster* aLayer, T
         for (int32_t index : selection) {
             elements[index]->TransMatrix(inverse);
         }
+        TransformAnchors(selectedAnchors, inverse);
     } else {
         // Read whole before the first element changes, so a damaged record changes nothing.
         // Components resolve their glyphs through the outline the list names as its parent.
@@ -366,8 +450,15 @@ void TActionOutlineTransformElements::UndoLayerHook(TGlyphLayerMaster* aLayer, T
                     : static_cast<TOutlineElement*>(scratch.AddComponent());
             copy->LoadFromStream(aStreamIn);
         }
+        const auto storedAnchors = std::make_unique<TOTGPOSAnchor[]>(selectedAnchors.size());
+        for (size_t i = 0; i < selectedAnchors.size(); ++i) {
+            storedAnchors[i].LoadFromStreamQM14(aStreamIn);
+        }
         for (int32_t i = 0; i < selection.Count(); ++i) {
             elements[selection[i]]->SaveToStream(aStreamOut);
+        }
+        for (const TOTGPOSAnchor* anchor : selectedAnchors) {
+            anchor->SaveToStreamQM14(aStreamOut);
         }
         for (int32_t i = 0; i < selection.Count(); ++i) {
             TMemoryStream data;
@@ -375,7 +466,11 @@ void TActionOutlineTransformElements::UndoLayerHook(TGlyphLayerMaster* aLayer, T
             data.SetPosition(0);
             elements[selection[i]]->LoadFromStream(data);
         }
+        for (size_t i = 0; i < selectedAnchors.size(); ++i) {
+            selectedAnchors[i]->Assign(storedAnchors[i]);
+        }
     }
+    AnchorsChanged(aLayer, selectedAnchors);
     aLayer->Selection()->ElementSelection()->Assign(selection);
     aLayer->SelectionBoundingBoxes()->SetControlPoint(controlPoint);
     if (TAnchorSelection* glyphAnchors = aLayer->Selection()->AnchorSelection()) {

@@ -472,6 +472,10 @@ private:
     // Checks, before a replay changes anything, that every glyph and master an action item names still
     // exists.
     void CheckActionItem(TMemoryStream& aStream);
+    // Replays an action item into aInverse. aCompletedEnd follows the inverse's end after each whole
+    // glyph (-1 until data is restored); on failure the inverse holds what completed, its positions set,
+    // so that replaying it puts back what was restored.
+    void ReplayActionItem(TMemoryStream& aStream, TMemoryStream& aInverse, int64_t& aCompletedEnd);
 
     std::unique_ptr<TQuillmoorProject> fProject;
     std::unique_ptr<TFontContainer> fFontContainer;

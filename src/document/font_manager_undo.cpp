@@ -209,7 +209,37 @@ void TTrueTypeFontManager::CheckActionItem(TMemoryStream& aStream) {
 
 void TTrueTypeFontManager::RestorePerformSelectionAction(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
     CheckActionItem(aStream);
-    TMemoryStream* inverse = AddItem(&TTrueTypeFontManager::RestorePerformSelectionAction);
+    // The inverse is written aside and becomes the history's item only when the replay succeeds: a
+    // replay that fails puts back what it restored and leaves no item behind.
+    TMemoryStream inverse;
+    TSelectedGlyphList selectionBefore;
+    selectionBefore.Assign(*fSelectedGlyphList);
+    int64_t completedEnd = -1;
+    try {
+        ReplayActionItem(aStream, inverse, completedEnd);
+    } catch (...) {
+        try {
+            if (completedEnd >= 0) {
+                inverse.SetSize(completedEnd);
+                inverse.SetPosition(0);
+                TMemoryStream scratch;
+                int64_t ignored = -1;
+                ReplayActionItem(inverse, scratch, ignored);
+            }
+        } catch (...) {
+            // The caller learns of the first failure, the one that stopped the replay.
+        }
+        fSelectedGlyphList->Assign(selectionBefore);
+        fFontContainer->ForceSyncSelection();
+        throw;
+    }
+    TMemoryStream* item = AddItem(&TTrueTypeFontManager::RestorePerformSelectionAction);
+    item->WriteBuffer(inverse.Memory(), inverse.Size());
+}
+
+void TTrueTypeFontManager::ReplayActionItem(TMemoryStream& aStream, TMemoryStream& aInverse,
+                                            int64_t& aCompletedEnd) {
+    TMemoryStream* inverse = &aInverse;
     std::unique_ptr<TActionBase> action = ReadActionHeader(aStream);
     TExceptionHandler::StoreInfo(u"TTrueTypeFontManager.RestorePerformSelectionAction", action->Name());
     action->SetSelectedGlyphList(fSelectedGlyphList.get());
@@ -232,7 +262,14 @@ void TTrueTypeFontManager::RestorePerformSelectionAction(TUndoRedoRepeatItem&, T
     int32_t inverseSelection = 0;
     int32_t inverseHint = 0;
     int32_t inverseData = 0;
-
+    auto fillOffsets = [&] {
+        const int64_t end = inverse->Position();
+        inverse->SetPosition(inverseOffsets);
+        WriteLittleEndian<int32_t>(*inverse, inverseSelection);
+        WriteLittleEndian<int32_t>(*inverse, inverseHint);
+        WriteLittleEndian<int32_t>(*inverse, inverseData);
+        inverse->SetPosition(end);
+    };
     // Hints, first pass: the present instructions of the listed layers go into the inverse.
     if (hintOffset != 0) {
         SeekChecked(aStream, hintOffset, u"hint");
@@ -272,90 +309,99 @@ void TTrueTypeFontManager::RestorePerformSelectionAction(TUndoRedoRepeatItem&, T
         }
     }
 
-    if (dataOffset > 0) {
-        SeekChecked(aStream, dataOffset, u"data");
-        inverseData = static_cast<int32_t>(inverse->Position());
-        const TSelectionTarget target = action->Target();
-        if (IsFontTarget(target)) {
-            // A run that failed before the font's data was written left the block empty.
-            if (aStream.Position() < aStream.Size()) {
-                if (undo) {
-                    action->UndoFont(aStream, *inverse);
-                } else {
-                    action->RedoFont(aStream, *inverse);
-                }
+    // From here on the font changes: a failure leaves the inverse readable up to what completed.
+    try {
+        if (dataOffset > 0) {
+            SeekChecked(aStream, dataOffset, u"data");
+            inverseData = static_cast<int32_t>(inverse->Position());
+            if (!IsFontTarget(action->Target())) {
+                aCompletedEnd = inverse->Position();
             }
-            fFontContainer->MoveGlyphsMarkedForDeletion();
-            fFontContainer->UpdateIndexes();
-        } else if (target != TSelectionTarget::stVisibleLayers) {
-            for (int32_t i = 0; i < fSelectedGlyphList->Count(); ++i) {
-                // The data of a run that failed ends after its last whole glyph.
-                if (aStream.Position() >= aStream.Size()) {
-                    break;
-                }
-                TGlyphContainer* glyph = StoredGlyph(fSelectedGlyphList->Items(i));
-                TSelectionTarget effective = target;
-                if (target == TSelectionTarget::stAllLayers) {
-                    const uint8_t stored = ReadLittleEndian<uint8_t>(aStream, u"effective target");
-                    WriteLittleEndian<uint8_t>(*inverse, stored);
-                    effective = stored == static_cast<uint8_t>(TSelectionTarget::stGlyphs)
-                                    ? TSelectionTarget::stGlyphs
-                                    : TSelectionTarget::stActiveLayer;
-                }
-                const bool included = ReadLittleEndian<uint8_t>(aStream, u"glyph included") != 0;
-                WriteLittleEndian<uint8_t>(*inverse, included ? 1 : 0);
-                if (!included) {
-                    continue;
-                }
-                if (effective == TSelectionTarget::stGlyphs) {
+            const TSelectionTarget target = action->Target();
+            if (IsFontTarget(target)) {
+                // A run that failed before the font's data was written left the block empty.
+                if (aStream.Position() < aStream.Size()) {
                     if (undo) {
-                        action->UndoGlyph(glyph, aStream, *inverse);
+                        action->UndoFont(aStream, *inverse);
                     } else {
-                        action->RedoGlyph(glyph, aStream, *inverse);
+                        action->RedoFont(aStream, *inverse);
                     }
-                    continue;
                 }
-                TGlyphLayerMaster* layer = recordedMaster != nullptr && glyph->Layers() != nullptr
-                                               ? glyph->Layers()->FindByLayer(recordedMaster)
+                fFontContainer->MoveGlyphsMarkedForDeletion();
+                fFontContainer->UpdateIndexes();
+                aCompletedEnd = inverse->Position();
+            } else if (target != TSelectionTarget::stVisibleLayers) {
+                for (int32_t i = 0; i < fSelectedGlyphList->Count(); ++i) {
+                    // The data of a run that failed ends after its last whole glyph.
+                    if (aStream.Position() >= aStream.Size()) {
+                        break;
+                    }
+                    TGlyphContainer* glyph = StoredGlyph(fSelectedGlyphList->Items(i));
+                    TSelectionTarget effective = target;
+                    if (target == TSelectionTarget::stAllLayers) {
+                        const uint8_t stored = ReadLittleEndian<uint8_t>(aStream, u"effective target");
+                        WriteLittleEndian<uint8_t>(*inverse, stored);
+                        effective = stored == static_cast<uint8_t>(TSelectionTarget::stGlyphs)
+                                        ? TSelectionTarget::stGlyphs
+                                        : TSelectionTarget::stActiveLayer;
+                    }
+                    const bool included = ReadLittleEndian<uint8_t>(aStream, u"glyph included") != 0;
+                    WriteLittleEndian<uint8_t>(*inverse, included ? 1 : 0);
+                    if (!included) {
+                        aCompletedEnd = inverse->Position();
+                        continue;
+                    }
+                    if (effective == TSelectionTarget::stGlyphs) {
+                        if (undo) {
+                            action->UndoGlyph(glyph, aStream, *inverse);
+                        } else {
+                            action->RedoGlyph(glyph, aStream, *inverse);
+                        }
+                        aCompletedEnd = inverse->Position();
+                        continue;
+                    }
+                    TGlyphLayerMaster* layer = recordedMaster != nullptr && glyph->Layers() != nullptr
+                                                   ? glyph->Layers()->FindByLayer(recordedMaster)
+                                                   : nullptr;
+                    if (layer == nullptr) {
+                        // The layer's data has no length to skip it by: the glyphs after it cannot be read.
+                        throw EReadError(Format(u"Undo item: glyph %d has no layer for the recorded master",
+                                                {glyph->GlyphIndex()}));
+                    }
+                    if (undo) {
+                        action->UndoLayer(layer, aStream, *inverse);
+                    } else {
+                        action->RedoLayer(layer, aStream, *inverse);
+                    }
+                    aCompletedEnd = inverse->Position();
+                }
+            }
+        }
+
+        // Hints, second pass: the stored instructions come back after the data.
+        if (hintOffset > 0) {
+            SeekChecked(aStream, hintOffset, u"hint");
+            const int32_t count = ReadLittleEndian<int32_t>(aStream, u"hint count");
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t glyphIndex = ReadLittleEndian<int32_t>(aStream, u"hint glyph index");
+                const int32_t masterIndex = ReadLittleEndian<int32_t>(aStream, u"hint master index");
+                TGlyphContainer* glyph = StoredGlyph(glyphIndex);
+                TGlyphLayerMaster* layer = glyph->Layers() != nullptr
+                                               ? glyph->Layers()->FindByLayer(StoredMaster(masterIndex))
                                                : nullptr;
-                if (layer == nullptr) {
-                    // Without its layer the glyph's data cannot be read past: the replay ends here.
-                    break;
-                }
-                if (undo) {
-                    action->UndoLayer(layer, aStream, *inverse);
+                if (layer != nullptr) {
+                    layer->Outline()->LoadHintingDataFromStream(aStream);
                 } else {
-                    action->RedoLayer(layer, aStream, *inverse);
+                    SkipHintingData(aStream);
                 }
             }
         }
+    } catch (...) {
+        fillOffsets();
+        throw;
     }
 
-    // Hints, second pass: the stored instructions come back after the data.
-    if (hintOffset > 0) {
-        SeekChecked(aStream, hintOffset, u"hint");
-        const int32_t count = ReadLittleEndian<int32_t>(aStream, u"hint count");
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t glyphIndex = ReadLittleEndian<int32_t>(aStream, u"hint glyph index");
-            const int32_t masterIndex = ReadLittleEndian<int32_t>(aStream, u"hint master index");
-            TGlyphContainer* glyph = StoredGlyph(glyphIndex);
-            TGlyphLayerMaster* layer = glyph->Layers() != nullptr
-                                           ? glyph->Layers()->FindByLayer(StoredMaster(masterIndex))
-                                           : nullptr;
-            if (layer != nullptr) {
-                layer->Outline()->LoadHintingDataFromStream(aStream);
-            } else {
-                SkipHintingData(aStream);
-            }
-        }
-    }
-
-    const int64_t end = inverse->Position();
-    inverse->SetPosition(inverseOffsets);
-    WriteLittleEndian<int32_t>(*inverse, inverseSelection);
-    WriteLittleEndian<int32_t>(*inverse, inverseHint);
-    WriteLittleEndian<int32_t>(*inverse, inverseData);
-    inverse->SetPosition(end);
+    fillOffsets();
     fFontContainer->ForceSyncSelection();
 }
 

@@ -17,9 +17,13 @@
 #include "foundation/application_settings.h"
 #include "foundation/stream_compression.h"
 #include "foundation/undo_history.h"
+#include "layout/model/feature_set.h"
+#include "outline/anchor_classes.h"
 #include "outline/composite_member.h"
+#include "outline/glyph_anchors.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/gpos_anchor.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
@@ -152,32 +156,49 @@ public:
                 if (g == 2 && master == fBold) {
                     continue;
                 }
-                const double w = master == fBold ? 20 : 0;
-                TOutlineElements& elements = glyph->Layers()->AddMaster(master)->Outline()->Elements();
-                if (g == 3) {
-                    elements.AddComponent()->CompositeMember().SetGlyphAndIndex(font.Items(0));
-                }
-                elements.AddPath(Make(TBezierCurve::bcCubicCFF, {{10, 0, true},
-                                                                 {10, 40, false},
-                                                                 {60 + w, 90, false},
-                                                                 {100 + w, 100, true},
-                                                                 {140 + w, 50, true},
-                                                                 {120 + w, 0, false},
-                                                                 {60, 0, false}}));
-                if (g == 1 && master == fBold) {
-                    elements.AddPath(
-                        Make(TBezierCurve::bcQuadraticTTF,
-                             {{200, 0, true}, {250, 80, false}, {300, 0, true}, {260, -20, true}}));
-                } else {
-                    elements.AddPath(Make(TBezierCurve::bcQuadraticTTF,
-                                          {{200, 0, true}, {250 + w, 80, false}, {300, 0, true}}));
-                }
+                AddLayer(g, master, master == fBold ? 20 : 0, g == 1 && master == fBold);
             }
         }
         SetActiveMaster(fDefault);
     }
+    // The layer of glyph aGlyph for aMaster, its off-curve points aWeight further right; aExtraPoint
+    // gives the triangle a point more.
+    void AddLayer(int32_t aGlyph, TFontMaster* aMaster, double aWeight, bool aExtraPoint) {
+        TFontContainer& font = Font();
+        const double w = aWeight;
+        TOutlineElements& elements = font.Items(aGlyph)->Layers()->AddMaster(aMaster)->Outline()->Elements();
+        if (aGlyph == 3) {
+            elements.AddComponent()->CompositeMember().SetGlyphAndIndex(font.Items(0));
+        }
+        elements.AddPath(Make(TBezierCurve::bcCubicCFF, {{10, 0, true},
+                                                         {10, 40, false},
+                                                         {60 + w, 90, false},
+                                                         {100 + w, 100, true},
+                                                         {140 + w, 50, true},
+                                                         {120 + w, 0, false},
+                                                         {60, 0, false}}));
+        if (aExtraPoint) {
+            elements.AddPath(Make(TBezierCurve::bcQuadraticTTF,
+                                  {{200, 0, true}, {250, 80, false}, {300, 0, true}, {260, -20, true}}));
+        } else {
+            elements.AddPath(
+                Make(TBezierCurve::bcQuadraticTTF, {{200, 0, true}, {250 + w, 80, false}, {300, 0, true}}));
+        }
+    }
     TFontMaster* fDefault = nullptr;
     TFontMaster* fBold = nullptr;
+};
+
+// The two masters and an intermediate master half-way, with a compatible layer in glyphs 0 and 3.
+class TIntermediateDoc : public TTwoMasterDoc {
+public:
+    TIntermediateDoc() {
+        fMiddle = Font().FontMasters()->AddMasterEx(TVarTuple{0.5}, true);
+        Font().FontMasters()->ForceIntermediate(fMiddle);
+        AddLayer(0, fMiddle, 10, false);
+        AddLayer(3, fMiddle, 10, false);
+    }
+    TFontMaster* fMiddle = nullptr;
 };
 
 struct TActionCase {
@@ -306,6 +327,18 @@ TEST(OutlineActionsUndo, EveryActionAndTargetOnTwoMastersComesBack) {
     RunCycles(doc, {3, 2, 1, 0}, 76, kAllTargets, ActionCases());
 }
 
+TEST(OutlineActionsUndo, EveryActionAndTargetWithAnIntermediateLayerComesBack) {
+    {
+        TIntermediateDoc doc;
+        ASSERT_EQ(doc.Font().Items(0)->Layers()->Count(), 3);
+        RunCycles(doc, {0, 1, 2, 3}, 77, kAllTargets, ActionCases());
+    }
+    // The intermediate master active: glyphs 1 and 2 have no layer for it.
+    TIntermediateDoc doc;
+    doc.SetActiveMaster(doc.fMiddle);
+    RunCycles(doc, {3, 0, 1, 2}, 78, kAllTargets, ActionCases());
+}
+
 TEST(OutlineActionsUndo, EveryActionAndTargetOnDejaVuSansComesBack) {
     TActionDoc doc;
     TOpenTypeImporter importer(&doc.Font());
@@ -381,6 +414,97 @@ TEST(OutlineActionsUndo, AFailingLayerOrGlyphLeavesTheStreamAndTheHistoryAsBefor
         EXPECT_TRUE(doc.ProjectBytes() == before) << c.Glyph << " " << c.Layer;
         EXPECT_EQ(doc.History().UndoCount(), undoCount);
         EXPECT_EQ(doc.History().RedoCount(), 0);
+    }
+}
+
+// An undo that fails part-way puts back what it restored: the font and the history stay as they were.
+TEST(OutlineActionsUndo, AFailingUndoPutsBackWhatItRestored) {
+    TCM move;
+    InitTranslationMatrix(move, 7, -3);
+    {
+        // The bold layer of the last glyph is gone since: its data cannot be skipped, the undo raises,
+        // and the glyphs before it are moved again.
+        TTwoMasterDoc doc;
+        doc.SetActiveMaster(doc.fBold);
+        doc.Select({0, 1, 3});
+        std::unique_ptr<TActionBase> action =
+            doc.fManager.CreateAction(AT::atOutlineTransformElements, ST::stActiveLayer);
+        static_cast<TActionOutlineTransformElements&>(*action).fMatrix = move;
+        action->fAlwaysSelectAll = true;
+        ASSERT_TRUE(doc.fManager.PerformSelectionAction(*action));
+        doc.Font().Items(3)->Layers()->DeleteMaster(doc.fBold);
+        const std::vector<uint8_t> before = doc.ProjectBytes();
+        EXPECT_THROW(doc.fManager.PerformUndo(1), EReadError);
+        EXPECT_TRUE(doc.ProjectBytes() == before);
+        EXPECT_EQ(doc.History().UndoCount(), 1);
+        EXPECT_EQ(doc.History().RedoCount(), 0);
+    }
+    {
+        // A whole glyph: its second layer cannot take its elements back, so its first goes back too.
+        TTwoMasterDoc doc;
+        doc.fSettings.EditAcrossLayers = true;
+        doc.Select({3, 0});
+        for (TGlyphContainer* glyph : {doc.Font().Items(3), doc.Font().Items(0)}) {
+            glyph->Layers()->DefaultMaster()->Selection()->ClearSelections();
+            glyph->Layers()->DefaultMaster()->Selection()->AddElementSelection(1);
+        }
+        ASSERT_TRUE(doc.fManager.PerformActionByType(AT::atOutlineDeleteElements, ST::stGlyphs, u""));
+        TOutlineElements& bold = doc.Font().Items(0)->Layers()->FindByLayer(doc.fBold)->Outline()->Elements();
+        ASSERT_EQ(bold.Count(), 1);
+        bold.Delete(0);
+        const std::vector<uint8_t> before = doc.ProjectBytes();
+        EXPECT_THROW(doc.fManager.PerformUndo(1), EReadError);
+        EXPECT_TRUE(doc.ProjectBytes() == before);
+        EXPECT_EQ(doc.History().UndoCount(), 1);
+        EXPECT_EQ(doc.History().RedoCount(), 0);
+    }
+}
+
+// Selected anchors follow the element transform and come back on undo: through the inverse, or from
+// their stored data for a singular matrix.
+TEST(OutlineActionsUndo, SelectedAnchorsFollowTheElementTransform) {
+    TTwoMasterDoc doc;
+    TGlyphContainer* glyph = doc.Font().Items(0);
+    TOpenTypeFeatureSet& features = *doc.Font().FeatureSet();
+    TAnchorClass* top = features.AnchorClasses()->CreateClass(u"top");
+    TAnchorClass* bottom = features.AnchorClasses()->CreateClass(u"bottom");
+    TOTGPOSAnchor* moved = features.Anchors()->ForceAnchor(glyph, top, false, 0, doc.fDefault);
+    moved->fXCoord = 100;
+    moved->fYCoord = 700;
+    TOTGPOSAnchor* other = features.Anchors()->ForceAnchor(glyph, bottom, false, 0, doc.fDefault);
+    other->fXCoord = 50;
+    doc.Select({0});
+    struct Case {
+        TCM Matrix;
+        int16_t X;
+        int16_t Y;
+    };
+    TCM translate;
+    InitTranslationMatrix(translate, 7, -3);
+    TCM flatten;
+    MakeMatrix(flatten, 5, 0, 2, 0, 0, 0);
+    for (const Case& c : {Case{translate, 107, 697}, Case{flatten, 205, 0}}) {
+        glyph->AnchorSelection()->Clear();
+        glyph->AnchorSelection()->AddSelection(0, false, 0);
+        glyph->AnchorSelection()->AddSelection(1, true, 0); // no such anchor
+        const std::vector<uint8_t> before = doc.ProjectBytes();
+        std::unique_ptr<TActionBase> action =
+            doc.fManager.CreateAction(AT::atOutlineTransformElements, ST::stActiveLayer);
+        static_cast<TActionOutlineTransformElements&>(*action).fMatrix = c.Matrix;
+        action->fAlwaysSelectAll = true;
+        ASSERT_TRUE(doc.fManager.PerformSelectionAction(*action));
+        EXPECT_EQ(moved->fXCoord, c.X);
+        EXPECT_EQ(moved->fYCoord, c.Y);
+        EXPECT_EQ(other->fXCoord, 50); // not selected
+        const std::vector<uint8_t> after = doc.ProjectBytes();
+        doc.fManager.PerformUndo(1);
+        EXPECT_EQ(moved->fXCoord, 100);
+        EXPECT_EQ(moved->fYCoord, 700);
+        EXPECT_TRUE(doc.ProjectBytes() == before);
+        doc.fManager.PerformRedo(1);
+        EXPECT_TRUE(doc.ProjectBytes() == after);
+        doc.fManager.PerformUndo(1);
+        EXPECT_TRUE(doc.ProjectBytes() == before);
     }
 }
 
