@@ -385,10 +385,10 @@ void TActionOutlineTransformElements::PerformLayerHook(TGlyphLayerMaster* aLayer
     WriteLittleEndian<uint8_t>(aStream, invertible ? 1 : 0);
     fElementSelection->SaveToStream(aStream);
     WriteCoordinatePoint(aStream, aLayer->SelectionBoundingBoxes()->ControlPoint());
-    TAnchorSelection anchors;
-    if (TAnchorSelection* glyphAnchors = aLayer->Selection()->AnchorSelection()) {
-        anchors.Assign(*glyphAnchors);
-    }
+    // The glyph's anchor selection as it stands (an empty one for a layer of no glyph).
+    static const TAnchorSelection kNoAnchors;
+    const TAnchorSelection* glyphAnchors = aLayer->Selection()->AnchorSelection();
+    const TAnchorSelection& anchors = glyphAnchors != nullptr ? *glyphAnchors : kNoAnchors;
     anchors.SaveToStream(aStream);
     const std::vector<TOTGPOSAnchor*> selectedAnchors = SelectedAnchors(aLayer, anchors);
     if (invertible) {
