@@ -523,6 +523,14 @@ int32_t Int32At(const std::vector<uint8_t>& aBytes, size_t aAt) {
                                 static_cast<uint32_t>(aBytes[aAt + 3]) << 24);
 }
 
+// Counts the layers the runner passes over.
+class TSkipCountingTransform : public TActionOutlineTransformElements {
+public:
+    using TActionOutlineTransformElements::TActionOutlineTransformElements;
+    void SkipLayer() override { ++fSkipped; }
+    int32_t fSkipped = 0;
+};
+
 TEST(OutlineActionsUndo, RecordHeaderKindAndIncludedBytesPerTarget) {
     struct Case {
         ST Target;
@@ -551,13 +559,13 @@ TEST(OutlineActionsUndo, RecordHeaderKindAndIncludedBytesPerTarget) {
         doc.Select({c.Glyph});
         TCM move;
         InitTranslationMatrix(move, 7, 0);
-        std::unique_ptr<TActionBase> action =
-            doc.fManager.CreateAction(AT::atOutlineTransformElements, c.Target);
-        static_cast<TActionOutlineTransformElements&>(*action).fMatrix = move;
-        action->fAlwaysSelectAll = true;
-        ASSERT_TRUE(doc.fManager.PerformSelectionAction(*action));
+        TSkipCountingTransform action(&doc.Font(), AT::atOutlineTransformElements, c.Target);
+        action.fMatrix = move;
+        action.fAlwaysSelectAll = true;
+        ASSERT_TRUE(doc.fManager.PerformSelectionAction(action));
         const std::vector<uint8_t> record = doc.NewestUndoItem();
         SCOPED_TRACE(c.Head + " glyph " + std::to_string(c.Glyph));
+        EXPECT_EQ(action.fSkipped, c.Included == 0 ? 1 : 0);
         EXPECT_EQ(Hex(record, 0, 6), c.Head);
         EXPECT_EQ(Int32At(record, 6), 18); // the selection block follows the positions
         EXPECT_EQ(Int32At(record, 10), 0); // no instructions were taken out
