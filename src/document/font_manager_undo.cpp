@@ -209,6 +209,10 @@ void TTrueTypeFontManager::CheckActionItem(TMemoryStream& aStream) {
 
 void TTrueTypeFontManager::RestorePerformSelectionAction(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
     CheckActionItem(aStream);
+    if (fUndoRedoRepeat->UndoRedoRepeatState() == TUndoRedoRepeatState::urrsNone) {
+        // Outside an undo or redo the history takes no item: it refuses here, before anything changes.
+        AddItem(&TTrueTypeFontManager::RestorePerformSelectionAction);
+    }
     // The inverse is written aside and becomes the history's item only when the replay succeeds: a
     // replay that fails puts back what it restored and leaves no item behind.
     TMemoryStream inverse;
