@@ -547,8 +547,17 @@ void TActionOutlineTransformPoints::UndoLayerHook(TGlyphLayerMaster* aLayer, TSt
         ElementsOf(aLayer).Changed();
         aLayer->Outline()->Changed();
     } else {
-        aLayer->SaveOutlineToStream(aStreamOut);
-        aLayer->LoadOutlineFromStream(aStreamIn, TGlyphLayers::kLayerRecordVersion);
+        TMemoryStream current;
+        aLayer->SaveOutlineToStream(current);
+        try {
+            aLayer->LoadOutlineFromStream(aStreamIn, TGlyphLayers::kLayerRecordVersion);
+        } catch (...) {
+            // A damaged outline record: the layer gets back the outline it had.
+            current.SetPosition(0);
+            aLayer->LoadOutlineFromStream(current, TGlyphLayers::kLayerRecordVersion);
+            throw;
+        }
+        aStreamOut.WriteBuffer(current.Memory(), current.Size());
     }
     aLayer->Selection()->PointSelection()->Assign(selection);
     aLayer->SelectionBoundingBoxes()->SetControlPoint(controlPoint);

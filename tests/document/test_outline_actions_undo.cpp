@@ -742,6 +742,16 @@ TEST(OutlineActionsUndo, HostileLayerRecordsRaiseBeforeAnyChange) {
              WriteMatrix(s, m);
              WriteMatrix(s, m);
          }},
+        {"singular point transform with a cut outline", AT::atOutlineTransformPoints,
+         [&](TMemoryStream& s) {
+             WriteLittleEndian<uint8_t>(s, 0);
+             TPointSelection().SaveToStream(s);
+             StreamWriteDouble(s, 0);
+             StreamWriteDouble(s, 0);
+             TMemoryStream outline;
+             layer->SaveOutlineToStream(outline);
+             s.WriteBuffer(outline.Memory(), outline.Size() / 2);
+         }},
         {"added points on an element beyond the list", AT::atOutlineAddPoints,
          [](TMemoryStream& s) {
              TElementSelection selection;
