@@ -752,6 +752,21 @@ TEST(OutlineActionsUndo, HostileLayerRecordsRaiseBeforeAnyChange) {
              layer->SaveOutlineToStream(outline);
              s.WriteBuffer(outline.Memory(), outline.Size() / 2);
          }},
+        {"singular element transform with a cut element", AT::atOutlineTransformElements,
+         [&](TMemoryStream& s) {
+             WriteLittleEndian<uint8_t>(s, 0);
+             TElementSelection selection;
+             selection.AddSelection(0);
+             selection.AddSelection(1);
+             selection.SaveToStream(s);
+             StreamWriteDouble(s, 0);
+             StreamWriteDouble(s, 0);
+             TAnchorSelection().SaveToStream(s);
+             TMemoryStream element;
+             layer->Outline()->Elements()[1]->SaveToStream(element);
+             layer->Outline()->Elements()[0]->SaveToStream(s);
+             s.WriteBuffer(element.Memory(), element.Size() - 3);
+         }},
         {"added points on an element beyond the list", AT::atOutlineAddPoints,
          [](TMemoryStream& s) {
              TElementSelection selection;
