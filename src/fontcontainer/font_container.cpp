@@ -100,6 +100,7 @@ TFontContainer::~TFontContainer() {
 
 void TFontContainer::Notify(TGlyphContainer* const& aItem, TCollectionNotification aAction) {
     GlyphDataChanged();
+    InvalidateUsageFlags();
     TGlyphListEx::Notify(aItem, aAction);
 }
 

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -887,6 +888,16 @@ public:
     // variation sequences and the layout model.
     void AssignGlyphDependents(TFontContainer& aSource);
 
+    // The glyphs one glyph makes members: its main outline's components, then its colour layers' glyphs.
+    struct TGlyphMembers {
+        std::vector<TGlyphContainer*> Composite;
+        std::vector<TGlyphContainer*> Color;
+    };
+    // How many glyphs (with repeats) make a glyph a composite member and a colour member.
+    struct TMemberUses {
+        int32_t Composite = 0;
+        int32_t Color = 0;
+    };
     // Fields, in declaration order.
     bool fIsUpdating = false;
     uint32_t fFontId = 0;
@@ -933,6 +944,14 @@ public:
     // The font may not be changed (automatic layout class names then become "RO").
     bool fIsReadOnly = false;
     std::unique_ptr<TOpenTypeFeatureSet> fFeatureSet;
+    // The usage flags were marked over the whole font, and since then only outlines changed (no glyph
+    // came, went or changed its properties, encoding or anchors, no layout or master edit, every
+    // bracket dispatched): an outline edit then leaves the layout flags as they are and recounts the
+    // members of the edited glyphs alone. Until then a dispatch that needs usage flags marks them all.
+    bool fUsageFlagsUpToDate = false;
+    // Of the last count: each glyph that has members with them, and each member with its users.
+    std::unordered_map<const TGlyphContainer*, TGlyphMembers> fMembersOfGlyph;
+    std::unordered_map<TGlyphContainer*, TMemberUses> fMemberUses;
 
 protected:
     // A glyph added or taken out counts as an edit of the glyph data (GlyphDataChanged).
@@ -960,6 +979,19 @@ private:
     // The move of MoveGlyphsMarkedForDeletion; with aStored the glyphs also leave gsStoreDataForUndo.
     void MoveMarkedGlyphsToTheEnd(bool aStored);
     void ResetGlyphStates();
+    // The member flags brought up to date for aChanged alone, the glyphs whose outlines changed, from
+    // the members each glyph gave its flags to at the last count and the users each member has.
+    void UpdateGlyphMemberFlagsOf(const std::vector<TGlyphContainer*>& aChanged);
+    // The next dispatch that needs usage flags marks them over the whole font.
+    void InvalidateUsageFlags() {
+        if (fUsageFlagsUpToDate) {
+            fUsageFlagsUpToDate = false;
+            fMembersOfGlyph.clear();
+            fMemberUses.clear();
+        }
+    }
+    static TGlyphMembers MembersOf(TGlyphContainer& aGlyph);
+    void CountMemberUses(const TGlyphMembers& aMembers, int32_t aDelta);
     // The dictionary of the fast lookup period: each name under the glyph of the lowest index.
     void FillGlyphNameSearcher();
     // Units per em times aFactor, rounded: the advance widths given to new glyphs.

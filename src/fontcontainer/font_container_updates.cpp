@@ -95,6 +95,9 @@ void TFontContainer::EndUpdate(bool aDispatch) {
         UpdateIndexes();
         if (aDispatch) {
             DispatchInBracket(*fEvents, [&] { DispatchChanges(deleted); });
+        } else {
+            // What changed is not looked at: the next dispatch that needs usage flags marks them all.
+            InvalidateUsageFlags();
         }
     } catch (...) {
         finish();
@@ -151,20 +154,30 @@ void TFontContainer::DispatchChanges(TDeletedGlyphList& aDeleted) {
                      fHaveOpenTypeFeaturesChanged;
     bool needAutoAttach = aDeleted.Count() > 0 || fHaveOpenTypeFeaturesChanged;
     bool recalcOTType = false;
+    // Whether anything but outlines changed what the usage flags are made of.
+    bool usageInputsChanged = needUsage || fHaveMastersChanged || fHaveAxesChanged;
+    std::vector<TGlyphContainer*> outlineChanged;
     for (TGlyphContainer* glyph : *this) {
         const TLayerStates combined = glyph->Layers()->CalcCombinedStates();
         if (glyph->fStates.Contains(S::gsNew)) {
-            needUsage = recalcOTType = true;
+            needUsage = recalcOTType = usageInputsChanged = true;
         }
         if (glyph->fStates.Contains(S::gsPropertyChanged) || glyph->fStates.Contains(S::gsAnchorChanged)) {
-            needUsage = needAutoAttach = recalcOTType = true;
+            needUsage = needAutoAttach = recalcOTType = usageInputsChanged = true;
         }
         if (combined.Contains(TLayerState::lsOutlineChanged)) {
             needUsage = needAutoAttach = true;
+            outlineChanged.push_back(glyph);
         }
     }
     if (needUsage) {
-        UpdateUsageFlags(recalcOTType);
+        if (fUsageFlagsUpToDate && !usageInputsChanged) {
+            // The layout flags are made of the layout, the encoding and the glyphs' kinds, none of
+            // which changed; of the member flags only those of the edited glyphs' members can have.
+            UpdateGlyphMemberFlagsOf(outlineChanged);
+        } else {
+            UpdateUsageFlags(recalcOTType);
+        }
         // Only the memo states of the glyphs used as components are wanted here: asking brings their
         // gsChanged and gsProcessedChanged up to date.
         for (TGlyphContainer* glyph : *this) {
@@ -318,15 +331,45 @@ void TFontContainer::UpdateIndexes() {
 // ---- derived data
 
 void TFontContainer::UpdateUsageFlags(bool aRecalcOTType) {
+    fUsageFlagsUpToDate = false;
     fFeatureSet->MarkGlyphFlags(aRecalcOTType);
     UpdateGlyphMemberFlags();
+    fUsageFlagsUpToDate = true;
+}
+
+TFontContainer::TGlyphMembers TFontContainer::MembersOf(TGlyphContainer& aGlyph) {
+    TGlyphMembers result;
+    aGlyph.CollectMemberGlyphs(result.Composite, result.Color);
+    return result;
+}
+
+void TFontContainer::CountMemberUses(const TGlyphMembers& aMembers, int32_t aDelta) {
+    for (TGlyphContainer* glyph : aMembers.Composite) {
+        fMemberUses[glyph].Composite += aDelta;
+    }
+    for (TGlyphContainer* glyph : aMembers.Color) {
+        fMemberUses[glyph].Color += aDelta;
+    }
 }
 
 void TFontContainer::UpdateGlyphMemberFlags() {
-    ClearFlags({TGlyphContainerFlag::gfIsCompositeGlyphMember, TGlyphContainerFlag::gfIsColorGlyphMember,
-                TGlyphContainerFlag::gfUVS});
+    using F = TGlyphContainerFlag;
+    ClearFlags({F::gfIsCompositeGlyphMember, F::gfIsColorGlyphMember, F::gfUVS});
+    fMembersOfGlyph.clear();
+    fMemberUses.clear();
     for (TGlyphContainer* glyph : *this) {
-        glyph->UpdateGlyphMemberFlags();
+        TGlyphMembers members = MembersOf(*glyph);
+        if (!members.Composite.empty() || !members.Color.empty()) {
+            CountMemberUses(members, 1);
+            fMembersOfGlyph.emplace(glyph, std::move(members));
+        }
+    }
+    for (const auto& [glyph, uses] : fMemberUses) {
+        glyph->DoFlagChange(uses.Composite > 0 ? TGlyphContainerFlags{F::gfIsCompositeGlyphMember}
+                                               : TGlyphContainerFlags{},
+                            {});
+        glyph->DoFlagChange(
+            uses.Color > 0 ? TGlyphContainerFlags{F::gfIsColorGlyphMember} : TGlyphContainerFlags{}, {});
     }
     for (const TUniVarSequence* sequence : *fUniVarSequences) {
         if (sequence->Glyph != nullptr) {
@@ -335,7 +378,43 @@ void TFontContainer::UpdateGlyphMemberFlags() {
     }
 }
 
+void TFontContainer::UpdateGlyphMemberFlagsOf(const std::vector<TGlyphContainer*>& aChanged) {
+    using F = TGlyphContainerFlag;
+    std::vector<TGlyphContainer*> touched;
+    auto note = [&touched](const TGlyphMembers& aMembers) {
+        touched.insert(touched.end(), aMembers.Composite.begin(), aMembers.Composite.end());
+        touched.insert(touched.end(), aMembers.Color.begin(), aMembers.Color.end());
+    };
+    for (TGlyphContainer* glyph : aChanged) {
+        if (auto it = fMembersOfGlyph.find(glyph); it != fMembersOfGlyph.end()) {
+            CountMemberUses(it->second, -1);
+            note(it->second);
+            fMembersOfGlyph.erase(it);
+        }
+        TGlyphMembers members = MembersOf(*glyph);
+        if (!members.Composite.empty() || !members.Color.empty()) {
+            CountMemberUses(members, 1);
+            note(members);
+            fMembersOfGlyph.emplace(glyph, std::move(members));
+        }
+    }
+    for (TGlyphContainer* glyph : touched) {
+        const auto it = fMemberUses.find(glyph);
+        const TMemberUses uses = it != fMemberUses.end() ? it->second : TMemberUses{};
+        glyph->DoFlagChange(
+            uses.Composite > 0 ? TGlyphContainerFlags{F::gfIsCompositeGlyphMember} : TGlyphContainerFlags{},
+            uses.Composite > 0 ? TGlyphContainerFlags{} : TGlyphContainerFlags{F::gfIsCompositeGlyphMember});
+        glyph->DoFlagChange(
+            uses.Color > 0 ? TGlyphContainerFlags{F::gfIsColorGlyphMember} : TGlyphContainerFlags{},
+            uses.Color > 0 ? TGlyphContainerFlags{} : TGlyphContainerFlags{F::gfIsColorGlyphMember});
+        if (it != fMemberUses.end() && uses.Composite == 0 && uses.Color == 0) {
+            fMemberUses.erase(it);
+        }
+    }
+}
+
 void TFontContainer::ClearFlags(TGlyphContainerFlags aFlags) {
+    InvalidateUsageFlags();
     for (TGlyphContainer* glyph : *this) {
         if (aFlags.IsEmpty()) {
             glyph->ClearFlags();

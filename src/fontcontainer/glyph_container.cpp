@@ -268,6 +268,20 @@ void TGlyphContainer::UpdateGlyphMemberFlags() {
     }
 }
 
+void TGlyphContainer::CollectMemberGlyphs(std::vector<TGlyphContainer*>& aComposite,
+                                          std::vector<TGlyphContainer*>& aColor) {
+    ForEachOutlineMember(MainOutline(), [&aComposite](TCompositeMember& member) {
+        if (member.fGlyph != nullptr) {
+            aComposite.push_back(member.fGlyph);
+        }
+    });
+    for (int32_t i = 0; i < fColorGlyphs->Count(); ++i) {
+        if (TGlyphContainer* glyph = fColorGlyphs->Items(i)->Glyph()) {
+            aColor.push_back(glyph);
+        }
+    }
+}
+
 bool TGlyphContainer::HasTag(int32_t aTagIndex) const {
     // A tag not made yet is no tag.
     return fTagObject != nullptr && fTagObject->TagType() == TTagType::ttIndex &&

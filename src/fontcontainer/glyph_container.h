@@ -154,6 +154,9 @@ public:
     // gfIsCompositeGlyphMember for every member glyph of the main outline, gfIsColorGlyphMember for
     // every glyph of a colour layer.
     void UpdateGlyphMemberFlags();
+    // The glyphs UpdateGlyphMemberFlags flags, each as often as it is used, appended in that order.
+    void CollectMemberGlyphs(std::vector<TGlyphContainer*>& aComposite,
+                             std::vector<TGlyphContainer*>& aColor);
 
     // The counter of references to the glyph: composite use, and the scratch count of the layout
     // model's set tests.

@@ -547,6 +547,49 @@ TEST_F(DispatchFixture, UsageFlagsAreRecomputedFromScratch) {
     }
 }
 
+// After an edit of outlines alone the member flags are brought up to date from the edited glyphs; each
+// step must leave the flags a count over the whole font gives.
+TEST_F(DispatchFixture, MemberFlagsAfterOutlineEditsEqualACountFromScratch) {
+    const auto flags = [&] {
+        std::vector<TGlyphContainerFlags> result;
+        for (const TGlyphContainer* glyph : fFont) {
+            result.push_back(glyph->fFlags);
+        }
+        return result;
+    };
+    TOutlineElements& a = Glyph(0)->MainOutline()->Elements(); // a square, then c
+    TOutlineElements& d = Glyph(3)->MainOutline()->Elements();
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a square for b", [&] { AddSquare(Glyph(1), 10); }},
+        {"d uses b", [&] { AddMember(Glyph(3), Glyph(1)); }},
+        {"d uses c as a does", [&] { AddMember(Glyph(3), Glyph(2)); }},
+        {"a lets c go, d keeps it", [&] { a.Delete(1); }},
+        {"d uses c twice", [&] { AddMember(Glyph(3), Glyph(2)); }},
+        {"d lets one c go", [&] { d.Delete(d.Count() - 1); }},
+        {"c uses b, in a bracket with b's change",
+         [&] {
+             AddMember(Glyph(2), Glyph(1));
+             AddSquare(Glyph(1), 20);
+         }},
+        {"d lets everything go", [&] { d.Clear(); }},
+        {"a colour layer of b for d", [&] { Glyph(3)->ColorGlyphs()->Add(Glyph(1), 0); }},
+        {"then an outline edit of d", [&] { AddSquare(Glyph(3), 30); }},
+        {"a glyph goes, b's users with it",
+         [&] {
+             AddMember(Glyph(0), Glyph(3));
+             Glyph(2)->MarkForDeletion();
+         }},
+        {"a lets d go", [&] { Glyph(0)->MainOutline()->Elements().Clear(); }},
+    };
+    for (const auto& [what, work] : steps) {
+        SCOPED_TRACE(what);
+        Update(work);
+        const std::vector<TGlyphContainerFlags> incremental = flags();
+        fFont.UpdateUsageFlags(false);
+        EXPECT_EQ(incremental, flags());
+    }
+}
+
 TEST_F(DispatchFixture, RemoveGlyphsWithoutLayerKeepsTheGlyphsOfTheLayerAndTheirComponents) {
     TFontMaster* bold = fFont.FontMasters()->AddMaster();
     fFont.BeginUpdate();
