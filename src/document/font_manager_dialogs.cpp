@@ -104,8 +104,8 @@ void TTrueTypeFontManager::ShowOpenTypeDesigner(bool aStartAutoKern) {
                 Font.BeginUpdate();
                 Names.SetPosition(0);
                 Font.LoadGlyphNamesFromStream(Names);
-                Font.EndUpdate(false);
                 Font.FontSettingsChanged();
+                Font.EndUpdate(false);
             } catch (...) {
                 // The names stream was written by the font itself a moment ago.
             }
@@ -150,14 +150,18 @@ void TTrueTypeFontManager::ShowAnchorManager() {
 // ---- font-wide lists
 
 void TTrueTypeFontManager::ShowUVS() {
+    // The dialog gets the sequences sorted by base character; the font's own list keeps its order
+    // until an accepted change replaces it, so that a cancelled dialog leaves the document as it was.
     TUniVarSequences* sequences = fFontContainer->UniVarSequences();
-    sequences->SortByBase();
+    TUniVarSequences sorted(fFontContainer.get());
+    sorted.Assign(*sequences);
+    sorted.SortByBase();
     TUniVarSequences edited(fFontContainer.get());
-    edited.Assign(*sequences);
+    edited.Assign(sorted);
     TUVSRequest request;
     request.FontContainer = fFontContainer.get();
     request.UniVarSequences = &edited;
-    if (ShowDialogRequest(request) != mrOk || edited.EqualsBinary(*sequences)) {
+    if (ShowDialogRequest(request) != mrOk || edited.EqualsBinary(sorted)) {
         return;
     }
     UndoBeginUpdate(u"Unicode Variation Sequences");

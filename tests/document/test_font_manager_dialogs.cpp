@@ -268,6 +268,10 @@ TEST_F(FontManagerDialogsTest, AddCharacterWithoutUnicodeDataSaysSo) {
 TEST_F(FontManagerDialogsTest, UnicodeVariationSequencesAreOneGroupOnlyWhenChanged) {
     Font().UniVarSequences()->AddSequence(0x45, 0xFE00, Font().Items(4));
     Font().UniVarSequences()->AddSequence(0x41, 0xFE00, Font().Items(0));
+    const std::vector<uint8_t> unsorted = State();
+    fManager.ShowUVS();
+    // Cancelled: the font's list keeps its order.
+    EXPECT_EQ(State(), unsorted);
     std::vector<int32_t> bases;
     {
         const TShowDialogHookScope scope(Answer<TUVSRequest>([&](TUVSRequest& r) {
@@ -278,9 +282,10 @@ TEST_F(FontManagerDialogsTest, UnicodeVariationSequencesAreOneGroupOnlyWhenChang
         }));
         fManager.ShowUVS();
     }
-    // The dialog saw them sorted; accepting them unchanged records nothing.
+    // The dialog saw them sorted; accepting them unchanged records nothing and keeps the order.
     EXPECT_EQ(bases, (std::vector<int32_t>{0x41, 0x45}));
     EXPECT_EQ(History().UndoCount(), 0);
+    EXPECT_EQ(State(), unsorted);
 
     const std::vector<uint8_t> before = State();
     const TShowDialogHookScope scope(Answer<TUVSRequest>([&](TUVSRequest& r) {
