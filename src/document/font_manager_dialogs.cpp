@@ -86,6 +86,28 @@ constexpr TSnippetRec kConfirmDeleteAnchorsMessage{
 void TTrueTypeFontManager::ShowOpenTypeDesigner(bool aStartAutoKern) {
     TMemoryStream names;
     fFontContainer->SaveGlyphNamesToStream(names);
+    // The font's own names come back whatever happens from here on. The change is signalled after
+    // the bracket, so that the views show the restored names also when an accepted designer's group
+    // was dispatched while the unique names were in place.
+    struct TNamesBack {
+        TFontContainer& Font;
+        TMemoryStream& Names;
+        ~TNamesBack() {
+            try {
+                Font.BeginUpdate();
+                try {
+                    Names.SetPosition(0);
+                    Font.LoadGlyphNamesFromStream(Names);
+                } catch (...) {
+                    // The names stream was written by the font itself a moment ago.
+                }
+                Font.EndUpdate(false);
+                Font.FontSettingsChanged();
+            } catch (...) {
+                // A destructor raises nothing; the listeners report their own errors.
+            }
+        }
+    } namesBack{*fFontContainer, names};
     fFontContainer->BeginUpdate();
     try {
         fFontContainer->ForceBasicUniqueGlyphNames();
@@ -95,22 +117,6 @@ void TTrueTypeFontManager::ShowOpenTypeDesigner(bool aStartAutoKern) {
     }
     fFontContainer->EndUpdate(false);
     auto copy = std::make_unique<TOpenTypeFeatureSet>(fFontContainer.get());
-    // The designer's own names go again whatever happens to the copy.
-    struct TNamesBack {
-        TFontContainer& Font;
-        TMemoryStream& Names;
-        ~TNamesBack() {
-            try {
-                Font.BeginUpdate();
-                Names.SetPosition(0);
-                Font.LoadGlyphNamesFromStream(Names);
-                Font.FontSettingsChanged();
-                Font.EndUpdate(false);
-            } catch (...) {
-                // The names stream was written by the font itself a moment ago.
-            }
-        }
-    } namesBack{*fFontContainer, names};
     try {
         copy->AssignQM14(fFontContainer->FeatureSet());
         TOpenTypeDesignerRequest request;
