@@ -203,6 +203,14 @@ public:
     TSelectedGlyphList* fGlyphList = nullptr;
 };
 
+// Replaces the composite member at fElementIndex (-1: none chosen) by a member of glyph fGlyphIndex.
+class TActionOutlineReplaceGlyphMember : public TActionBase {
+public:
+    using TActionBase::TActionBase;
+    int32_t fElementIndex = -1;
+    int32_t fGlyphIndex = -1;
+};
+
 class TActionOutlineElementsOrder : public TActionBase {
 public:
     using TActionBase::TActionBase;

@@ -127,8 +127,8 @@ void TTrueTypeFontManager::SetSelectedGlyphLayer(TBaseGlyphLayer* aGlyphLayer) {
 
 void TTrueTypeFontManager::TestItem(int32_t) {}
 
-bool TTrueTypeFontManager::ConfirmDeleteAnchor(TGlyphContainer* aGlyph) const {
-    return fOnConfirmDeleteAnchor ? fOnConfirmDeleteAnchor(aGlyph) : true;
+bool TTrueTypeFontManager::ConfirmDeleteAnchor(TGlyphContainer* aGlyph) {
+    return fOnConfirmDeleteAnchor ? fOnConfirmDeleteAnchor(aGlyph) : ConfirmDeleteAnchor();
 }
 
 bool TTrueTypeFontManager::SelectGlyphMembers(TBaseGlyphLayer* aLayer, TSelectedGlyphList& aGlyphs) const {

@@ -66,6 +66,8 @@ class TVarTuple;
 class TVariationAxis;
 class TztcUndoRedoRepeatStreamer;
 struct TOutlineDrawOptions;
+struct TPrintGlyphOptions;
+struct TPrintOverviewOptions;
 enum class TBezierCurve : uint8_t;
 enum class TPreferredBezierCurve : uint8_t;
 
@@ -102,6 +104,11 @@ public:
     // The application settings the manager reads; the defaults until the editor hands its own.
     const TAppSettings& AppSettings() const;
     void SetAppSettings(const TAppSettings* aAppSettings) { fAppSettings = aAppSettings; }
+    // Settings the manager may also change (the answers of its warnings' "don't show again" boxes).
+    void SetAppSettings(TAppSettings* aAppSettings) {
+        fAppSettings = aAppSettings;
+        fWritableAppSettings = aAppSettings;
+    }
 
     // True while a worker thread changes the font (its load, save or export); the views read it from
     // the main thread and draw nothing of the font meanwhile.
@@ -316,12 +323,13 @@ public:
 
     // ---- seams of the dialogs the manager's operations ask
 
-    // Whether an anchor may be deleted; headless: yes.
+    // Whether an anchor may be deleted; without it the warning dialog asks.
     std::function<bool(TGlyphContainer* aGlyph)> fOnConfirmDeleteAnchor;
     // Fills the glyph list with glyphs the user picks as members of aLayer's glyph; headless: none
     // (false).
     std::function<bool(TBaseGlyphLayer* aLayer, TSelectedGlyphList& aGlyphs)> fOnSelectGlyphMembers;
-    bool ConfirmDeleteAnchor(TGlyphContainer* aGlyph) const;
+    // The hook when installed, else the warning of ConfirmDeleteAnchor().
+    bool ConfirmDeleteAnchor(TGlyphContainer* aGlyph);
     bool SelectGlyphMembers(TBaseGlyphLayer* aLayer, TSelectedGlyphList& aGlyphs) const;
 
     // ---- outline editing operations (font_manager_outline_ops.cpp)
@@ -427,8 +435,59 @@ public:
     std::function<bool(const TGlyphMemberFormSetup& aSetup, TSelectedGlyphList& aSelection)>
         fOnSelectCompositeGlyphMembers;
 
+    // ---- dialog launchers (font_manager_dialogs.cpp)
+    //
+    // Each shows its dialog (document/dialog_requests.h) and turns an accepted result into one undo
+    // group or one action; a cancelled dialog changes and records nothing.
+
+    // The designer works on a copy of the feature set while the glyphs carry unique basic names; the
+    // font's own names come back afterwards, whatever the designer did.
+    void ShowOpenTypeDesigner(bool aStartAutoKern);
+    void ShowAutoKern();
+    void ShowAnchorManager();
+    void ShowUVS();
+    void ShowTagsForm();
+    // The glyph the dialog asks to select; -1 unless accepted.
+    int32_t ShowProperties();
+    void ShowAutoMetrics();
+    int32_t ShowUsedBy(const TSelectedGlyphList* aGlyphList);
+    void ShowProblemReport();
+    // Whether the dialog was accepted; code points the font maps already are not added again.
+    bool ShowAddCharacter(int32_t aCodePoint);
+    bool ActionFontAddCharacters(const TIntegerList& aCodePoints, const std::u16string& aCaption);
+    void CustomFormula();
+    void ShowInsertGlyphs();
+    // The names (glyph definitions) the font lacks, inserted at the place the target gives.
+    void InsertGlyphsByName(TInsertGlyphTarget aTarget, const TStringList& aNames);
+    void ChangeGlyphNames(bool aFreeEdit);
+    void SortGlyphsFromFile();
+    // Only for a master layer.
+    void ShowAddAnchor(TGlyphContainer* aGlyph, TBaseLayer* aLayer, const TCoordinatePoint& aPosition);
+    void EditAnchor(TGlyphContainer* aGlyph, TFontMaster* aMaster, int32_t aAnchorClassIndex, bool aMark,
+                    int32_t aComponentIndex, int32_t aX, int32_t aY);
+    // The warning before referenced anchors go, unless the settings turned it off.
+    bool ConfirmDeleteAnchor();
+    // The selected layer of the only selected glyph; null unless exactly one glyph is selected.
+    TGlyphLayerMaster* SelectedGlyphLayer() const;
+    void ShowAddCompositeGlyphMember();
+    void ShowReplaceCompositeGlyphMember();
+    bool ActionOutlineReplaceGlyphMember(int32_t aElementIndex, int32_t aGlyphIndex);
+
+    // ---- printing (font_manager_printing.cpp)
+
+    void PrintFont();
+    void PrintGlyph(TBaseGlyphLayer* aLayer);
+    void PrintFontOverview(const TPrintOverviewOptions& aOptions);
+    // The calculated properties of the default master as text lines, one job "Font Properties - %s".
+    void PrintFontProperties();
+    std::vector<std::u16string> FontPropertiesReport();
+    void PrintGlyphPage(TBaseGlyphLayer* aLayer, const TPrintGlyphOptions& aOptions);
+
 private:
     // The restore procedures.
+    void RestoreTags(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreDeletedTable(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RedoTableDelete(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RestorePerformSelectionAction(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void UndoRemoveLayerHinting(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RedoRemoveLayerHinting(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
@@ -488,6 +547,7 @@ private:
     std::unique_ptr<TSelectedGlyphList> fSelectedGlyphList;
     std::unique_ptr<TCharacterRange> fSelectedCharacterList;
     const TAppSettings* fAppSettings = nullptr;
+    TAppSettings* fWritableAppSettings = nullptr;
     std::atomic<bool> fBusy{false};
 };
 

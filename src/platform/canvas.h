@@ -14,12 +14,27 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace qm {
 
 enum class TFillRule : uint8_t { frNonZero, frEvenOdd };
 enum class TStrokeCap : uint8_t { scFlat, scRound };
 enum class TStrokeJoin : uint8_t { sjMiter, sjRound, sjBevel };
+// Where a text sits in its rectangle, along one axis.
+enum class TTextAlign : uint8_t { taLeading, taCenter, taTrailing };
+
+// How a text is drawn: the font family (empty: the back end's default), its size in device pixels
+// (a printer canvas at 600 dots per inch draws a 72-point text at 600), the colour and the alignment
+// in the rectangle. Text runs on one line; line breaks in it start new lines.
+struct TTextSettings {
+    std::u16string FontFamily;
+    float FontSize = 12;
+    uint32_t Color = 0xFF000000;
+    TTextAlign HorzAlign = TTextAlign::taLeading;
+    TTextAlign VertAlign = TTextAlign::taLeading;
+};
 
 struct TRectF {
     float Left = 0;
@@ -71,6 +86,14 @@ public:
     virtual bool CopyToBitmap(const TRect& aSource, TCanvasBitmap& aTarget) = 0;
     // aBitmap stretched onto aDest, replacing the pixels there (no blending).
     virtual void StretchBitmap(const TCanvasBitmap& aBitmap, const TRect& aDest) = 0;
+
+    // The text drawn in aRect, aligned as the settings say and clipped to the rectangle. The base canvas
+    // has no text renderer and draws nothing.
+    virtual void FillText(const TRectF& aRect, std::u16string_view aText, const TTextSettings& aSettings,
+                          float aOpacity);
+    // The width and height the text takes with the settings. The base canvas measures with a fixed
+    // metric: a line is 1.2 sizes high and each character 0.6 sizes wide (the longest line counts).
+    virtual TPointF MeasureText(std::u16string_view aText, const TTextSettings& aSettings);
 
     // Whether SVG documents can be drawn: only a canvas of a back end with an SVG renderer can.
     virtual bool CanDrawSVGDocuments() const { return false; }

@@ -1025,6 +1025,29 @@ void TRasterCanvas::StretchBitmap(const TCanvasBitmap& aBitmap, const TRect& aDe
     }
 }
 
+void TRasterCanvas::FillText(const TRectF& aRect, std::u16string_view aText, const TTextSettings& aSettings,
+                             float aOpacity) {
+    fTexts.push_back({aRect, std::u16string(aText), aSettings, aOpacity,
+                      PlaceTextInRect(aRect, MeasureText(aText, aSettings), aSettings)});
+}
+
+TRectF PlaceTextInRect(const TRectF& aRect, const TPointF& aSize, const TTextSettings& aSettings) {
+    const auto place = [](float aStart, float aEnd, float aExtent, TTextAlign aAlign) {
+        switch (aAlign) {
+        case TTextAlign::taCenter:
+            return (aStart + aEnd - aExtent) / 2;
+        case TTextAlign::taTrailing:
+            return aEnd - aExtent;
+        case TTextAlign::taLeading:
+            break;
+        }
+        return aStart;
+    };
+    const float left = place(aRect.Left, aRect.Right, aSize.X, aSettings.HorzAlign);
+    const float top = place(aRect.Top, aRect.Bottom, aSize.Y, aSettings.VertAlign);
+    return {left, top, left + aSize.X, top + aSize.Y};
+}
+
 void AddEllipseToPath(TPathData& aPath, const TRectF& aRect) {
     // The control distance that makes a cubic quarter circle meet the circle at its middle.
     constexpr float kappa = 0.5522847498f;

@@ -9,14 +9,31 @@
 // over the pixels (source over, premultiplied) with its alpha times the opacity times the coverage.
 //
 // Coordinates outside the bitmap are clipped; non-finite coordinates end the figure they are in.
+//
+// There is no text renderer: texts are recorded with where the fixed metric of TCanvas::MeasureText
+// places them, and draw no pixels.
 
 #include "platform/canvas.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qm {
 
 class TCoverageRaster;
+
+// One text a raster canvas was asked to draw, and the box the base metric gives it in its rectangle.
+struct TRecordedText {
+    TRectF Rect;
+    std::u16string Text;
+    TTextSettings Settings;
+    float Opacity = 1;
+    TRectF Placed;
+};
+
+// The box a text of aSize (MeasureText's) takes in aRect with the settings' alignment.
+TRectF PlaceTextInRect(const TRectF& aRect, const TPointF& aSize, const TTextSettings& aSettings);
 
 class TRasterCanvas : public TCanvas {
 public:
@@ -43,11 +60,16 @@ public:
                     float aOpacity) override;
     bool CopyToBitmap(const TRect& aSource, TCanvasBitmap& aTarget) override;
     void StretchBitmap(const TCanvasBitmap& aBitmap, const TRect& aDest) override;
+    void FillText(const TRectF& aRect, std::u16string_view aText, const TTextSettings& aSettings,
+                  float aOpacity) override;
+
+    const std::vector<TRecordedText>& RecordedTexts() const { return fTexts; }
 
 private:
     TCanvasBitmap& fBitmap;
     std::unique_ptr<TCoverageRaster> fRaster;
     int32_t fSceneDepth = 0;
+    std::vector<TRecordedText> fTexts;
 };
 
 // Four cubic curves approximating the ellipse in aRect, starting at its right end, as one closed figure.

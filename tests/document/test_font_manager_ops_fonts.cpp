@@ -48,6 +48,8 @@ class FontManagerOpsOnFonts : public testing::TTempFolderTest,
 TEST_P(FontManagerOpsOnFonts, UndoAndRedoGiveBackEveryState) {
     TAppSettings settings;
     settings.EditAcrossLayers = GetParam().EditAcrossLayers;
+    // Referenced anchors go without the warning, which headless would decline.
+    settings.WarnBeforeAnchorDelete = false;
     TTrueTypeFontManager manager;
     TFontContainer& font = *manager.FontContainer();
     TOpenTypeImporter importer(&font);
