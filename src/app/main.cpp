@@ -1,12 +1,15 @@
-// The Quillmoor editor. The user interface is not built yet: the program starts and ends its core
-// services in their fixed order and reports its version.
+// The Quillmoor editor.
+#include "app/startup.h"
 #include "foundation/exception_handler.h"
-#include "foundation/initializer.h"
-#include "languages/volt/volt_compiler.h"
+#include "rtl/strings.h"
 #include "rtl/threading.h"
+
+#include <QtWidgets/QApplication>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
@@ -16,10 +19,13 @@ int main(int argc, char** argv) {
     qm::TMainThreadQueue::InitMainThread();
     // Error reports first, so that a failure anywhere in start-up leaves one.
     qm::TExceptionHandler::InstallHooks();
-    qm::RegisterFoundationUnits();
-    qm::RegisterVOLTCompilerUnit();
-    qm::TUnitInitializer::Initialize();
-    std::printf("Quillmoor 0.1.0: the font editor's core libraries are built; its window is not yet.\n");
-    qm::TUnitInitializer::Finalize();
-    return 0;
+    qm::RegisterQuillmoorUnits();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quillmoor"));
+    QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
+    std::vector<std::u16string> parameters;
+    for (int i = 1; i < argc; ++i) {
+        parameters.push_back(qm::Utf8ToUtf16(argv[i]));
+    }
+    return qm::RunQuillmoor(application, parameters);
 }

@@ -1,0 +1,122 @@
+#include "app/startup.h"
+
+#include "app/main_form.h"
+#include "app/splash_form.h"
+#include "foundation/application_settings.h"
+#include "foundation/exception_handler.h"
+#include "foundation/initializer.h"
+#include "languages/volt/volt_compiler.h"
+#include "rtl/threading.h"
+#include "ui/dialogs/system_font.h"
+#include "ui/shell/main_thread_check.h"
+#include "ui/shell/media_module.h"
+#include "ui/shell/qt_platform_hooks.h"
+#include "ui/shell/shell_modules.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QFont>
+
+#include <memory>
+
+namespace qm {
+
+namespace {
+
+// Queued calls of workers run on the main thread from the event loop.
+void PumpMainThreadQueue(QApplication& aApplication) {
+    TMainThreadQueue::SetWakeMainThread([&aApplication] {
+        QMetaObject::invokeMethod(
+            &aApplication, [] { TMainThreadQueue::CheckSynchronize(0); }, Qt::QueuedConnection);
+    });
+}
+
+void SetUpApplication(QApplication& aApplication) {
+    QFont font;
+    AssignSystemMessageFont(font);
+    QApplication::setFont(font);
+    aApplication.setProperty("qmTitle", QString::fromStdU16String(std::u16string(kApplicationTitle)));
+    InstallQtPlatformHooks();
+}
+
+} // namespace
+
+void RegisterQuillmoorUnits() {
+    if (TUnitInitializer::State() != TInitializerState::isRegistering) {
+        return;
+    }
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    registered = true;
+    RegisterFoundationUnits();
+    RegisterVOLTCompilerUnit();
+}
+
+int RunQuillmoor(QApplication& aApplication, const std::vector<std::u16string>& aParameters,
+                 const TStartupOptions& aOptions) {
+    (void)aParameters;
+    if (!TMainThreadQueue::HasMainThread()) {
+        TMainThreadQueue::InitMainThread();
+    }
+    AssertMainThread();
+    PumpMainThreadQueue(aApplication);
+    TExceptionHandler::StoreInfo(u"Quillmoor", u"Initialize");
+    if (TUnitInitializer::State() == TInitializerState::isRegistering ||
+        TUnitInitializer::State() == TInitializerState::isRegistered) {
+        TUnitInitializer::Initialize();
+    }
+
+    bool runFlag = true;
+    auto settings = std::make_unique<TAppSettings>();
+    TShellModules modules;
+    std::unique_ptr<TMainFormQuillmoor> mainForm;
+    const auto endRun = [&] {
+        if (!runFlag && TUnitInitializer::State() == TInitializerState::isInitialized) {
+            TUnitInitializer::Finalize();
+        }
+        TExceptionHandler::StoreInfo(u"Quillmoor", u"Done");
+    };
+    try {
+        SetUpApplication(aApplication);
+        TMediaEnvironment environment;
+        environment.CtrlKeyDown = aOptions.CtrlKeyDown;
+        environment.DesktopPrefersDark = aOptions.DesktopPrefersDark;
+        modules.SetMedia(std::make_unique<TdmMedia>(*settings, environment));
+
+        {
+            TSplashOptions splashOptions;
+            splashOptions.MinimumShowMs = aOptions.SplashMinimumMs;
+            auto splash = CreateZtForm<TSplashForm>(modules, splashOptions);
+            if (aOptions.SplashShown) {
+                QTimer::singleShot(0, splash.get(),
+                                   [&aOptions, form = splash.get()] { aOptions.SplashShown(*form); });
+            }
+            runFlag = splash->exec() == QDialog::Accepted;
+        }
+
+        if (runFlag) {
+            mainForm = CreateZtForm<TMainFormQuillmoor>(*settings);
+            mainForm->show();
+            if (aOptions.MainWindowIdle) {
+                QTimer::singleShot(0, mainForm.get(),
+                                   [&aOptions, form = mainForm.get()] { aOptions.MainWindowIdle(*form); });
+            }
+            QApplication::exec();
+        }
+    } catch (...) {
+        endRun();
+        mainForm.reset();
+        RemoveQtPlatformHooks();
+        TMainThreadQueue::SetWakeMainThread({});
+        throw;
+    }
+    endRun();
+    // The main window's destructor saves the settings and finalises the services it ran with.
+    mainForm.reset();
+    RemoveQtPlatformHooks();
+    TMainThreadQueue::SetWakeMainThread({});
+    return 0;
+}
+
+} // namespace qm

@@ -1,0 +1,134 @@
+// The start-up as a user meets it: the splash with its modules, its progress and its least time, then
+// the main window; a module that cannot be made stops the start with one message.
+
+#include "app/main_form.h"
+#include "app/splash_form.h"
+#include "app/startup.h"
+
+#include "support/temp_folder.h"
+#include "ui/shell/qt_test_application.h"
+
+#include "foundation/application_settings.h"
+#include "foundation/initializer.h"
+#include "platform/shell_services.h"
+#include "rtl/exceptions.h"
+#include "rtl/strings.h"
+#include "ui/shell/image_module.h"
+#include "ui/shell/media_module.h"
+#include "ui/shell/shell_modules.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+
+#include <filesystem>
+
+using namespace qm;
+
+namespace QM_UNITY_ID {
+namespace {
+
+class Startup : public qm::testing::TTempHomeFolderTest {};
+
+TEST_F(Startup, ReachesTheMainWindowAndSavesTheSettingsWhenItCloses) {
+    QApplication& application = qm::testing::TestApplication();
+    RegisterQuillmoorUnits();
+    TStartupOptions options;
+    options.CtrlKeyDown = [] { return false; };
+    options.DesktopPrefersDark = [] { return false; };
+    options.SplashMinimumMs = 0;
+    QImage splashImage;
+    QString splashTitle;
+    options.SplashShown = [&](TSplashForm& splash) {
+        splashTitle = splash.windowTitle();
+        splashImage = splash.grab().toImage();
+    };
+    QString mainTitle;
+    bool hadModules = false;
+    options.MainWindowIdle = [&](TMainFormQuillmoor& form) {
+        mainTitle = form.windowTitle();
+        hadModules = dmMedia != nullptr && ResourceModule != nullptr && dmGlobal != nullptr &&
+                     dm != nullptr && DMFMX != nullptr;
+        form.close();
+    };
+    EXPECT_EQ(RunQuillmoor(application, {}, options), 0);
+    EXPECT_EQ(splashTitle, QStringLiteral("Quillmoor"));
+    ASSERT_FALSE(splashImage.isNull());
+    EXPECT_EQ(splashImage.size() / splashImage.devicePixelRatio(), QSize(560, 480));
+    // The page below the header shows the window colour of the light look.
+    EXPECT_GT(QColor(splashImage.pixel(20, 230)).lightness(), 200);
+    // The header is the dark blue band.
+    EXPECT_LT(QColor(splashImage.pixel(500, 20)).lightness(), 120);
+    EXPECT_EQ(mainTitle, QStringLiteral("Quillmoor"));
+    EXPECT_TRUE(hadModules);
+    EXPECT_EQ(MainFormQuillmoor, nullptr);
+    EXPECT_EQ(TUnitInitializer::State(), TInitializerState::isFinalized);
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::path(Utf16ToUtf8(TAppSettings::SettingsFileName()))));
+    // The modules went with the run.
+    EXPECT_EQ(dm, nullptr);
+}
+
+class Splash : public qm::testing::TTempHomeFolderTest {};
+
+TEST_F(Splash, MakesOneModulePerTickThenClosesOnceAfterItsLeastTime) {
+    qm::testing::TestApplication();
+    TShellModules modules;
+    int64_t now = 0;
+    TSplashOptions options;
+    options.Elapsed = [&] { return now; };
+    auto splash = CreateZtForm<TSplashForm>(modules, options);
+    splash->tmrInit.stop();
+    EXPECT_EQ(splash->size(), QSize(560, 480));
+    EXPECT_TRUE(splash->lblProgress->text().isEmpty());
+    const int expected[] = {20, 40, 60, 80, 100};
+    for (const int position : expected) {
+        splash->Tick();
+        EXPECT_EQ(splash->pbProgress->value(), position);
+    }
+    EXPECT_EQ(splash->lblProgress->text(), QStringLiteral("Done"));
+    EXPECT_NE(dm, nullptr);
+    now = 1499;
+    splash->Tick();
+    EXPECT_EQ(splash->result(), 0);
+    now = 1500;
+    splash->Tick();
+    EXPECT_EQ(splash->result(), QDialog::Accepted);
+    EXPECT_FALSE(splash->tmrInit.isActive());
+    EXPECT_EQ(TSplashForm::LogoIndexForScale(124), 0);
+    EXPECT_EQ(TSplashForm::LogoIndexForScale(125), 1);
+    EXPECT_EQ(TSplashForm::LogoIndexForScale(150), 2);
+    EXPECT_EQ(TSplashForm::LogoIndexForScale(199), 2);
+    EXPECT_EQ(TSplashForm::LogoIndexForScale(200), 3);
+}
+
+TEST_F(Splash, AModuleThatCannotBeMadeIsReportedOnceAndEndsTheStart) {
+    qm::testing::TestApplication();
+    std::vector<std::u16string> shown;
+    SetShowMessageDialogHook([&](std::u16string_view text, TMsgDlgType, TMsgDlgButtons, int32_t) {
+        shown.emplace_back(text);
+        return mrOk;
+    });
+    TShellModules modules;
+    TSplashOptions options;
+    options.MinimumShowMs = 0;
+    options.BeforeModule = [](int32_t step) {
+        if (step == 2) {
+            throw EInOutError(u"Cannot read the icons");
+        }
+    };
+    auto splash = CreateZtForm<TSplashForm>(modules, options);
+    splash->tmrInit.stop();
+    for (int tick = 0; tick < 6; ++tick) {
+        splash->Tick();
+    }
+    SetShowMessageDialogHook({});
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"Quillmoor could not start: Cannot read the icons"}));
+    EXPECT_EQ(splash->result(), QDialog::Rejected);
+    EXPECT_EQ(dmGlobal, nullptr);
+    EXPECT_EQ(dm, nullptr);
+}
+
+} // namespace
+} // namespace QM_UNITY_ID
