@@ -79,6 +79,9 @@ int RunQuillmoor(QApplication& aApplication, const std::vector<std::u16string>& 
     };
     try {
         SetUpApplication(aApplication);
+        if (aOptions.DialogProvider) {
+            SetShowMessageDialogHook(aOptions.DialogProvider);
+        }
         TMediaEnvironment environment;
         environment.CtrlKeyDown = aOptions.CtrlKeyDown;
         environment.DesktopPrefersDark = aOptions.DesktopPrefersDark;

@@ -2,6 +2,8 @@
 // The program's main routine: the order in which the process-wide services, the look and the
 // translations, the data modules, the splash and the main window come up, and go again.
 
+#include "platform/shell_services.h"
+
 #include <QtWidgets/QApplication>
 
 #include <cstdint>
@@ -23,6 +25,10 @@ struct TStartupOptions {
     std::function<bool()> CtrlKeyDown;
     std::function<bool()> DesktopPrefersDark;
     int32_t SplashMinimumMs = 1500;
+    // Answers the message dialogs in place of the message box (tests).
+    std::function<TModalResult(std::u16string_view aText, TMsgDlgType aType, TMsgDlgButtons aButtons,
+                               int32_t aHelpContext)>
+        DialogProvider;
     // Called once the splash is shown.
     std::function<void(TSplashForm& aSplash)> SplashShown;
     // Called once the main window is shown and the event loop has nothing else to do; the window may

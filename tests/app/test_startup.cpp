@@ -22,6 +22,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace qm;
@@ -128,6 +129,41 @@ TEST_F(Splash, AModuleThatCannotBeMadeIsReportedOnceAndEndsTheStart) {
     EXPECT_EQ(splash->result(), QDialog::Rejected);
     EXPECT_EQ(dmGlobal, nullptr);
     EXPECT_EQ(dm, nullptr);
+}
+
+// Run by tests/scripts/test_ctrl_at_start.sh on a virtual X display with Ctrl held down (xdotool): the
+// keyboard as the window system reports it, no stand-in.
+TEST_F(Startup, CtrlHeldAtStartAsksWhetherToResetTheSettings) {
+    if (std::getenv("QM_CTRL_HELD_AT_START") == nullptr) {
+        GTEST_SKIP() << "needs Ctrl held on an X display (tests/scripts/test_ctrl_at_start.sh)";
+    }
+    QApplication& application = qm::testing::TestApplication();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    RegisterQuillmoorUnits();
+    TAppSettings stored;
+    stored.Language = u"de";
+    ASSERT_TRUE(stored.SaveToFile());
+    TStartupOptions options;
+    options.DesktopPrefersDark = [] { return false; };
+    options.SplashMinimumMs = 0;
+    std::vector<std::u16string> asked;
+    options.DialogProvider = [&](std::u16string_view text, TMsgDlgType, TMsgDlgButtons, int32_t) {
+        asked.emplace_back(text);
+        return mrYes;
+    };
+    bool factoryDefaults = false;
+    std::u16string language;
+    options.MainWindowIdle = [&](TMainFormQuillmoor& form) {
+        factoryDefaults = form.Settings().FactoryDefaults;
+        language = form.Settings().Language;
+        form.close();
+    };
+    EXPECT_EQ(RunQuillmoor(application, {}, options), 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], ResetSettingsQuestion());
+    EXPECT_TRUE(factoryDefaults);
+    // The settings file was not read.
+    EXPECT_EQ(language, u"");
 }
 
 } // namespace
