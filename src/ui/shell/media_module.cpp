@@ -140,7 +140,6 @@ TdmMedia::TdmMedia(TAppSettings& aSettings, TMediaEnvironment aEnvironment)
     if (PlatformStyleName().isEmpty() && QApplication::style() != nullptr) {
         PlatformStyleName() = QApplication::style()->name();
     }
-    RenderLogos();
     if (fEnvironment.CtrlKeyDown()) {
         const TModalResult answer = ShowMessageDialog(ResetSettingsQuestion(), TMsgDlgType::mtWarning,
                                                       TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0);
@@ -152,6 +151,8 @@ TdmMedia::TdmMedia(TAppSettings& aSettings, TMediaEnvironment aEnvironment)
         fSettings.LoadFromFile();
         HandleThemes();
     }
+    // On the window colour of the look in force.
+    RenderLogos();
     if (fEnvironment.LoadLanguages) {
         fEnvironment.LoadLanguages(fSettings);
     }
@@ -187,6 +188,9 @@ void TdmMedia::HandleThemes() {
         QApplication::setPalette(choice.Style == kStyleDark ? DarkPalette() : LightPalette());
     }
     fStyle = choice.Style;
+    if (!icLogo.empty()) {
+        RenderLogos();
+    }
 }
 
 } // namespace qm
