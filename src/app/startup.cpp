@@ -5,8 +5,13 @@
 #include "foundation/application_settings.h"
 #include "foundation/exception_handler.h"
 #include "foundation/initializer.h"
+#include "foundation/system_utils.h"
 #include "languages/volt/volt_compiler.h"
+#include "rtl/strings.h"
 #include "rtl/threading.h"
+#include "shell/language_manager.h"
+#include "shell/thread_manager.h"
+#include "shell/timer_manager.h"
 #include "ui/dialogs/system_font.h"
 #include "ui/shell/main_thread_check.h"
 #include "ui/shell/media_module.h"
@@ -16,6 +21,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QFont>
 
+#include <filesystem>
 #include <memory>
 
 namespace qm {
@@ -30,12 +36,26 @@ void PumpMainThreadQueue(QApplication& aApplication) {
     });
 }
 
+std::u16string TranslatedButtonCaption(TMsgDlgBtn aButton) {
+    const TButtonCaptions captions = LanguageManager().GetCustomButtonCaptions(TMsgDlgButtons{aButton});
+    return captions.empty() ? std::u16string() : captions.front();
+}
+
 void SetUpApplication(QApplication& aApplication) {
     QFont font;
     AssignSystemMessageFont(font);
     QApplication::setFont(font);
     aApplication.setProperty("qmTitle", QString::fromStdU16String(std::u16string(kApplicationTitle)));
-    InstallQtPlatformHooks();
+    InstallQtPlatformHooks(TranslatedButtonCaption);
+}
+
+// The language step of the media module: the global localization pass, the language files, then the
+// settings' language.
+void LoadLanguages(TAppSettings& aSettings, const std::u16string& aFolder) {
+    TLanguageManager& manager = LanguageManager();
+    manager.InitCollect();
+    manager.Load(aFolder);
+    manager.TrySetLang(aSettings.Language, false);
 }
 
 } // namespace
@@ -51,7 +71,27 @@ void RegisterQuillmoorUnits() {
     registered = true;
     RegisterFoundationUnits();
     RegisterVOLTCompilerUnit();
+    ThreadManagerUnitInitializer(TInitializerEvent::ieRegister);
+    TimerManagerUnitInitializer(TInitializerEvent::ieRegister);
 }
+
+namespace {
+
+std::u16string LanguageFilesFolder() {
+    const std::u16string folder = TSystemUtils::ProgramDataFolder();
+    if (folder.empty()) {
+        return {};
+    }
+    std::u16string languages = folder;
+    if (languages.back() != u'/') {
+        languages += u'/';
+    }
+    languages += u"localization";
+    return std::filesystem::is_directory(std::filesystem::path(Utf16ToUtf8(languages))) ? languages
+                                                                                        : std::u16string();
+}
+
+} // namespace
 
 int RunQuillmoor(QApplication& aApplication, const std::vector<std::u16string>& aParameters,
                  const TStartupOptions& aOptions) {
@@ -68,10 +108,13 @@ int RunQuillmoor(QApplication& aApplication, const std::vector<std::u16string>& 
     }
 
     bool runFlag = true;
+    // Held from here to the end of the run; nothing waits on it.
+    std::unique_ptr<TNamedMutex> processMutex = std::make_unique<TNamedMutex>(u"ZtQuillmoor");
     auto settings = std::make_unique<TAppSettings>();
     TShellModules modules;
     std::unique_ptr<TMainFormQuillmoor> mainForm;
     const auto endRun = [&] {
+        processMutex.reset();
         if (!runFlag && TUnitInitializer::State() == TInitializerState::isInitialized) {
             TUnitInitializer::Finalize();
         }
@@ -85,6 +128,11 @@ int RunQuillmoor(QApplication& aApplication, const std::vector<std::u16string>& 
         TMediaEnvironment environment;
         environment.CtrlKeyDown = aOptions.CtrlKeyDown;
         environment.DesktopPrefersDark = aOptions.DesktopPrefersDark;
+        const std::u16string languageFolder =
+            aOptions.LanguageFolder ? *aOptions.LanguageFolder : LanguageFilesFolder();
+        environment.LoadLanguages = [languageFolder](TAppSettings& aSettings) {
+            LoadLanguages(aSettings, languageFolder);
+        };
         modules.SetMedia(std::make_unique<TdmMedia>(*settings, environment));
 
         {

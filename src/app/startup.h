@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct TStartupOptions {
     std::function<bool()> CtrlKeyDown;
     std::function<bool()> DesktopPrefersDark;
     int32_t SplashMinimumMs = 1500;
+    // The folder of the language files; by default "localization" in the program's data folder (none
+    // when it does not exist: only the built-in English texts).
+    std::optional<std::u16string> LanguageFolder;
     // Answers the message dialogs in place of the message box (tests).
     std::function<TModalResult(std::u16string_view aText, TMsgDlgType aType, TMsgDlgButtons aButtons,
                                int32_t aHelpContext)>

@@ -19,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
 
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +72,52 @@ TEST_F(Startup, ReachesTheMainWindowAndSavesTheSettingsWhenItCloses) {
         std::filesystem::exists(std::filesystem::path(Utf16ToUtf8(TAppSettings::SettingsFileName()))));
     // The modules went with the run.
     EXPECT_EQ(dm, nullptr);
+}
+
+TEST_F(Startup, ShowsTheSplashAndTheMessageButtonsInTheSettingsLanguage) {
+    QApplication& application = qm::testing::TestApplication();
+    RegisterQuillmoorUnits();
+    TAppSettings stored;
+    stored.Language = u"de";
+    ASSERT_TRUE(stored.SaveToFile());
+    TStartupOptions options;
+    options.CtrlKeyDown = [] { return false; };
+    options.DesktopPrefersDark = [] { return false; };
+    options.SplashMinimumMs = 0;
+    options.LanguageFolder = Utf8ToUtf16(QM_TEST_DATA "/localization_de");
+    QStringList progressTexts;
+    options.SplashShown = [&](TSplashForm& splash) {
+        QObject::connect(&splash.tmrInit, &QTimer::timeout, &splash,
+                         [&progressTexts, &splash] { progressTexts << splash.lblProgress->text(); });
+    };
+    QStringList captions;
+    TModalResult answer = mrNone;
+    options.MainWindowIdle = [&](TMainFormQuillmoor& form) {
+        auto* timer = new QTimer(&form);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [&captions, timer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            timer->stop();
+            for (QAbstractButton* button : box->buttons()) {
+                captions << button->text();
+            }
+            box->defaultButton()->click();
+        });
+        timer->start();
+        answer = ShowMessageDialog(u"Speichern?", TMsgDlgType::mtConfirmation,
+                                   {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0);
+        form.close();
+    };
+    EXPECT_EQ(RunQuillmoor(application, {}, options), 0);
+    EXPECT_TRUE(progressTexts.contains(QStringLiteral("Daten werden geladen")))
+        << progressTexts.join(u',').toStdString();
+    EXPECT_EQ(progressTexts.last(), QStringLiteral("Fertig"));
+    EXPECT_EQ(answer, mrYes);
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
 }
 
 class Splash : public qm::testing::TTempHomeFolderTest {};

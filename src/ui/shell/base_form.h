@@ -4,6 +4,7 @@
 // the whole object exists: that step translates the form and subscribes LanguageChanged to language
 // switches, so a derived form's own texts are in place before it is shown.
 
+#include "shell/language_manager.h"
 #include "ui/shell/main_thread_check.h"
 
 #include <QtCore/QSize>
@@ -25,12 +26,21 @@ public:
         AssertMainThread();
         this->resize(kZtBaseFormWidth, kZtBaseFormHeight);
     }
-    ~TZtBaseForm() override = default;
+    ~TZtBaseForm() override {
+        if (fConstructed) {
+            LanguageManager().Unsubscribe(
+                TLanguageManager::ListenerMethod(this, &TZtBaseForm::LanguageChanged));
+        }
+    }
     TZtBaseForm(const TZtBaseForm&) = delete;
     TZtBaseForm& operator=(const TZtBaseForm&) = delete;
 
-    // Runs once, after the most derived constructor.
-    virtual void AfterConstruction() { fConstructed = true; }
+    // Runs once, after the most derived constructor: from here to its destruction the form follows the
+    // language switches.
+    virtual void AfterConstruction() {
+        fConstructed = true;
+        LanguageManager().Subscribe(TLanguageManager::ListenerMethod(this, &TZtBaseForm::LanguageChanged));
+    }
     // The user interface's language has changed to aCode; forms that build texts in code override it.
     virtual void LanguageChanged(const std::u16string& aCode) { (void)aCode; }
 
