@@ -474,14 +474,19 @@ void TTranslations::Load(const std::u16string& aPath, std::u16string_view aSyste
     std::error_code ec;
     const fs::path folder(Utf16ToUtf8(aPath));
     if (!aPath.empty() && fs::is_directory(folder, ec)) {
+        // In name order, so that which of two files of one country is kept does not depend on the
+        // file system.
+        std::vector<fs::path> files;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.rfind("lang.", 0) != 0 || !it->is_regular_file(ec)) {
-                continue;
+            if (it->path().filename().string().rfind("lang.", 0) == 0 && it->is_regular_file(ec)) {
+                files.push_back(it->path());
             }
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
             auto translation = std::make_unique<TTranslation>();
             try {
-                translation->LoadFromFile(Utf8ToUtf16(it->path().string()));
+                translation->LoadFromFile(Utf8ToUtf16(file.string()));
             } catch (const std::exception&) {
                 // An unreadable or undecodable file is left out; the others still load.
                 continue;
