@@ -38,14 +38,14 @@ void EnsureCurlInitialized() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string LowerAscii(std::string aText) {
+std::string UploaderLowerAscii(std::string aText) {
     for (char& c : aText) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return aText;
 }
 
-std::string TrimAscii(const std::string& aText) {
+std::string UploaderTrimAscii(const std::string& aText) {
     size_t first = 0;
     while (first < aText.size() && static_cast<unsigned char>(aText[first]) <= ' ') {
         ++first;
@@ -57,20 +57,20 @@ std::string TrimAscii(const std::string& aText) {
     return aText.substr(first, last - first);
 }
 
-struct TResponse {
+struct TUploaderResponse {
     std::string Body;
     std::string StatusText;
     std::string RetryAfter;
 };
 
-size_t CollectBody(char* aData, size_t aSize, size_t aCount, void* aUser) {
-    static_cast<TResponse*>(aUser)->Body.append(aData, aSize * aCount);
+size_t CollectUploaderBody(char* aData, size_t aSize, size_t aCount, void* aUser) {
+    static_cast<TUploaderResponse*>(aUser)->Body.append(aData, aSize * aCount);
     return aSize * aCount;
 }
 
-size_t CollectHeader(char* aData, size_t aSize, size_t aCount, void* aUser) {
-    auto* response = static_cast<TResponse*>(aUser);
-    const std::string line = TrimAscii(std::string(aData, aSize * aCount));
+size_t CollectUploaderHeader(char* aData, size_t aSize, size_t aCount, void* aUser) {
+    auto* response = static_cast<TUploaderResponse*>(aUser);
+    const std::string line = UploaderTrimAscii(std::string(aData, aSize * aCount));
     if (line.rfind("HTTP/", 0) == 0) {
         // A new response (after a 100 Continue): its status line, and no headers yet.
         const size_t code = line.find(' ');
@@ -78,20 +78,20 @@ size_t CollectHeader(char* aData, size_t aSize, size_t aCount, void* aUser) {
         response->StatusText = text == std::string::npos ? std::string() : line.substr(text + 1);
         response->RetryAfter.clear();
     } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
-        if (LowerAscii(line.substr(0, colon)) == "retry-after") {
-            response->RetryAfter = TrimAscii(line.substr(colon + 1));
+        if (UploaderLowerAscii(line.substr(0, colon)) == "retry-after") {
+            response->RetryAfter = UploaderTrimAscii(line.substr(colon + 1));
         }
     }
     return aSize * aCount;
 }
 
 // The host of an URL "scheme://host[:port][/...]" (brackets of an IPv6 address kept).
-std::string UrlHost(const std::string& aUrl, std::string& aScheme) {
+std::string UploaderUrlHost(const std::string& aUrl, std::string& aScheme) {
     const size_t separator = aUrl.find("://");
     if (separator == std::string::npos) {
         return {};
     }
-    aScheme = LowerAscii(aUrl.substr(0, separator));
+    aScheme = UploaderLowerAscii(aUrl.substr(0, separator));
     std::string rest = aUrl.substr(separator + 3);
     rest = rest.substr(0, rest.find_first_of("/?#"));
     if (rest.find('@') != std::string::npos) {
@@ -100,11 +100,11 @@ std::string UrlHost(const std::string& aUrl, std::string& aScheme) {
     if (!rest.empty() && rest[0] == '[') {
         return rest.substr(0, rest.find(']') + 1);
     }
-    return LowerAscii(rest.substr(0, rest.find(':')));
+    return UploaderLowerAscii(rest.substr(0, rest.find(':')));
 }
 
 // "ok" as a boolean (absent or null: false); another type raises.
-bool OkMember(const nlohmann::json& aObject) {
+bool UploaderOkMember(const nlohmann::json& aObject) {
     const auto ok = aObject.find("ok");
     if (ok == aObject.end() || ok->is_null()) {
         return false;
@@ -115,11 +115,11 @@ bool OkMember(const nlohmann::json& aObject) {
     return ok->get<bool>();
 }
 
-std::mutex& OptionsLock() {
+std::mutex& UploaderOptionsLock() {
     static std::mutex lock;
     return lock;
 }
-TExceptionUploaderOptions& ProcessOptions() {
+TExceptionUploaderOptions& UploaderProcessOptions() {
     static TExceptionUploaderOptions options;
     return options;
 }
@@ -147,7 +147,7 @@ std::u16string THttpJsonClient::BuildUrl(std::u16string_view aPath) const {
 
 bool THttpJsonClient::IsAllowedUrl(std::u16string_view aUrl, bool aAllowLoopbackHttp) {
     std::string scheme;
-    const std::string host = UrlHost(Utf16ToUtf8(aUrl), scheme);
+    const std::string host = UploaderUrlHost(Utf16ToUtf8(aUrl), scheme);
     if (host.empty()) {
         return false;
     }
@@ -176,7 +176,7 @@ int32_t THttpJsonClient::PostJson(std::u16string_view aPath, const TJsonObjectWr
         headers = curl_slist_append(headers, header);
     }
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
-    TResponse response;
+    TUploaderResponse response;
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, urlUtf8.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, FAllowLoopbackHttp ? "http,https" : "https");
@@ -191,9 +191,9 @@ int32_t THttpJsonClient::PostJson(std::u16string_view aPath, const TJsonObjectWr
     curl_easy_setopt(handle, CURLOPT_POST, 1L);
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CollectBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CollectUploaderBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CollectHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CollectUploaderHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response);
     const CURLcode result = curl_easy_perform(handle);
     if (result != CURLE_OK) {
@@ -285,7 +285,7 @@ TServerAcceptInfo TExceptionUploaderInstance::AcceptStateOfReply(int32_t aStatus
     const std::string body = Utf16ToUtf8(aBody);
     const nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
     if (reply.is_object()) {
-        if (!OkMember(reply)) {
+        if (!UploaderOkMember(reply)) {
             return TServerAcceptInfo::saiUnknown;
         }
         const auto data = reply.find("data");
@@ -300,7 +300,7 @@ TServerAcceptInfo TExceptionUploaderInstance::AcceptStateOfReply(int32_t aStatus
             if (!member->is_string()) {
                 throw EHttpClientError(u"The service's reply has a \"status\" that is no string");
             }
-            status = LowerAscii(member->get<std::string>());
+            status = UploaderLowerAscii(member->get<std::string>());
         }
         if (status == "accept") {
             return TServerAcceptInfo::saiAccept;
@@ -313,7 +313,7 @@ TServerAcceptInfo TExceptionUploaderInstance::AcceptStateOfReply(int32_t aStatus
         }
         return TServerAcceptInfo::saiUnknown;
     }
-    const std::string text = TrimAscii(LowerAscii(body));
+    const std::string text = UploaderTrimAscii(UploaderLowerAscii(body));
     if (text.find("accept") != std::string::npos) {
         return TServerAcceptInfo::saiAccept;
     }
@@ -332,7 +332,7 @@ bool TExceptionUploaderInstance::IsConfirmed(int32_t aStatus, const std::u16stri
         return false;
     }
     const nlohmann::json reply = nlohmann::json::parse(Utf16ToUtf8(aBody), nullptr, false);
-    return reply.is_object() && OkMember(reply);
+    return reply.is_object() && UploaderOkMember(reply);
 }
 
 TServerAcceptInfo TExceptionUploaderInstance::QueryAcceptState(int64_t aSize) {
@@ -413,7 +413,7 @@ void TExceptionUploaderInstance::WriteMarker(const std::u16string& aPath, std::u
 namespace {
 
 // The reports of the folder itself, in name order.
-std::vector<std::u16string> ReportFiles(const std::u16string& aFolder) {
+std::vector<std::u16string> UploaderReportFiles(const std::u16string& aFolder) {
     std::vector<std::u16string> reports;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(NativePath(aFolder), ec), end; !ec && it != end;
@@ -427,15 +427,15 @@ std::vector<std::u16string> ReportFiles(const std::u16string& aFolder) {
     return reports;
 }
 
-bool MarkerExists(const std::u16string& aReport) {
+bool UploaderMarkerExists(const std::u16string& aReport) {
     return FileExists(TExceptionUploaderInstance::MarkerPath(aReport));
 }
 
 } // namespace
 
 void TExceptionUploaderInstance::MarkAllDiscarded(const std::u16string& aFolder, std::u16string_view aText) {
-    for (const std::u16string& report : ReportFiles(aFolder)) {
-        if (!MarkerExists(report)) {
+    for (const std::u16string& report : UploaderReportFiles(aFolder)) {
+        if (!UploaderMarkerExists(report)) {
             WriteMarker(MarkerPath(report), aText);
         }
     }
@@ -456,11 +456,11 @@ void TExceptionUploaderInstance::Execute() {
     while (!CheckTerminated() && fHandled.load() < kMaxHandledPerRun) {
         if (lock.TryLock()) {
             if (DirectoryExists(folder)) {
-                for (const std::u16string& report : ReportFiles(folder)) {
+                for (const std::u16string& report : UploaderReportFiles(folder)) {
                     if (CheckTerminated()) {
                         break;
                     }
-                    if (MarkerExists(report)) {
+                    if (UploaderMarkerExists(report)) {
                         continue;
                     }
                     if (answer == TServerAcceptInfo::saiUnknown) {
@@ -504,13 +504,13 @@ void TExceptionUploaderInstance::Execute() {
 // --- The process's uploader -------------------------------------------------------------------------
 
 void TExceptionUploader::SetOptions(TExceptionUploaderOptions aOptions) {
-    std::lock_guard<std::mutex> guard(OptionsLock());
-    ProcessOptions() = std::move(aOptions);
+    std::lock_guard<std::mutex> guard(UploaderOptionsLock());
+    UploaderProcessOptions() = std::move(aOptions);
 }
 
 TExceptionUploaderOptions TExceptionUploader::Options() {
-    std::lock_guard<std::mutex> guard(OptionsLock());
-    return ProcessOptions();
+    std::lock_guard<std::mutex> guard(UploaderOptionsLock());
+    return UploaderProcessOptions();
 }
 
 void ExceptionUploaderUnitInitializer(TInitializerEvent aEvent) {

@@ -29,12 +29,12 @@ constexpr std::u16string_view kMetaPrefix = u"_meta.";
 constexpr std::u16string_view kSnippetsPrefix = u"Snippets.";
 constexpr std::u16string_view kNumberSnippetsPrefix = u"NumberSnippets.";
 
-bool StartsWith(std::u16string_view aText, std::u16string_view aPrefix) {
+bool KeyStartsWith(std::u16string_view aText, std::u16string_view aPrefix) {
     return aText.substr(0, aPrefix.size()) == aPrefix;
 }
 
 // The trim of language files: every character up to U+0020 at both ends.
-std::u16string_view TrimControls(std::u16string_view aText) {
+std::u16string_view TrimLanguageFileControls(std::u16string_view aText) {
     size_t first = 0;
     while (first < aText.size() && aText[first] <= u' ') {
         ++first;
@@ -47,20 +47,20 @@ std::u16string_view TrimControls(std::u16string_view aText) {
 }
 
 bool IsCommentLine(std::u16string_view aLine) {
-    const std::u16string_view line = TrimControls(aLine);
-    return StartsWith(line, u";") || StartsWith(line, u"#") || StartsWith(line, u"/*") ||
-           StartsWith(line, u"//");
+    const std::u16string_view line = TrimLanguageFileControls(aLine);
+    return KeyStartsWith(line, u";") || KeyStartsWith(line, u"#") || KeyStartsWith(line, u"/*") ||
+           KeyStartsWith(line, u"//");
 }
 
 bool IsPropertyPart(std::u16string_view aKey, std::u16string_view aPart) {
-    if (StartsWith(aKey, kNumberSnippetsPrefix)) {
-        return StartsWith(aPart, u"Forms[");
+    if (KeyStartsWith(aKey, kNumberSnippetsPrefix)) {
+        return KeyStartsWith(aPart, u"Forms[");
     }
-    if (StartsWith(aKey, kSnippetsPrefix)) {
+    if (KeyStartsWith(aKey, kSnippetsPrefix)) {
         return false;
     }
-    return aPart == u"Text" || aPart == u"TextPrompt" || aPart == u"Hint" || StartsWith(aPart, u"Items[") ||
-           StartsWith(aPart, u"Columns[");
+    return aPart == u"Text" || aPart == u"TextPrompt" || aPart == u"Hint" ||
+           KeyStartsWith(aPart, u"Items[") || KeyStartsWith(aPart, u"Columns[");
 }
 
 bool ReadLanguageFileBytes(const std::string& aPath, std::string& aBytes, int& aError) {
@@ -276,8 +276,8 @@ bool SplitLineView(std::u16string_view aLine, TSplitView& aSplit) {
     if (equals == std::u16string_view::npos || equals == 0) {
         return false;
     }
-    const std::u16string_view key = TrimControls(aLine.substr(0, equals));
-    const std::u16string_view value = TrimControls(aLine.substr(equals + 1));
+    const std::u16string_view key = TrimLanguageFileControls(aLine.substr(0, equals));
+    const std::u16string_view value = TrimLanguageFileControls(aLine.substr(equals + 1));
     if (key.empty() || value.size() <= 2 || value.front() != u'"' ||
         value.substr(value.size() - 2) != u"\";") {
         return false;
@@ -285,10 +285,10 @@ bool SplitLineView(std::u16string_view aLine, TSplitView& aSplit) {
     aSplit = TSplitView{key, {}, value.substr(1, value.size() - 3)};
     const size_t dot = key.rfind(u'.');
     if (dot != std::u16string_view::npos && dot > 0) {
-        const std::u16string_view part = TrimControls(key.substr(dot + 1));
+        const std::u16string_view part = TrimLanguageFileControls(key.substr(dot + 1));
         if (IsPropertyPart(key, part)) {
             aSplit.PropName = part;
-            aSplit.Name = TrimControls(key.substr(0, dot));
+            aSplit.Name = TrimLanguageFileControls(key.substr(0, dot));
         }
     }
     return true;
@@ -377,7 +377,7 @@ void TTranslation::AddEntry(const TSplit& aSplit) {
 }
 
 void TTranslation::AddEntry(std::u16string_view aName, std::u16string_view aPropName, std::u16string aText) {
-    if (StartsWith(aName, kMetaPrefix)) {
+    if (KeyStartsWith(aName, kMetaPrefix)) {
         if (aName == u"_meta.locale") {
             fLocale = std::move(aText);
         } else if (aName == u"_meta.language") {
@@ -394,9 +394,9 @@ void TTranslation::AddEntry(std::u16string_view aName, std::u16string_view aProp
         item.AddTextPrompt(std::move(aText));
     } else if (aPropName == u"Hint") {
         item.AddHint(std::move(aText));
-    } else if (StartsWith(aPropName, u"Items[") || StartsWith(aPropName, u"Forms[")) {
+    } else if (KeyStartsWith(aPropName, u"Items[") || KeyStartsWith(aPropName, u"Forms[")) {
         item.AddItem(std::move(aText));
-    } else if (StartsWith(aPropName, u"Columns[")) {
+    } else if (KeyStartsWith(aPropName, u"Columns[")) {
         item.AddColumn(std::move(aText));
     }
 }

@@ -23,18 +23,18 @@ namespace qm {
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+using THandOverClock = std::chrono::steady_clock;
 
-int RemainingMs(TClock::time_point aDeadline) {
+int HandOverRemainingMs(THandOverClock::time_point aDeadline) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(aDeadline - TClock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(aDeadline - THandOverClock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool WaitFor(int aFd, short aEvents, TClock::time_point aDeadline) {
+bool WaitForSocket(int aFd, short aEvents, THandOverClock::time_point aDeadline) {
     pollfd p{aFd, aEvents, 0};
     for (;;) {
-        const int result = ::poll(&p, 1, RemainingMs(aDeadline));
+        const int result = ::poll(&p, 1, HandOverRemainingMs(aDeadline));
         if (result > 0) {
             return true;
         }
@@ -44,7 +44,7 @@ bool WaitFor(int aFd, short aEvents, TClock::time_point aDeadline) {
     }
 }
 
-bool WriteAll(int aFd, const uint8_t* aData, size_t aSize, TClock::time_point aDeadline) {
+bool WriteHandOverBytes(int aFd, const uint8_t* aData, size_t aSize, THandOverClock::time_point aDeadline) {
     while (aSize > 0) {
         const ssize_t written = ::send(aFd, aData, aSize, MSG_NOSIGNAL);
         if (written > 0) {
@@ -53,7 +53,7 @@ bool WriteAll(int aFd, const uint8_t* aData, size_t aSize, TClock::time_point aD
         } else if (written < 0 && errno == EINTR) {
             continue;
         } else if (written < 0 && errno == EAGAIN) {
-            if (!WaitFor(aFd, POLLOUT, aDeadline)) {
+            if (!WaitForSocket(aFd, POLLOUT, aDeadline)) {
                 return false;
             }
         } else {
@@ -63,7 +63,7 @@ bool WriteAll(int aFd, const uint8_t* aData, size_t aSize, TClock::time_point aD
     return true;
 }
 
-bool ReadAll(int aFd, uint8_t* aData, size_t aSize, TClock::time_point aDeadline) {
+bool ReadHandOverBytes(int aFd, uint8_t* aData, size_t aSize, THandOverClock::time_point aDeadline) {
     while (aSize > 0) {
         const ssize_t got = ::recv(aFd, aData, aSize, 0);
         if (got > 0) {
@@ -72,7 +72,7 @@ bool ReadAll(int aFd, uint8_t* aData, size_t aSize, TClock::time_point aDeadline
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else if (got < 0 && errno == EAGAIN) {
-            if (!WaitFor(aFd, POLLIN, aDeadline)) {
+            if (!WaitForSocket(aFd, POLLIN, aDeadline)) {
                 return false;
             }
         } else {
@@ -82,13 +82,13 @@ bool ReadAll(int aFd, uint8_t* aData, size_t aSize, TClock::time_point aDeadline
     return true;
 }
 
-void PutUInt(std::vector<uint8_t>& aBytes, uint64_t aValue, int aWidth) {
+void PutHandOverUInt(std::vector<uint8_t>& aBytes, uint64_t aValue, int aWidth) {
     for (int i = 0; i < aWidth; ++i) {
         aBytes.push_back(static_cast<uint8_t>(aValue >> (8 * i)));
     }
 }
 
-uint64_t GetUInt(const uint8_t* aBytes, int aWidth) {
+uint64_t GetHandOverUInt(const uint8_t* aBytes, int aWidth) {
     uint64_t value = 0;
     for (int i = 0; i < aWidth; ++i) {
         value |= static_cast<uint64_t>(aBytes[i]) << (8 * i);
@@ -103,7 +103,7 @@ bool SameUserPeer(int aConnection) {
            credentials.uid == ::geteuid();
 }
 
-std::string SocketPrefix(std::u16string_view aUniqueId) {
+std::string InstanceSocketPrefix(std::u16string_view aUniqueId) {
     return RuntimeFileName(aUniqueId) + ".";
 }
 
@@ -116,11 +116,11 @@ std::vector<uint8_t> BuildArgumentBlock(const std::vector<std::u16string>& aPara
             continue;
         }
         for (const char16_t unit : parameter) {
-            PutUInt(block, unit, 2);
+            PutHandOverUInt(block, unit, 2);
         }
-        PutUInt(block, 0, 2);
+        PutHandOverUInt(block, 0, 2);
     }
-    PutUInt(block, 0, 2);
+    PutHandOverUInt(block, 0, 2);
     return block;
 }
 
@@ -128,10 +128,10 @@ std::u16string ArgumentBlockText(const std::vector<uint8_t>& aBlock) {
     std::u16string text;
     const size_t units = aBlock.size() / 2;
     size_t i = 0;
-    while (i < units && GetUInt(&aBlock[2 * i], 2) != 0) {
+    while (i < units && GetHandOverUInt(&aBlock[2 * i], 2) != 0) {
         text += u'\t';
         while (i < units) {
-            const auto unit = static_cast<char16_t>(GetUInt(&aBlock[2 * i], 2));
+            const auto unit = static_cast<char16_t>(GetHandOverUInt(&aBlock[2 * i], 2));
             ++i;
             if (unit == 0) {
                 break;
@@ -144,24 +144,24 @@ std::u16string ArgumentBlockText(const std::vector<uint8_t>& aBlock) {
 
 int32_t SendInstanceRequest(const std::string& aSocketPath, uint32_t aKind, uint32_t aTimeoutMs,
                             uint64_t aData, const std::vector<uint8_t>& aBlock) {
-    const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(aTimeoutMs);
+    const THandOverClock::time_point deadline = THandOverClock::now() + std::chrono::milliseconds(aTimeoutMs);
     int error = 0;
     const int fd = ConnectLocalSocket(aSocketPath, error);
     if (fd < 0) {
         return 0;
     }
     std::vector<uint8_t> request;
-    PutUInt(request, aKind, 4);
+    PutHandOverUInt(request, aKind, 4);
     if (aKind == kInstanceCopyData) {
-        PutUInt(request, aData, 8);
-        PutUInt(request, aBlock.size(), 4);
+        PutHandOverUInt(request, aData, 8);
+        PutHandOverUInt(request, aBlock.size(), 4);
         request.insert(request.end(), aBlock.begin(), aBlock.end());
     }
     uint8_t reply[4] = {};
-    const bool answered =
-        WriteAll(fd, request.data(), request.size(), deadline) && ReadAll(fd, reply, sizeof(reply), deadline);
+    const bool answered = WriteHandOverBytes(fd, request.data(), request.size(), deadline) &&
+                          ReadHandOverBytes(fd, reply, sizeof(reply), deadline);
     ::close(fd);
-    return answered ? static_cast<int32_t>(GetUInt(reply, 4)) : 0;
+    return answered ? static_cast<int32_t>(GetHandOverUInt(reply, 4)) : 0;
 }
 
 TOtherInstance* TOtherInstanceList::GetPrimary() const {
@@ -209,7 +209,7 @@ TOtherInstanceList TMultiInstanceHandler::FindOtherInstances() const {
     if (folder.empty()) {
         return list;
     }
-    const std::string prefix = SocketPrefix(fUniqueId);
+    const std::string prefix = InstanceSocketPrefix(fUniqueId);
     std::vector<std::string> sockets;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -259,7 +259,7 @@ bool TMultiInstanceHandler::SetMainWindow(TBringToFrontProc aBringToFront) {
         return false;
     }
     fBringToFront = std::move(aBringToFront);
-    fSocketPath = folder + "/" + SocketPrefix(fUniqueId) + std::to_string(::getpid()) + ".sock";
+    fSocketPath = folder + "/" + InstanceSocketPrefix(fUniqueId) + std::to_string(::getpid()) + ".sock";
     int error = 0;
     fListener = ListenLocalSocket(fSocketPath, error);
     if (fListener < 0) {
@@ -301,13 +301,14 @@ void TMultiInstanceHandler::Listen() {
 }
 
 void TMultiInstanceHandler::Answer(int aConnection) {
-    const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(kCopyDataTimeoutMs);
+    const THandOverClock::time_point deadline =
+        THandOverClock::now() + std::chrono::milliseconds(kCopyDataTimeoutMs);
     uint8_t header[4];
-    if (!ReadAll(aConnection, header, sizeof(header), deadline)) {
+    if (!ReadHandOverBytes(aConnection, header, sizeof(header), deadline)) {
         return;
     }
     int32_t reply = 0;
-    switch (GetUInt(header, 4)) {
+    switch (GetHandOverUInt(header, 4)) {
     case kInstanceAskPrimary:
         reply = PrimaryInstance() ? 2 : 1;
         break;
@@ -317,16 +318,16 @@ void TMultiInstanceHandler::Answer(int aConnection) {
         break;
     case kInstanceCopyData: {
         uint8_t record[12];
-        if (!ReadAll(aConnection, record, sizeof(record), deadline)) {
+        if (!ReadHandOverBytes(aConnection, record, sizeof(record), deadline)) {
             return;
         }
-        const uint64_t data = GetUInt(record, 8);
-        const auto size = static_cast<uint32_t>(GetUInt(record + 8, 4));
+        const uint64_t data = GetHandOverUInt(record, 8);
+        const auto size = static_cast<uint32_t>(GetHandOverUInt(record + 8, 4));
         if (size > kMaxCopyDataSize) {
             break;
         }
         std::vector<uint8_t> block(size);
-        if (!ReadAll(aConnection, block.data(), block.size(), deadline) || !PrimaryInstance()) {
+        if (!ReadHandOverBytes(aConnection, block.data(), block.size(), deadline) || !PrimaryInstance()) {
             break;
         }
         const std::u16string text =
@@ -351,7 +352,7 @@ void TMultiInstanceHandler::Answer(int aConnection) {
     for (int i = 0; i < 4; ++i) {
         answer[i] = static_cast<uint8_t>(static_cast<uint32_t>(reply) >> (8 * i));
     }
-    WriteAll(aConnection, answer, sizeof(answer), deadline);
+    WriteHandOverBytes(aConnection, answer, sizeof(answer), deadline);
 }
 
 } // namespace qm
