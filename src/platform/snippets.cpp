@@ -21,13 +21,13 @@ std::shared_ptr<const TSnippetHooks>& SnippetHookTable() {
     return hooks;
 }
 
-std::shared_ptr<const TSnippetHooks> CurrentHooks() {
+std::shared_ptr<const TSnippetHooks> CurrentSnippetHooks() {
     std::lock_guard<std::mutex> guard(SnippetHookLock());
     return SnippetHookTable();
 }
 
 bool TranslatedSnippet(const TSnippetRec& aSnippet, std::u16string& aText) {
-    const auto hooks = CurrentHooks();
+    const auto hooks = CurrentSnippetHooks();
     return hooks->Text && hooks->Text(aSnippet, aText);
 }
 
@@ -40,7 +40,7 @@ void SetSnippetHooks(TSnippetHooks aHooks) {
 }
 
 TSnippetHooks GetSnippetHooks() {
-    return *CurrentHooks();
+    return *CurrentSnippetHooks();
 }
 
 std::u16string SnippetText(const TSnippetRec& aSnippet) {
@@ -68,7 +68,7 @@ std::u16string FormatSnippet(const TSnippetRec& aSnippet, std::initializer_list<
 }
 
 std::u16string GetNumberSnippetText(const TNumberSnippetRec& aSnippet, int32_t aCount) {
-    const auto hooks = CurrentHooks();
+    const auto hooks = CurrentSnippetHooks();
     std::u16string text;
     if (hooks->NumberText && hooks->NumberText(aSnippet, aCount, text)) {
         return text;
@@ -95,14 +95,14 @@ std::u16string FormatNumberSnippetCount(const TNumberSnippetRec& aSnippet, int32
 }
 
 void RegisterSnippet(const TSnippetRec& aSnippet) {
-    const auto hooks = CurrentHooks();
+    const auto hooks = CurrentSnippetHooks();
     if (hooks->Register) {
         hooks->Register(aSnippet);
     }
 }
 
 void RegisterNumberSnippet(const TNumberSnippetRec& aSnippet) {
-    const auto hooks = CurrentHooks();
+    const auto hooks = CurrentSnippetHooks();
     if (hooks->RegisterNumber) {
         hooks->RegisterNumber(aSnippet);
     }

@@ -9,22 +9,22 @@ namespace qm {
 
 namespace {
 
-struct TCommandLineState {
+struct TCommandLineProcessState {
     std::mutex Lock;
     TCommandLineArgsProcessor::TProcessArgsEvent Handler;
     std::vector<std::u16string> Parameters;
 };
 
-TCommandLineState& State() {
-    static TCommandLineState state;
+TCommandLineProcessState& CommandLineProcessState() {
+    static TCommandLineProcessState state;
     return state;
 }
 
-void Dispatch(TCommandLineArgsSource aSource, const TStringList& aArgs) {
+void DispatchCommandLineArgs(TCommandLineArgsSource aSource, const TStringList& aArgs) {
     TCommandLineArgsProcessor::TProcessArgsEvent handler;
     {
-        std::lock_guard<std::mutex> guard(State().Lock);
-        handler = State().Handler;
+        std::lock_guard<std::mutex> guard(CommandLineProcessState().Lock);
+        handler = CommandLineProcessState().Handler;
     }
     if (handler) {
         handler(aSource, aArgs);
@@ -32,7 +32,7 @@ void Dispatch(TCommandLineArgsSource aSource, const TStringList& aArgs) {
 }
 
 // Finishing an argument: blanks and control characters around it go; an empty one is dropped.
-void FinishArgument(std::u16string& aCurrent, TStringList& aArgs) {
+void FinishCommandLineArgument(std::u16string& aCurrent, TStringList& aArgs) {
     size_t first = 0;
     while (first < aCurrent.size() && aCurrent[first] <= u' ') {
         ++first;
@@ -63,8 +63,8 @@ std::u16string_view CommandLineArgsSourceName(TCommandLineArgsSource aSource) {
 }
 
 void TCommandLineArgsProcessor::SetOnProcessArgs(TProcessArgsEvent aHandler) {
-    std::lock_guard<std::mutex> guard(State().Lock);
-    State().Handler = std::move(aHandler);
+    std::lock_guard<std::mutex> guard(CommandLineProcessState().Lock);
+    CommandLineProcessState().Handler = std::move(aHandler);
 }
 
 void TCommandLineArgsProcessor::SetProcessParameters(int aArgc, const char* const* aArgv) {
@@ -72,12 +72,12 @@ void TCommandLineArgsProcessor::SetProcessParameters(int aArgc, const char* cons
     for (int i = 1; i < aArgc; ++i) {
         parameters.push_back(Utf8ToUtf16(aArgv[i]));
     }
-    std::lock_guard<std::mutex> guard(State().Lock);
-    State().Parameters = std::move(parameters);
+    std::lock_guard<std::mutex> guard(CommandLineProcessState().Lock);
+    CommandLineProcessState().Parameters = std::move(parameters);
 }
 
 const std::vector<std::u16string>& TCommandLineArgsProcessor::ProcessParameters() {
-    return State().Parameters;
+    return CommandLineProcessState().Parameters;
 }
 
 void TCommandLineArgsProcessor::ProcessDefault() {
@@ -88,7 +88,7 @@ void TCommandLineArgsProcessor::ProcessDefault() {
             args.Add(parameter);
         }
     }
-    Dispatch(TCommandLineArgsSource::casShell, args);
+    DispatchCommandLineArgs(TCommandLineArgsSource::casShell, args);
 }
 
 void TCommandLineArgsProcessor::SplitCommandLine(std::u16string_view aCommandLine, TStringList& aArgs) {
@@ -99,25 +99,25 @@ void TCommandLineArgsProcessor::SplitCommandLine(std::u16string_view aCommandLin
             if (inQuotes) {
                 current += c;
             } else {
-                FinishArgument(current, aArgs);
+                FinishCommandLineArgument(current, aArgs);
             }
         } else if (c == u'"') {
             if (inQuotes) {
-                FinishArgument(current, aArgs);
+                FinishCommandLineArgument(current, aArgs);
             }
             inQuotes = !inQuotes;
         } else {
             current += c;
         }
     }
-    FinishArgument(current, aArgs);
+    FinishCommandLineArgument(current, aArgs);
 }
 
 void TCommandLineArgsProcessor::ProcessManually(TCommandLineArgsSource aSource,
                                                 std::u16string_view aCommandLine) {
     TStringList args;
     SplitCommandLine(aCommandLine, args);
-    Dispatch(aSource, args);
+    DispatchCommandLineArgs(aSource, args);
 }
 
 } // namespace qm

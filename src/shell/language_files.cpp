@@ -1,14 +1,21 @@
 #include "shell/language_files.h"
 
-#include "foundation/utf8_string_lists.h"
+#include "rtl/exceptions.h"
+#include "rtl/files.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -22,12 +29,12 @@ constexpr std::u16string_view kMetaPrefix = u"_meta.";
 constexpr std::u16string_view kSnippetsPrefix = u"Snippets.";
 constexpr std::u16string_view kNumberSnippetsPrefix = u"NumberSnippets.";
 
-bool StartsWith(std::u16string_view aText, std::u16string_view aPrefix) {
+bool KeyStartsWith(std::u16string_view aText, std::u16string_view aPrefix) {
     return aText.substr(0, aPrefix.size()) == aPrefix;
 }
 
 // The trim of language files: every character up to U+0020 at both ends.
-std::u16string_view TrimControls(std::u16string_view aText) {
+std::u16string_view TrimLanguageFileControls(std::u16string_view aText) {
     size_t first = 0;
     while (first < aText.size() && aText[first] <= u' ') {
         ++first;
@@ -40,48 +47,75 @@ std::u16string_view TrimControls(std::u16string_view aText) {
 }
 
 bool IsCommentLine(std::u16string_view aLine) {
-    const std::u16string_view line = TrimControls(aLine);
-    return StartsWith(line, u";") || StartsWith(line, u"#") || StartsWith(line, u"/*") ||
-           StartsWith(line, u"//");
+    const std::u16string_view line = TrimLanguageFileControls(aLine);
+    return KeyStartsWith(line, u";") || KeyStartsWith(line, u"#") || KeyStartsWith(line, u"/*") ||
+           KeyStartsWith(line, u"//");
 }
 
 bool IsPropertyPart(std::u16string_view aKey, std::u16string_view aPart) {
-    if (StartsWith(aKey, kNumberSnippetsPrefix)) {
-        return StartsWith(aPart, u"Forms[");
+    if (KeyStartsWith(aKey, kNumberSnippetsPrefix)) {
+        return KeyStartsWith(aPart, u"Forms[");
     }
-    if (StartsWith(aKey, kSnippetsPrefix)) {
+    if (KeyStartsWith(aKey, kSnippetsPrefix)) {
         return false;
     }
-    return aPart == u"Text" || aPart == u"TextPrompt" || aPart == u"Hint" || StartsWith(aPart, u"Items[") ||
-           StartsWith(aPart, u"Columns[");
+    return aPart == u"Text" || aPart == u"TextPrompt" || aPart == u"Hint" ||
+           KeyStartsWith(aPart, u"Items[") || KeyStartsWith(aPart, u"Columns[");
+}
+
+bool ReadLanguageFileBytes(const std::string& aPath, std::string& aBytes, int& aError) {
+    const int fd = ::open(aPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        aError = errno;
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        aBytes.reserve(static_cast<size_t>(info.st_size));
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+        if (got > 0) {
+            aBytes.append(buffer, static_cast<size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            aError = errno;
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
 }
 
 } // namespace
 
 // --- Items ------------------------------------------------------------------------------------------
 
-void TDetailedTranslationItem::AddText(std::u16string_view aText) {
-    fText = aText;
+void TDetailedTranslationItem::AddText(std::u16string aText) {
+    fText = std::move(aText);
     fAvailableProperties.Include(TItemPropertyType::Text);
 }
 
-void TDetailedTranslationItem::AddTextPrompt(std::u16string_view aText) {
-    fTextPrompt = aText;
+void TDetailedTranslationItem::AddTextPrompt(std::u16string aText) {
+    fTextPrompt = std::move(aText);
     fAvailableProperties.Include(TItemPropertyType::TextPrompt);
 }
 
-void TDetailedTranslationItem::AddHint(std::u16string_view aText) {
-    fHint = aText;
+void TDetailedTranslationItem::AddHint(std::u16string aText) {
+    fHint = std::move(aText);
     fAvailableProperties.Include(TItemPropertyType::Hint);
 }
 
-void TDetailedTranslationItem::AddItem(std::u16string_view aText) {
-    fItems.Add(aText);
+void TDetailedTranslationItem::AddItem(std::u16string aText) {
+    fItems.push_back(std::move(aText));
     fAvailableProperties.Include(TItemPropertyType::Items);
 }
 
-void TDetailedTranslationItem::AddColumn(std::u16string_view aText) {
-    fColumns.Add(aText);
+void TDetailedTranslationItem::AddColumn(std::u16string aText) {
+    fColumns.push_back(std::move(aText));
     fAvailableProperties.Include(TItemPropertyType::Columns);
 }
 
@@ -90,8 +124,8 @@ void TDetailedTranslationItem::Clear() {
     fText.clear();
     fTextPrompt.clear();
     fHint.clear();
-    fItems.Clear();
-    fColumns.Clear();
+    fItems.clear();
+    fColumns.clear();
 }
 
 void TDetailedTranslationItem::AssignWithBrackets(const TDetailedTranslationItem& aSrc) {
@@ -108,13 +142,13 @@ void TDetailedTranslationItem::AssignWithBrackets(const TDetailedTranslationItem
         AddHint(bracketed(aSrc.Hint()));
     }
     if (available.Contains(TItemPropertyType::Items)) {
-        for (int32_t i = 0; i < aSrc.Items().Count(); ++i) {
-            AddItem(bracketed(aSrc.Items()[i]));
+        for (const std::u16string& entry : aSrc.Items()) {
+            AddItem(bracketed(entry));
         }
     }
     if (available.Contains(TItemPropertyType::Columns)) {
-        for (int32_t i = 0; i < aSrc.Columns().Count(); ++i) {
-            AddColumn(bracketed(aSrc.Columns()[i]));
+        for (const std::u16string& entry : aSrc.Columns()) {
+            AddColumn(bracketed(entry));
         }
     }
 }
@@ -191,12 +225,15 @@ int32_t PluralFormIndex(TPluralForms aForms, int32_t aCount) {
 std::u16string UnescapeTranslationText(std::u16string_view aText) {
     std::u16string text;
     text.reserve(aText.size());
+    size_t runStart = 0;
     for (size_t i = 0; i < aText.size(); ++i) {
         const char16_t c = aText[i];
-        if (c == u'\\') {
-            if (++i >= aText.size()) {
-                break;
-            }
+        if (c != u'\\' && c >= u' ') {
+            continue;
+        }
+        // The plain run before it goes as it is; a control character is dropped.
+        text.append(aText.substr(runStart, i - runStart));
+        if (c == u'\\' && ++i < aText.size()) {
             switch (aText[i]) {
             case u'n':
                 text += u"\r\n";
@@ -213,41 +250,61 @@ std::u16string UnescapeTranslationText(std::u16string_view aText) {
             default:
                 break;
             }
-        } else if (c >= u' ') {
-            text += c;
         }
+        runStart = i + 1;
+    }
+    if (runStart < aText.size()) {
+        text.append(aText.substr(runStart));
     }
     return text;
 }
 
-TSplit SplitTranslationLine(std::u16string_view aLine) {
-    TSplit split;
+namespace {
+
+// One entry line as views into it; the value still quoted and escaped.
+struct TSplitView {
+    std::u16string_view Name;
+    std::u16string_view PropName;
+    std::u16string_view Quoted;
+};
+
+bool SplitLineView(std::u16string_view aLine, TSplitView& aSplit) {
     if (IsCommentLine(aLine)) {
-        return split;
+        return false;
     }
     const size_t equals = aLine.find(u'=');
     if (equals == std::u16string_view::npos || equals == 0) {
-        return split;
+        return false;
     }
-    const std::u16string_view key = TrimControls(aLine.substr(0, equals));
-    const std::u16string_view value = TrimControls(aLine.substr(equals + 1));
+    const std::u16string_view key = TrimLanguageFileControls(aLine.substr(0, equals));
+    const std::u16string_view value = TrimLanguageFileControls(aLine.substr(equals + 1));
     if (key.empty() || value.size() <= 2 || value.front() != u'"' ||
         value.substr(value.size() - 2) != u"\";") {
-        return split;
+        return false;
     }
+    aSplit = TSplitView{key, {}, value.substr(1, value.size() - 3)};
     const size_t dot = key.rfind(u'.');
     if (dot != std::u16string_view::npos && dot > 0) {
-        const std::u16string_view part = TrimControls(key.substr(dot + 1));
+        const std::u16string_view part = TrimLanguageFileControls(key.substr(dot + 1));
         if (IsPropertyPart(key, part)) {
-            split.PropName = part;
-            split.Name = TrimControls(key.substr(0, dot));
+            aSplit.PropName = part;
+            aSplit.Name = TrimLanguageFileControls(key.substr(0, dot));
         }
     }
-    if (split.PropName.empty()) {
-        split.Name = key;
+    return true;
+}
+
+} // namespace
+
+TSplit SplitTranslationLine(std::u16string_view aLine) {
+    TSplit split;
+    TSplitView view;
+    if (SplitLineView(aLine, view)) {
+        split.Valid = true;
+        split.Name = view.Name;
+        split.PropName = view.PropName;
+        split.Text = UnescapeTranslationText(view.Quoted);
     }
-    split.Text = UnescapeTranslationText(value.substr(1, value.size() - 3));
-    split.Valid = true;
     return split;
 }
 
@@ -257,55 +314,90 @@ TTranslation::TTranslation(std::u16string aLocale, std::u16string aDescription)
     : fLocale(std::move(aLocale)), fDescription(std::move(aDescription)) {}
 
 void TTranslation::LoadFromFile(const std::u16string& aFileName) {
-    TStringList lines;
-    LoadFromFileUTF8(lines, aFileName);
-    LoadFromLines(lines);
+    std::string bytes;
+    int error = 0;
+    if (!ReadLanguageFileBytes(NativePath(aFileName), bytes, error)) {
+        throw EFOpenError(
+            Format(u"Cannot open file \"%s\". %s", {aFileName, Utf8ToUtf16(std::strerror(error))}));
+    }
+    // The byte-order mark decides the encoding; without one the file is UTF-8.
+    if (bytes.rfind("\xFF\xFE", 0) == 0) {
+        LoadFromText(
+            BytesToUtf16(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, bytes.size() - 2, false));
+    } else if (bytes.rfind("\xFE\xFF", 0) == 0) {
+        LoadFromText(
+            BytesToUtf16(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, bytes.size() - 2, true));
+    } else if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+        LoadFromText(Utf8ToUtf16(std::string_view(bytes).substr(3)));
+    } else {
+        LoadFromText(Utf8ToUtf16(bytes));
+    }
+}
+
+void TTranslation::LoadFromText(std::u16string_view aText) {
+    fDataByName.reserve(fDataByName.size() + aText.size() / 48);
+    size_t start = 0;
+    while (start < aText.size()) {
+        size_t end = start;
+        while (end < aText.size() && aText[end] != u'\n' && aText[end] != u'\r') {
+            ++end;
+        }
+        TSplitView split;
+        if (SplitLineView(aText.substr(start, end - start), split)) {
+            AddEntry(split.Name, split.PropName, UnescapeTranslationText(split.Quoted));
+        }
+        // CR LF, LF and CR each end a line.
+        start = end + (end + 1 < aText.size() && aText[end] == u'\r' && aText[end + 1] == u'\n' ? 2 : 1);
+    }
 }
 
 void TTranslation::LoadFromLines(const TStringList& aLines) {
     for (int32_t i = 0; i < aLines.Count(); ++i) {
-        const TSplit split = SplitTranslationLine(aLines[i]);
-        if (split.Valid) {
-            AddEntry(split);
+        TSplitView split;
+        if (SplitLineView(aLines[i], split)) {
+            AddEntry(split.Name, split.PropName, UnescapeTranslationText(split.Quoted));
         }
     }
 }
 
-TDetailedTranslationItem& TTranslation::ForceItem(const std::u16string& aName) {
+TDetailedTranslationItem& TTranslation::ForceItem(std::u16string_view aName) {
     const auto found = fDataByName.find(aName);
     if (found != fDataByName.end()) {
         return *found->second;
     }
-    auto item = std::make_unique<TDetailedTranslationItem>(aName);
+    auto item = std::make_unique<TDetailedTranslationItem>(std::u16string(aName));
     TDetailedTranslationItem* raw = item.get();
     Add(std::move(item));
-    fDataByName.emplace(aName, raw);
+    fDataByName.emplace(raw->Element(), raw);
     return *raw;
 }
 
 void TTranslation::AddEntry(const TSplit& aSplit) {
-    if (StartsWith(aSplit.Name, kMetaPrefix)) {
-        if (aSplit.Name == u"_meta.locale") {
-            fLocale = aSplit.Text;
-        } else if (aSplit.Name == u"_meta.language") {
-            fDescription = aSplit.Text;
-        } else if (aSplit.Name == u"_meta.pluralforms") {
-            fPluralForms = PluralFormsOfName(aSplit.Text);
+    AddEntry(aSplit.Name, aSplit.PropName, aSplit.Text);
+}
+
+void TTranslation::AddEntry(std::u16string_view aName, std::u16string_view aPropName, std::u16string aText) {
+    if (KeyStartsWith(aName, kMetaPrefix)) {
+        if (aName == u"_meta.locale") {
+            fLocale = std::move(aText);
+        } else if (aName == u"_meta.language") {
+            fDescription = std::move(aText);
+        } else if (aName == u"_meta.pluralforms") {
+            fPluralForms = PluralFormsOfName(aText);
         }
         return;
     }
-    TDetailedTranslationItem& item = ForceItem(aSplit.Name);
-    const std::u16string_view prop = aSplit.PropName;
-    if (prop.empty()) {
-        item.AddText(aSplit.Text);
-    } else if (prop == u"TextPrompt") {
-        item.AddTextPrompt(aSplit.Text);
-    } else if (prop == u"Hint") {
-        item.AddHint(aSplit.Text);
-    } else if (StartsWith(prop, u"Items[") || StartsWith(prop, u"Forms[")) {
-        item.AddItem(aSplit.Text);
-    } else if (StartsWith(prop, u"Columns[")) {
-        item.AddColumn(aSplit.Text);
+    TDetailedTranslationItem& item = ForceItem(aName);
+    if (aPropName.empty()) {
+        item.AddText(std::move(aText));
+    } else if (aPropName == u"TextPrompt") {
+        item.AddTextPrompt(std::move(aText));
+    } else if (aPropName == u"Hint") {
+        item.AddHint(std::move(aText));
+    } else if (KeyStartsWith(aPropName, u"Items[") || KeyStartsWith(aPropName, u"Forms[")) {
+        item.AddItem(std::move(aText));
+    } else if (KeyStartsWith(aPropName, u"Columns[")) {
+        item.AddColumn(std::move(aText));
     }
 }
 
@@ -382,14 +474,19 @@ void TTranslations::Load(const std::u16string& aPath, std::u16string_view aSyste
     std::error_code ec;
     const fs::path folder(Utf16ToUtf8(aPath));
     if (!aPath.empty() && fs::is_directory(folder, ec)) {
+        // In name order, so that which of two files of one country is kept does not depend on the
+        // file system.
+        std::vector<fs::path> files;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.rfind("lang.", 0) != 0 || !it->is_regular_file(ec)) {
-                continue;
+            if (it->path().filename().string().rfind("lang.", 0) == 0 && it->is_regular_file(ec)) {
+                files.push_back(it->path());
             }
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
             auto translation = std::make_unique<TTranslation>();
             try {
-                translation->LoadFromFile(Utf8ToUtf16(it->path().string()));
+                translation->LoadFromFile(Utf8ToUtf16(file.string()));
             } catch (const std::exception&) {
                 // An unreadable or undecodable file is left out; the others still load.
                 continue;

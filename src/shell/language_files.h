@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace qm {
 
@@ -44,14 +45,15 @@ public:
     TItemPropertyTypes AvailableProperties() const { return fAvailableProperties; }
     const std::u16string& TextPrompt() const { return fTextPrompt; }
     const std::u16string& Hint() const { return fHint; }
-    const TStringList& Items() const { return fItems; }
-    const TStringList& Columns() const { return fColumns; }
+    // List entries in file order; for number snippets the plural forms.
+    const std::vector<std::u16string>& Items() const { return fItems; }
+    const std::vector<std::u16string>& Columns() const { return fColumns; }
 
-    void AddText(std::u16string_view aText);
-    void AddTextPrompt(std::u16string_view aText);
-    void AddHint(std::u16string_view aText);
-    void AddItem(std::u16string_view aText);
-    void AddColumn(std::u16string_view aText);
+    void AddText(std::u16string aText);
+    void AddTextPrompt(std::u16string aText);
+    void AddHint(std::u16string aText);
+    void AddItem(std::u16string aText);
+    void AddColumn(std::u16string aText);
     void Clear();
     // Clear, then every property of aSrc as "[" + value + "]".
     void AssignWithBrackets(const TDetailedTranslationItem& aSrc);
@@ -60,8 +62,8 @@ private:
     TItemPropertyTypes fAvailableProperties;
     std::u16string fTextPrompt;
     std::u16string fHint;
-    TStringList fItems;
-    TStringList fColumns;
+    std::vector<std::u16string> fItems;
+    std::vector<std::u16string> fColumns;
 };
 
 // The plural rule families of GNU gettext's "Plural-Forms" header.
@@ -111,8 +113,11 @@ public:
     void LoadFromFile(const std::u16string& aFileName);
     // Reads the lines of a language file.
     void LoadFromLines(const TStringList& aLines);
+    // Reads a whole language file's text.
+    void LoadFromText(std::u16string_view aText);
     // Adds one parsed entry.
     void AddEntry(const TSplit& aSplit);
+    void AddEntry(std::u16string_view aName, std::u16string_view aPropName, std::u16string aText);
 
     const TDetailedTranslationItem* FindTranslation(std::u16string_view aElement) const;
     // aBase + "." + aSource, else "Globals." + aSource.
@@ -128,12 +133,15 @@ public:
     void SetProgress(double aValue) { fTranslationProgress = aValue; }
 
 private:
-    TDetailedTranslationItem& ForceItem(const std::u16string& aName);
+    TDetailedTranslationItem& ForceItem(std::u16string_view aName);
 
     std::u16string fLocale;
     TPluralForms fPluralForms = TPluralForms::Form2a;
     std::u16string fDescription;
-    std::unordered_map<std::u16string, TDetailedTranslationItem*, TNameHash, TNameEqual> fDataByName;
+    // Keys are views of the items' own element names, compared exactly.
+    std::unordered_map<std::u16string_view, TDetailedTranslationItem*, std::hash<std::u16string_view>,
+                       TNameEqual>
+        fDataByName;
     double fTranslationProgress = 0;
 };
 

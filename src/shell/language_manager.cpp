@@ -115,7 +115,7 @@ bool TLanguageManager::LookupText(std::u16string_view aLang, std::u16string_view
         return true;
     }
     const int32_t index = translation->GetPluralFormIndex(aCount);
-    if (index < 0 || index >= item->Items().Count()) {
+    if (index < 0 || static_cast<size_t>(index) >= item->Items().size()) {
         return false;
     }
     aText = item->Items()[index];

@@ -14,20 +14,20 @@ namespace qm {
 
 namespace {
 
-bool IsPrivateFolder(const std::string& aFolder) {
+bool IsPrivateRuntimeFolder(const std::string& aFolder) {
     struct stat info {};
     return ::lstat(aFolder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
            (info.st_mode & 077) == 0;
 }
 
-std::string MakePrivateFolder(const std::string& aFolder) {
+std::string MakePrivateRuntimeFolder(const std::string& aFolder) {
     if (::mkdir(aFolder.c_str(), 0700) != 0 && errno != EEXIST) {
         return {};
     }
-    return IsPrivateFolder(aFolder) ? aFolder : std::string();
+    return IsPrivateRuntimeFolder(aFolder) ? aFolder : std::string();
 }
 
-std::string Absolute(const char* aVariable) {
+std::string AbsoluteFolderVariable(const char* aVariable) {
     const char* value = std::getenv(aVariable);
     if (value == nullptr || value[0] != '/') {
         return {};
@@ -42,22 +42,22 @@ std::string Absolute(const char* aVariable) {
 } // namespace
 
 std::string ShellRuntimeFolder() {
-    const std::string home = Absolute("QM_HOME");
+    const std::string home = AbsoluteFolderVariable("QM_HOME");
     if (!home.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(home + "/run", ec);
-        return MakePrivateFolder(home + "/run/quillmoor");
+        return MakePrivateRuntimeFolder(home + "/run/quillmoor");
     }
-    const std::string runtime = Absolute("XDG_RUNTIME_DIR");
+    const std::string runtime = AbsoluteFolderVariable("XDG_RUNTIME_DIR");
     if (!runtime.empty()) {
-        return MakePrivateFolder(runtime + "/quillmoor");
+        return MakePrivateRuntimeFolder(runtime + "/quillmoor");
     }
     std::error_code ec;
     std::string temporary = std::filesystem::temp_directory_path(ec).string();
     if (ec || temporary.empty()) {
         temporary = "/tmp";
     }
-    return MakePrivateFolder(temporary + "/quillmoor-" + std::to_string(::geteuid()));
+    return MakePrivateRuntimeFolder(temporary + "/quillmoor-" + std::to_string(::geteuid()));
 }
 
 std::string RuntimeFileName(std::u16string_view aName) {

@@ -177,7 +177,7 @@ bool TCustomMutex::CallerAcquired() {
 
 namespace {
 
-int OpenLockFile(const std::string& aPath, int aFlags) {
+int OpenMutexLockFile(const std::string& aPath, int aFlags) {
     int fd;
     do {
         fd = ::open(aPath.c_str(), aFlags | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -185,7 +185,7 @@ int OpenLockFile(const std::string& aPath, int aFlags) {
     return fd;
 }
 
-int FlockRetrying(int aFile, int aOperation) {
+int FlockMutexFile(int aFile, int aOperation) {
     int result;
     do {
         result = ::flock(aFile, aOperation);
@@ -203,21 +203,21 @@ TNamedMutex::TNamedMutex(const std::u16string& aName, std::u16string aDebugName)
         return;
     }
     const std::string base = folder + "/" + RuntimeFileName(aName);
-    int nameFile = OpenLockFile(base + ".mutex", O_RDWR | O_CREAT);
+    int nameFile = OpenMutexLockFile(base + ".mutex", O_RDWR | O_CREAT);
     if (nameFile < 0 && errno == EACCES) {
         // Made by someone stricter: open the existing one to wait on it only.
-        nameFile = OpenLockFile(base + ".mutex", O_RDONLY);
+        nameFile = OpenMutexLockFile(base + ".mutex", O_RDONLY);
         if (nameFile < 0) {
             RaiseError(u"Create: Failed to create mutex: %s", {Utf8ToUtf16(std::strerror(errno))});
         }
-        FlockRetrying(nameFile, LOCK_SH);
+        FlockMutexFile(nameFile, LOCK_SH);
         fFirstInstance = false;
-        SetHandle(std::make_unique<TMutexHandle>(OpenLockFile(base + ".hold", O_RDONLY), nameFile));
+        SetHandle(std::make_unique<TMutexHandle>(OpenMutexLockFile(base + ".hold", O_RDONLY), nameFile));
         return;
     }
-    int holdFile = nameFile >= 0 ? OpenLockFile(base + ".hold", O_RDWR | O_CREAT) : -1;
+    int holdFile = nameFile >= 0 ? OpenMutexLockFile(base + ".hold", O_RDWR | O_CREAT) : -1;
     if (holdFile < 0 && nameFile >= 0 && errno == EACCES) {
-        holdFile = OpenLockFile(base + ".hold", O_RDONLY);
+        holdFile = OpenMutexLockFile(base + ".hold", O_RDONLY);
     }
     if (nameFile < 0 || holdFile < 0) {
         // Like a creation failing for another reason than access: no handle, and first.
@@ -228,12 +228,12 @@ TNamedMutex::TNamedMutex(const std::u16string& aName, std::u16string aDebugName)
     }
     // The creators take turns, so that nobody finds the name free between another's exclusive test and
     // its shared hold.
-    const int guardFile = OpenLockFile(base + ".guard", O_RDWR | O_CREAT);
+    const int guardFile = OpenMutexLockFile(base + ".guard", O_RDWR | O_CREAT);
     if (guardFile >= 0) {
-        FlockRetrying(guardFile, LOCK_EX);
+        FlockMutexFile(guardFile, LOCK_EX);
     }
-    fFirstInstance = FlockRetrying(nameFile, LOCK_EX | LOCK_NB) == 0;
-    FlockRetrying(nameFile, LOCK_SH);
+    fFirstInstance = FlockMutexFile(nameFile, LOCK_EX | LOCK_NB) == 0;
+    FlockMutexFile(nameFile, LOCK_SH);
     if (guardFile >= 0) {
         ::close(guardFile);
     }

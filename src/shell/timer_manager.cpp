@@ -14,27 +14,27 @@ namespace qm {
 
 namespace {
 
-int64_t NowNs() {
+int64_t TimerClockNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-int64_t TickCountMs() {
-    return NowNs() / 1000000;
+int64_t TimerTickCountMs() {
+    return TimerClockNs() / 1000000;
 }
 
 // The manager of the process, and the lock that keeps it alive while a timer talks to it.
-std::shared_mutex& ManagerLock() {
+std::shared_mutex& TimerManagerLock() {
     static std::shared_mutex lock;
     return lock;
 }
-std::unique_ptr<TTimerManagerInstance>& ManagerInstance() {
+std::unique_ptr<TTimerManagerInstance>& ProcessTimerManager() {
     static std::unique_ptr<TTimerManagerInstance> instance;
     return instance;
 }
 
-std::u16string ExceptionClassName(const std::exception& e) {
+std::u16string TimerExceptionClassName(const std::exception& e) {
     if (const auto* own = dynamic_cast<const Exception*>(&e)) {
         return Utf8ToUtf16(own->ClassName());
     }
@@ -85,11 +85,11 @@ void TThreadedTimer::GetHandlers(TSynchronizeProc& aProc, TTimerEvent& aHandler)
 }
 
 void TThreadedTimer::Reset() {
-    fStartNs = NowNs();
+    fStartNs = TimerClockNs();
 }
 
 bool TThreadedTimer::CheckDue() {
-    if ((NowNs() - fStartNs.load()) / 1000000 <= fInterval.load()) {
+    if ((TimerClockNs() - fStartNs.load()) / 1000000 <= fInterval.load()) {
         return false;
     }
     Reset();
@@ -223,9 +223,10 @@ void TTimerManagerInstance::FireTimer(TThreadedTimer* aTimer) {
         try {
             handler(aTimer);
         } catch (const std::exception& e) {
-            TExceptionHandler::StoreInfo(Format(u"TSubThread.Execute Exception %d", {TickCountMs()}),
-                                         Format(u"%s: %s", {ExceptionClassName(e), Utf8ToUtf16(e.what())}));
-            TExceptionHandler::StoreException(ExceptionClassName(e) + u": " + Utf8ToUtf16(e.what()));
+            TExceptionHandler::StoreInfo(
+                Format(u"TSubThread.Execute Exception %d", {TimerTickCountMs()}),
+                Format(u"%s: %s", {TimerExceptionClassName(e), Utf8ToUtf16(e.what())}));
+            TExceptionHandler::StoreException(TimerExceptionClassName(e) + u": " + Utf8ToUtf16(e.what()));
         }
     }
 }
@@ -233,44 +234,44 @@ void TTimerManagerInstance::FireTimer(TThreadedTimer* aTimer) {
 // --- TTimerManager ----------------------------------------------------------------------------------
 
 void TTimerManager::AddTimer(TThreadedTimer* aTimer) {
-    std::shared_lock<std::shared_mutex> guard(ManagerLock());
-    if (ManagerInstance()) {
-        ManagerInstance()->StartTimer(aTimer);
+    std::shared_lock<std::shared_mutex> guard(TimerManagerLock());
+    if (ProcessTimerManager()) {
+        ProcessTimerManager()->StartTimer(aTimer);
     }
 }
 
 void TTimerManager::RemoveTimer(TThreadedTimer* aTimer) {
-    std::shared_lock<std::shared_mutex> guard(ManagerLock());
-    if (ManagerInstance()) {
-        ManagerInstance()->StopTimer(aTimer);
+    std::shared_lock<std::shared_mutex> guard(TimerManagerLock());
+    if (ProcessTimerManager()) {
+        ProcessTimerManager()->StopTimer(aTimer);
     }
 }
 
 bool TTimerManager::Running() {
-    std::shared_lock<std::shared_mutex> guard(ManagerLock());
-    return ManagerInstance() != nullptr;
+    std::shared_lock<std::shared_mutex> guard(TimerManagerLock());
+    return ProcessTimerManager() != nullptr;
 }
 
 void TTimerManager::Start() {
     auto instance = TThreadEx::Create<TTimerManagerInstance>();
-    std::unique_lock<std::shared_mutex> guard(ManagerLock());
-    if (!ManagerInstance()) {
-        ManagerInstance() = std::move(instance);
+    std::unique_lock<std::shared_mutex> guard(TimerManagerLock());
+    if (!ProcessTimerManager()) {
+        ProcessTimerManager() = std::move(instance);
     }
 }
 
 void TTimerManager::Stop() {
     {
         // The thread ends first, while timers being destroyed meanwhile still wait for their firing.
-        std::shared_lock<std::shared_mutex> guard(ManagerLock());
-        if (ManagerInstance()) {
-            ManagerInstance()->Terminate();
+        std::shared_lock<std::shared_mutex> guard(TimerManagerLock());
+        if (ProcessTimerManager()) {
+            ProcessTimerManager()->Terminate();
         }
     }
     std::unique_ptr<TTimerManagerInstance> instance;
     {
-        std::unique_lock<std::shared_mutex> guard(ManagerLock());
-        instance = std::move(ManagerInstance());
+        std::unique_lock<std::shared_mutex> guard(TimerManagerLock());
+        instance = std::move(ProcessTimerManager());
     }
     instance.reset();
 }

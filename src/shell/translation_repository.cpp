@@ -6,11 +6,11 @@ namespace qm {
 
 namespace {
 
-TCollectedSnippet Collected(const TSnippetRec& aSnippet) {
+TCollectedSnippet CollectedSnippetOf(const TSnippetRec& aSnippet) {
     return {std::u16string(aSnippet.Key), std::u16string(aSnippet.Default), {}, false};
 }
 
-TCollectedSnippet Collected(const TNumberSnippetRec& aSnippet) {
+TCollectedSnippet CollectedSnippetOf(const TNumberSnippetRec& aSnippet) {
     return {std::u16string(aSnippet.Name), std::u16string(aSnippet.Text0), std::u16string(aSnippet.Text1),
             true};
 }
@@ -37,12 +37,12 @@ std::u16string NumberSnippetElementKey(std::u16string_view aName) {
 
 void TTranslationRepository::RegisterSnippet(const TSnippetRec& aSnippet) {
     std::lock_guard<std::mutex> guard(fLock);
-    fSnippetRecs.push_back(Collected(aSnippet));
+    fSnippetRecs.push_back(CollectedSnippetOf(aSnippet));
 }
 
 void TTranslationRepository::RegisterNumberSnippet(const TNumberSnippetRec& aSnippet) {
     std::lock_guard<std::mutex> guard(fLock);
-    fNumberSnippetRecs.push_back(Collected(aSnippet));
+    fNumberSnippetRecs.push_back(CollectedSnippetOf(aSnippet));
 }
 
 void TTranslationRepository::Force(std::u16string aElement, TCollectedSnippet aSnippet) {
@@ -55,11 +55,11 @@ void TTranslationRepository::Force(std::u16string aElement, TCollectedSnippet aS
 }
 
 void TTranslationRepository::CollectSnippet(const TSnippetRec& aSnippet) {
-    Force(SnippetElementKey(aSnippet.Key), Collected(aSnippet));
+    Force(SnippetElementKey(aSnippet.Key), CollectedSnippetOf(aSnippet));
 }
 
 void TTranslationRepository::CollectNumberSnippet(const TNumberSnippetRec& aSnippet) {
-    Force(NumberSnippetElementKey(aSnippet.Name), Collected(aSnippet));
+    Force(NumberSnippetElementKey(aSnippet.Name), CollectedSnippetOf(aSnippet));
 }
 
 std::vector<TCollectedSnippet> TTranslationRepository::SnippetRecs() const {

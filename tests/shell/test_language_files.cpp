@@ -97,7 +97,7 @@ TEST(LanguageFileLines, EntriesFillItemsInFileOrder) {
     ASSERT_EQ(t.Count(), 4);
     const TDetailedTranslationItem* list = t.FindTranslation(u"Forms.Main.List");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->Items().Count(), 2);
+    ASSERT_EQ(list->Items().size(), 2u);
     EXPECT_EQ(list->Items()[0], u"x");
     EXPECT_EQ(list->Items()[1], u"y");
     EXPECT_FALSE(list->AvailableProperties().Contains(TItemPropertyType::Text));

@@ -1,13 +1,16 @@
+#include "shell/runtime_folder.h"
 #include "shell/thread_manager.h"
 
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +108,20 @@ TEST_F(NamedMutexTest, ReleaseChecksTheCallerWithTheExceptionClassOfTheObject) {
         plain.Release();
     }).join();
     EXPECT_TRUE(otherGot);
+}
+
+TEST_F(NamedMutexTest, ANameMadeByAStricterOwnerIsOpenedForWaitingAndNotFirst) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "the superuser opens every file";
+    }
+    const std::string folder = ShellRuntimeFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string nameFile = folder + "/" + RuntimeFileName(fName) + ".mutex";
+    { std::ofstream(nameFile) << ""; }
+    ASSERT_EQ(::chmod(nameFile.c_str(), 0444), 0);
+    TNamedMutex mutex(fName);
+    EXPECT_FALSE(mutex.FirstInstance());
+    EXPECT_TRUE(mutex.HasHandle());
 }
 
 TEST(ThreadManager, ObjectNumbersCountUpAtomically) {

@@ -41,6 +41,17 @@ protected:
             TMainThreadQueue::CheckSynchronize(5);
         }
     }
+    // Serves the main thread's queue until the condition holds (at most 5 s, for a loaded machine).
+    template <class F> static bool PumpUntil(F aCondition) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!aCondition()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            TMainThreadQueue::CheckSynchronize(5);
+        }
+        return true;
+    }
 };
 
 TEST_F(TimerManagerTest, DueTimersFireLastEnabledFirstAndIntervalZeroEveryPass) {
@@ -70,7 +81,10 @@ TEST_F(TimerManagerTest, DueTimersFireLastEnabledFirstAndIntervalZeroEveryPass) 
         std::lock_guard<std::mutex> guard(lock);
         EXPECT_TRUE(fired.empty());
     }
-    std::this_thread::sleep_for(120ms);
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return fired.size() >= 2 && passes.load() >= 3;
+    }));
     a.SetEnabled(false);
     b.SetEnabled(false);
     every.SetEnabled(false);
@@ -106,7 +120,8 @@ TEST_F(TimerManagerTest, DestroyingAFiringTimerWaitsAndATimerMayStopItself) {
         aSender->SetEnabled(false);
     });
     self.SetEnabled(true);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(PumpUntil([&] { return count.load() >= 1; }));
+    std::this_thread::sleep_for(150ms);
     EXPECT_EQ(count.load(), 1);
 }
 
@@ -126,7 +141,8 @@ TEST_F(TimerManagerTest, MainThreadProcedureRunsThereAndARaisingOneDropsItsTimer
         throw Exception(u"handler failure is swallowed");
     });
     timer.SetEnabled(true);
-    PumpFor(300ms);
+    ASSERT_TRUE(PumpUntil([&] { return onMain.load() >= 2; }));
+    PumpFor(150ms);
     EXPECT_EQ(onMain.load(), 2);
     EXPECT_EQ(handler.load(), 1);
     // Dropped, yet still enabled: enabling again changes nothing, another property brings it back.
@@ -135,8 +151,7 @@ TEST_F(TimerManagerTest, MainThreadProcedureRunsThereAndARaisingOneDropsItsTimer
     PumpFor(100ms);
     EXPECT_EQ(onMain.load(), 2);
     timer.SetInterval(1);
-    PumpFor(150ms);
-    EXPECT_GT(onMain.load(), 2);
+    EXPECT_TRUE(PumpUntil([&] { return onMain.load() > 2; }));
     timer.SetEnabled(false);
 }
 
@@ -149,7 +164,8 @@ TEST_F(TimerManagerTest, MainThreadProcedureMayDisableItsTimer) {
         timer.SetEnabled(false);
     });
     timer.SetEnabled(true);
-    PumpFor(200ms);
+    ASSERT_TRUE(PumpUntil([&] { return onMain.load() >= 1; }));
+    PumpFor(150ms);
     EXPECT_EQ(onMain.load(), 1);
 }
 
