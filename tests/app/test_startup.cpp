@@ -33,7 +33,17 @@ using namespace qm;
 namespace QM_UNITY_ID {
 namespace {
 
-class Startup : public qm::testing::TTempHomeFolderTest {};
+// The start-up runs once per process, as the program's services do (ctest runs each test in a process of
+// its own); a second one in the same process is skipped.
+class Startup : public qm::testing::TTempHomeFolderTest {
+protected:
+    void SetUp() override {
+        qm::testing::TTempHomeFolderTest::SetUp();
+        if (TUnitInitializer::State() != TInitializerState::isRegistering) {
+            GTEST_SKIP() << "the start-up has run in this process already";
+        }
+    }
+};
 
 TEST_F(Startup, ReachesTheMainWindowAndSavesTheSettingsWhenItCloses) {
     QApplication& application = qm::testing::TestApplication();
