@@ -33,6 +33,10 @@ std::optional<int32_t> TakePlacementField(std::u16string_view& aText) {
     return value;
 }
 
+bool FitsInt32(int64_t aValue) {
+    return aValue >= std::numeric_limits<int32_t>::min() && aValue <= std::numeric_limits<int32_t>::max();
+}
+
 bool CenterInWorkArea(const std::vector<TMonitorArea>& aMonitors, int32_t x, int32_t y) {
     const TMonitorArea* monitor = MonitorAt(aMonitors, x, y);
     return monitor != nullptr && monitor->WorkArea.Contains(x, y);
@@ -110,10 +114,16 @@ TDialogPlacement RestoreDialogPlacement(std::optional<std::u16string_view> aStor
             }
         }
     }
-    const int32_t centerX = result.Bounds.Left + result.Bounds.Width / 2;
-    const int32_t centerY = result.Bounds.Top + result.Bounds.Height / 2;
-    const TMonitorArea* monitor = MonitorAt(aMonitors, centerX, centerY);
-    if (monitor == nullptr || !monitor->WorkArea.Contains(centerX, centerY)) {
+    // In 64 bits: a hand-edited value may hold any 32-bit numbers.
+    const int64_t centerX = int64_t(result.Bounds.Left) + result.Bounds.Width / 2;
+    const int64_t centerY = int64_t(result.Bounds.Top) + result.Bounds.Height / 2;
+    if (!FitsInt32(centerX) || !FitsInt32(centerY)) {
+        return notRestored;
+    }
+    const TMonitorArea* monitor =
+        MonitorAt(aMonitors, static_cast<int32_t>(centerX), static_cast<int32_t>(centerY));
+    if (monitor == nullptr ||
+        !monitor->WorkArea.Contains(static_cast<int32_t>(centerX), static_cast<int32_t>(centerY))) {
         return notRestored;
     }
     result.Bounds.Top = std::max(result.Bounds.Top, monitor->WorkArea.Top);
@@ -140,8 +150,7 @@ TMainWindowPlacement RestoreMainWindowPlacement(std::optional<std::u16string_vie
     const int32_t height = *stored.Fields[5];
     const int64_t centerX = (2 * int64_t(left) + width) / 2;
     const int64_t centerY = (2 * int64_t(top) + height) / 2;
-    if (centerX < std::numeric_limits<int32_t>::min() || centerX > std::numeric_limits<int32_t>::max() ||
-        centerY < std::numeric_limits<int32_t>::min() || centerY > std::numeric_limits<int32_t>::max() ||
+    if (!FitsInt32(centerX) || !FitsInt32(centerY) ||
         !CenterInWorkArea(aMonitors, static_cast<int32_t>(centerX), static_cast<int32_t>(centerY))) {
         return result;
     }

@@ -22,7 +22,8 @@ struct TPlacementRect {
     int32_t Height = 0;
 
     bool Contains(int32_t x, int32_t y) const {
-        return x >= Left && y >= Top && x < Left + Width && y < Top + Height;
+        return x >= Left && y >= Top && int64_t(x) < int64_t(Left) + Width &&
+               int64_t(y) < int64_t(Top) + Height;
     }
     bool operator==(const TPlacementRect&) const = default;
 };

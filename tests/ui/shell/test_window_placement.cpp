@@ -72,6 +72,13 @@ TEST(PlacementRules, DialogAboveTheWorkAreaMovesDown) {
                                                            kTwoMonitors, kTwoMonitors[0].WorkArea);
     EXPECT_TRUE(second.Restored);
     EXPECT_FALSE(second.Maximized);
+    // Numbers at the ends of the 32-bit range put the centre on no monitor.
+    EXPECT_FALSE(RestoreDialogPlacement(u"1,0,2147483647,2147483647,2147483647,2147483647", {0, 0, 1, 1},
+                                        true, kTwoMonitors, kTwoMonitors[0].WorkArea)
+                     .Restored);
+    EXPECT_FALSE(RestoreMainWindowPlacement(u"1,0,2147483647,-2147483648,2147483647,-2147483648", true, true,
+                                            kTwoMonitors)
+                     .Restored);
     // The centre in the monitor's task bar (outside its work area): not restored.
     EXPECT_FALSE(RestoreDialogPlacement(u"1,0,100,-80,400,100", {0, 0, 1, 1}, true, kTwoMonitors,
                                         kTwoMonitors[0].WorkArea)
