@@ -10,8 +10,9 @@
 #include "rtl/strings.h"
 #include "rtl/threading.h"
 #include "shell/language_manager.h"
+#include "shell/multi_instance.h"
+#include "shell/shell_units.h"
 #include "shell/thread_manager.h"
-#include "shell/timer_manager.h"
 #include "ui/dialogs/system_font.h"
 #include "ui/shell/main_thread_check.h"
 #include "ui/shell/media_module.h"
@@ -71,8 +72,7 @@ void RegisterQuillmoorUnits() {
     registered = true;
     RegisterFoundationUnits();
     RegisterVOLTCompilerUnit();
-    ThreadManagerUnitInitializer(TInitializerEvent::ieRegister);
-    TimerManagerUnitInitializer(TInitializerEvent::ieRegister);
+    RegisterShellUnits();
 }
 
 namespace {
@@ -95,7 +95,6 @@ std::u16string LanguageFilesFolder() {
 
 int RunQuillmoor(QApplication& aApplication, const std::vector<std::u16string>& aParameters,
                  const TStartupOptions& aOptions) {
-    (void)aParameters;
     if (!TMainThreadQueue::HasMainThread()) {
         TMainThreadQueue::InitMainThread();
     }
@@ -110,16 +109,34 @@ int RunQuillmoor(QApplication& aApplication, const std::vector<std::u16string>& 
     bool runFlag = true;
     // Held from here to the end of the run; nothing waits on it.
     std::unique_ptr<TNamedMutex> processMutex = std::make_unique<TNamedMutex>(u"ZtQuillmoor");
+    std::unique_ptr<TMultiInstanceHandler> multiInstance;
     auto settings = std::make_unique<TAppSettings>();
     TShellModules modules;
     std::unique_ptr<TMainFormQuillmoor> mainForm;
     const auto endRun = [&] {
+        multiInstance.reset();
         processMutex.reset();
         if (!runFlag && TUnitInitializer::State() == TInitializerState::isInitialized) {
             TUnitInitializer::Finalize();
         }
         TExceptionHandler::StoreInfo(u"Quillmoor", u"Done");
     };
+    try {
+        multiInstance = std::make_unique<TMultiInstanceHandler>(u"TMainFormQuillmoor");
+        // A second start with something to open hands it to the first and ends.
+        if (!aParameters.empty() && !multiInstance->PrimaryInstance() &&
+            multiInstance->SendArgsToPrimaryInstance(aParameters)) {
+            runFlag = false;
+        }
+    } catch (...) {
+        endRun();
+        throw;
+    }
+    if (!runFlag) {
+        endRun();
+        TMainThreadQueue::SetWakeMainThread({});
+        return 0;
+    }
     try {
         SetUpApplication(aApplication);
         if (aOptions.DialogProvider) {
@@ -149,6 +166,11 @@ int RunQuillmoor(QApplication& aApplication, const std::vector<std::u16string>& 
         if (runFlag) {
             mainForm = CreateZtForm<TMainFormQuillmoor>(*settings);
             mainForm->show();
+            multiInstance->SetMainWindow([form = mainForm.get()] {
+                form->setWindowState((form->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+                form->raise();
+                form->activateWindow();
+            });
             if (aOptions.MainWindowIdle) {
                 QTimer::singleShot(0, mainForm.get(),
                                    [&aOptions, form = mainForm.get()] { aOptions.MainWindowIdle(*form); });

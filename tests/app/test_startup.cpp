@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
@@ -128,6 +130,37 @@ TEST_F(Startup, ShowsTheSplashAndTheMessageButtonsInTheSettingsLanguage) {
     EXPECT_EQ(answer, mrYes);
     captions.sort();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
+}
+
+TEST_F(Startup, ASecondStartWithAFileHandsItToTheFirstAndEnds) {
+    QApplication& application = qm::testing::TestApplication();
+    RegisterQuillmoorUnits();
+    TStartupOptions options;
+    options.CtrlKeyDown = [] { return false; };
+    options.DesktopPrefersDark = [] { return false; };
+    options.SplashMinimumMs = 0;
+    int secondExit = -1;
+    qint64 secondMs = -1;
+    QElapsedTimer clock;
+    options.MainWindowIdle = [&](TMainFormQuillmoor& form) {
+        // The second process runs as the program does, in this test's settings folder; a start that
+        // handed nothing over would stay in its splash and be ended by the safety timer.
+        auto* second = new QProcess(&form);
+        QObject::connect(second, &QProcess::finished, &form,
+                         [&, second](int exitCode, QProcess::ExitStatus status) {
+                             secondExit = status == QProcess::NormalExit ? exitCode : -2;
+                             secondMs = clock.elapsed();
+                             second->deleteLater();
+                             form.close();
+                         });
+        QTimer::singleShot(15000, &form, [second] { second->kill(); });
+        clock.start();
+        second->start(QStringLiteral(QM_QUILLMOOR_PROGRAM), {QStringLiteral("font.ufo")});
+    };
+    EXPECT_EQ(RunQuillmoor(application, {}, options), 0);
+    EXPECT_EQ(secondExit, 0);
+    EXPECT_GE(secondMs, 0);
+    EXPECT_LT(secondMs, 10000);
 }
 
 class Splash : public qm::testing::TTempHomeFolderTest {};
