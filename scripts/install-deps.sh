@@ -28,6 +28,10 @@ packages=(
     python3-glyphslib python3-openstep-plist
     # the graphics import judges: SVG, PDF and EPS renderers and converters, and a bitmap tracer
     librsvg2-bin ghostscript poppler-utils potrace
+    # the editor's user interface: Qt 6 Widgets, its SVG icons and the standard action icons
+    qt6-base-dev qt6-svg-dev breeze-icon-theme
+    # the windows on a virtual X display: run.sh without a display, screenshots, the Ctrl-at-start test
+    xvfb xauth xdotool
 )
 
 missing=()

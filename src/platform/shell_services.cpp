@@ -79,12 +79,20 @@ TModalResult ModalResultOfButton(TMsgDlgBtn button) {
     return mrNone;
 }
 
-TModalResult DefaultModalResult(TMsgDlgButtons buttons) {
+TMsgDlgBtn MessageDialogDefaultButton(TMsgDlgButtons buttons) {
     if (buttons.Contains(TMsgDlgBtn::mbOK)) {
-        return mrOk;
+        return TMsgDlgBtn::mbOK;
     }
     if (buttons.Contains(TMsgDlgBtn::mbYes)) {
-        return mrYes;
+        return TMsgDlgBtn::mbYes;
+    }
+    return TMsgDlgBtn::mbRetry;
+}
+
+TModalResult DefaultModalResult(TMsgDlgButtons buttons) {
+    const TMsgDlgBtn marked = MessageDialogDefaultButton(buttons);
+    if (buttons.Contains(marked)) {
+        return ModalResultOfButton(marked);
     }
     for (uint8_t i = 0; i <= static_cast<uint8_t>(TMsgDlgBtn::mbClose); ++i) {
         const auto button = static_cast<TMsgDlgBtn>(i);

@@ -84,8 +84,12 @@ void SetShowMessageDialogHook(TShowMessageDialogHook hook);
 TModalResult HeadlessShowMessageDialog(std::u16string_view text, TMsgDlgType dialogType,
                                        TMsgDlgButtons buttons, int32_t helpContext);
 
-// The button a dialog answers when the user just presses Enter: OK, else Yes, else the first button
-// asked for (in the order of TMsgDlgBtn); none when no button is asked for.
+// The button a message dialog marks as its default: OK when asked for, else Yes, else Retry (which a
+// dialog without Retry then does not show, so that it marks none).
+TMsgDlgBtn MessageDialogDefaultButton(TMsgDlgButtons buttons);
+// The button a dialog answers when the user just presses Enter: the marked default button when it is
+// asked for, else the first button asked for (in the order of TMsgDlgBtn); none when no button is asked
+// for.
 TModalResult DefaultModalResult(TMsgDlgButtons buttons);
 TModalResult ModalResultOfButton(TMsgDlgBtn button);
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -134,6 +135,78 @@ void TXmlDocument::ParseBytes(std::u16string_view fileName) {
         throw EXmlDocumentError(Format(u"%s: the document has no root element", {fImpl->fileName}));
     }
     fImpl->loaded = true;
+}
+
+void TXmlDocument::CreateNew(std::u16string_view aVersion) {
+    fImpl->document.reset();
+    fImpl->bytes.clear();
+    fImpl->fileName.clear();
+    pugi::xml_node declaration = fImpl->document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version").set_value(Utf16ToUtf8(aVersion).c_str());
+    declaration.append_attribute("encoding").set_value("UTF-8");
+    fImpl->loaded = true;
+}
+
+TXmlNode TXmlDocument::ForceDocumentElement(std::string_view name) {
+    if (!fImpl->loaded) {
+        return {};
+    }
+    pugi::xml_node root = fImpl->document.document_element();
+    if (!root) {
+        root = fImpl->document.append_child(std::string(name).c_str());
+    }
+    return TXmlNode(root.internal_object(), this);
+}
+
+std::u16string TXmlDocument::Version() const {
+    for (pugi::xml_node node = fImpl->document.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_declaration) {
+            return Utf8ToUtf16(node.attribute("version").value());
+        }
+    }
+    return {};
+}
+
+std::string TXmlDocument::SaveToString() const {
+    std::ostringstream out;
+    fImpl->document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+void TXmlDocument::SaveToFile(std::u16string_view path) const {
+    const std::string native = NativePath(path);
+    const int error = native.empty() ? ENOENT : WriteFileReplacing(native, SaveToString());
+    if (error != 0) {
+        throw EXmlDocumentError(Format(u"%s: cannot write the file (%s)",
+                                       {std::u16string(path), Utf8ToUtf16(std::strerror(error))}));
+    }
+}
+
+TXmlNode TXmlNode::AppendElement(std::string_view name) const {
+    if (!IsElement()) {
+        return {};
+    }
+    return TXmlNode(NodeOf(fNode).append_child(std::string(name).c_str()).internal_object(), fDocument);
+}
+
+void TXmlNode::SetAttribute(std::string_view name, std::u16string_view value) const {
+    if (!IsElement()) {
+        return;
+    }
+    pugi::xml_node node = NodeOf(fNode);
+    const std::string key(name);
+    pugi::xml_attribute attribute = node.attribute(key.c_str());
+    if (!attribute) {
+        attribute = node.append_attribute(key.c_str());
+    }
+    attribute.set_value(Utf16ToUtf8(value).c_str());
+}
+
+void TXmlNode::AppendText(std::u16string_view text) const {
+    if (!IsElement()) {
+        return;
+    }
+    NodeOf(fNode).append_child(pugi::node_pcdata).set_value(Utf16ToUtf8(text).c_str());
 }
 
 TXmlNode TXmlDocument::DocumentElement() const {

@@ -8,6 +8,10 @@
 // document type are dropped, blank text between elements is dropped, entities are expanded, line breaks
 // become LF. Numbers are never parsed here, so no locale is involved.
 //
+// A document can also be built: CreateNew gives an empty document with its XML declaration, elements,
+// attributes and texts are appended, and SaveToFile writes it (to a temporary file renamed over the
+// target, so a failed save leaves the old file whole).
+//
 // Every node knows its position in the file, so that a reader's error can start with the file name,
 // the line and the column of the element it rejects ("glyphs/a.glif:3:5: ...").
 
@@ -89,6 +93,12 @@ public:
     // The attribute's value as UTF-8; nullptr when absent.
     const char* AttributeUtf8(std::string_view name) const;
 
+    // Building (elements only; nothing for no node): the new child element, an attribute set or
+    // replaced, a text child appended.
+    TXmlNode AppendElement(std::string_view name) const;
+    void SetAttribute(std::string_view name, std::u16string_view value) const;
+    void AppendText(std::u16string_view text) const;
+
     // Where the node starts in its file: 1-based line and column (in characters); 0 and 0 when unknown.
     void Position(int32_t& line, int32_t& column) const;
     // "file:line:column" of the node's start ("file" alone when the position is unknown).
@@ -117,6 +127,17 @@ public:
     bool LoadFromFileIfExists(std::u16string_view path);
     // Parses the bytes; fileName is the name errors and locations give.
     void LoadFromBytes(std::string_view bytes, std::u16string_view fileName);
+
+    // Empties the document and gives it the declaration <?xml version="aVersion" encoding="UTF-8"?>.
+    void CreateNew(std::u16string_view aVersion = u"1.0");
+    // The root element, made when the document has none yet (only after CreateNew).
+    TXmlNode ForceDocumentElement(std::string_view name);
+    // The version of the declaration; empty when the document has none.
+    std::u16string Version() const;
+    // The document as UTF-8 text, indented by two blanks.
+    std::string SaveToString() const;
+    // Writes SaveToString to the file; raises EXmlDocumentError naming the file when it cannot.
+    void SaveToFile(std::u16string_view path) const;
 
     // The root element; no node before a successful load.
     TXmlNode DocumentElement() const;

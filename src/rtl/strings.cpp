@@ -95,8 +95,18 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     while (i < n) {
         unsigned char c = s[i];
         if (c < 0x80) {
-            result.push_back(c);
-            ++i;
+            // A run of ASCII at once: language files and settings are mostly that.
+            size_t end = i + 1;
+            while (end < n && s[end] < 0x80) {
+                ++end;
+            }
+            const size_t at = result.size();
+            result.resize(at + (end - i));
+            char16_t* out = result.data() + at;
+            for (size_t k = i; k < end; ++k) {
+                *out++ = s[k];
+            }
+            i = end;
             continue;
         }
         int extra;

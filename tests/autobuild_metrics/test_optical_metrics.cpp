@@ -329,15 +329,17 @@ TEST(OpticalSideBearings, ProgressTextFollowsTheTranslation) {
     engine.SetOnProgress(
         [&](TOpticalMetrics*, const std::u16string& aAction, double) { texts.push_back(aAction); });
     TCharMetricsObjectList list;
-    SetSnippetTranslationHook([](std::u16string_view aKey, std::u16string& aText) {
-        aText = aKey == u"Metrics.AnalyzingProgress" ? u"Zeichen: %s" : u"%d";
+    TSnippetHooks hooks;
+    hooks.Text = [](const TSnippetRec& aSnippet, std::u16string& aText) {
+        aText = aSnippet.Key == u"Metrics.AnalyzingProgress" ? u"Zeichen: %s" : u"%d";
         return true;
-    });
+    };
+    SetSnippetHooks(std::move(hooks));
     engine.CalcAvgRSBByKernMetrics(list, Chars(u"a"), Chars(u"b"), 0, 1);
     // A translation whose placeholders do not fit falls back to the English text.
     EXPECT_EQ(FormatSnippet({u"Other", u"English %s"}, {u"x"}), u"English x");
     EXPECT_EQ(FormatSnippet({u"Other", u"Broken %d"}, {u"x"}), u"FormatError");
-    SetSnippetTranslationHook({});
+    SetSnippetHooks({});
     engine.CalcAvgRSBByKernMetrics(list, Chars(u"b"), Chars(u"a"), 0, 1);
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"Zeichen: a", u"Analyzing character: b"}));
 }

@@ -601,7 +601,9 @@ TEST(ShellServices, HeadlessDialogWritesToStderrAndAnswersTheDefaultButton) {
     };
     for (const Case& c : {Case{{TMsgDlgBtn::mbOK}, mrOk}, Case{{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, mrYes},
                           Case{{TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbOK}, mrOk},
-                          Case{{TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbAbort}, mrAbort}, Case{{}, mrNone}}) {
+                          Case{{TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbIgnore}, mrRetry},
+                          Case{{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}, mrYes},
+                          Case{{TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbClose}, mrCancel}, Case{{}, mrNone}}) {
         EXPECT_EQ(DefaultModalResult(c.buttons), c.expected);
     }
     ::testing::internal::CaptureStderr();
