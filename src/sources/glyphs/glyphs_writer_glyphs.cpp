@@ -257,7 +257,10 @@ void TGlyphsDictionaryShape::AddComponent(const TGlyphContainer& aGlyph, const T
         AddTuple2(u"pos", x, y);
     }
     AddPair(u"ref", GetMemberGlyph(&aMember)->Name());
-    if (std::fabs(placement.ScaleX - 1) > 1e-7 || std::fabs(placement.ScaleY - 1) > 1e-7) {
+    // Within 1e-7 of 1, with room for the rounding of a value such as 1.0000001.
+    constexpr double kScaleTolerance = 1e-7 + 1e-12;
+    if (std::fabs(placement.ScaleX - 1) > kScaleTolerance ||
+        std::fabs(placement.ScaleY - 1) > kScaleTolerance) {
         AddTuple2(u"scale", placement.ScaleX, placement.ScaleY);
     }
 }

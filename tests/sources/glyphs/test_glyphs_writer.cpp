@@ -286,6 +286,54 @@ TEST_F(GlyphsWriter, QuotedValuesReadBackEqual) {
     }
 }
 
+// Glyph-level keys: colours, code points, export, node letters by the cyclic predecessor, component
+// placement; glyphsLib's transform of the written component equals the source's.
+TEST_F(GlyphsWriter, GlyphsLayersAndShapesAsGlyphsLibReadsThem) {
+    const std::string source = R"({
+.formatVersion = 3;
+familyName = T;
+versionMajor = 1;
+versionMinor = 0;
+date = "2023-05-17 13:45:30 +0000";
+fontMaster = ({id = m01; name = Regular;});
+glyphs = (
+{glyphname = A; color = 7; unicode = (65,97); layers = ({layerId = m01; width = 600;
+shapes = ({closed = 1; nodes = ((0,0,q),(100,0,l),(100,100,o));});});},
+{glyphname = B; color = (18,52,86,255); export = 0; layers = ({layerId = m01; width = 500;
+shapes = ({closed = 1; nodes = ((0,0,o),(10,20,c),(30,40,l),(50,60,o),(60,70,o));},
+{closed = 0; nodes = ((0,0,l),(5,5,l));});});},
+{glyphname = C; layers = ({layerId = m01; width = 0;
+shapes = ({ref = A; pos = (10,20); angle = 30; scale = (2,0.5);}, {ref = B; pos = (10.5,11.5); scale = (1.0000001,1.0000001);});});}
+);
+unitsPerEm = 1000;
+})";
+    const std::filesystem::path input = fRoot / "in.glyphs";
+    std::ofstream(input, std::ios::binary) << source;
+    TFontContainer font;
+    ReadGlyphs(input, font);
+    const std::filesystem::path ours = fRoot / "ours.glyphs";
+    TGlyphsDecompiler().ExportToFile(font, Utf8ToUtf16(ours.string()));
+    const std::string text = ReadBytes(ours);
+    for (const char* expected :
+         {"color = 7;\r\nglyphname = A;", "unicode = (65,97);", "(0,0,q", "(100,0,l),\r\n(100,100,o)",
+          "color = (18,52,86,255);\r\nexport = 0;\r\nglyphname = B;", "(0,0,o),\r\n(10,20,c",
+          "(30,40,l),\r\n(50,60,o),\r\n(60,70,o)", "{\r\nnodes = (\r\n(0,0,l),\r\n(5,5,l)\r\n);\r\n}",
+          "angle = 30;\r\npos = (10,20);\r\nref = A;\r\nscale = (2,0.5);",
+          "{\r\npos = (10,12);\r\nref = B;\r\n}",
+          "glyphname = C;\r\nlayers = (\r\n{\r\nlayerId = m000;\r\nshapes"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    }
+    const std::vector<std::string> transforms = testing::OracleOutputLines(
+        testing::RunPythonScript("import sys\n"
+                                 "from glyphsLib import GSFont\n"
+                                 "for path in sys.argv[1:]:\n"
+                                 "    c = GSFont(path).glyphs['C'].layers[0].components[0]\n"
+                                 "    print(' '.join('%.4f' % v for v in c.transform))\n",
+                                 {input.string(), ours.string()}));
+    ASSERT_EQ(transforms.size(), 2u);
+    EXPECT_EQ(transforms[0], transforms[1]);
+}
+
 TEST_F(GlyphsWriter, ExportThreadEndsAsTheExportDid) {
     TFontContainer font;
     ReadGlyphs(kTestData / "glyphs" / "small-v3.glyphs", font);
