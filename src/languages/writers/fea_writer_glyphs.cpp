@@ -1,8 +1,11 @@
 // The feature code of a .glyphs file, piece by piece: the prefixes (locations, language systems, global
 // classes, mark classes, global lookups), one piece per glyph class and one per feature.
 
+#include "fontcontainer/font_container.h"
 #include "languages/writers/fea_writer.h"
+#include "layout/model/feature_set.h"
 #include "layout/model/glyph_class.h"
+#include "variation/font_masters.h"
 
 namespace qm {
 
@@ -15,6 +18,12 @@ void TFEADecompiler::GlyphsPrepare() {
 }
 
 void TFEADecompiler::GlyphsDecompileLocations(std::u16string& aCode) {
+    aCode.clear();
+    // One master needs no name: the values of a font of one location are plain.
+    const TFontContainer* font = fFeatureSet->FontContainer();
+    if (font == nullptr || font->FontMasters() == nullptr || font->FontMasters()->Count() < 2) {
+        return;
+    }
     fOutput.clear();
     SetActiveFeature(0);
     WriteLocations(false);

@@ -180,7 +180,8 @@ void TGlyphsDictionaryLayer::Decompose(TFontContainer& aFont, TGlyphContainer& a
     if (aLayer.Outline()->Elements().Count() > 0) {
         AddShapes(aGlyph, aLayer);
     }
-    AddPairOptional(u"width", metrics.IntValueAW(), 0);
+    // Also 0: glyphsLib takes a layer without width as 600 units wide.
+    AddPair(u"width", metrics.IntValueAW());
 }
 
 void TGlyphsDictionaryLayer::AddAnchors(TFontContainer& aFont, TGlyphContainer& aGlyph,

@@ -5,8 +5,13 @@
 
 #include "fontcontainer/font_container.h"
 #include "fontdata/streams/warning_collector.h"
+#include "fontio/export_options.h"
+#include "fontio/sfnt_exporter.h"
+#include "foundation/application_settings.h"
+#include "layout/shaping_test_font.h"
 #include "outline/composite_member.h"
 #include "rtl/files.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "rtl/threading.h"
 #include "sources/export/source_export_threads.h"
@@ -365,6 +370,67 @@ TEST_F(GlyphsWriter, ExportThreadEndsAsTheExportDid) {
     }
     EXPECT_EQ(ReadBytes(target).rfind("{\r\n.appVersion = ", 0), 0u);
 }
+
+// The writer on sources glyphsLib made of real fonts (single master): glyphsLib's reading of our file
+// equals our import of the source, and fontmake's build of our file equals our own TrueType export of
+// the import (outlines, advances, ots-sanitize, and hb-shape's kerning, marks, liga and ss01), which the
+// reader's tests judge against fontmake's build of the source itself.
+class GlyphsWriterPeers : public GlyphsWriter, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GlyphsWriterPeers, FontmakeBuildsOursAsWeExportTheSource) {
+    const std::string font = GetParam();
+    testing::RunPythonFile(kTestData / "gen" / "make_glyphs.py", {"font", font, fRoot.string()});
+    const std::string base = std::filesystem::path(font).stem().string();
+    const std::filesystem::path source = fRoot / (base + "-v3.glyphs");
+    const layout_test::TShapingUnicodeScope unicode;
+    TFontContainer imported;
+    ReadGlyphs(source, imported);
+    const std::filesystem::path dump = fRoot / "import.json";
+    std::ofstream(dump, std::ios::binary) << testing::DumpGlyphsImport(imported);
+    const std::filesystem::path ours = fRoot / "ours.glyphs";
+    TGlyphsDecompiler().ExportToFile(imported, Utf8ToUtf16(ours.string()));
+
+    const std::vector<std::string> read = testing::OracleOutputLines(testing::RunPythonFile(
+        kTestData / ".." / "oracles" / "glyphs_dump.py", {ours.string(), dump.string()}));
+    ASSERT_GE(read.size(), 1u);
+    const bool same = read[0].rfind("import same ", 0) == 0;
+    const bool onlyKerning = read[0].find(": master 0: kerning differs at ") != std::string::npos &&
+                             read[0].find("; ") == std::string::npos;
+    EXPECT_TRUE(same || onlyKerning) << read[0];
+
+    TCustomTTFExportOptions options;
+    options.ExportVar = TExportVar::evSingleInstance;
+    options.ExportAsCFF = false;
+    options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
+    TAppSettings settings;
+    settings.FontExportExcludeUnusedGlyphs = false;
+    settings.FontExportForceNotdef = false;
+    TOpenTypeExporter exporter(&imported, &options, nullptr);
+    exporter.SetAppSettings(&settings);
+    TBytesStream output;
+    exporter.ExportToStream(output);
+    const std::vector<uint8_t> bytes = output.Bytes();
+    const std::filesystem::path ttf = fRoot / "ours.ttf";
+    std::ofstream(ttf, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    const std::filesystem::path work = fRoot / "build";
+    std::filesystem::create_directories(work);
+    const std::vector<std::string> verdict = testing::OracleOutputLines(testing::RunPythonFile(
+        kTestData / ".." / "oracles" / "glyphs_peer_build.py", {ours.string(), ttf.string(), work.string()}));
+    ASSERT_EQ(verdict.size(), 7u);
+    for (const std::string& line : verdict) {
+        EXPECT_TRUE(line.find(" same") != std::string::npos || line == "ots ok") << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, GlyphsWriterPeers,
+                         ::testing::Values("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"),
+                         [](const ::testing::TestParamInfo<const char*>& aInfo) {
+                             return std::filesystem::path(aInfo.param).stem().string() == "DejaVuSans"
+                                        ? std::string("DejaVuSans")
+                                        : std::string("NotoSans");
+                         });
 
 } // namespace
 } // namespace QM_UNITY_ID
