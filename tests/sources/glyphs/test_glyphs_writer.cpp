@@ -4,12 +4,20 @@
 // export thread's ends: success, a file that cannot be written, Cancel.
 
 #include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/names/localized_names.h"
+#include "fontdata/records/global_metrics.h"
 #include "fontdata/streams/warning_collector.h"
 #include "fontio/export_options.h"
 #include "fontio/sfnt_exporter.h"
 #include "foundation/application_settings.h"
 #include "layout/shaping_test_font.h"
 #include "outline/composite_member.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
 #include "rtl/files.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
@@ -20,6 +28,8 @@
 #include "support/python_oracle.h"
 #include "support/temp_folder.h"
 #include "ui/dialogs/progress_thread.h"
+#include "variation/font_masters.h"
+#include "variation/named_instances.h"
 
 #include "sources/glyphs/glyphs_import_dump.h"
 #include "sources/glyphs/glyphs_test_tree.h"
@@ -337,6 +347,67 @@ unitsPerEm = 1000;
                                  {input.string(), ours.string()}));
     ASSERT_EQ(transforms.size(), 2u);
     EXPECT_EQ(transforms[0], transforms[1]);
+
+    // A skew has no place in the file: it is left out, and the warning names the glyph.
+    TGlyphContainer* glyph = nullptr;
+    ASSERT_TRUE(font.GlyphByName(u"C", glyph));
+    TOutlineElement* element = glyph->Layers()->Items(0)->Outline()->Elements().Items(0);
+    ASSERT_EQ(element->ElementType(), TElementType::etComponent);
+    static_cast<TOutlineComponent*>(element)->CompositeMember().SetMatrix(TCM{{1, 0.5, 0, 0, 1, 0, 0, 0, 1}});
+    TWarningCollector::Clear();
+    TGlyphsDecompiler().ExportToFile(font, Utf8ToUtf16(ours.string()));
+    const TStringList warnings = TWarningCollector::Warnings();
+    ASSERT_EQ(warnings.Count(), 1);
+    EXPECT_NE(warnings[0].find(u"glyph C "), std::u16string::npos) << Utf16ToUtf8(warnings[0]);
+}
+
+// Font-wide keys: version, date, names by language, custom parameters, masters and instances.
+TEST_F(GlyphsWriter, FontWideKeysFollowTheModel) {
+    TFontContainer font;
+    ReadGlyphs(kTestData / "glyphs" / "small-v3.glyphs", font);
+    TGlobalMetrics& metrics = *font.GlobalMetrics();
+    metrics.fFontRevision = TFixedRec::FromFixed(0x00018000);
+    metrics.fCreated = 0;
+    metrics.fFontEmbedding = 0;
+    metrics.NameDesigner().AddName(1036, u"Jean");
+    metrics.NameDesigner().AddName(1041, u"Taro");
+    metrics.NameDesigner().AddName(1033, u"John");
+    font.FontMasters()->Items(0)->Metrics()->f_hcld = -200;
+    TVarInstance* instance = font.VarInstances()->AddInstance();
+    instance->fInclude = true;
+    instance->fStyleName.SetDefaultName(u"Regular");
+    TVarInstance* bold = font.VarInstances()->AddInstance();
+    bold->fInclude = false;
+    bold->fWeightClass = 700;
+    bold->fWidthClass = 3;
+    bold->fStyleName.SetDefaultName(u"Bold Condensed");
+    bold->fNamePostScript.SetDefaultName(u"Small-BoldCondensed");
+    const std::string text = Utf16ToUtf8(TGlyphsDecompiler::DocumentText(font));
+    for (const char* expected :
+         {"versionMajor = 1;\r\nversionMinor = 500;", "date = \"1904-01-01 00:00:00\";",
+          "{\r\nname = fsType;\r\nvalue = (\r\n);\r\n}", "{\r\nname = winDescent;\r\nvalue = 200;\r\n}",
+          "key = designers;\r\nvalues = (\r\n{\r\nlanguage = fra;\r\nvalue = Jean;\r\n},\r\n{\r\nlanguage = "
+          "dflt;\r\nvalue = John;\r\n}\r\n);",
+          "{\r\nname = Regular;\r\nproperties = (\r\n\r\n);\r\n}",
+          "exports = 0;\r\nname = \"Bold Condensed\";\r\nproperties = (\r\n{\r\nkey = "
+          "postscriptFullName;\r\nvalue = "
+          "\"Small-BoldCondensed\";\r\n}\r\n);\r\nweightClass = 700;\r\nwidthClass = 3;",
+          "{\r\nkey = vendorID;\r\nvalue = \"    \";\r\n}",
+          "name = \"Variable Font Origin\";\r\nvalue = m000;"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    }
+    EXPECT_EQ(text.find("Taro"), std::string::npos);
+    metrics.fFontRevision = TFixedRec::FromFixed(0x0002FFFF);
+    EXPECT_NE(
+        Utf16ToUtf8(TGlyphsDecompiler::DocumentText(font)).find("versionMajor = 2;\r\nversionMinor = 999;"),
+        std::string::npos);
+
+    // An abort before the export begins writes nothing.
+    const std::filesystem::path target = fRoot / "aborted.glyphs";
+    TGlyphsDecompiler writer;
+    writer.Abort();
+    writer.ExportToFile(font, Utf8ToUtf16(target.string()));
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 TEST_F(GlyphsWriter, ExportThreadEndsAsTheExportDid) {
