@@ -82,8 +82,11 @@ TGlyphsExportThread::~TGlyphsExportThread() {
 }
 
 void TGlyphsExportThread::Abort() {
-    TProgressThreadEx::Abort();
-    fExporter->Abort();
+    // Once the writer is past its last abort point the file is replaced whatever comes: the run then
+    // ends as completed, not as cancelled.
+    if (fExporter->RequestAbort()) {
+        TProgressThreadEx::Abort();
+    }
 }
 
 void TGlyphsExportThread::ExporterProgress(const std::u16string& aActivity, int32_t aProgress) {

@@ -5,7 +5,8 @@
 // throttled report and passes Cancel on to the exporter, which stops at its next check point.
 //
 // How a run ends: a Cancel gives tfAbortedByUser (arCancelled from RunWithProgressDialog) whatever the
-// exporter managed to do before it noticed; an exception (a file that cannot be written) gives tfError
+// exporter managed to do before it noticed, except that a Cancel after the .glyphs writer's last abort
+// point is refused and the run completes; an exception (a file that cannot be written) gives tfError
 // with its message; otherwise tfCompleted. The exporters write through replacing files, so a failure
 // or a Cancel before the last check point leaves the file that was there before.
 //

@@ -403,7 +403,7 @@ void TGlyphsDecompiler::BuildDocument(TFontContainer& aFont, const std::u16strin
         return;
     }
     root.AddInstances(aFont);
-    if (Aborted()) {
+    if (!Commit()) {
         return;
     }
     root.AddGlyphs(aFont);
@@ -417,6 +417,29 @@ void TGlyphsDecompiler::BuildDocument(TFontContainer& aFont, const std::u16strin
         throw EFCreateError(
             Format(u"Cannot create file \"%s\". %s", {aFileName, std::string(std::strerror(error))}));
     }
+}
+
+bool TGlyphsDecompiler::RequestAbort() {
+    const std::lock_guard<std::mutex> lock(fCommitLock);
+    if (fCommitted) {
+        return false;
+    }
+    Abort();
+    return true;
+}
+
+bool TGlyphsDecompiler::Committed() const {
+    const std::lock_guard<std::mutex> lock(fCommitLock);
+    return fCommitted;
+}
+
+bool TGlyphsDecompiler::Commit() {
+    const std::lock_guard<std::mutex> lock(fCommitLock);
+    if (Aborted()) {
+        return false;
+    }
+    fCommitted = true;
+    return true;
 }
 
 std::u16string TGlyphsDecompiler::DocumentText(TFontContainer& aFont) {

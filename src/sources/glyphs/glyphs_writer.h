@@ -6,11 +6,13 @@
 // default master located by "attr" coordinates; the layout becomes feature-file pieces.
 //
 // Abort points: before the masters, before the instances, before the glyphs. Once the glyphs are begun
-// the document is completed and written.
+// the document is completed and written, and a Cancel that comes later is refused (RequestAbort), so
+// that an export that replaced the file reports success.
 
 #include "sources/glyphs/glyphs_storage.h"
 #include "sources/source_exporter.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,18 @@ public:
     void BuildDocument(TFontContainer& aFont, const std::u16string& aFileName);
     // The text of the document of aFont, as BuildDocument renders it (no abort points).
     static std::u16string DocumentText(TFontContainer& aFont);
+
+    // A Cancel from another thread: true when it stops the export (nothing is written), false once the
+    // export has passed its last abort point and the file is being written.
+    bool RequestAbort();
+    bool Committed() const;
+
+private:
+    // At the last abort point: false when an abort came first.
+    bool Commit();
+
+    mutable std::mutex fCommitLock;
+    bool fCommitted = false;
 };
 
 } // namespace qm

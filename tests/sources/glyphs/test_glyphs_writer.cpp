@@ -440,6 +440,17 @@ TEST_F(GlyphsWriter, ExportThreadEndsAsTheExportDid) {
         EXPECT_EQ(status.fResult, TActionResult::arSucceeded);
     }
     EXPECT_EQ(ReadBytes(target).rfind("{\r\n.appVersion = ", 0), 0u);
+    {
+        // A Cancel once the file is being written is refused: the run reports what it did.
+        TGlyphsExportThread thread(&font, nullptr, Utf8ToUtf16(target.string()));
+        EXPECT_EQ(RunWithProgressDialog(nullptr, thread, u"Export").fResult, TActionResult::arSucceeded);
+        EXPECT_TRUE(thread.Exporter().Committed());
+        thread.Abort();
+        EXPECT_FALSE(thread.Aborted());
+        TGlyphsDecompiler early;
+        EXPECT_TRUE(early.RequestAbort());
+        EXPECT_FALSE(early.Committed());
+    }
 }
 
 // The writer on sources glyphsLib made of real fonts (single master): glyphsLib's reading of our file
