@@ -410,6 +410,52 @@ TEST_F(GlyphsWriter, FontWideKeysFollowTheModel) {
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
+// The two-master file: our variable export of the file we wrote shapes as our variable export of the
+// source (named locations keep fontmake's feaLib out; the bracket layer is a glyph and a substitution of
+// its own in our file, so its text is left out), and ots-sanitize passes both.
+TEST_F(GlyphsWriter, TwoMasterFileExportsAsTheSource) {
+    const auto exportVariable = [](TFontContainer& aFont, const std::filesystem::path& aPath) {
+        TCustomTTFExportOptions options;
+        options.ExportVar = TExportVar::evVariable;
+        options.ExportAsCFF = false;
+        options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
+        TAppSettings settings;
+        settings.FontExportExcludeUnusedGlyphs = false;
+        settings.FontExportForceNotdef = false;
+        TOpenTypeExporter exporter(&aFont, &options, nullptr);
+        exporter.SetAppSettings(&settings);
+        TBytesStream output;
+        exporter.ExportToStream(output);
+        const std::vector<uint8_t> bytes = output.Bytes();
+        std::ofstream(aPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    };
+    TFontContainer font;
+    ReadGlyphs(kTestData / "glyphs" / "bracket-v3.glyphs", font);
+    const std::filesystem::path ours = fRoot / "ours.glyphs";
+    TGlyphsDecompiler().ExportToFile(font, Utf8ToUtf16(ours.string()));
+    TFontContainer again;
+    ReadGlyphs(ours, again);
+    exportVariable(font, fRoot / "source.ttf");
+    exportVariable(again, fRoot / "ours.ttf");
+    const std::vector<std::string> verdict = testing::OracleOutputLines(testing::RunPythonScript(
+        "import subprocess, sys\n"
+        "for font in sys.argv[1:3]:\n"
+        "    r = subprocess.run(['ots-sanitize', font, '/dev/null'], capture_output=True, text=True)\n"
+        "    print('ots ok' if r.returncode == 0 else 'ots failed ' + r.stdout + r.stderr)\n"
+        "for location in ('wght=100', 'wght=300', 'wght=450', 'wght=900'):\n"
+        "    shaped = [subprocess.run(['hb-shape', '--variations=' + location, '--text=abba', font],\n"
+        "              capture_output=True, text=True, check=True).stdout.strip() for font in "
+        "sys.argv[1:3]]\n"
+        "    print(location + (' same' if shaped[0] == shaped[1] else ' differs: %s / %s' % "
+        "tuple(shaped)))\n",
+        {(fRoot / "source.ttf").string(), (fRoot / "ours.ttf").string()}));
+    ASSERT_EQ(verdict.size(), 6u);
+    for (const std::string& line : verdict) {
+        EXPECT_TRUE(line == "ots ok" || line.ends_with(" same")) << line;
+    }
+}
+
 TEST_F(GlyphsWriter, ExportThreadEndsAsTheExportDid) {
     TFontContainer font;
     ReadGlyphs(kTestData / "glyphs" / "small-v3.glyphs", font);
