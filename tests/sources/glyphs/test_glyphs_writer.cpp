@@ -456,6 +456,42 @@ TEST_F(GlyphsWriter, TwoMasterFileExportsAsTheSource) {
     }
 }
 
+// The UFO and designspace threads: a run writes the package or the document with its masters; Cancel
+// after the first report leaves nothing; a target below a plain file fails with the exporter's message.
+TEST_F(GlyphsWriter, UFOAndDesignspaceThreadsEndAsTheirExporters) {
+    TFontContainer font;
+    ReadGlyphs(kTestData / "glyphs" / "bracket-v3.glyphs", font);
+    const std::filesystem::path package = fRoot / "out.ufo";
+    {
+        TUFOExportThread thread(&font, nullptr, nullptr, Utf8ToUtf16(package.string()));
+        EXPECT_EQ(RunWithProgressDialog(nullptr, thread, u"Export").fResult, TActionResult::arSucceeded);
+    }
+    EXPECT_TRUE(std::filesystem::exists(package / "metainfo.plist"));
+    const std::filesystem::path document = fRoot / "out.designspace";
+    {
+        TDesignspaceExportThread thread(&font, nullptr, Utf8ToUtf16(document.string()));
+        EXPECT_EQ(RunWithProgressDialog(nullptr, thread, u"Export").fResult, TActionResult::arSucceeded);
+    }
+    EXPECT_TRUE(std::filesystem::exists(document));
+    EXPECT_TRUE(std::filesystem::is_directory(fRoot / "masters"));
+    {
+        SetHeadlessCancelAfterReports(1);
+        TUFOExportThread thread(&font, nullptr, nullptr, Utf8ToUtf16((fRoot / "cancelled.ufo").string()));
+        const TActionStatus status = RunWithProgressDialog(nullptr, thread, u"Export");
+        SetHeadlessCancelAfterReports(0);
+        EXPECT_EQ(status.fResult, TActionResult::arCancelled);
+    }
+    EXPECT_FALSE(std::filesystem::exists(fRoot / "cancelled.ufo"));
+    std::ofstream(fRoot / "plain", std::ios::binary) << "x";
+    {
+        TDesignspaceExportThread thread(&font, nullptr,
+                                        Utf8ToUtf16((fRoot / "plain" / "x.designspace").string()));
+        const TActionStatus status = RunWithProgressDialog(nullptr, thread, u"Export");
+        EXPECT_EQ(status.fResult, TActionResult::arFailed);
+        EXPECT_FALSE(status.fInfo.empty());
+    }
+}
+
 TEST_F(GlyphsWriter, ExportThreadEndsAsTheExportDid) {
     TFontContainer font;
     ReadGlyphs(kTestData / "glyphs" / "small-v3.glyphs", font);
