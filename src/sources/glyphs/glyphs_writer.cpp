@@ -22,6 +22,7 @@
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -72,10 +73,19 @@ void AddNameValueAxisMappings(TGlyphsDictionaryBase& aDict, const TVariationAxes
     TGlyphsDictionaryBase& value = aDict.AddPairDict(u"value");
     for (int32_t i = 0; i < aAxes.Count(); ++i) {
         const TVariationAxis& axis = *aAxes.Axes(i);
+        TGlyphsDictionaryBase& maps = value.AddPairDict(TagToString(axis.AxisTag));
         if (!axis.HasAxisValueMaps()) {
+            // glyphsLib drops every axis the mappings leave out: an axis without a map of its own is
+            // given the identity at its minimum, default and maximum.
+            std::vector<double> ends;
+            for (const double end : {axis.DesignSpaceMin(), axis.DesignSpaceDef(), axis.DesignSpaceMax()}) {
+                if (std::find(ends.begin(), ends.end(), end) == ends.end()) {
+                    ends.push_back(end);
+                    maps.AddPair(FormatNumber(end), end);
+                }
+            }
             continue;
         }
-        TGlyphsDictionaryBase& maps = value.AddPairDict(TagToString(axis.AxisTag));
         for (int32_t p = 0; p < axis.AxisValueMaps.Count(); ++p) {
             const TAxisValueMap& map = axis.AxisValueMaps.Items(p);
             maps.AddPair(FormatNumber(map.fromCoordinate), map.toCoordinate);

@@ -492,6 +492,69 @@ TEST_F(GlyphsWriter, UFOAndDesignspaceThreadsEndAsTheirExporters) {
     }
 }
 
+// Three axes, one with a map, instances and rules: glyphsLib's reading of our file equals our import of
+// the source (the axes without a map of their own among the mappings too, or glyphsLib drops them).
+TEST_F(GlyphsWriter, DesignspaceSourceReadsBackInGlyphsLib) {
+    testing::RunPythonFile(kTestData / "gen" / "make_glyphs.py", {"designspace", fRoot.string()});
+    TFontContainer imported;
+    ReadGlyphs(fRoot / "Test-v3.glyphs", imported);
+    const std::filesystem::path dump = fRoot / "import.json";
+    std::ofstream(dump, std::ios::binary) << testing::DumpGlyphsImport(imported);
+    const std::filesystem::path ours = fRoot / "ours.glyphs";
+    TGlyphsDecompiler().ExportToFile(imported, Utf8ToUtf16(ours.string()));
+    const std::string text = ReadBytes(ours);
+    EXPECT_NE(
+        text.find("name = \"Axis Mappings\";\r\nvalue = {\r\nSPAC = {\r\n\"0\" = 0;\r\n\"100\" = 100;\r\n};"),
+        std::string::npos);
+    const std::vector<std::string> read = testing::OracleOutputLines(testing::RunPythonFile(
+        kTestData / ".." / "oracles" / "glyphs_dump.py", {ours.string(), dump.string()}));
+    ASSERT_GE(read.size(), 1u);
+    EXPECT_EQ(read[0].rfind("import same ", 0), 0u) << read[0];
+}
+
+// An intermediate master is a layer of the default master with its own name and coordinates; read back,
+// it is the same intermediate master again.
+TEST_F(GlyphsWriter, IntermediateMastersAreLayersOfTheDefaultMaster) {
+    const std::string source = R"({
+.formatVersion = 3;
+axes = ({name = Weight; tag = wght;});
+date = "2023-05-17 13:45:30 +0000";
+familyName = T;
+fontMaster = ({axesValues = (100); id = m01; name = Light;}, {axesValues = (900); id = m02; name = Bold;});
+glyphs = (
+{glyphname = a; layers = (
+{layerId = m01; width = 500; shapes = ({closed = 1; nodes = ((0,0,l),(100,0,l),(100,100,l));});},
+{layerId = m02; width = 600; shapes = ({closed = 1; nodes = ((0,0,l),(300,0,l),(300,100,l));});},
+{associatedMasterId = m01; layerId = L3; name = Medium; attr = {coordinates = (500);}; width = 540;
+ shapes = ({closed = 1; nodes = ((0,0,l),(150,0,l),(150,100,l));});}
+);}
+);
+unitsPerEm = 1000;
+versionMajor = 1;
+versionMinor = 0;
+})";
+    const std::filesystem::path input = fRoot / "in.glyphs";
+    std::ofstream(input, std::ios::binary) << source;
+    TFontContainer font;
+    ReadGlyphs(input, font);
+    const std::filesystem::path ours = fRoot / "ours.glyphs";
+    TGlyphsDecompiler().ExportToFile(font, Utf8ToUtf16(ours.string()));
+    const std::string text = ReadBytes(ours);
+    EXPECT_NE(text.find("associatedMasterId = m000;\r\nattr = {\r\ncoordinates = "
+                        "(\r\n500\r\n);\r\n};\r\nlayerId = m002;"),
+              std::string::npos);
+    EXPECT_NE(text.find("width = 540;"), std::string::npos);
+    // The intermediate master has no master dictionary of its own.
+    EXPECT_EQ(text.find("id = m002;"), std::string::npos);
+    TFontContainer again;
+    ReadGlyphs(ours, again);
+    ASSERT_EQ(again.FontMasters()->Count(), 3);
+    EXPECT_FALSE(again.FontMasters()->Items(2)->IsPrimary());
+    const std::filesystem::path second = fRoot / "again.glyphs";
+    TGlyphsDecompiler().ExportToFile(again, Utf8ToUtf16(second.string()));
+    EXPECT_EQ(ReadBytes(second), text);
+}
+
 TEST_F(GlyphsWriter, ExportThreadEndsAsTheExportDid) {
     TFontContainer font;
     ReadGlyphs(kTestData / "glyphs" / "small-v3.glyphs", font);
