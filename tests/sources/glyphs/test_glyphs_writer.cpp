@@ -301,8 +301,9 @@ TEST_F(GlyphsWriter, QuotedValuesReadBackEqual) {
     }
 }
 
-// Glyph-level keys: colours, code points, export, node letters by the cyclic predecessor, component
-// placement; glyphsLib's transform of the written component equals the source's.
+// Glyph-level keys: colours, code points, export, anchors (mark, ligature components, cursive entry and
+// exit), node letters by the cyclic predecessor, component placement; glyphsLib's transform of the written
+// component equals the source's.
 TEST_F(GlyphsWriter, GlyphsLayersAndShapesAsGlyphsLibReadsThem) {
     const std::string source = R"({
 .formatVersion = 3;
@@ -313,8 +314,10 @@ date = "2023-05-17 13:45:30 +0000";
 fontMaster = ({id = m01; name = Regular;});
 glyphs = (
 {glyphname = A; color = 7; unicode = (65,97); layers = ({layerId = m01; width = 600;
+anchors = ({name = _top; pos = (50,100);}, {name = entry; pos = (0,10);}, {name = exit; pos = (600,20);});
 shapes = ({closed = 1; nodes = ((0,0,q),(100,0,l),(100,100,o));});});},
 {glyphname = B; color = (18,52,86,255); export = 0; layers = ({layerId = m01; width = 500;
+anchors = ({name = top_1; pos = (100,700);}, {name = top_2; pos = (400,700);});
 shapes = ({closed = 1; nodes = ((0,0,o),(10,20,c),(30,40,l),(50,60,o),(60,70,o));},
 {closed = 0; nodes = ((0,0,l),(5,5,l));});});},
 {glyphname = C; layers = ({layerId = m01; width = 0;
@@ -335,7 +338,10 @@ unitsPerEm = 1000;
           "(30,40,l),\r\n(50,60,o),\r\n(60,70,o)", "{\r\nnodes = (\r\n(0,0,l),\r\n(5,5,l)\r\n);\r\n}",
           "angle = 30;\r\npos = (10,20);\r\nref = A;\r\nscale = (2,0.5);",
           "{\r\npos = (10,12);\r\nref = B;\r\n}",
-          "glyphname = C;\r\nlayers = (\r\n{\r\nlayerId = m000;\r\nshapes"}) {
+          "glyphname = C;\r\nlayers = (\r\n{\r\nlayerId = m000;\r\nshapes",
+          "{\r\nname = _top;\r\npos = (50,100);\r\n}", "{\r\nname = entry;\r\npos = (0,10);\r\n}",
+          "{\r\nname = exit;\r\npos = (600,20);\r\n}", "{\r\nname = top_1;\r\npos = (100,700);\r\n}",
+          "{\r\nname = top_2;\r\npos = (400,700);\r\n}"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     }
     const std::vector<std::string> transforms = testing::OracleOutputLines(
