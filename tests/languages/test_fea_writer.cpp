@@ -278,6 +278,50 @@ TEST_F(FeaWriter, NamesAreEscapedAndKeptApart) {
     EXPECT_EQ(FeaLib(Text(Writer()->DecompileAll())), "ok");
 }
 
+// The pieces of a .glyphs file: language systems (empty without any), a class's name and glyph list, the
+// mark classes, and a feature's body at level 0 without its "feature" lines; the pending line break of
+// one piece opens the next, and no piece ends with one.
+TEST_F(FeaWriter, GlyphsPiecesKeepTheLineStateAndNameTheirMarkClasses) {
+    {
+        std::unique_ptr<TFEADecompiler> writer = Writer();
+        writer->GlyphsPrepare();
+        std::u16string code = u"x";
+        writer->GlyphsDecompileLanguagesystems(code);
+        EXPECT_EQ(Text(code), "");
+    }
+    TOpenTypeFeatureLanguage* dflt = Language("DFLT", nullptr);
+    TGlyphClass* letters = Class(u"my class", {u"a", u"b", u"c", u"d"});
+    TAnchorClass* top = Set()->AnchorClasses()->ForceClass(u"top");
+    Anchor(u"acute", top, true, 0, 0, 500);
+    Anchor(u"a", top, false, 0, 250, 600);
+    TAbstractFeatureSetLookup* mark = Lookup(3, u"marks");
+    auto* markSub = Sub<TGPOSMarkToXXXLookupSub>(mark);
+    markSub->Marks().Add(One(u"acute"));
+    markSub->Pairs().ForceAnchor(One(u"acute"), top);
+    markSub->Bases().Add(One(u"a"));
+    Feature("mark", {dflt}, {mark});
+
+    std::unique_ptr<TFEADecompiler> writer = Writer();
+    writer->GlyphsPrepare();
+    std::u16string code;
+    writer->GlyphsDecompileLanguagesystems(code);
+    EXPECT_EQ(Text(code), "languagesystem DFLT dflt;\r\n");
+    std::u16string name;
+    ASSERT_TRUE(writer->GlyphsDecompileClass(letters, name, code));
+    EXPECT_EQ(Text(name), "my_class");
+    EXPECT_EQ(Text(code), "a-d");
+    std::u16string marks;
+    writer->GlyphsDecompileGlobalMarks(marks);
+    EXPECT_EQ(Text(marks), "\r\nmarkClass acute <anchor 0 500> @top;");
+    ASSERT_EQ(writer->FeaturesAll().Count(), 1);
+    std::u16string feature;
+    writer->GlyphsDecompileFeature(writer->FeaturesAll().Items(0), feature);
+    EXPECT_EQ(Text(feature), "\r\n\r\npos base a <anchor 250 600> mark @top;");
+    EXPECT_EQ(FeaLib("languagesystem DFLT dflt;\n" + Text(marks) + "\nfeature mark {" + Text(feature) +
+                     "\n} mark;\n"),
+              "ok");
+}
+
 // Feature blocks: shared lookups before any script statement, include and exclude_dflt languages, a
 // language that needs a statement for its script's defaults, a script without a default language,
 // lookups named from two features, flags stated when they change, aalt over every language system, and

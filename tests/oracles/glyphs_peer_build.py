@@ -2,8 +2,8 @@
 
     glyphs_peer_build.py SOURCE OURS.ttf WORK_FOLDER
 
-fontmake -g SOURCE -o ttf --keep-overlaps builds the reference into WORK_FOLDER. Prints one verdict a
-line:
+fontmake -g SOURCE -o ttf --keep-overlaps builds the reference into WORK_FOLDER (unless an earlier call
+left it there). Prints one verdict a line:
     outlines same N | outlines differ NAME     each glyph's contours by name, from any start point and
                                                in either direction (fontmake turns them round for
                                                TrueType), components by base name and matrix
@@ -77,8 +77,10 @@ def shaped(font, text, work, features=None):
 def main():
     source, ours_path, work = sys.argv[1:4]
     theirs_path = os.path.join(work, "fontmake.ttf")
-    subprocess.run(["fontmake", "-g", source, "-o", "ttf", "--keep-overlaps", "--output-path", theirs_path],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=work)
+    # A build already in the folder (of the same source, by an earlier call) is judged again.
+    if not os.path.exists(theirs_path):
+        subprocess.run(["fontmake", "-g", source, "-o", "ttf", "--keep-overlaps", "--output-path", theirs_path],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=work)
     ours, theirs = TTFont(ours_path), TTFont(theirs_path)
     names = [n for n in theirs.getGlyphOrder() if n != ".notdef"]
     ours_names = set(ours.getGlyphOrder())
