@@ -20,6 +20,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/streams.h"
+#include "support/python_oracle.h"
 #include "support/temp_folder.h"
 #include "support/test_contours.h"
 #include "variation/font_masters.h"
@@ -100,7 +101,7 @@ protected:
         EXPECT_EQ(State(), aBefore) << "undo after redo";
         fManager.PerformRedo();
     }
-    // Two palettes of three colours; members of glyph 10: glyphs 1, 2, 3, 4 in entries 0, 2, 1, 0xFFFF.
+    // Two palettes of three colours; members of glyph 10: glyphs 1, 2, 3, 4 in entries 0, 2, 2, 0xFFFF.
     void MakeColorFont() {
         Palettes().Clear();
         for (int p = 0; p < 2; ++p) {
@@ -110,7 +111,7 @@ protected:
             }
         }
         Font().ResetPaletteSelection();
-        const int32_t entries[] = {0, 2, 1, kForegroundPaletteEntry};
+        const int32_t entries[] = {0, 2, 2, kForegroundPaletteEntry};
         for (int32_t i = 0; i < 4; ++i) {
             Members(10).Add(Font().Items(1 + i), entries[i]);
         }
@@ -225,6 +226,359 @@ TEST_F(FontManagerColorsTest, ColorizeDecolorizeAndConversionsComeBackOnUndo) {
     fManager.ActionGlyphDecolorize();
     EXPECT_EQ(Members(10).Count(), 0);
     ExpectOneGroup(before, groups++, u"Decolorize");
+}
+
+// ---- palettes
+
+std::vector<uint32_t> ColorsOf(const TFontPalette& aPalette) {
+    std::vector<uint32_t> colors;
+    for (const TFontColor* color : aPalette) {
+        colors.push_back(color->Color());
+    }
+    return colors;
+}
+
+TEST_F(FontManagerColorsTest, PaletteAddAndDeleteKeepTheActivePaletteAndUndo) {
+    MakeColorFont();
+    Font().SetColorPaletteIndex(1);
+    std::vector<uint8_t> before = State();
+    fManager.AddNewPalette();
+    ASSERT_EQ(Palettes().Count(), 3);
+    EXPECT_EQ(ColorsOf(*Palettes().Items(2)), ColorsOf(*Palettes().Items(1))) << "a copy of the active one";
+    EXPECT_EQ(Font().ColorPaletteIndex(), 2);
+    ExpectOneGroup(before, 0, u"Add Palette");
+
+    // Deleting the active last palette of three makes the second active; undo puts it back, active.
+    before = State();
+    fManager.DeleteActivePalette();
+    EXPECT_EQ(Palettes().Count(), 2);
+    EXPECT_EQ(Font().ColorPaletteIndex(), 1);
+    ExpectOneGroup(before, 1, u"Delete Palette");
+    fManager.PerformUndo();
+    EXPECT_EQ(Font().ColorPaletteIndex(), 2);
+    fManager.PerformRedo();
+
+    fManager.DeleteActivePalette();
+    EXPECT_EQ(Palettes().Count(), 1);
+    const int32_t groups = History().UndoCount();
+    fManager.DeleteActivePalette();
+    EXPECT_EQ(Palettes().Count(), 1) << "the only palette stays";
+    EXPECT_EQ(History().UndoCount(), groups);
+}
+
+TEST_F(FontManagerColorsTest, ColorsAddedAndDeletedInEveryPaletteWithMembersShifted) {
+    MakeColorFont();
+    std::vector<uint8_t> before = State();
+    EXPECT_EQ(fManager.AddNewPaletteColor(), 3);
+    for (const TFontPalette* palette : Palettes()) {
+        ASSERT_EQ(palette->Count(), 4);
+        EXPECT_EQ(palette->Items(3)->Color(), 0xFFFFFFFFu);
+    }
+    ExpectOneGroup(before, 0, u"Add Color");
+
+    // Colour 1 is unused: members of entry 2 then name entry 1, and undo moves them back.
+    before = State();
+    fManager.DeletePaletteColor(1);
+    EXPECT_EQ(ColorsOf(*Palettes().Items(1)), (std::vector<uint32_t>{0xFF110001u, 0xFF000034u, 0xFFFFFFFFu}));
+    EXPECT_EQ(Members(10).Items(1)->PaletteEntryIndex(), 1);
+    EXPECT_EQ(Members(10).Items(3)->PaletteEntryIndex(), kForegroundPaletteEntry);
+    ExpectOneGroup(before, 1, u"Delete Color");
+    fManager.PerformUndo();
+    EXPECT_EQ(Members(10).Items(1)->PaletteEntryIndex(), 2);
+    EXPECT_EQ(ColorsOf(*Palettes().Items(0)),
+              (std::vector<uint32_t>{0xFF110000u, 0xFF002200u, 0xFF000033u, 0xFFFFFFFFu}));
+
+    // Colour 2 is used by glyph 10: refused with the message, no group.
+    before = State();
+    const int32_t groups = History().UndoCount();
+    fManager.DeletePaletteColor(2);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(History().UndoCount(), groups);
+    ASSERT_EQ(fShown.size(), 1u);
+    EXPECT_EQ(fShown[0],
+              u"This color can't be removed, as it is in use by 1 glyphs. First referenced glyph has "
+              u"index 10.");
+    EXPECT_THROW(fManager.DeletePaletteColor(7), EArgumentOutOfRangeException);
+    EXPECT_EQ(History().UndoCount(), groups);
+}
+
+TEST_F(FontManagerColorsTest, PaletteValuesSetAndRestored) {
+    MakeColorFont();
+    const struct {
+        std::function<void()> Set;
+        std::u16string Caption;
+        std::function<uint32_t()> Get;
+    } cases[] = {
+        {[&] { fManager.SetPaletteColor(1, 2, 0x80123456); }, u"Set Palette Color",
+         [&] { return Palettes().Items(1)->Items(2)->Color(); }},
+        {[&] { fManager.SetPaletteBackgroundColor(0, 0xFF00FF00); }, u"Set Background Color",
+         [&] { return Palettes().Items(0)->BackgroundColor(); }},
+        {[&] { fManager.SetPaletteForegroundColor(1, 0xFF0000FF); }, u"Set Foreground Color",
+         [&] { return Palettes().Items(1)->ForegroundColor(); }},
+    };
+    int32_t groups = 0;
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> before = State();
+        const uint32_t old = c.Get();
+        c.Set();
+        EXPECT_NE(c.Get(), old);
+        ExpectOneGroup(before, groups++, c.Caption);
+    }
+    EXPECT_THROW(fManager.SetPaletteColor(2, 0, 0), EArgumentOutOfRangeException);
+    EXPECT_THROW(fManager.SetPaletteColor(0, 3, 0), EArgumentOutOfRangeException);
+    EXPECT_THROW(fManager.SetPaletteBackgroundColor(-1, 0), EArgumentOutOfRangeException);
+    EXPECT_EQ(History().UndoCount(), groups) << "refused before a group opens";
+}
+
+// ---- colour members
+
+TEST_F(FontManagerColorsTest, MemberPaletteIndexDeletionAndOrder) {
+    MakeColorFont();
+    std::vector<uint8_t> before = State();
+    fManager.ApplyColorPaletteIndex(10, 0, -1);
+    EXPECT_EQ(Members(10).Items(0)->PaletteEntryIndex(), 0xFFFF);
+    ExpectOneGroup(before, 0, u"Set Palette Index");
+    EXPECT_THROW(fManager.ApplyColorPaletteIndex(10, 4, 0), EArgumentOutOfRangeException);
+    EXPECT_THROW(fManager.ApplyColorPaletteIndex(10, 0, 0x10000), EArgumentOutOfRangeException);
+    EXPECT_EQ(History().UndoCount(), 1);
+
+    // Four members, position 1 selected.
+    TElementSelection& selection = Members(10).ColorGlyphSelection();
+    selection.Clear();
+    selection.AddSelection(1);
+    before = State();
+    fManager.ColorGlyphOrder(10, TOrderAction::oaBringToFront);
+    EXPECT_EQ(Members(10).Items(3)->Glyph(), Font().Items(2));
+    EXPECT_EQ(selection.Count(), 1);
+    EXPECT_EQ(selection.Items(0), 3);
+    ExpectOneGroup(before, 1, u"Glyph 10 - Bring To Front");
+    fManager.PerformUndo();
+    selection.Clear();
+    selection.AddSelection(1);
+    fManager.ColorGlyphOrder(10, TOrderAction::oaSendBackward);
+    EXPECT_EQ(Members(10).Items(0)->Glyph(), Font().Items(2));
+    const int32_t groups = History().UndoCount();
+    fManager.ColorGlyphOrder(10, TOrderAction::oaSendBackward);
+    fManager.ColorGlyphOrder(10, TOrderAction::oaUp);
+    selection.AddSelection(2);
+    fManager.ColorGlyphOrder(10, TOrderAction::oaSendToBack);
+    EXPECT_EQ(History().UndoCount(), groups) << "at the back already, an unknown order, two selected";
+
+    selection.Clear();
+    selection.AddSelection(3);
+    selection.AddSelection(1);
+    before = State();
+    fManager.DeleteSelectedColorGlyphs(10);
+    ASSERT_EQ(Members(10).Count(), 2);
+    EXPECT_EQ(Members(10).Items(0)->Glyph(), Font().Items(2));
+    EXPECT_EQ(Members(10).Items(1)->Glyph(), Font().Items(3));
+    ExpectOneGroup(before, groups, u"Glyph 10 - Delete Color Glyph Members");
+}
+
+TEST_F(FontManagerColorsTest, AddedMembersAreSelectedAndAFontWithoutPalettesGetsOneRecorded) {
+    // No palettes at all: the default palette comes first, in the same group.
+    Palettes().Clear();
+    std::vector<uint8_t> before = State();
+    TSelectedGlyphList glyphs;
+    for (int32_t g : {3, 5, 7}) {
+        glyphs.fIntegerList.Add(g);
+    }
+    fManager.AddColorGlyphMembers(9, glyphs, u"Paste Color Glyph Members");
+    ASSERT_EQ(Members(9).Count(), 3);
+    EXPECT_EQ(Palettes().Count(), 1);
+    const TElementSelection& selection = Members(9).ColorGlyphSelection();
+    ASSERT_EQ(selection.Count(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(selection.Items(i), i);
+        EXPECT_TRUE(Palettes().ValidEntryIndex(Members(9).Items(i)->PaletteEntryIndex()));
+    }
+    ExpectOneGroup(before, 0, u"Glyph 9 - Paste Color Glyph Members");
+    fManager.PerformUndo();
+    EXPECT_EQ(Palettes().Count(), 0);
+    fManager.PerformRedo();
+
+    // Three more onto two: exactly the new positions are selected.
+    fManager.AddColorGlyphMembers(9, glyphs, u"Add");
+    ASSERT_EQ(selection.Count(), 3);
+    EXPECT_EQ(selection.Items(0), 3);
+    EXPECT_EQ(selection.Items(2), 5);
+}
+
+TEST_F(FontManagerColorsTest, GlyphsUsedAsMembersOfOtherGlyphsAreReported) {
+    MakeColorFont();
+    Members(11).Add(Font().Items(2), 0);
+    TSelectedGlyphList glyphs;
+    glyphs.fIntegerList.Add(2);
+    glyphs.fIntegerList.Add(11);
+    EXPECT_TRUE(fManager.CheckGlyphsUsedAsColorMembers(glyphs));
+    ASSERT_EQ(fShown.size(), 1u);
+    EXPECT_EQ(fShown[0],
+              u"Can't perform this operation, as one or more glyphs are in use by 1 colored glyphs. "
+              u"First referenced glyph has index 10.");
+    glyphs.fIntegerList.Add(10);
+    EXPECT_FALSE(fManager.CheckGlyphsUsedAsColorMembers(glyphs)) << "users among the listed glyphs";
+}
+
+// ---- palette files
+
+TEST_F(FontManagerColorsTest, PaletteFileRoundTripAndUndo) {
+    MakeColorFont();
+    Palettes().Items(1)->SetForegroundColor(0x80FF8040);
+    const std::string path = (fRoot / "colors.cpal").string();
+    fManager.SavePalettesToFilePerform(U16(path));
+    TMemoryStream expected;
+    Font().SavePalettesToStream(expected);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("cpal\0\2\0\3", 8));
+    EXPECT_EQ(bytes.substr(8),
+              std::string(reinterpret_cast<const char*>(expected.Memory()), expected.Size()));
+
+    // Into a font of one palette with two colours.
+    TTrueTypeFontManager other;
+    other.FontContainer()->Init(false, 0);
+    other.FontContainer()->Palettes()->Clear();
+    TFontPalette* palette = other.FontContainer()->InsertPalette(0);
+    palette->AddColor(1);
+    palette->AddColor(2);
+    const auto otherState = [&] {
+        TMemoryStream stream;
+        other.FontContainer()->SavePalettesToStream(stream);
+        return stream.ToBytes();
+    };
+    const std::vector<uint8_t> before = otherState();
+    ASSERT_TRUE(other.LoadPalettesFromFilePerform(U16(path)));
+    EXPECT_EQ(otherState(), expected.ToBytes());
+    EXPECT_EQ(other.UndoRedoRepeat()->UndoCount(), 1);
+    other.PerformUndo();
+    EXPECT_EQ(otherState(), before);
+    other.PerformRedo();
+    EXPECT_EQ(otherState(), expected.ToBytes());
+
+    // Saving again replaces the file whole.
+    Palettes().Items(0)->Items(0)->SetColor(0xFF445566);
+    fManager.SavePalettesToFilePerform(U16(path));
+    ASSERT_TRUE(other.LoadPalettesFromFilePerform(U16(path)));
+    EXPECT_EQ(other.FontContainer()->Palettes()->Items(0)->Items(0)->Color(), 0xFF445566u);
+}
+
+// Files made by Python's struct.pack, as another writer would make them.
+constexpr const char* kPaletteFilesScript = R"PY(
+import struct, sys
+folder = sys.argv[1]
+def old_palette(fg, bg, colors):
+    return struct.pack('>HII', len(colors), fg, bg) + b''.join(struct.pack('>I', c) for c in colors)
+def new_palette(fg, bg, colors, count=None):
+    n = len(colors) if count is None else count
+    return struct.pack('<iII', n, fg, bg) + b''.join(struct.pack('<I', c) for c in colors)
+colors = [0xFF112233, 0x80445566, 0xFFFFFFFF]
+files = {
+    # 0x00BBGGRR Windows colours: red 0x10, green 0x20, blue 0x30.
+    'v0': b'cpal' + struct.pack('>HHH', 0, 3, 1) + old_palette(0x00302010, 0x00FFFFFF, colors),
+    'v1': b'cpal' + struct.pack('>HHH', 1, 3, 2) + old_palette(0x00302010, 0x00FFFFFF, colors)
+          + old_palette(0, 0x00000080, colors[::-1]),
+    'v2': b'cpal' + struct.pack('>HHH', 2, 3, 1) + new_palette(0xFF000000, 0xFFFFFFFF, colors),
+    'v3': b'cpal' + struct.pack('>HHH', 3, 3, 1) + new_palette(0xFF000000, 0xFFFFFFFF, colors),
+    'tag': b'CPAL' + struct.pack('>HHH', 2, 3, 1) + new_palette(0xFF000000, 0xFFFFFFFF, colors),
+    'short': b'cp',
+    'header': b'cpal' + struct.pack('>H', 2),
+    'truncated': (b'cpal' + struct.pack('>HHH', 2, 3, 1) + new_palette(0xFF000000, 0xFFFFFFFF, colors))[:-3],
+    'palettes': b'cpal' + struct.pack('>HHH', 2, 3, 40000) + new_palette(0xFF000000, 0xFFFFFFFF, colors),
+    'negative': b'cpal' + struct.pack('>HHH', 2, 3, 1) + new_palette(0xFF000000, 0xFFFFFFFF, colors, -1),
+    'fewer': b'cpal' + struct.pack('>HHH', 2, 2, 1) + new_palette(0xFF000000, 0xFFFFFFFF, colors[:2]),
+    'mismatched': b'cpal' + struct.pack('>HHH', 2, 3, 2) + new_palette(0xFF000000, 0xFFFFFFFF, colors)
+                  + new_palette(0xFF000000, 0xFFFFFFFF, colors[:1]),
+    'lying': b'cpal' + struct.pack('>HHH', 2, 3, 1) + new_palette(0xFF000000, 0xFFFFFFFF, colors[:1]),
+    'empty': b'cpal' + struct.pack('>HHH', 2, 0, 0),
+}
+for name, data in files.items():
+    open(folder + '/' + name + '.cpal', 'wb').write(data)
+)PY";
+
+TEST_F(FontManagerColorsTest, PaletteFilesOfEveryVersionAndDamagedOnes) {
+    testing::RunPythonScript(kPaletteFilesScript, {fRoot.string()});
+    const auto load = [&](const char* aName, int32_t aFontColors) {
+        Palettes().Clear();
+        if (aFontColors > 0) {
+            TFontPalette* palette = Font().InsertPalette(0);
+            for (int32_t i = 0; i < aFontColors; ++i) {
+                palette->AddColor(0xFF000000);
+            }
+        }
+        fShown.clear();
+        return fManager.LoadPalettesFromFilePerform(U16((fRoot / (std::string(aName) + ".cpal")).string()));
+    };
+    const std::vector<uint32_t> colors = {0xFF112233, 0x80445566, 0xFFFFFFFF};
+    ASSERT_TRUE(load("v0", 3));
+    ASSERT_EQ(Palettes().Count(), 1);
+    EXPECT_EQ(ColorsOf(*Palettes().Items(0)), colors);
+    EXPECT_EQ(Palettes().Items(0)->ForegroundColor(), 0xFF102030u);
+    EXPECT_EQ(Palettes().Items(0)->BackgroundColor(), 0xFFFFFFFFu);
+    ASSERT_TRUE(load("v1", 2));
+    ASSERT_EQ(Palettes().Count(), 2);
+    EXPECT_EQ(ColorsOf(*Palettes().Items(1)), (std::vector<uint32_t>{0xFFFFFFFF, 0x80445566, 0xFF112233}));
+    EXPECT_EQ(Palettes().Items(1)->BackgroundColor(), 0xFF800000u);
+    ASSERT_TRUE(load("v2", 0));
+    EXPECT_EQ(ColorsOf(*Palettes().Items(0)), colors);
+    ASSERT_TRUE(load("empty", 0));
+    EXPECT_EQ(Palettes().Count(), 0);
+
+    const int32_t groups = History().UndoCount();
+    EXPECT_EQ(groups, 4);
+    const struct {
+        const char* Name;
+        int32_t FontColors;
+        std::u16string Message;
+    } refused[] = {
+        {"v3", 3, u"Unsupported Palette Format."},
+        {"tag", 3, u"Unknown Palette Format."},
+        {"short", 3, u"Unknown Palette Format."},
+        {"empty", 3,
+         u"Could not replace existing palettes. Please ensure the existing number of color entries (3) "
+         u"does not exceed the number of entries from file (0)."},
+        {"fewer", 3,
+         u"Could not replace existing palettes. Please ensure the existing number of color entries (3) "
+         u"does not exceed the number of entries from file (2)."},
+        {"header", 3, u"The palette file is damaged."},
+        {"truncated", 3, u"The palette file is damaged."},
+        {"palettes", 3, u"The palette file is damaged."},
+        {"negative", 3, u"The palette file is damaged."},
+        {"mismatched", 3, u"The palette file is damaged."},
+        {"lying", 3, u"The palette file is damaged."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_FALSE(load(c.Name, c.FontColors));
+        ASSERT_EQ(fShown.size(), 1u);
+        EXPECT_EQ(fShown[0], c.Message);
+        ASSERT_EQ(Palettes().Count(), 1) << "the font's palettes stay";
+        EXPECT_EQ(Palettes().Items(0)->Count(), c.FontColors);
+    }
+    EXPECT_EQ(History().UndoCount(), groups) << "no group for a refused file";
+}
+
+TEST_F(FontManagerColorsTest, PaletteFileDialogs) {
+    EXPECT_FALSE(fManager.SavePalettesToFile());
+    EXPECT_FALSE(fManager.LoadPalettesFromFile());
+    std::vector<TTrueTypeFontManager::TFileDialogRequest> asked;
+    const std::u16string path = U16((fRoot / "dialog.cpal").string());
+    fManager.fOnFileDialog = [&](const TTrueTypeFontManager::TFileDialogRequest& aRequest,
+                                 std::u16string& aFile) {
+        asked.push_back(aRequest);
+        aFile = path;
+        return true;
+    };
+    ASSERT_TRUE(fManager.SavePalettesToFile());
+    ASSERT_TRUE(fManager.LoadPalettesFromFile());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].Save);
+    EXPECT_EQ(asked[0].Title, u"Save Palettes");
+    EXPECT_EQ(asked[0].DefaultExt, u".cpal");
+    EXPECT_FALSE(asked[1].Save);
+    EXPECT_EQ(asked[1].Title, u"Load Palettes");
+    EXPECT_EQ(asked[1].Filter, u"Palettes (*.cpal)|*.cpal");
+    EXPECT_EQ(LastCaption(), u"Load Palettes");
 }
 
 } // namespace
