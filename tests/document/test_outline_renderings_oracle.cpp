@@ -19,8 +19,12 @@
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
+#include "platform/canvas_bitmap.h"
+#include "platform/path_data.h"
+#include "platform/raster_canvas.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
+#include "support/png_image.h"
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
 #include "support/temp_folder.h"
@@ -29,8 +33,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace qm {
@@ -167,6 +173,163 @@ TEST_F(OutlineRenderingsOracle, GhostscriptSvgLibAndOurReadersAgreeOnThreeFonts)
     const std::vector<std::string> lines =
         testing::OracleOutputLines(testing::RunPythonFile(kJudge, {(fRoot / "manifest.txt").string()}));
     EXPECT_EQ(lines, std::vector<std::string>{"ok " + std::to_string(written)});
+}
+
+// The layer's contours as the SVG writer places them (decomposed, cubic, mirrored, moved to 0,0), then
+// moved by the offset, drawn into aPath.
+void AddSvgPlacedOutline(TGlyphLayerMaster& aLayer, const TVectorImageSpace& aSpace, double aUnitsPerEm,
+                         double aOffsetX, double aOffsetY, TRecordedPathData& aPath) {
+    TOutlineContours contours;
+    TOutlineElements& elements = aLayer.Outline()->Elements();
+    for (int32_t e = 0; e < elements.Count(); ++e) {
+        elements.Items(e)->CopyDecomposed(contours);
+    }
+    contours.SetAllBezierCurves(TBezierCurve::bcCubicCFF, 1.0);
+    const TDoubleRect before = contours.CalculateContourVisualBoundings();
+    const double s = aSpace.PixelsPerEm / aUnitsPerEm;
+    for (TContour* contour : contours) {
+        for (TTrueTypePoint* point : *contour) {
+            point->Coordinate = {s * point->Coordinate.X + aSpace.OriginX,
+                                 before.Top + before.Bottom + aSpace.OriginY - s * point->Coordinate.Y};
+        }
+    }
+    const TDoubleRect box = contours.CalculateContourVisualBoundings();
+    const auto at = [&](const TTrueTypePoint* aPoint) {
+        return TPointF{float(aPoint->Coordinate.X - box.Left + aOffsetX),
+                       float(aPoint->Coordinate.Y - box.Top + aOffsetY)};
+    };
+    for (const TContour* contour : contours) {
+        if (contour->Count() == 0) {
+            continue;
+        }
+        int32_t start = 0;
+        while (start < contour->Count() && !contour->Items(start)->OnCurve) {
+            ++start;
+        }
+        const int32_t count = contour->Count();
+        aPath.MoveTo(at(contour->PointNear(start, 0)));
+        for (int32_t i = 1; i <= count;) {
+            const TTrueTypePoint* point = contour->PointNear(start, i);
+            if (point->OnCurve) {
+                aPath.LineTo(at(point));
+                ++i;
+            } else {
+                aPath.CurveTo(at(point), at(contour->PointNear(start, i + 1)),
+                              at(contour->PointNear(start, i + 2)));
+                i += 3;
+            }
+        }
+        aPath.ClosePath();
+    }
+}
+
+int32_t Attribute(const std::string& aText, const std::string& aName) {
+    const size_t at = aText.find(" " + aName + "=\"");
+    return at == std::string::npos ? -1 : std::atoi(aText.c_str() + at + aName.size() + 3);
+}
+
+TEST_F(OutlineRenderingsOracle, RsvgConvertPaintsOurInkBlackAndTheHolesGrey) {
+    // 128 pixels to the em keep a hundred glyphs of a font in one picture of about a million pixels.
+    TVectorImageSpace space;
+    space.PixelsPerEm = 128;
+    for (const char* path : {testing::kDejaVuSansPath, testing::kNotoSansPath, testing::kCantarellPath}) {
+        SCOPED_TRACE(path);
+        TFontContainer font;
+        TOpenTypeImporter importer(&font);
+        importer.ImportFromFile(Utf8ToUtf16(path));
+        std::vector<int32_t> chosen;
+        for (int32_t g = 0; g < font.Count(); ++g) {
+            TGlyphLayerMaster* layer = font.Items(g)->Layers()->DefaultMaster();
+            if (layer != nullptr && layer->Outline()->NumberOfContours() > 0) {
+                chosen.push_back(g);
+            }
+        }
+        const size_t step = std::max<size_t>(1, chosen.size() / 100);
+        std::string body;
+        TRecordedPathData ours;
+        int32_t x = 0, y = 0, rowHeight = 0, width = 0;
+        constexpr int32_t kRowWidth = 1600;
+        for (size_t k = 0; k < chosen.size() && k / step < 100; k += step) {
+            TGlyphLayerMaster& layer = *font.Items(chosen[k])->Layers()->DefaultMaster();
+            TMemoryStream svg;
+            ASSERT_TRUE(SaveOutlineAsSVGToStream(svg, layer, true, space));
+            const std::string text = Text(svg);
+            const int32_t w = Attribute(text, "width") + 4;
+            const int32_t h = Attribute(text, "height") + 4;
+            if (x + w > kRowWidth) {
+                x = 0;
+                y += rowHeight;
+                rowHeight = 0;
+            }
+            body +=
+                "<g transform=\"translate(" + std::to_string(x + 2) + "," + std::to_string(y + 2) + ")\">\n";
+            for (size_t at = text.find("<path "); at != std::string::npos; at = text.find("<path ", at + 1)) {
+                body += text.substr(at, text.find('\n', at) - at) + "\n";
+            }
+            body += "</g>\n";
+            AddSvgPlacedOutline(layer, space, font.GlobalMetrics()->fUnitsPerEm, x + 2, y + 2, ours);
+            x += w;
+            width = std::max(width, x);
+            rowHeight = std::max(rowHeight, h);
+        }
+        const int32_t height = y + rowHeight;
+        const std::filesystem::path svgFile = fRoot / "sheet.svg";
+        const std::filesystem::path pngFile = fRoot / "sheet.png";
+        std::ofstream(svgFile) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width
+                               << "\" height=\"" << height << "\">\n"
+                               << body << "</svg>\n";
+        const std::string command = "rsvg-convert -b white -o " +
+                                    testing::ShellQuotedOracleWord(pngFile.string()) + " " +
+                                    testing::ShellQuotedOracleWord(svgFile.string());
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+        const testing::TPngCoverage theirs = testing::ReadPngCoverage(pngFile);
+        ASSERT_EQ(theirs.Failure, "");
+        ASSERT_EQ(theirs.Width, width);
+        ASSERT_EQ(theirs.Height, height);
+
+        TCanvasBitmap bitmap(width, height);
+        TRasterCanvas canvas(bitmap);
+        canvas.BeginScene();
+        canvas.FillPath(ours, 0xFF000000, 1.0f);
+        canvas.EndScene();
+        const auto ink = [&](int32_t aX, int32_t aY) { return (bitmap.ScanLine(aY)[aX] >> 24) >= 128; };
+        // rsvg-convert on white: the black paths are dark, the grey ones (darkness 51) light.
+        const auto dark = [&](int32_t aX, int32_t aY) {
+            return theirs.Coverage[static_cast<size_t>(aY) * width + aX] >= 128;
+        };
+        const auto grey = [&](int32_t aX, int32_t aY) {
+            const uint8_t c = theirs.Coverage[static_cast<size_t>(aY) * width + aX];
+            return c > 30 && c < 80;
+        };
+        int64_t differing = 0, inked = 0, greys = 0, greyInk = 0;
+        for (int32_t py = 0; py < height; ++py) {
+            for (int32_t px = 0; px < width; ++px) {
+                inked += ink(px, py);
+                if (grey(px, py)) {
+                    ++greys;
+                    greyInk += ink(px, py);
+                }
+                if (ink(px, py) == dark(px, py)) {
+                    continue;
+                }
+                // An edge pixel: within one pixel the other picture agrees.
+                bool nearEdge = false;
+                for (int32_t dy = -1; dy <= 1 && !nearEdge; ++dy) {
+                    for (int32_t dx = -1; dx <= 1 && !nearEdge; ++dx) {
+                        const int32_t qx = px + dx, qy = py + dy;
+                        nearEdge =
+                            qx >= 0 && qy >= 0 && qx < width && qy < height && dark(qx, qy) == ink(px, py);
+                    }
+                }
+                differing += !nearEdge;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels more than one pixel off an edge";
+        EXPECT_EQ(greyInk, 0) << "pixels of holes painted grey that are ink of ours";
+        EXPECT_GT(inked, int64_t(width) * height / 20) << "the sheet holds ink";
+        EXPECT_GT(greys, 0) << "some glyphs have holes";
+    }
 }
 
 } // namespace
