@@ -1,16 +1,27 @@
 // Palette and colour-member edits through the font manager on fontTools-built colour fonts (COLR 0, and
 // a COLR 1 table mixing layered and painted glyphs), then exported: fontTools' reading of the exported
-// COLR and CPAL tables must be the edited palettes and colour layers (entries, 0xFFFF, ARGB colours).
+// COLR and CPAL tables must be the edited palettes and colour layers (entries, 0xFFFF, ARGB colours),
+// and FreeType's colour drawing of the exported font (oracles/ft_colr.c) our drawing of the layers.
 
 #include "document/font_manager.h"
 #include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
+#include "fontdata/kinds/glyph_drawing.h"
+#include "fontdata/records/global_metrics.h"
 #include "fontio/export_options.h"
 #include "fontio/sfnt_exporter.h"
 #include "fontio/sfnt_importer.h"
 #include "foundation/application_settings.h"
+#include "geometry/outline_contours.h"
+#include "geometry/outline_contours_list.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_elements.h"
+#include "platform/canvas_bitmap.h"
+#include "platform/raster_canvas.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "support/python_oracle.h"
@@ -18,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -113,6 +126,67 @@ TEST_P(ColourEditsOracle, ExportedColrAndCpalAreTheEditedOnes) {
         .write(reinterpret_cast<const char*>(written.data()), long(written.size()));
     EXPECT_EQ(testing::OracleOutputLines(testing::RunPythonScript(kColourTablesOracle, {out.string()})),
               expected);
+
+    // FreeType's drawing of the exported font, per palette, at the centre of each colour glyph's top
+    // layer (all layer glyphs of these fonts are one triangle), beside our drawing of the layers.
+    constexpr int32_t kPpem = 64;
+    const double scale = double(kPpem) / font.GlobalMetrics()->fUnitsPerEm;
+    TOutlineDrawOptions drawOptions;
+    drawOptions.InitEx(96);
+    drawOptions.GlyphOutlineMode = TGlyphOutlineMode::gomFMX_Winding;
+    drawOptions.GlyphDrawMode = TGlyphDrawMode::gdmColorCOLR;
+    drawOptions.FillOutline = true;
+    drawOptions.DrawLine = false;
+    int32_t compared = 0;
+    for (int32_t p = 0; p < font.Palettes()->Count(); ++p) {
+        for (int32_t g = 0; g < font.Count(); ++g) {
+            const TColorGlyphs& layers = *font.Items(g)->ColorGlyphs();
+            if (layers.Count() == 0) {
+                continue;
+            }
+            SCOPED_TRACE("palette " + std::to_string(p) + " glyph " + std::to_string(g));
+            TOutlineContours contours;
+            layers.Items(layers.Count() - 1)
+                ->Glyph()
+                ->Layers()
+                ->DefaultMaster()
+                ->Outline()
+                ->ConvertToSimple(contours);
+            ASSERT_GT(contours.Count(), 0);
+            double cx = 0, cy = 0;
+            for (const TTrueTypePoint* point : *contours.Items(0)) {
+                cx += point->Coordinate.X / contours.Items(0)->Count();
+                cy += point->Coordinate.Y / contours.Items(0)->Count();
+            }
+            const std::string command =
+                std::string(QM_FT_COLR) + " " + testing::ShellQuotedOracleWord(out.string()) + " " +
+                std::to_string(kPpem) + " " + std::to_string(p) + " " + std::to_string(g) + " " +
+                std::to_string(cx) + " " + std::to_string(cy) + " > " +
+                testing::ShellQuotedOracleWord((fRoot / "ft.txt").string());
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            std::ifstream in(fRoot / "ft.txt");
+            unsigned theirs[4] = {};
+            in >> theirs[0] >> theirs[1] >> theirs[2] >> theirs[3];
+            ASSERT_TRUE(in) << command;
+
+            TCanvasBitmap bitmap(kPpem * 2, kPpem * 2);
+            TRasterCanvas canvas(bitmap);
+            TOutlinePositionScaleTransformData transform;
+            transform.Layer = font.Items(g)->Layers()->DefaultMaster();
+            transform.Scale = scale;
+            transform.Origin = {float(kPpem / 2), float(kPpem * 3 / 2)};
+            layers.DrawOnBitmap(canvas, drawOptions, transform, *font.Palettes()->Items(p));
+            const int32_t px = int32_t(std::floor(cx * scale)) + kPpem / 2;
+            const int32_t py = kPpem * 3 / 2 - 1 - int32_t(std::floor(cy * scale));
+            const uint32_t pixel = UnpremultiplyPixel(bitmap.ScanLine(py)[px]);
+            const unsigned ours[4] = {(pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF, pixel >> 24};
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_NEAR(double(ours[c]), double(theirs[c]), 3.0) << "channel " << c << " (r g b a)";
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 6);
 
     // Undoing every edit gives back the tables as imported.
     manager.PerformUndo(9);
