@@ -337,7 +337,8 @@ void TTrueTypeFontManager::ApplyColorPaletteIndex(int32_t aGlyphIndex, int32_t a
         RaiseListIndexError(aMemberPosition, members.Count());
     }
     const int32_t entry = aPaletteEntryIndex == -1 ? kForegroundPaletteEntry : aPaletteEntryIndex;
-    if (entry < 0 || entry > kForegroundPaletteEntry) {
+    // A member names a colour of the palettes or the foreground colour.
+    if (!fFontContainer->Palettes()->ValidEntryIndex(entry)) {
         RaiseListIndexError(aPaletteEntryIndex, fFontContainer->PaletteColorsCount());
     }
     TElementSelection selection;

@@ -340,6 +340,8 @@ TEST_F(FontManagerColorsTest, MemberPaletteIndexDeletionAndOrder) {
     ExpectOneGroup(before, 0, u"Set Palette Index");
     EXPECT_THROW(fManager.ApplyColorPaletteIndex(10, 4, 0), EArgumentOutOfRangeException);
     EXPECT_THROW(fManager.ApplyColorPaletteIndex(10, 0, 0x10000), EArgumentOutOfRangeException);
+    EXPECT_THROW(fManager.ApplyColorPaletteIndex(10, 0, 3), EArgumentOutOfRangeException) << "three colours";
+    EXPECT_THROW(fManager.ApplyColorPaletteIndex(10, 0, -2), EArgumentOutOfRangeException);
     EXPECT_EQ(History().UndoCount(), 1);
 
     // Four members, position 1 selected.
@@ -558,6 +560,33 @@ TEST_F(FontManagerColorsTest, PaletteFilesOfEveryVersionAndDamagedOnes) {
         EXPECT_EQ(Palettes().Items(0)->Count(), c.FontColors);
     }
     EXPECT_EQ(History().UndoCount(), groups) << "no group for a refused file";
+}
+
+TEST_F(FontManagerColorsTest, AFailedSaveRaisesAndLeavesTheOldFile) {
+    MakeColorFont();
+    const std::u16string palettes = U16((fRoot / "kept.cpal").string());
+    const std::u16string svg = U16((fRoot / "kept.svg").string());
+    fManager.SavePalettesToFilePerform(palettes);
+    const std::string document = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    TBytesStream stream(std::vector<uint8_t>(document.begin(), document.end()));
+    fManager.ColorSVGLoadFromStream(5, stream);
+    fManager.ColorSVGSaveToFilePerform(5, svg);
+    const auto bytes = [](const std::u16string& aPath) {
+        std::ifstream in(std::string(aPath.begin(), aPath.end()), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string oldPalettes = bytes(palettes);
+    Palettes().Items(0)->Items(0)->SetColor(0xFF010203);
+    TBytesStream other(std::vector<uint8_t>{'<', 's', 'v', 'g', '/', '>'});
+    fManager.ColorSVGLoadFromStream(5, other);
+    for (const bool rename : {false, true}) {
+        SetWriteFileReplacingFaults(rename ? -1 : 5, rename);
+        EXPECT_THROW(fManager.SavePalettesToFilePerform(palettes), EFCreateError);
+        EXPECT_THROW(fManager.ColorSVGSaveToFilePerform(5, svg), EFCreateError);
+        SetWriteFileReplacingFaults(-1, false);
+        EXPECT_EQ(bytes(palettes), oldPalettes);
+        EXPECT_EQ(bytes(svg), document);
+    }
 }
 
 TEST_F(FontManagerColorsTest, PaletteFileDialogs) {
