@@ -46,6 +46,7 @@ class TBaseGlyphLayer;
 class TBaseLayer;
 class TBaseLayerInstance;
 class TCharacterRange;
+class TElementSelection;
 class TFontContainer;
 class TFontMaster;
 class TGlyphContainer;
@@ -53,6 +54,7 @@ class TGlyphLayerMaster;
 class TIntegerList;
 class TMemoryStream;
 class TOutlineContours;
+class TPalettesList;
 class TOutlineElements;
 class TOpenTypeFeatureSet;
 class TQuillmoorProject;
@@ -488,6 +490,89 @@ private:
     void RestoreTags(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RestoreDeletedTable(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RedoTableDelete(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    // ---- palettes and colour glyphs (font_manager_colors.cpp)
+    //
+    // Palette and colour-member edits are one undo group each, filled with the manager's own items
+    // (palette, colour and glyph numbers big-endian); indexes are checked before the group opens, and
+    // an edit that would change nothing opens none.
+
+    // "Glyph %s - " with the glyph index, empty text for a negative one.
+    static std::u16string GlyphCaptionPrefix(int32_t aGlyphIndex);
+    // A copy of the active palette, added at the end and made active.
+    void AddNewPalette();
+    // Nothing with fewer than two palettes.
+    void DeleteActivePalette();
+    // Opaque white at the end of every palette; the new colour's index.
+    int32_t AddNewPaletteColor();
+    // Nothing with one colour or none; a colour some member uses is refused with a message.
+    void DeletePaletteColor(int32_t aColorIndex);
+    void SetPaletteColor(int32_t aPaletteIndex, int32_t aColorIndex, uint32_t aColor);
+    void SetPaletteBackgroundColor(int32_t aPaletteIndex, uint32_t aColor);
+    void SetPaletteForegroundColor(int32_t aPaletteIndex, uint32_t aColor);
+    // aPaletteEntryIndex -1 is the foreground colour (stored as 0xFFFF).
+    void ApplyColorPaletteIndex(int32_t aGlyphIndex, int32_t aMemberPosition, int32_t aPaletteEntryIndex);
+    void DeleteSelectedColorGlyphs(int32_t aGlyphIndex);
+    // Moves the one selected colour member; nothing with none or several selected, or past either end.
+    void ColorGlyphOrder(int32_t aGlyphIndex, TOrderAction aOrderAction);
+    // The glyphs appended as colour members in list order, each in its best palette entry; exactly the
+    // new positions end up selected. A font without palettes first gets the default one (recorded).
+    void AddColorGlyphMembers(int32_t aGlyphIndex, const TSelectedGlyphList& aGlyphs,
+                              const std::u16string& aCaption);
+    // True (after telling the user) when glyphs other than the listed ones use listed glyphs as colour
+    // members.
+    bool CheckGlyphsUsedAsColorMembers(const TSelectedGlyphList& aGlyphs);
+    void ActionGlyphColorize();
+    void ActionGlyphDecolorize();
+    void ActionGlyphCOLRtoMono();
+    void ActionGlyphCOLRtoSVG();
+    // The glyph, alone selected, gets every byte of the stream as its SVG document (an action with the
+    // caption).
+    bool ColorSVGFromStream(const std::u16string& aCaption, int32_t aGlyphIndex, TStream& aStream);
+    // "Import SVG" of a file the user picks.
+    bool ColorSVGLoadFromFile(int32_t aGlyphIndex);
+    bool ColorSVGLoadFromFilePerform(int32_t aGlyphIndex, const std::u16string& aFileName);
+    // "Edit SVG": the glyph window's edited text.
+    bool ColorSVGLoadFromStream(int32_t aGlyphIndex, TStream& aStream);
+    // The glyph's SVG document to a file the user picks (written to a temporary file, then renamed).
+    bool ColorSVGSaveToFile(int32_t aGlyphIndex);
+    void ColorSVGSaveToFilePerform(int32_t aGlyphIndex, const std::u16string& aFileName);
+
+    // Palette files (font_manager_palette_files.cpp): tag "cpal", version, entry count (big-endian
+    // UInt16 each), then the palette list's stream form.
+    bool SavePalettesToFile();
+    void SavePalettesToFilePerform(const std::u16string& aFileName);
+    bool LoadPalettesFromFile();
+    // Replaces the font's palettes with the file's in one group "Load Palettes"; false (after an error
+    // box with the reason) when the file is refused, the font unchanged and no group left.
+    bool LoadPalettesFromFilePerform(const std::u16string& aFileName);
+    // Reads a palette file's bytes into aLoaded (cleared when refused); false with the refusal's message
+    // when the file cannot replace palettes of aCurrentEntryCount colours. Raises nothing for bad bytes.
+    static bool ReadPaletteFile(TStream& aStream, int32_t aCurrentEntryCount, TPalettesList& aLoaded,
+                                std::u16string& aMessage);
+
+    // Inside an open group: the palettes as they are, which undo puts back.
+    void AddPalettesSnapshot();
+
+
+private:
+    // The restore procedures.
+    void RepeatDeletePalette(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreDeletedPalette(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RepeatDeletePaletteColor(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreDeletedPaletteColor(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestorePaletteValue(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestorePalettesSnapshot(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreColorMembersPaletteIndex(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void UndoAddColorMembers(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    // The recorded steps of the palette operations, each inside an open group.
+    void AppendPaletteRecorded();
+    void DeletePaletteRecorded(int32_t aPaletteIndex);
+    void AppendPaletteColorRecorded();
+    void DeletePaletteColorRecorded(int32_t aColorIndex);
+    // aKind 0 foreground, 1 background, 2 the colour at aColorIndex.
+    void SetPaletteValueRecorded(int32_t aKind, int32_t aPaletteIndex, int32_t aColorIndex, uint32_t aValue);
+    void SetColorMembersPaletteIndex(TGlyphContainer* aGlyph, const TElementSelection& aSelection,
+                                     int32_t aPaletteEntryIndex);
     void RestorePerformSelectionAction(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void UndoRemoveLayerHinting(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RedoRemoveLayerHinting(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
