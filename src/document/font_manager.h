@@ -485,11 +485,6 @@ public:
     std::vector<std::u16string> FontPropertiesReport();
     void PrintGlyphPage(TBaseGlyphLayer* aLayer, const TPrintGlyphOptions& aOptions);
 
-private:
-    // The restore procedures.
-    void RestoreTags(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
-    void RestoreDeletedTable(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
-    void RedoTableDelete(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     // ---- palettes and colour glyphs (font_manager_colors.cpp)
     //
     // Palette and colour-member edits are one undo group each, filled with the manager's own items
@@ -555,6 +550,10 @@ private:
 
 
 private:
+    // The restore procedures.
+    void RestoreTags(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreDeletedTable(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RedoTableDelete(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     // The restore procedures.
     void RepeatDeletePalette(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RestoreDeletedPalette(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
