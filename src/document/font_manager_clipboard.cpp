@@ -570,8 +570,8 @@ void TTrueTypeFontManager::PasteSelectedGlyphsToGlyph(bool aAsColorMembers) {
     }
     TGlyphContainer* target = SingleSelectedGlyph();
     if (aAsColorMembers && target != nullptr) {
-        AddColorGlyphMembers(target->GlyphIndex(), members,
-                             GlyphCaptionPrefix(target->GlyphIndex()) + u"Paste Color Glyph Members");
+        // The group's caption gets the "Glyph %s - " prefix there.
+        AddColorGlyphMembers(target->GlyphIndex(), members, u"Paste Color Glyph Members");
     } else {
         ActionOutlineAddGlyphMembers(&members, u"Paste Glyph Members");
     }

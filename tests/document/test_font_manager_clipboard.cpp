@@ -361,6 +361,106 @@ TEST_F(FontManagerClipboardTest, PasteSpecialTakesTheDialogsChoiceOrNothing) {
     EXPECT_EQ(fTaken.Fields.substr(0, fields.size()), fields);
 }
 
+TEST_F(FontManagerClipboardTest, CopiedGlyphsArePastedAsCompositeOrColourMembers) {
+    Select({1, 2});
+    fManager.CopySelectedGlyphs();
+    Select({0});
+    fManager.PasteSelectedGlyphsToGlyph(false);
+    EXPECT_EQ(fTaken.Type, TActionType::atOutlineAddGlyphMembers);
+    EXPECT_EQ(fTaken.Target, TSelectionTarget::stAllLayers);
+    EXPECT_EQ(fTaken.Name, u"Paste Glyph Members");
+    EXPECT_EQ(fTaken.Fields, "members 1 2");
+    // Two glyphs selected: composite members even when colour members are asked for.
+    Select({0, 5});
+    fTaken = {};
+    fManager.PasteSelectedGlyphsToGlyph(true);
+    EXPECT_EQ(fTaken.Type, TActionType::atOutlineAddGlyphMembers);
+
+    // One glyph: colour members in one group, which undo and redo take back and forth.
+    Select({0});
+    const std::vector<uint8_t> before = State();
+    fTaken = {};
+    fManager.PasteSelectedGlyphsToGlyph(true);
+    EXPECT_EQ(fTaken.Calls, 0);
+    EXPECT_EQ(Font().Items(0)->ColorGlyphs()->Count(), 2);
+    EXPECT_EQ(fManager.UndoRedoRepeat()->GetCurrentUndoName(), u"Glyph 0 - Paste Color Glyph Members");
+    const std::vector<uint8_t> after = State();
+    fManager.PerformUndo();
+    EXPECT_EQ(State(), before);
+    fManager.PerformRedo();
+    EXPECT_EQ(State(), after);
+
+    // From another font the members are found by name; names this font lacks are passed over.
+    TTrueTypeFontManager other;
+    other.SetAppSettings(&fSettings);
+    other.FontContainer()->Init(false, 0);
+    while (other.FontContainer()->Count() < 3) {
+        other.FontContainer()->AddGlyph();
+    }
+    other.FontContainer()->Items(0)->SetName(u"zz");
+    other.FontContainer()->Items(1)->SetName(u"g4");
+    other.FontContainer()->Items(2)->SetName(u"g3");
+    other.SelectedGlyphList()->fIntegerList.Add(0);
+    other.SelectedGlyphList()->fIntegerList.Add(1);
+    other.SelectedGlyphList()->fIntegerList.Add(2);
+    other.CopySelectedGlyphs();
+    Select({5});
+    fTaken = {};
+    fManager.PasteSelectedGlyphsToGlyph(false);
+    EXPECT_EQ(fTaken.Fields, "members 4 3");
+
+    // A wrong version or a selection of glyphs this font lacks changes nothing.
+    std::vector<uint8_t> identification = ClipboardGetFormat(kClipFontIdentification);
+    identification[0] = 9;
+    ClipboardSetFormat(kClipFontIdentification, identification);
+    fTaken = {};
+    fManager.PasteSelectedGlyphsToGlyph(false);
+    EXPECT_EQ(fTaken.Calls, 0);
+    ASSERT_EQ(fMessages.size(), 1u);
+    EXPECT_EQ(fMessages[0], kClipboardUnsupportedVersion);
+    Select({1, 2});
+    fManager.CopySelectedGlyphs();
+    std::vector<uint8_t> selection = ClipboardGetFormat(kClipSelection);
+    selection[12] = 40; // glyph 40 of six
+    const std::vector<uint8_t> ownIdentification = ClipboardGetFormat(kClipFontIdentification);
+    const std::vector<uint8_t> data = ClipboardGetFormat(kClipGlyphData);
+    ClipboardOpen();
+    ClipboardSetFormat(kClipFontIdentification, ownIdentification);
+    ClipboardSetFormat(kClipSelection, selection);
+    ClipboardSetFormat(kClipGlyphData, data);
+    ClipboardClose();
+    fMessages.clear();
+    fManager.PasteSelectedGlyphsToGlyph(false);
+    EXPECT_EQ(fTaken.Calls, 0);
+    ASSERT_EQ(fMessages.size(), 1u);
+    EXPECT_EQ(fMessages[0], kClipboardInvalidData);
+}
+
+TEST_F(FontManagerClipboardTest, CutGlyphsCopiesThenDeletesUnlessTheyAreColourMembersElsewhere) {
+    Select({1});
+    fManager.CutSelectedGlyphs();
+    EXPECT_EQ(fTaken.Type, TActionType::atFontDeleteGlyphs);
+    EXPECT_EQ(fTaken.Target, TSelectionTarget::stFont);
+    EXPECT_EQ(fTaken.Name, u"Cut Glyphs");
+    EXPECT_TRUE(ClipboardHasFormat(kClipGlyphData));
+
+    TSelectedGlyphList members;
+    members.fIntegerList.Add(2);
+    fManager.AddColorGlyphMembers(0, members, u"Add");
+    ClipboardClear();
+    Select({2});
+    fTaken = {};
+    fMessages.clear();
+    fManager.CutSelectedGlyphs();
+    EXPECT_EQ(fTaken.Calls, 0);
+    EXPECT_FALSE(ClipboardHasFormat(kClipGlyphData));
+    ASSERT_EQ(fMessages.size(), 1u);
+    EXPECT_NE(fMessages[0].find(u"colored glyphs"), std::u16string::npos);
+    Select({0, 2});
+    fManager.CutSelectedGlyphs();
+    EXPECT_EQ(fTaken.Type, TActionType::atFontDeleteGlyphs) << "the user of the member goes too";
+}
+
 TEST_F(FontManagerClipboardTest, WrongVersionsAndDamagedRecordsAreRefusedAndChangeNothing) {
     Select({0});
     fManager.CopySelectedGlyphs();
