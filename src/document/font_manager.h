@@ -57,6 +57,7 @@ class TGlyphLayerNew;
 class TIntegerList;
 class TMemoryStream;
 class TOutlineContours;
+class TPalettesList;
 class TOutlineElements;
 class TOpenTypeFeatureSet;
 class TQuillmoorProject;
@@ -573,6 +574,10 @@ public:
     // Replaces the font's palettes with the file's in one group "Load Palettes"; false (after an error
     // box with the reason) when the file is refused, the font unchanged and no group left.
     bool LoadPalettesFromFilePerform(const std::u16string& aFileName);
+    // Reads a palette file's bytes into aLoaded (cleared when refused); false with the refusal's message
+    // when the file cannot replace palettes of aCurrentEntryCount colours. Raises nothing for bad bytes.
+    static bool ReadPaletteFile(TStream& aStream, int32_t aCurrentEntryCount, TPalettesList& aLoaded,
+                                std::u16string& aMessage);
 
     // Inside an open group: the palettes as they are, which undo puts back.
     void AddPalettesSnapshot();

@@ -60,44 +60,53 @@ bool TTrueTypeFontManager::SavePalettesToFile() {
     return true;
 }
 
+bool TTrueTypeFontManager::ReadPaletteFile(TStream& aStream, int32_t aCurrentEntryCount,
+                                           TPalettesList& aLoaded, std::u16string& aMessage) {
+    aMessage = u"An unknown error occurred.";
+    char tag[4] = {};
+    if (aStream.Read(tag, sizeof(tag)) != sizeof(tag) || !std::equal(tag, tag + 4, kPaletteFileTag)) {
+        aMessage = u"Unknown Palette Format.";
+        return false;
+    }
+    try {
+        const uint16_t version = ReadBigEndian<uint16_t>(aStream, u"version");
+        if (version > kPaletteFileVersion) {
+            aMessage = u"Unsupported Palette Format.";
+            return false;
+        }
+        const int32_t entries = ReadBigEndian<uint16_t>(aStream, u"entry count");
+        if (entries < aCurrentEntryCount) {
+            aMessage =
+                Format(u"Could not replace existing palettes. Please ensure the existing number of color "
+                       u"entries (%d) does not exceed the number of entries from file (%d).",
+                       {aCurrentEntryCount, entries});
+            return false;
+        }
+        aLoaded.LoadFromStream(aStream, version >= 2 ? TFontContainer::kFontProjectStreamVersion : 19);
+        // Every palette holds the colours the header counts (none without palettes): the check of the
+        // count above then holds for the palettes read, whose entries the font's members may name.
+        if (aLoaded.Count() == 0 && entries != 0) {
+            throw EReadError(u"no palettes for the entry count");
+        }
+        for (const TFontPalette* palette : aLoaded) {
+            if (palette->Count() != entries) {
+                throw EReadError(u"a palette's colour count differs from the entry count");
+            }
+        }
+    } catch (const EReadError&) {
+        aLoaded.Clear();
+        aMessage = u"The palette file is damaged.";
+        return false;
+    }
+    return true;
+}
+
 bool TTrueTypeFontManager::LoadPalettesFromFilePerform(const std::u16string& aFileName) {
     TMemoryStream file;
     file.LoadFromFile(aFileName);
-    std::u16string message = u"An unknown error occurred.";
+    std::u16string message;
     TPalettesList loaded;
-    bool accepted = false;
-    char tag[4] = {};
-    if (file.Read(tag, sizeof(tag)) != sizeof(tag) || !std::equal(tag, tag + 4, kPaletteFileTag)) {
-        message = u"Unknown Palette Format.";
-    } else {
-        try {
-            const uint16_t version = ReadBigEndian<uint16_t>(file, u"version");
-            if (version > kPaletteFileVersion) {
-                message = u"Unsupported Palette Format.";
-            } else {
-                const int32_t entries = ReadBigEndian<uint16_t>(file, u"entry count");
-                const int32_t current = fFontContainer->PaletteColorsCount();
-                if (entries < current) {
-                    message =
-                        Format(u"Could not replace existing palettes. Please ensure the existing number of "
-                               u"color entries (%d) does not exceed the number of entries from file (%d).",
-                               {current, entries});
-                } else {
-                    loaded.LoadFromStream(file,
-                                          version >= 2 ? TFontContainer::kFontProjectStreamVersion : 19);
-                    // Every palette of a font has the same colours; members may name any of the font's.
-                    for (const TFontPalette* palette : loaded) {
-                        if (palette->Count() != loaded.EntryCount() || palette->Count() < current) {
-                            throw EReadError(u"palette colour counts differ");
-                        }
-                    }
-                    accepted = true;
-                }
-            }
-        } catch (const EReadError&) {
-            message = u"The palette file is damaged.";
-        }
-    }
+    const bool accepted = ReadPaletteFile(file, fFontContainer->PaletteColorsCount(), loaded, message);
     if (!accepted) {
         ShowPaletteError(message);
         return false;

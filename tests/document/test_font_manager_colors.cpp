@@ -491,6 +491,7 @@ files = {
                   + new_palette(0xFF000000, 0xFFFFFFFF, colors[:1]),
     'lying': b'cpal' + struct.pack('>HHH', 2, 3, 1) + new_palette(0xFF000000, 0xFFFFFFFF, colors[:1]),
     'empty': b'cpal' + struct.pack('>HHH', 2, 0, 0),
+    'nopalettes': b'cpal' + struct.pack('>HHH', 2, 3, 0),
 }
 for name, data in files.items():
     open(folder + '/' + name + '.cpal', 'wb').write(data)
@@ -546,6 +547,7 @@ TEST_F(FontManagerColorsTest, PaletteFilesOfEveryVersionAndDamagedOnes) {
         {"negative", 3, u"The palette file is damaged."},
         {"mismatched", 3, u"The palette file is damaged."},
         {"lying", 3, u"The palette file is damaged."},
+        {"nopalettes", 3, u"The palette file is damaged."},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.Name);

@@ -40,6 +40,7 @@
 #include "fuzz/fuzz_otlfd_compile_body.h"
 #include "fuzz/fuzz_otlfd_tokenizer_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
+#include "fuzz/fuzz_palette_file_body.h"
 #include "fuzz/fuzz_pdf_document_body.h"
 #include "fuzz/fuzz_pictures_body.h"
 #include "fuzz/fuzz_project_container_body.h"
@@ -94,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"settings", qm::fuzz::FuzzSettingsInput, 16384},
                       TFuzzTarget{"registry", qm::fuzz::FuzzRegistryInput, 4096},
                       TFuzzTarget{"recent_files", qm::fuzz::FuzzRecentFilesInput, 2048},
+                      TFuzzTarget{"palette_file", qm::fuzz::FuzzPaletteFileInput, 2048},
                       TFuzzTarget{"inline_resource_group", qm::fuzz::FuzzInlineResourceGroupInput, 4096},
                       TFuzzTarget{"undo_snapshots", qm::fuzz::FuzzUndoSnapshotsInput, 4096},
                       TFuzzTarget{"name_table", qm::fuzz::FuzzNameTableInput, 4096},
