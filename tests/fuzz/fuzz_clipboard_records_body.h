@@ -74,7 +74,8 @@ inline std::string Judge(const uint8_t* data, size_t size) {
     case 1: {
         std::vector<std::u16string> names;
         if (ReadGlyphDataNames(stream, names)) {
-            int64_t bytes = 24;
+            // The list lies where the header says: its count and the names fit inside the record.
+            int64_t bytes = 4;
             for (const std::u16string& name : names) {
                 bytes += 4 + 2 * static_cast<int64_t>(name.size());
             }
