@@ -45,12 +45,15 @@ class TBaseLayer;
 class TBaseGlyphLayer;
 class TBaseLayer;
 class TBaseLayerInstance;
+class TBitmapToContours;
+class TCanvasBitmap;
 class TCharacterRange;
 class TElementSelection;
 class TFontContainer;
 class TFontMaster;
 class TGlyphContainer;
 class TGlyphLayerMaster;
+class TGlyphLayerNew;
 class TIntegerList;
 class TMemoryStream;
 class TOutlineContours;
@@ -70,10 +73,15 @@ class TztcUndoRedoRepeatStreamer;
 struct TOutlineDrawOptions;
 struct TPrintGlyphOptions;
 struct TPrintOverviewOptions;
+struct TPoint;
+struct TTracingOptions;
 enum class TBezierCurve : uint8_t;
 enum class TPreferredBezierCurve : uint8_t;
 
 QM_DECLARE_EXCEPTION(EFontManagerException, Exception)
+
+// What a clipboard record reader found.
+enum class TClipboardRecordState : uint8_t { crsValid, crsUnsupportedVersion, crsInvalid };
 
 class TTrueTypeFontManager : public TObjectEx {
     QM_CLASS(TTrueTypeFontManager, TObjectEx, .Exception = &ExceptionClassOf<EFontManagerException>)
@@ -323,6 +331,88 @@ public:
     // The colour member moved from aFrom to aTo, recorded so that undo moves it back.
     void AddColorMemberOrderItem(TGlyphContainer* aGlyph, int32_t aFrom, int32_t aTo);
 
+    // ---- glyph and contour clipboard (font_manager_clipboard.cpp)
+    //
+    // Each opens the clipboard once (with retries) and closes it on every exit; the formats one copy
+    // writes replace the clipboard's content together. Pasted records are checked against their size
+    // first: a damaged one tells the user and changes nothing.
+
+    // What a glyph paste hands the paste action; the paste-special dialog may change it.
+    struct TPasteRequest {
+        std::u16string Caption = u"Paste";
+        bool SameFont = false;
+        double Scale = 1.0;
+        bool SourceVariable = false;
+        TPasteDestination Destination = TPasteDestination::pdSelection;
+        TGlyphPropertyFlags GlyphOptions;
+        TMetricsPropertyFlags MetricsOptions;
+        TCharacterPropertyFlag CharacterOption = TCharacterPropertyFlag::cpfNone;
+    };
+    // The paste-special dialog: false when cancelled. Headless: cancelled.
+    std::function<bool(TPasteRequest& aRequest)> fOnPasteSpecial;
+
+    void CopySelectedGlyphs();
+    // Gives every glyph a unique name for the copy and puts the old names back afterwards.
+    void CopyGlyphsToClipboard();
+    void PasteSelectedGlyphs(bool aPasteSpecial);
+    // Refused when a selected glyph is a colour member of a glyph outside the selection.
+    void CutSelectedGlyphs();
+    // The copied glyphs (by selection in the same font, by name from another) as composite members of
+    // the selected glyphs, or as colour members of the one selected glyph.
+    void PasteSelectedGlyphsToGlyph(bool aAsColorMembers);
+    // Only with exactly one glyph selected.
+    void CopySelectedContours();
+    void CutSelectedContours();
+    void PasteSelectedContours();
+    bool PasteSelectedContoursToGlyphLayer(TSelectionTarget aTarget);
+    // The glyph's colour SVG document as SVG; an empty one places nothing.
+    void CopyGlyphAsColor(int32_t aGlyphIndex);
+    // The only selected glyph (null unless exactly one is), and its layer for the selected master.
+    TGlyphContainer* SingleSelectedGlyph() const;
+    TGlyphLayerMaster* SelectedGlyphLayer() const;
+    // The records.
+    void SaveFontIdentificationToStream(TStream& aStream) const;
+    void SaveGlyphSelectionToStream(TStream& aStream) const;
+    // False (after telling the user) for a version other than 7 or indexes outside the font.
+    bool LoadGlyphSelectionFromStream(TMemoryStream& aStream, TSelectedGlyphList& aList) const;
+    void SaveGlyphDataRecordToStream(TStream& aStream);
+    void SaveGlyphContoursToStream(TStream& aStream, TBaseGlyphLayer* aLayer);
+    void SaveSelectedContoursToStream(TStream& aStream, TBaseGlyphLayer* aLayer);
+    // Reads a contour data record's elements into aElements (appended; none when the record is damaged).
+    TClipboardRecordState ReadContourDataRecord(TMemoryStream& aStream, TOutlineElements& aElements) const;
+    // Adds the record's elements to the target's layers; false when nothing was added.
+    bool LoadSelectedContoursFromStream(TMemoryStream& aStream, TSelectionTarget aTarget);
+    // The EPS and SVG texts of the layer (or its selected elements) under their clipboard names.
+    void PutVectorRenderings(TGlyphLayerNew& aLayer, bool aWholeLayer);
+
+    // ---- import of vector data and images (font_manager_import.cpp)
+    //
+    // Vector data from the clipboard is mapped from its vector space into font units; traced pictures
+    // keep the tracer's placement. The new contours are appended to the active layer and selected; each
+    // answers whether contours were added (a message tells the user why not).
+
+    // The first kind the clipboard holds: SVG, EPS, PDF, then a picture.
+    bool ImportGlyphOutlineFromClipBoard();
+    bool ImportSVGFromClipBoard();
+    bool ImportEPSFromClipBoard();
+    bool ImportPDFFromClipBoard();
+    // Traces the clipboard picture with the stored tracing defaults.
+    bool ImportImageFromClipBoard();
+    bool ImportSVGFromStream(TMemoryStream& aStream);
+    bool ImportEPSFromStream(TMemoryStream& aStream);
+    bool ImportContentStream(TMemoryStream& aContentStream, bool aRelativeCurve);
+    bool TraceImportImage(const TCanvasBitmap& aBitmap);
+    // The free-draw tool's bitmap, traced with fixed options at the given size and place.
+    bool ImportFromFreeDraw(const TCanvasBitmap& aBitmap, double aMultiplier, const TPoint& aPosition,
+                            const std::u16string& aCaption);
+    bool ActionOutlineImportFromFiles(const std::vector<std::u16string>& aFiles, bool aOnePerLayer,
+                                      bool aShowUI);
+    // A file dialog for a picture or drawing, then ActionOutlineImportFromFiles with it.
+    bool ImportImage();
+    // The clipboard's SVG as the glyph's colour SVG document ("Paste SVG", undoable); nothing without SVG.
+    bool ImportGlyphColorFromClipBoard(int32_t aGlyphIndex);
+    bool ImportSVGAsColorFromClipBoard(int32_t aGlyphIndex);
+
     // ---- seams of the dialogs the manager's operations ask
 
     // Whether an anchor may be deleted; without it the warning dialog asks.
@@ -469,9 +559,9 @@ public:
                     int32_t aComponentIndex, int32_t aX, int32_t aY);
     // The warning before referenced anchors go, unless the settings turned it off.
     bool ConfirmDeleteAnchor();
-    // The selected layer of the only selected glyph; null unless exactly one glyph is selected.
-    TGlyphLayerMaster* SelectedGlyphLayer() const;
     void ShowAddCompositeGlyphMember();
+    // The picked glyphs become colour members of glyph aGlyphIndex (one undo group).
+    void ShowAddColorGlyphMember(TBaseLayerInstance* aLayer, int32_t aGlyphIndex);
     void ShowReplaceCompositeGlyphMember();
     bool ActionOutlineReplaceGlyphMember(int32_t aElementIndex, int32_t aGlyphIndex);
 
@@ -548,7 +638,6 @@ public:
     // Inside an open group: the palettes as they are, which undo puts back.
     void AddPalettesSnapshot();
 
-
 private:
     // The restore procedures.
     void RestoreTags(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
@@ -599,6 +688,10 @@ private:
     // The glyph-order item of a sort the caller has just made: each glyph's index before it.
     void WriteGlyphOrderItem();
 
+    // Traces the bitmap under the progress dialog and adds the contours with the caption; the tracer is
+    // left to the caller.
+    bool TraceBitmap(const TCanvasBitmap& aBitmap, const TTracingOptions& aOptions,
+                     const std::u16string& aCaption, std::unique_ptr<TBitmapToContours>& aTracer);
     // A history item whose restore procedure is one of the member functions above.
     TMemoryStream* AddItem(void (TTrueTypeFontManager::*aProcedure)(TUndoRedoRepeatItem&, TMemoryStream&));
     TSelectionTarget EffectiveTarget(const TActionBase& aAction, TGlyphContainer* aGlyph) const;

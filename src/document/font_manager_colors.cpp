@@ -75,7 +75,6 @@ std::u16string TTrueTypeFontManager::GlyphCaptionPrefix(int32_t aGlyphIndex) {
     return Format(u"Glyph %s - ", {aGlyphIndex < 0 ? std::u16string() : Format(u"%d", {aGlyphIndex})});
 }
 
-
 // ---- palettes
 
 void TTrueTypeFontManager::AppendPaletteRecorded() {
