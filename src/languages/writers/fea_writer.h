@@ -66,6 +66,26 @@ public:
     // The language part of a languagesystem line: "languagesystem latn TRK;  # Latin Turkish".
     static std::u16string LanguageSystemText(const TOpenTypeFeatureLanguage* aLanguage);
 
+    // The feature code cut into the pieces a .glyphs file keeps: GlyphsPrepare runs the analysis once,
+    // before any piece. The section pieces share the line state: a piece may begin with the line break
+    // (and empty line) its predecessor left pending and never ends with a line break. Each section
+    // piece starts outside any feature, with no lookup flags in force.
+    void GlyphsPrepare();
+    // The named locations of a variable font (empty otherwise), so that the pieces never need a
+    // fallback name for a master.
+    void GlyphsDecompileLocations(std::u16string& aCode);
+    // One languagesystem statement a line, each ending with CR LF; empty without language systems.
+    void GlyphsDecompileLanguagesystems(std::u16string& aCode);
+    void GlyphsDecompileGlobalClasses(std::u16string& aCode);
+    // The mark classes; the mark attachment statements of the later pieces name only these.
+    void GlyphsDecompileGlobalMarks(std::u16string& aCode);
+    void GlyphsDecompileGlobalLookups(std::u16string& aCode);
+    // The name (without "@") and the glyph list (without brackets) of a class; false, and both empty,
+    // for a class the mark classes define already.
+    bool GlyphsDecompileClass(const TGlyphClass* aClass, std::u16string& aName, std::u16string& aCode);
+    // The feature's body, without its "feature" and closing lines.
+    void GlyphsDecompileFeature(TFeatureUsage* aUsage, std::u16string& aCode);
+
 protected:
     void EndLookup(TAbstractFeatureSetLookup* aLookup) override;
     void BeginLookup(TAbstractFeatureSetLookup* aLookup) override;
