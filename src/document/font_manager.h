@@ -474,6 +474,11 @@ public:
 
     // With aCreateBackup the project file is first copied to ".bck"; a failed save leaves both files.
     bool SaveFontToProject(bool aCreateBackup);
+    // The default master as a UFO package, the font as a designspace with its master packages, or as a
+    // .glyphs file. A failed or cancelled write leaves the files that were there.
+    bool SaveFontToUFO(const std::u16string& aFolder);
+    bool SaveFontToDesignspace(const std::u16string& aFileName);
+    bool SaveFontToGlyphs(const std::u16string& aFileName);
     bool ExportFontDesktop();
     bool ExportFontWoff();
     // Exports a temporary desktop font under a test family name, registers it as a font resource for

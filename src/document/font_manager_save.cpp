@@ -18,12 +18,14 @@
 #include "foundation/system_utils.h"
 #include "foundation/undo_history.h"
 #include "platform/font_tool_hooks.h"
+#include "platform/shell_services.h"
 #include "platform/snippets.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/format.h"
 #include "rtl/number_format.h"
 #include "rtl/strings.h"
+#include "sources/export/source_export_threads.h"
 #include "variation/font_masters.h"
 #include "variation/named_instances.h"
 #include "variation/variation_axes.h"
@@ -41,6 +43,9 @@ namespace {
 
 constexpr TSnippetRec kSaveFontProject{u"Dialogs.SaveFontProject", u"Saving font project"};
 constexpr TSnippetRec kExportFontFile{u"Dialogs.ExportFontFile", u"Exporting font"};
+constexpr TSnippetRec kExportUFO{u"Dialogs.ExportUFO", u"Exporting font as UFO"};
+constexpr TSnippetRec kExportDesignspace{u"Dialogs.ExportDesignspace", u"Exporting font as designspace"};
+constexpr TSnippetRec kExportGlyphsFile{u"Dialogs.ExportGlyphsFile", u"Exporting font as Glyphs"};
 constexpr TSnippetRec kTestPrepareFont{u"Dialogs.TestPrepareFont", u"Preparing font for testing"};
 
 // The test family keeps this many characters of the font's family name before its number.
@@ -109,8 +114,14 @@ std::u16string WebTestNumberText(double aValue) {
 // ---- the project
 
 bool TTrueTypeFontManager::SaveFontToProject(bool aCreateBackup) {
+    // A save asked to keep the old file first does not go on without that backup.
     if (aCreateBackup) {
-        fProject->CreateBackup();
+        try {
+            fProject->CreateBackup();
+        } catch (const Exception& e) {
+            ShowMessageDialog(e.Message(), TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK}, 0);
+            return false;
+        }
     }
     TProjectSaveThread thread(fProject.get());
     TActionStatus status;
@@ -122,6 +133,27 @@ bool TTrueTypeFontManager::SaveFontToProject(bool aCreateBackup) {
         fUndoRedoRepeat->ClearModifiedProperty();
     }
     return status.Succeeded();
+}
+
+// ---- source exports
+
+bool TTrueTypeFontManager::SaveFontToUFO(const std::u16string& aFolder) {
+    TUFOExportThread thread(fFontContainer.get(), fFontContainer->FontMasters()->DefaultMaster(),
+                            &fProject->ExportSettings(), aFolder);
+    TFontManagerBusyScope busy(*this);
+    return RunWithProgressDialog(nullptr, thread, SnippetText(kExportUFO)).Succeeded();
+}
+
+bool TTrueTypeFontManager::SaveFontToDesignspace(const std::u16string& aFileName) {
+    TDesignspaceExportThread thread(fFontContainer.get(), &fProject->ExportSettings(), aFileName);
+    TFontManagerBusyScope busy(*this);
+    return RunWithProgressDialog(nullptr, thread, SnippetText(kExportDesignspace)).Succeeded();
+}
+
+bool TTrueTypeFontManager::SaveFontToGlyphs(const std::u16string& aFileName) {
+    TGlyphsExportThread thread(fFontContainer.get(), &fProject->ExportSettings(), aFileName);
+    TFontManagerBusyScope busy(*this);
+    return RunWithProgressDialog(nullptr, thread, SnippetText(kExportGlyphsFile)).Succeeded();
 }
 
 // ---- font exports
