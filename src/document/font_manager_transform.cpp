@@ -101,9 +101,11 @@ TTransformRecordHeader CheckTransformRecord(TStream& aRecord, TFontContainer& aF
     }
     const TIntegerList glyphs =
         ReadRecordList(aRecord, start, size, header.GlyphListOffset, u"touched-glyph list");
+    // The touched glyphs are glyphs the font had before the run, never the ones it appended.
+    const int32_t keptCount = header.AppendedPresent ? glyphCount - header.AppendedCount : glyphCount;
     for (int32_t i = 0; i < glyphs.Count(); ++i) {
         const int32_t glyph = glyphs.Items(i);
-        if (glyph < 0 || glyph >= glyphCount) {
+        if (glyph < 0 || glyph >= keptCount) {
             RaiseBadRecord(Format(u"glyph index %d of the touched-glyph list is not a glyph of the font",
                                   {static_cast<int64_t>(glyph)}));
         }

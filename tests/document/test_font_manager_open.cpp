@@ -326,6 +326,23 @@ TEST_F(FontManagerOpen, GlyphsFilesAndPackagesDesignspacesAndProjects) {
     ExpectUnmodified();
 }
 
+// Feature code that does not compile leaves the import standing; what went wrong is told once.
+TEST_F(FontManagerOpen, GlyphsImportWarningsAreShownOnce) {
+    std::string text = testing::ReadWholeFile(kTestData / "glyphs" / "small-v3.glyphs");
+    const std::string good = "code = \"sub A B by B;\";";
+    ASSERT_NE(text.find(good), std::string::npos);
+    text.replace(text.find(good), good.size(), "code = \"sub A B by @@@ ;;\";");
+    WriteBytes(fRoot / "broken.glyphs", text);
+    const TActionStatus status = Open(fRoot / "broken.glyphs");
+    ASSERT_EQ(status.fResult, TActionResult::arSucceeded) << Utf16ToUtf8(status.fInfo);
+    ASSERT_EQ(fMessages.size(), 1u);
+    EXPECT_FALSE(fMessages[0].empty());
+    fMessages.clear();
+    fManager = std::make_unique<TTrueTypeFontManager>();
+    ASSERT_TRUE(Open(kTestData / "glyphs" / "small-v3.glyphs").Succeeded());
+    EXPECT_TRUE(fMessages.empty());
+}
+
 TEST_F(FontManagerOpen, NewProjectsAreNamedAfterTheirFamilyAndStyle) {
     std::unique_ptr<TMemoryStream> templateFont = std::make_unique<TMemoryStream>();
     templateFont->LoadFromFile(Utf8ToUtf16(testing::kDejaVuSansPath));
