@@ -129,6 +129,11 @@ bool TTrueTypeFontManager::SaveFontToProject(bool aCreateBackup) {
         TFontManagerBusyScope busy(*this);
         status = RunWithProgressDialog(nullptr, thread, SnippetText(kSaveFontProject));
     }
+    // The project save has no point at which it stops: a Cancel that ends it as cancelled came after
+    // the file was replaced, so the save succeeded.
+    if (status.fResult == TActionResult::arCancelled) {
+        status.Success();
+    }
     if (status.Succeeded()) {
         fUndoRedoRepeat->ClearModifiedProperty();
     }

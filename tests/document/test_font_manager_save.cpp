@@ -146,8 +146,12 @@ TEST_F(FontManagerSave, FailedAndCancelledSavesLeaveTheOldFiles) {
     EXPECT_TRUE(testing::ReadWholeFile(fRoot / "ds" / "Font.designspace") == oldDesignspace);
     EXPECT_TRUE(fManager.UndoRedoRepeat()->Modified());
 
-    // The project save has no point at which it stops; the source writers stop before they write.
+    // The project save has no point at which it stops: cancelled, it has replaced the file and says so.
+    // The source writers stop before they write.
     SetHeadlessCancelAfterReports(1);
+    EXPECT_TRUE(fManager.SaveFontToProject(false));
+    EXPECT_FALSE(fManager.UndoRedoRepeat()->Modified());
+    EXPECT_FALSE(testing::ReadWholeFile(project) == oldProject);
     EXPECT_FALSE(fManager.SaveFontToGlyphs(U(fRoot / "Font.glyphs")));
     EXPECT_FALSE(fManager.SaveFontToUFO(U(fRoot / "Font.ufo")));
     SetHeadlessCancelAfterReports(0);
