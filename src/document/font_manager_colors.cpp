@@ -559,7 +559,7 @@ bool TTrueTypeFontManager::ColorSVGLoadFromFile(int32_t aGlyphIndex) {
     }
     const std::u16string& fileName = *chosen;
     if (fAppSettings != nullptr) {
-        const_cast<TAppSettings*>(fAppSettings)->OpenDialogInitialDirImportImage = DialogFolderOf(fileName);
+        fAppSettings->OpenDialogInitialDirImportImage = DialogFolderOf(fileName);
     }
     return ColorSVGLoadFromFilePerform(aGlyphIndex, fileName);
 }
@@ -594,7 +594,7 @@ bool TTrueTypeFontManager::ColorSVGSaveToFile(int32_t aGlyphIndex) {
     }
     const std::u16string& fileName = *chosen;
     if (fAppSettings != nullptr) {
-        const_cast<TAppSettings*>(fAppSettings)->OpenDialogInitialDirImportImage = DialogFolderOf(fileName);
+        fAppSettings->OpenDialogInitialDirImportImage = DialogFolderOf(fileName);
     }
     ColorSVGSaveToFilePerform(aGlyphIndex, fileName);
     return true;

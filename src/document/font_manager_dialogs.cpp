@@ -452,8 +452,8 @@ bool TTrueTypeFontManager::ConfirmDeleteAnchor() {
     if (ShowDialogRequest(request) != mrYes) {
         return false;
     }
-    if (fWritableAppSettings != nullptr) {
-        fWritableAppSettings->WarnBeforeAnchorDelete = request.ShowAgain;
+    if (fAppSettings != nullptr) {
+        fAppSettings->WarnBeforeAnchorDelete = request.ShowAgain;
     }
     return true;
 }

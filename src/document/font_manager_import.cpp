@@ -249,7 +249,7 @@ bool TTrueTypeFontManager::ImportImage() {
     const std::u16string& fileName = *chosen;
     if (fAppSettings != nullptr) {
         const size_t slash = fileName.find_last_of(u'/');
-        const_cast<TAppSettings*>(fAppSettings)->OpenDialogInitialDirImportImage =
+        fAppSettings->OpenDialogInitialDirImportImage =
             slash == std::u16string::npos ? std::u16string() : fileName.substr(0, slash);
     }
     return ActionOutlineImportFromFiles({fileName}, false, true);
