@@ -47,6 +47,13 @@ template <class F> void DispatchInBracket(TFontContainerEventManager& aEvents, c
     aEvents.EndDispatch();
 }
 
+// Every glyph's layers asked whether a member changed, for the memo states the question leaves.
+void AskChangedDependancies(TFontContainer& aFont) {
+    for (TGlyphContainer* glyph : aFont) {
+        glyph->Layers()->HasChangedDependancy();
+    }
+}
+
 bool AnyGlyphMarkedForDeletion(const TFontContainer& aFont) {
     return std::any_of(aFont.begin(), aFont.end(), [](const TGlyphContainer* glyph) {
         return glyph->fStates.Contains(S::gsDeletePending);
@@ -179,13 +186,13 @@ void TFontContainer::DispatchChanges(TDeletedGlyphList& aDeleted) {
             UpdateUsageFlags(recalcOTType);
         }
         // Only the memo states of the glyphs used as components are wanted here: asking brings their
-        // gsChanged and gsProcessedChanged up to date.
-        for (TGlyphContainer* glyph : *this) {
-            glyph->Layers()->HasChangedDependancy();
-        }
+        // gsChanged and gsProcessedChanged up to date. They are asked in the walk that marks the glyphs
+        // changing when the members are positioned: the marks are other states, which asking never reads.
         if (needAutoAttach) {
             TRaisedUpdateCount raised(fUpdateCount);
-            ProcessAutoAttach();
+            ProcessAutoAttach(true);
+        } else {
+            AskChangedDependancies(*this);
         }
     }
 
@@ -430,8 +437,11 @@ void TFontContainer::CalcCombinedStates() {
     }
 }
 
-void TFontContainer::ProcessAutoAttach() {
+void TFontContainer::ProcessAutoAttach(bool aAskChangedDependancies) {
     if (fIsReadOnly) {
+        if (aAskChangedDependancies) {
+            AskChangedDependancies(*this);
+        }
         return;
     }
     // Inherited anchors are marked, locks and used-by marks go: the pass below rebuilds them.
@@ -441,6 +451,9 @@ void TFontContainer::ProcessAutoAttach() {
     // The first glyph that positions its members is found in the same walk.
     auto first = end();
     for (auto it = begin(); it != end(); ++it) {
+        if (aAskChangedDependancies) {
+            (*it)->Layers()->HasChangedDependancy();
+        }
         (*it)->DoStateChange({S::gsChanging}, {S::gsAutoAttachProcessed, S::gsProcessedLinkedMetrics});
         if (first == end() && (*it)->fAutoAttach) {
             first = it;
