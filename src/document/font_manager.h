@@ -27,6 +27,7 @@
 #include "fontdata/records/font_properties.h"
 #include "fontdata/records/glyph_metrics.h"
 #include "foundation/base_object.h"
+#include "foundation/progress_results.h"
 #include "geometry/contour_point_moves.h"
 #include "rtl/format.h"
 
@@ -52,6 +53,7 @@ class TGlyphContainer;
 class TGlyphLayerMaster;
 class TIntegerList;
 class TMemoryStream;
+class TOpenTypeImporter;
 class TOutlineContours;
 class TOutlineElements;
 class TOpenTypeFeatureSet;
@@ -72,6 +74,8 @@ enum class TBezierCurve : uint8_t;
 enum class TPreferredBezierCurve : uint8_t;
 
 QM_DECLARE_EXCEPTION(EFontManagerException, Exception)
+
+class TTransformRecordingThread;
 
 class TTrueTypeFontManager : public TObjectEx {
     QM_CLASS(TTrueTypeFontManager, TObjectEx, .Exception = &ExceptionClassOf<EFontManagerException>)
@@ -109,6 +113,9 @@ public:
         fAppSettings = aAppSettings;
         fWritableAppSettings = aAppSettings;
     }
+    // The same settings for the operations that change one (the desktop test's counter); a copy of the
+    // defaults, kept for the manager's life, until the editor hands its own.
+    TAppSettings& MutableAppSettings();
 
     // True while a worker thread changes the font (its load, save or export); the views read it from
     // the main thread and draw nothing of the font meanwhile.
@@ -483,7 +490,96 @@ public:
     std::vector<std::u16string> FontPropertiesReport();
     void PrintGlyphPage(TBaseGlyphLayer* aLayer, const TPrintGlyphOptions& aOptions);
 
+    // ---- opening fonts (font_manager_open.cpp)
+    //
+    // Each fills the freshly created manager from one source and tells how it went; anything but
+    // arSucceeded leaves the manager to be freed. The readers run under the progress dialog.
+
+    // Identifies the source by its name and content and loads it. Raises FontExceptionComplete for a
+    // font without masters or default master, and lets the readers' exceptions through.
+    TActionStatus LoadFontFromFile(const std::u16string& aFileName);
+    // LoadFontFromFile with every exception turned into an error status with a message.
+    TActionStatus LoadFontFromFileEx(const std::u16string& aFileName);
+    TActionStatus LoadFontFromCollection(const std::u16string& aFileName, int32_t aIndex);
+    // The header, the member count and the member's offset are checked against the data; a stream that
+    // is no collection (or has no such member's offset inside it) leaves the status at arInit.
+    TActionStatus LoadFontFromCollectionStream(TStream& aStream, int32_t aIndex);
+    // The sfnt font at the stream's position, on a font-load thread.
+    TActionStatus LoadFontFromStreamEx(TStream& aStream);
+    // A built-in template, on the calling thread; aConvertTo 1 makes it a 1000-unit cubic font, 0 asks
+    // for automatic hinting at export. Raises on failure.
+    void LoadFontFromStream(TStream& aStream, int32_t aConvertTo, bool aIncludeOutlines);
+    // The project file the project names.
+    TActionStatus LoadFontFromProject();
+    TActionStatus ImportFontFromUfo(const std::u16string& aFolder);
+    TActionStatus ImportFontFromDesignSpace(const std::u16string& aFileName);
+    TActionStatus ImportFontFromGlyphs(const std::u16string& aFileName);
+    TActionStatus ImportFontFromGlyphsPackage(const std::u16string& aFolder);
+    TActionStatus ImportFontFromWoff(const std::u16string& aFileName);
+    // After a successful compile the import's warnings are shown once, in one message dialog.
+    TActionStatus ImportFontFromGlyphsGeneric(const std::u16string& aCaption, bool aPackage,
+                                              const std::u16string& aSource);
+    // aFontSubfamily: 1 Regular, 2 Italic, 3 Bold, 4 Bold Italic.
+    void InitializeNewProjectProperties(const std::u16string& aDefaultName, int32_t aFontSubfamily);
+    // ".qmp" or ".bck", in any case.
+    static bool IsProjectFileName(const std::u16string& aFileName);
+    // "autometrics" on when the default master has neither subscript nor superscript x size.
+    void CheckAutoMetricsAfterImport();
+
+    // ---- saving, exporting and testing (font_manager_save.cpp)
+
+    // With aCreateBackup the project file is first copied to ".bck"; a failed save leaves both files.
+    bool SaveFontToProject(bool aCreateBackup);
+    // The default master as a UFO package, the font as a designspace with its master packages, or as a
+    // .glyphs file. A failed or cancelled write leaves the files that were there.
+    bool SaveFontToUFO(const std::u16string& aFolder);
+    bool SaveFontToDesignspace(const std::u16string& aFileName);
+    bool SaveFontToGlyphs(const std::u16string& aFileName);
+    bool ExportFontDesktop();
+    bool ExportFontWoff();
+    // Exports a temporary desktop font under a test family name, registers it as a font resource for
+    // the font test window, then unregisters and deletes it.
+    void TestFontDesktop();
+    // Exports temporary web fonts into a private folder of their own and opens their test page.
+    void TestFontWOFF();
+    void InstallFont();
+    void ConvertToSymbol();
+    void ConvertToUnicode();
+    void ShowFontTestForm(const std::u16string& aCaption, const std::u16string& aFontName,
+                          bool aColorWarning);
+    // Adds the file (only when it exists) or removes it; true when the platform did.
+    bool RegisterFontResource(const std::u16string& aFileName, bool aAdd);
+    // The texts the web test page gets for the font's axes and named instances: JavaScript object
+    // literals, every tag and name a single-quoted string escaped for a script element.
+    static std::u16string WebTestAxesText(TFontContainer& aFont);
+    static std::u16string WebTestInstancesText(TFontContainer& aFont);
+    // The name the web test page shows for the font.
+    std::u16string WebTestDisplayName() const;
+    // The folder of the temporary test fonts, made once per run (mode 0700); tests may set another.
+    static std::u16string TestFontFolder();
+    static void SetTestFontFolder(const std::u16string& aFolder);
+
+    // ---- transformation runs (font_manager_transform.cpp)
+
+    // The transformation dialog, then the run of its program over the font as one undo group
+    // "Glyph Transformer"; a cancelled or failed run is rolled back from its record.
+    void Transform();
+    // Runs a worker the caller made and set up; its record becomes the undo item or rolls the font back.
+    // The status of the run; a record that cannot be applied makes it an error naming the fault.
+    TActionStatus RunTransformation(TTransformRecordingThread& aThread);
+    // Applies a transformation undo record at aRecord's position and writes its inverse into aInverse
+    // (empty). The whole record is checked first; a bad one raises EFontManagerException and changes
+    // nothing.
+    void ApplyTransformUndoRecord(TStream& aRecord, TStream& aInverse);
+    void RevertTransformation(TStream& aRecord);
+
 private:
+    void RestoreTransform(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    // Writes the export-settings keys that an sfnt source implies.
+    void RecordSfntExportSettings(const TOpenTypeImporter& aImporter);
+    // The kind of source and the name the document takes from it.
+    TActionStatus LoadIdentifiedFont(const std::u16string& aFileName, std::u16string& aSourceName);
+
     // The restore procedures.
     void RestoreTags(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RestoreDeletedTable(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
@@ -548,6 +644,7 @@ private:
     std::unique_ptr<TCharacterRange> fSelectedCharacterList;
     const TAppSettings* fAppSettings = nullptr;
     TAppSettings* fWritableAppSettings = nullptr;
+    std::unique_ptr<TAppSettings> fOwnAppSettings;
     std::atomic<bool> fBusy{false};
 };
 
