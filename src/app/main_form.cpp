@@ -15,6 +15,7 @@
 #include "ui/shell/shell_modules.h"
 #include "ui/shell/window_placement.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
@@ -41,6 +42,7 @@ constexpr TSnippetRec kMenuFile{u"MainForm.MenuFile", u"&File"};
 constexpr TSnippetRec kMenuEdit{u"MainForm.MenuEdit", u"&Edit"};
 constexpr TSnippetRec kMenuView{u"MainForm.MenuView", u"&View"};
 constexpr TSnippetRec kMenuPanels{u"MainForm.MenuPanels", u"&Panels"};
+constexpr TSnippetRec kMenuOpen{u"MainForm.MenuOpen", u"&Open..."};
 constexpr TSnippetRec kMenuExit{u"MainForm.MenuExit", u"E&xit"};
 constexpr TSnippetRec kMenuClose{u"MainForm.MenuClose", u"&Close"};
 constexpr TSnippetRec kMenuCloseAll{u"MainForm.MenuCloseAll", u"Close A&ll"};
@@ -107,6 +109,22 @@ TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSet
     statusBar()->addWidget(fSbp2, 1);
     statusBar()->addPermanentWidget(fSbp3);
     fSbp1->setText(ToQString(SnippetText(kReady)));
+    fOpenFilesTimer = new QTimer(this);
+    fOpenFilesTimer->setObjectName(QStringLiteral("tmrOpenFiles"));
+    fOpenFilesTimer->setInterval(kOpenFilesTimerInterval);
+    QObject::connect(fOpenFilesTimer, &QTimer::timeout, this, [this] { OpenFilesTimer(); });
+    // Idle: queued files start the open timer once nothing else is opening them.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (fOpenQueue.Empty() || fOpenFilesTimer->isActive()) {
+                return;
+            }
+            fOpenQueue.Idle();
+            if (fOpenQueue.TimerEnabled()) {
+                fOpenFilesTimer->start();
+            }
+        });
+    }
     MainFormQuillmoor = this;
 }
 
@@ -169,6 +187,14 @@ QAction* TMainFormQuillmoor::AddAction(QMenu* aMenu, const char* aName, const QS
 void TMainFormQuillmoor::BuildMenus() {
     QMenu* file = menuBar()->addMenu(ToQString(SnippetText(kMenuFile)));
     file->setObjectName(QStringLiteral("miFile"));
+    QAction* open = AddAction(file, "miFileOpenFont", ToQString(SnippetText(kMenuOpen)), QKeySequence::Open);
+    QObject::connect(open, &QAction::triggered, this, [this] {
+        try {
+            ShowOpenFontDialog();
+        } catch (const std::exception& e) {
+            fSbp1->setText(QString::fromUtf8(e.what()));
+        }
+    });
     QAction* closeDocument =
         AddAction(file, "miFileClose", ToQString(SnippetText(kMenuClose)), QKeySequence());
     QObject::connect(closeDocument, &QAction::triggered, this, [this] { CloseActiveDocument(); });

@@ -24,6 +24,7 @@ class QDockWidget;
 class QLabel;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 
 namespace qm {
 
@@ -78,7 +79,25 @@ public:
     // How many times the menus were updated (tests count the refreshes).
     int32_t MenuUpdateCount() const { return fMenuUpdateCount; }
 
+    // ---- opening
+
+    // Every way of opening a font ends here. A collection without an index opens every member and
+    // stops at the first that fails. A call while another open runs is refused with a beep.
+    void OpenFontFile(const std::u16string& aFileName, int32_t aFontIndex);
+    // File > Open: the file dialog, then OpenFontFile for each chosen file.
+    void ShowOpenFontDialog();
+    // Asks before opening ten or more fonts when the setting says so.
+    bool ConfirmOpenFonts(int32_t aCount);
+    void AddRecentFile(const std::u16string& aFileName, int32_t aFontIndex, bool aIsProject);
+    void RemoveRecentFile(const std::u16string& aFileName, int32_t aFontIndex, bool aIsProject);
+    // The open queue's timer fired: empties the queue unless a command runs.
+    void OpenFilesTimer();
+    // The command bracket: control changes are ignored while it is open.
+    void BeginCommand() { ++fIgnoreControlChangeCount; }
+    void EndCommand() { --fIgnoreControlChangeCount; }
+    bool IgnoringControlChanges() const { return fIgnoreControlChangeCount > 0; }
     TOpenQueue& OpenQueue() { return fOpenQueue; }
+    QTimer* OpenFilesTimerObject() const { return fOpenFilesTimer; }
 
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
@@ -117,6 +136,9 @@ private:
     bool fIdleScheduled = false;
     int32_t fMenuUpdateCount = 0;
     QString fCaptionBase;
+    QTimer* fOpenFilesTimer = nullptr;
+    bool fWeAreOpeningAFontFile = false;
+    int32_t fIgnoreControlChangeCount = 0;
 };
 
 // The main window of the running program; null before it exists and after it is gone.
