@@ -46,6 +46,8 @@ constexpr TSnippetRec kMenuOpen{u"MainForm.MenuOpen", u"&Open..."};
 constexpr TSnippetRec kMenuExit{u"MainForm.MenuExit", u"E&xit"};
 constexpr TSnippetRec kMenuClose{u"MainForm.MenuClose", u"&Close"};
 constexpr TSnippetRec kMenuCloseAll{u"MainForm.MenuCloseAll", u"Close A&ll"};
+constexpr TSnippetRec kMenuSave{u"MainForm.MenuSave", u"&Save Project"};
+constexpr TSnippetRec kMenuSaveAs{u"MainForm.MenuSaveAs", u"Save Project &As..."};
 constexpr TSnippetRec kMenuSaveAll{u"MainForm.MenuSaveAll", u"Save A&ll"};
 constexpr TSnippetRec kMenuNextTab{u"MainForm.MenuNextTab", u"Next Tab"};
 constexpr TSnippetRec kMenuPreviousTab{u"MainForm.MenuPreviousTab", u"Previous Tab"};
@@ -201,7 +203,23 @@ void TMainFormQuillmoor::BuildMenus() {
     QAction* closeAll =
         AddAction(file, "miFileCloseAll", ToQString(SnippetText(kMenuCloseAll)), QKeySequence());
     QObject::connect(closeAll, &QAction::triggered, this, [this] { CloseFontPanels(false, false); });
-    AddAction(file, "miFileSaveAll", ToQString(SnippetText(kMenuSaveAll)), QKeySequence());
+    QAction* save =
+        AddAction(file, "miFileSaveProject", ToQString(SnippetText(kMenuSave)), QKeySequence::Save);
+    QObject::connect(save, &QAction::triggered, this, [this] {
+        if (TFrameFont* frame = fActiveFormInfo.FrameFont()) {
+            SaveToProject(*frame, false);
+        }
+    });
+    QAction* saveAs =
+        AddAction(file, "miFileSaveProjectAs", ToQString(SnippetText(kMenuSaveAs)), QKeySequence());
+    QObject::connect(saveAs, &QAction::triggered, this, [this] {
+        if (TFrameFont* frame = fActiveFormInfo.FrameFont()) {
+            SaveToProject(*frame, true);
+        }
+    });
+    QAction* saveAll = AddAction(file, "miFileSaveAll", ToQString(SnippetText(kMenuSaveAll)),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QObject::connect(saveAll, &QAction::triggered, this, [this] { SaveAll(); });
     file->addSeparator();
     QAction* exit = AddAction(file, "acExit", ToQString(SnippetText(kMenuExit)), QKeySequence::Quit);
     if (dm != nullptr) {
@@ -396,6 +414,9 @@ TDockPanelFont* TMainFormQuillmoor::AddFontPanel(std::unique_ptr<TTrueTypeFontMa
         }
     };
     frame->fCaptionChanged = [this](TFrameFont& aFrame) { UpdateTabCaption(aFrame); };
+    frame->fSaveToProject = [this](TFrameFont& aFrame, bool aSaveAs) {
+        return SaveToProject(aFrame, aSaveAs);
+    };
 
     fDocuments->addWidget(panel);
     const int tab = fTabs->addTab(QString());

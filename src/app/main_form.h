@@ -79,6 +79,15 @@ public:
     // How many times the menus were updated (tests count the refreshes).
     int32_t MenuUpdateCount() const { return fMenuUpdateCount; }
 
+    // ---- saving
+
+    // Writes the frame's project, asking for a name when forced, for a project never saved as such or
+    // one whose folder is gone (".qmp" added to a name without extension). True when written.
+    bool SaveToProject(TFrameFont& aFrame, bool aForceDialog);
+    void SaveAll();
+    // The folder of the file when it exists, else the last save folder; never the system fonts folder.
+    std::u16string GetExportFolder(const std::u16string& aFileName) const;
+
     // ---- opening
 
     // Every way of opening a font ends here. A collection without an index opens every member and
@@ -139,6 +148,18 @@ private:
     QTimer* fOpenFilesTimer = nullptr;
     bool fWeAreOpeningAFontFile = false;
     int32_t fIgnoreControlChangeCount = 0;
+};
+
+// Opens the main window's command bracket for its lifetime, also when the command raises.
+class TCommandBracket {
+public:
+    explicit TCommandBracket(TMainFormQuillmoor& aForm) : fForm(aForm) { fForm.BeginCommand(); }
+    TCommandBracket(const TCommandBracket&) = delete;
+    TCommandBracket& operator=(const TCommandBracket&) = delete;
+    ~TCommandBracket() { fForm.EndCommand(); }
+
+private:
+    TMainFormQuillmoor& fForm;
 };
 
 // The main window of the running program; null before it exists and after it is gone.

@@ -48,18 +48,6 @@ std::u16string FolderOf(const std::u16string& aFileName) {
     return slash == std::u16string::npos ? std::u16string() : aFileName.substr(0, slash);
 }
 
-// Opens and closes the command bracket, also on an exception.
-class TCommandScope {
-public:
-    explicit TCommandScope(TMainFormQuillmoor& aForm) : fForm(aForm) { fForm.BeginCommand(); }
-    TCommandScope(const TCommandScope&) = delete;
-    TCommandScope& operator=(const TCommandScope&) = delete;
-    ~TCommandScope() { fForm.EndCommand(); }
-
-private:
-    TMainFormQuillmoor& fForm;
-};
-
 } // namespace
 
 void TMainFormQuillmoor::OpenFontFile(const std::u16string& aFileName, int32_t aFontIndex) {
@@ -67,7 +55,7 @@ void TMainFormQuillmoor::OpenFontFile(const std::u16string& aFileName, int32_t a
         QApplication::beep();
         return;
     }
-    TCommandScope command(*this);
+    TCommandBracket command(*this);
     TActionStatus status;
     bool isProject = false;
     fWeAreOpeningAFontFile = true;

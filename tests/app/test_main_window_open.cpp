@@ -8,10 +8,15 @@
 #include "ui/shell/qt_test_application.h"
 
 #include "document/font_manager.h"
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontdata/kinds/view_states.h"
 #include "foundation/application_settings.h"
 #include "foundation/recent_files.h"
+#include "foundation/undo_history.h"
 #include "platform/file_dialogs.h"
 #include "platform/shell_services.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +155,69 @@ TEST_F(MainWindowOpen, ACollectionOpensOneMemberByIndexOrEveryMember) {
     WaitForQueue();
     EXPECT_EQ(fForm->FontPanels().Count(), 3);
     EXPECT_EQ(fSettings.Recents().Fonts().Items(0)->FontIndex, -1);
+    EXPECT_TRUE(fMessages.empty());
+}
+
+std::vector<uint8_t> ProjectBytes(TTrueTypeFontManager& aManager) {
+    TMemoryStream stream;
+    aManager.FontContainer()->SaveToProjectStreamEx(stream);
+    return stream.ToBytes();
+}
+
+std::vector<std::u16string> GlyphNames(TTrueTypeFontManager& aManager) {
+    std::vector<std::u16string> names;
+    for (int32_t i = 0; i < aManager.FontContainer()->Count(); ++i) {
+        names.push_back(aManager.FontContainer()->Items(i)->Name());
+    }
+    return names;
+}
+
+TEST_F(MainWindowOpen, ASortedFontSavedAsAProjectReopensAsItWas) {
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    ASSERT_EQ(fForm->FontPanels().Count(), 1);
+    TTrueTypeFontManager& manager = *fForm->FontPanels().Items(0)->FontManager();
+    manager.SortGlyphs(TGlyphSortBy::gsbName);
+    fForm->RefreshUserInterface({TModelChange::mcAny});
+    EXPECT_TRUE(fForm->Action(QStringLiteral("miFileSaveAll"))->isEnabled());
+    const std::vector<uint8_t> sorted = ProjectBytes(manager);
+    const std::vector<std::u16string> sortedNames = GlyphNames(manager);
+
+    // Save As with a name without extension: ".qmp" is added.
+    std::vector<TFileDialogRequest> requests;
+    SetFileDialogHook([&](const TFileDialogRequest& aRequest) -> std::optional<std::u16string> {
+        requests.push_back(aRequest);
+        return Path("x");
+    });
+    fForm->Action(QStringLiteral("miFileSaveProjectAs"))->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].FileName, u"DejaVuSans.qmp");
+    EXPECT_EQ(requests[0].InitialFolder, u"/usr/share/fonts/truetype/dejavu");
+    ASSERT_TRUE(std::filesystem::exists(fRoot / "x.qmp"));
+    EXPECT_FALSE(fForm->Action(QStringLiteral("miFileSaveAll"))->isEnabled());
+    ASSERT_EQ(fSettings.Recents().Projects().Count(), 1);
+    EXPECT_EQ(fSettings.Recents().Projects().Items(0)->FileName, Path("x.qmp"));
+
+    // A second save asks no more: the project exists now.
+    fForm->Action(QStringLiteral("miFileSaveProject"))->trigger();
+    EXPECT_EQ(requests.size(), 1u);
+    const std::vector<uint8_t> saved = ProjectBytes(manager);
+    {
+        size_t d = 0;
+        while (d < saved.size() && saved[d] == sorted[d]) {
+            ++d;
+        }
+        EXPECT_EQ(d, saved.size()) << "saving changed the project";
+    }
+
+    // Closing asks nothing; reopening gives the same project.
+    fForm->CloseActiveDocument();
+    EXPECT_EQ(fForm->FontPanels().Count(), 0);
+    fForm->OpenFontFile(Path("x.qmp"), -1);
+    ASSERT_EQ(fForm->FontPanels().Count(), 1);
+    // The glyphs come back in the saved order; the project stream keeps its size.
+    TTrueTypeFontManager& reopened = *fForm->FontPanels().Items(0)->FontManager();
+    EXPECT_EQ(GlyphNames(reopened), sortedNames);
+    EXPECT_EQ(ProjectBytes(reopened).size(), sorted.size());
     EXPECT_TRUE(fMessages.empty());
 }
 
