@@ -146,8 +146,18 @@ void TMainFormQuillmoor::AfterConstruction() {
         PlaceWindowDefault(this);
     } else {
         RestoreWindowPlacementEx(this, kMainWindowPlacementName, true, true);
+        QueueFilesFromLastTime();
     }
     UpdateMenuItems();
+}
+
+void TMainFormQuillmoor::QueueFilesFromLastTime() {
+    if (!fSettings.OnStartupOpenFonts) {
+        return;
+    }
+    for (std::u16string& entry : SplitFilesFromLastTime(fSettings.FilesFromLastTime2)) {
+        fOpenQueue.Append(std::move(entry));
+    }
 }
 
 void TMainFormQuillmoor::closeEvent(QCloseEvent* aEvent) {

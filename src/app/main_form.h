@@ -99,6 +99,8 @@ public:
     bool ConfirmOpenFonts(int32_t aCount);
     void AddRecentFile(const std::u16string& aFileName, int32_t aFontIndex, bool aIsProject);
     void RemoveRecentFile(const std::u16string& aFileName, int32_t aFontIndex, bool aIsProject);
+    // With OnStartupOpenFonts, the fonts open at the end of the last run join the open queue.
+    void QueueFilesFromLastTime();
     // The open queue's timer fired: empties the queue unless a command runs.
     void OpenFilesTimer();
     // The command bracket: control changes are ignored while it is open.

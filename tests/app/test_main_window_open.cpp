@@ -158,6 +158,27 @@ TEST_F(MainWindowOpen, ACollectionOpensOneMemberByIndexOrEveryMember) {
     EXPECT_TRUE(fMessages.empty());
 }
 
+TEST_F(MainWindowOpen, ARestartOpensTheFontsOfTheLastRunInTheirOrder) {
+    const std::u16string bold = u"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    fForm->OpenFontFile(bold, -1);
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    ASSERT_EQ(fForm->FontPanels().Count(), 2);
+    fSettings.OnStartupOpenFonts = true;
+    fSettings.FactoryDefaults = false;
+    fForm->close();
+    EXPECT_EQ(fForm->FontPanels().Count(), 0);
+    fForm.reset();
+
+    fForm = CreateZtForm<TMainFormQuillmoor>(fSettings);
+    fForm->show();
+    WaitForQueue();
+    ASSERT_EQ(fForm->FontPanels().Count(), 2);
+    EXPECT_EQ(fForm->FontPanels().Items(0)->FontManager()->Filename(), bold);
+    EXPECT_EQ(fForm->FontPanels().Items(1)->FontManager()->Filename(),
+              Utf8ToUtf16(qm::testing::kDejaVuSansPath));
+    EXPECT_TRUE(fMessages.empty());
+}
+
 std::vector<uint8_t> ProjectBytes(TTrueTypeFontManager& aManager) {
     TMemoryStream stream;
     aManager.FontContainer()->SaveToProjectStreamEx(stream);
