@@ -255,6 +255,40 @@ void TMainFormQuillmoor::BuildMenus() {
         }
     });
 
+    edit->addSeparator();
+    struct TEditCommand {
+        const char* Name;
+        const char16_t* Caption;
+        QKeySequence Shortcut;
+        void (TMainFormQuillmoor::*Handler)();
+    };
+    const TEditCommand commands[] = {
+        {"miEditCut", u"Cu&t", QKeySequence::Cut, &TMainFormQuillmoor::EditCut},
+        {"acEditCopy", u"&Copy", QKeySequence::Copy, &TMainFormQuillmoor::EditCopy},
+        {"miEditPaste", u"&Paste", QKeySequence::Paste, &TMainFormQuillmoor::EditPaste},
+        {"miEditDelete", u"&Delete", QKeySequence(Qt::Key_Delete), &TMainFormQuillmoor::EditDelete},
+        {"miEditSelectAll", u"Select &All", QKeySequence::SelectAll, &TMainFormQuillmoor::EditSelectAll},
+        {"miEditClearSelection", u"C&lear Selection", QKeySequence(Qt::CTRL | Qt::Key_U),
+         &TMainFormQuillmoor::EditClearSelection},
+        {"miEditInvertSelection", u"I&nvert Selection", QKeySequence(Qt::CTRL | Qt::Key_T),
+         &TMainFormQuillmoor::EditInvertSelection},
+    };
+    for (const TEditCommand& command : commands) {
+        QAction* action =
+            AddAction(edit, command.Name, QString::fromUtf16(command.Caption), command.Shortcut);
+        // A focused text box keeps the shortcut of its own.
+        action->setShortcutContext(Qt::WindowShortcut);
+        const auto handler = command.Handler;
+        QObject::connect(action, &QAction::triggered, this, [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (const std::exception& e) {
+                fSbp1->setText(QString::fromUtf8(e.what()));
+                QApplication::beep();
+            }
+        });
+    }
+
     // Hidden shortcuts: Ctrl+W closes the active document; Ctrl(+Shift)+Tab walks the tabs.
     QAction* closeTab = AddAction(nullptr, "miHSWindowsClose", QString(), QKeySequence(Qt::CTRL | Qt::Key_W));
     QObject::connect(closeTab, &QAction::triggered, this, [this] { CloseActiveDocument(); });

@@ -79,6 +79,16 @@ public:
     // How many times the menus were updated (tests count the refreshes).
     int32_t MenuUpdateCount() const { return fMenuUpdateCount; }
 
+    // ---- edit commands: a focused text box takes them first, else the active document
+
+    void EditCut();
+    void EditCopy();
+    void EditPaste();
+    void EditDelete();
+    void EditSelectAll();
+    void EditClearSelection();
+    void EditInvertSelection();
+
     // ---- saving
 
     // Writes the frame's project, asking for a name when forced, for a project never saved as such or

@@ -11,6 +11,7 @@
 #include "document/project.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontcontainer/glyph_lists.h"
 #include "foundation/application_settings.h"
 #include "platform/shell_services.h"
 #include "ui/glyphedit/glyph_window.h"
@@ -25,6 +26,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QTabBar>
 
@@ -213,6 +215,36 @@ TEST_F(MainWindow, CtrlWClosesAGlyphTabAndTheOverviewComesBack) {
     EXPECT_EQ(fForm->DocumentTabs()->count(), 1);
     EXPECT_TRUE(fForm->ActiveFormInfo().IsFont());
     EXPECT_EQ(Label(*fForm, "sbp3"), QStringLiteral("5 glyphs"));
+}
+
+TEST_F(MainWindow, EditCommandsGoToAFocusedTextBoxFirstThenToTheOverview) {
+    TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", 10), false);
+    TFrameFont* frame = panel->FrameFont();
+    QListView* rows = frame->GlyphListView();
+    rows->setFocus();
+    fForm->Action(QStringLiteral("miEditSelectAll"))->trigger();
+    Idle();
+    EXPECT_EQ(panel->FontManager()->SelectedGlyphList()->Count(), 10);
+    EXPECT_EQ(Label(*fForm, "sbp2"), QStringLiteral("10 items selected"));
+    fForm->Action(QStringLiteral("miEditClearSelection"))->trigger();
+    EXPECT_EQ(panel->FontManager()->SelectedGlyphList()->Count(), 0);
+    frame->SelectRows({1, 2});
+    fForm->Action(QStringLiteral("miEditInvertSelection"))->trigger();
+    EXPECT_EQ(panel->FontManager()->SelectedGlyphList()->Count(), 8);
+
+    // A text box with the focus takes Select All; the glyph selection stays.
+    auto* box = new QLineEdit(QStringLiteral("kerning"), fForm->Panel(QStringLiteral("dpPreview"))->widget());
+    fForm->Panel(QStringLiteral("dpPreview"))->show();
+    box->show();
+    box->setFocus();
+    box->deselect();
+    fForm->EditSelectAll();
+    EXPECT_EQ(box->selectedText(), QStringLiteral("kerning"));
+    EXPECT_EQ(panel->FontManager()->SelectedGlyphList()->Count(), 8);
+    // Delete goes to the focused box (its selected text), not to the selected glyphs.
+    fForm->EditDelete();
+    EXPECT_EQ(panel->FontManager()->FontContainer()->Count(), 10);
+    EXPECT_EQ(box->text(), QString());
 }
 
 } // namespace

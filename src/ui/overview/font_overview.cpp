@@ -224,6 +224,36 @@ void TFrameFont::SelectRows(const std::vector<int32_t>& aRows) {
     }
 }
 
+void TFrameFont::SelectAll() {
+    fGlyphListView->selectAll();
+}
+
+void TFrameFont::DeselectSelection() {
+    fGlyphListView->clearSelection();
+}
+
+void TFrameFont::Invert() {
+    const int32_t count = fModel->rowCount(QModelIndex());
+    if (count == 0) {
+        return;
+    }
+    QItemSelection all(fModel->index(0), fModel->index(count - 1));
+    fGlyphListView->selectionModel()->select(all, QItemSelectionModel::Toggle);
+}
+
+void TFrameFont::Delete() {
+    if (fFontManager == nullptr || fSelection == 0) {
+        return;
+    }
+    fFontManager->DeleteSelectedGlyphs();
+    fFontManager->SelectedGlyphList()->Clear();
+    Refresh();
+    fSelection = 0;
+    if (fGlyphSelectionChanged) {
+        fGlyphSelectionChanged();
+    }
+}
+
 void TFrameFont::SelectionFromView() {
     if (fSyncingSelection || fFontManager == nullptr) {
         return;

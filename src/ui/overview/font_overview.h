@@ -59,6 +59,12 @@ public:
     void SelectGlyph(int32_t aGlyphIndex);
     // Selects the glyphs at these rows (tests and the find).
     void SelectRows(const std::vector<int32_t>& aRows);
+    // The overview's selection commands.
+    void SelectAll();
+    void DeselectSelection();
+    void Invert();
+    // Deletes the selected glyphs through the font manager (one undoable step).
+    void Delete();
 
     const std::u16string& Caption() const { return fCaption; }
     QListView* GlyphListView() const { return fGlyphListView; }
