@@ -51,6 +51,7 @@ struct RecEnumCase {
 TEST(Records, EveryEnumerationHasItsValuesInOrder) {
     const RecEnumCase cases[] = {
         REC_ENUM(TActiveForm, 3, tafGlyph),
+        REC_ENUM(TGlyphMode, 67, GM_DUMMY),
         REC_ENUM(TFontInvalidateEvent, 10, ieCaption),
         REC_ENUM(TGlyphContainerState, 18, gsGeneric),
         REC_ENUM(TCompatibilityOption, 5, copAllConnections),
@@ -131,6 +132,15 @@ TEST(Records, OrdinalsThatStreamsStore) {
     EXPECT_EQ(RecOrd(TFontDataType::fdtOpenTypeTTVar), 8);
     EXPECT_EQ(RecOrd(TGlyphPropertyFlag::gpMetrics), 8);
     EXPECT_EQ(RecOrd(TElementSelectionMode::smPoint), 2);
+    // The glyph modes other windows test, by the numbers the glyph editor gives them.
+    EXPECT_EQ(RecOrd(TGlyphMode::GM_ZoomInStart), 4);
+    EXPECT_EQ(RecOrd(TGlyphMode::GM_MovePointsStarted), 17);
+    EXPECT_EQ(RecOrd(TGlyphMode::GM_UserDefinedContour), 32);
+    EXPECT_EQ(RecOrd(TGlyphMode::GM_Guideline_Last), 49);
+    EXPECT_EQ(RecOrd(TGlyphMode::GM_FreehandStart), 53);
+    EXPECT_EQ(RecOrd(TGlyphMode::GM_KnifeStart), 57);
+    EXPECT_EQ(RecOrd(TGlyphMode::GM_PaintBucket), 63);
+    EXPECT_EQ(RecOrd(TGlyphMode::GM_TextToolStarted), 65);
     // Sets: bit n is the value of ordinal n.
     EXPECT_EQ((TModelChanges{TModelChange::mcAny, TModelChange::mcElementSelection}).ToMask(), 0x101u);
     EXPECT_EQ((TGlyphContainerStates{TGlyphContainerState::gsGeneric}).ToMask(), 1u << 17);

@@ -1,0 +1,105 @@
+// The tour of the main window that scripts/screenshots.sh records: with QM_TOUR_FOLDER set, each step
+// drives the real window and writes NN-name.png there; a step whose picture is missing or of one colour
+// fails. Without the variable (as in ctest) the tour is skipped.
+
+#include "app/main_form.h"
+
+#include "support/system_font_paths.h"
+#include "support/temp_folder.h"
+#include "ui/shell/qt_test_application.h"
+
+#include "foundation/application_settings.h"
+#include "platform/shell_services.h"
+#include "rtl/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtWidgets/QDockWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+using namespace qm;
+
+namespace QM_UNITY_ID {
+namespace {
+
+void Settle(int aMilliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(aMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// More than one colour among a grid of samples.
+bool HasContent(const QImage& aImage) {
+    if (aImage.isNull()) {
+        return false;
+    }
+    const QRgb first = aImage.pixel(0, 0);
+    for (int y = 0; y < aImage.height(); y += 7) {
+        for (int x = 0; x < aImage.width(); x += 7) {
+            if (aImage.pixel(x, y) != first) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class Tour : public qm::testing::TTempHomeFolderTest {
+protected:
+    void SetUp() override {
+        const char* folder = std::getenv("QM_TOUR_FOLDER");
+        if (folder == nullptr || *folder == '\0') {
+            GTEST_SKIP() << "QM_TOUR_FOLDER is not set";
+        }
+        fFolder = QString::fromLocal8Bit(folder);
+        ASSERT_TRUE(QDir().mkpath(fFolder));
+        qm::testing::TTempHomeFolderTest::SetUp();
+        qm::testing::TestApplication();
+        fSettings.FactoryDefaults = true;
+        fForm = CreateZtForm<TMainFormQuillmoor>(fSettings);
+        fForm->resize(1400, 900);
+        fForm->show();
+        Settle(300);
+    }
+    void TearDown() override {
+        SetShowMessageDialogHook({});
+        fForm.reset();
+        qm::testing::TTempHomeFolderTest::TearDown();
+    }
+    void Step(const char* aName) {
+        Settle(300);
+        const QImage picture = fForm->grab().toImage();
+        const QString file = QDir(fFolder).filePath(QString::fromLatin1(aName) + QStringLiteral(".png"));
+        ASSERT_TRUE(picture.save(file, "PNG")) << aName;
+        EXPECT_TRUE(HasContent(QImage(file))) << aName << " is missing or of one colour";
+    }
+
+    QString fFolder;
+    TAppSettings fSettings;
+    std::unique_ptr<TMainFormQuillmoor> fForm;
+};
+
+TEST_F(Tour, MainWindow) {
+    SetShowMessageDialogHook([](std::u16string_view, TMsgDlgType, TMsgDlgButtons, int32_t) { return mrNo; });
+    Step("01-start");
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    Step("02-dejavu-sans");
+    for (QDockWidget* panel : fForm->findChildren<QDockWidget*>()) {
+        if (panel->objectName() != QLatin1String("dpFind") && !panel->isFloating()) {
+            panel->show();
+        }
+    }
+    Step("03-panels-shown");
+    fForm->OpenFontFile(u"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", -1);
+    Step("04-second-font");
+}
+
+} // namespace
+} // namespace QM_UNITY_ID
