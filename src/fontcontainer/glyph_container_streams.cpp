@@ -168,7 +168,10 @@ void TGlyphContainer::LoadGlyphFromStreamQM14(TStream& aStream, int32_t aVersion
     CheckFieldOffset(header.ColorOffset, header.TotalLength, headerSize, kRecord, u"colour offset",
                      fGlyphIndex);
 
-    fLastChange = LongDateTimeToDateTime(StreamReadInt64(aStream));
+    // A glyph never changed has the date 0, which lies before the long-date epoch and reads back as
+    // the epoch: it comes back as 0, so that a project reads back as it was written.
+    const int64_t lastChange = StreamReadInt64(aStream);
+    fLastChange = lastChange == DateTimeToLongDateTime(0) ? 0 : LongDateTimeToDateTime(lastChange);
     fName = StreamReadUnicodeStringBigEndian(aStream);
     fGlyphNote = StreamReadUnicodeStringBigEndian(aStream);
     TagObject()->LoadFromStream(aStream);

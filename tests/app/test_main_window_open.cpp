@@ -235,10 +235,10 @@ TEST_F(MainWindowOpen, ASortedFontSavedAsAProjectReopensAsItWas) {
     EXPECT_EQ(fForm->FontPanels().Count(), 0);
     fForm->OpenFontFile(Path("x.qmp"), -1);
     ASSERT_EQ(fForm->FontPanels().Count(), 1);
-    // The glyphs come back in the saved order; the project stream keeps its size.
+    // The glyphs come back in the saved order and the project stream byte for byte.
     TTrueTypeFontManager& reopened = *fForm->FontPanels().Items(0)->FontManager();
     EXPECT_EQ(GlyphNames(reopened), sortedNames);
-    EXPECT_EQ(ProjectBytes(reopened).size(), sorted.size());
+    EXPECT_EQ(ProjectBytes(reopened), sorted);
     EXPECT_TRUE(fMessages.empty());
 }
 

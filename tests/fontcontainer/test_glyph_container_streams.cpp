@@ -89,6 +89,22 @@ TEST(GlyphProjectRecord, IsWrittenFieldByFieldWithItsThreeOffsets) {
     EXPECT_EQ(BytesOf(out), Hex(kProjectRecordHex));
 }
 
+// A glyph never changed (date 0, before the long-date epoch) reads back unchanged, so its record is
+// written again byte for byte.
+TEST(GlyphProjectRecord, ANeverChangedGlyphKeepsItsDate) {
+    auto font = FontWithGlyphs({u"base", u""});
+    FillGlyph(*font, *font->Items(1));
+    font->Items(1)->fLastChange = 0;
+    TMemoryStream first;
+    font->Items(1)->SaveGlyphToStreamQM14(first);
+    TBytesStream in(BytesOf(first));
+    font->Items(1)->LoadGlyphFromStreamQM14(in, TFontContainer::kGlyphBlockVersion);
+    EXPECT_EQ(font->Items(1)->fLastChange, 0);
+    TMemoryStream second;
+    font->Items(1)->SaveGlyphToStreamQM14(second);
+    EXPECT_EQ(BytesOf(second), BytesOf(first));
+}
+
 TEST(GlyphProjectRecord, ReadsBackEveryField) {
     auto font = FontWithGlyphs({u"base", u""});
     TBytesStream in(Hex(kProjectRecordHex));
