@@ -24,6 +24,7 @@ cmake -S . -B "$build" -G Ninja \
     -DQM_SANITIZE=address,undefined \
     -DQM_UNITY=ON \
     -DQM_BUILD_BENCH=OFF \
+    -DQM_BUILD_UI=OFF \
     -DQM_TEST_FOLDERS="$folders"
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
