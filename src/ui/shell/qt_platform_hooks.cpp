@@ -1,7 +1,11 @@
 #include "ui/shell/qt_platform_hooks.h"
 
 #include "platform/clipboard.h"
+#include "platform/dialog_hooks.h"
+#include "platform/file_dialogs.h"
 #include "ui/shell/main_thread_check.h"
+#include "ui/shell/qt_dialogs.h"
+#include "ui/shell/qt_file_dialog.h"
 #include "ui/shell/qt_text.h"
 
 #include <QtGui/QClipboard>
@@ -126,6 +130,8 @@ void InstallQtPlatformHooks(TButtonCaptionProvider aCaptions) {
     };
     SetClipboardHooks(std::move(clipboard));
     SetMessageBeepHook([] { QApplication::beep(); });
+    SetFileDialogHook(ShowQtFileDialog);
+    SetShowDialogHook(ShowQtDialog);
     TApplicationShellHooks shell;
     shell.State = [] {
         return QCoreApplication::closingDown() ? TApplicationState::asTerminating
@@ -150,6 +156,8 @@ void RemoveQtPlatformHooks() {
     SetShowMessageDialogHook({});
     SetClipboardHooks({});
     SetMessageBeepHook({});
+    SetFileDialogHook({});
+    SetShowDialogHook({});
     SetApplicationShellHooks({});
 }
 
