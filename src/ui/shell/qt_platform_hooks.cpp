@@ -3,9 +3,11 @@
 #include "platform/clipboard.h"
 #include "platform/dialog_hooks.h"
 #include "platform/file_dialogs.h"
+#include "platform/printing.h"
 #include "ui/shell/main_thread_check.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/qt_file_dialog.h"
+#include "ui/shell/qt_printing.h"
 #include "ui/shell/qt_text.h"
 
 #include <QtGui/QClipboard>
@@ -131,6 +133,7 @@ void InstallQtPlatformHooks(TButtonCaptionProvider aCaptions) {
     SetClipboardHooks(std::move(clipboard));
     SetMessageBeepHook([] { QApplication::beep(); });
     SetFileDialogHook(ShowQtFileDialog);
+    SetPrintingHooks(QtPrintingHooks());
     SetShowDialogHook(ShowQtDialog);
     TApplicationShellHooks shell;
     shell.State = [] {
@@ -157,6 +160,7 @@ void RemoveQtPlatformHooks() {
     SetClipboardHooks({});
     SetMessageBeepHook({});
     SetFileDialogHook({});
+    SetPrintingHooks({});
     SetShowDialogHook({});
     SetApplicationShellHooks({});
 }
