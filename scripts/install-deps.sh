@@ -11,6 +11,8 @@ packages=(
     # libraries
     zlib1g-dev libbrotli-dev libdeflate-dev libpcre2-dev nlohmann-json3-dev libpugixml-dev
     libssl-dev libcurl4-openssl-dev libfontconfig-dev fontconfig
+    # raster pictures for tracing
+    libstb-dev libtiff-dev
     # external programs
     ttfautohint
     # outside oracles and real fonts for the tests

@@ -1,5 +1,6 @@
 #include "actions/action_types.h"
 
+#include "actions/color_actions.h"
 #include "actions/outline_actions.h"
 
 #include <array>
@@ -62,11 +63,11 @@ constexpr std::array<TActionTypeInfo, kActionTypeCount> kActionTypes{{
     {u"atGlyphAutoAttach", u"Auto Attach", u"TActionGlyphAutoAttach"},
     {u"atGlyphTypeChange", u"Set Type", u"TActionGlyphTypeChange"},
     {u"atGlyphPropertyChange", u"", u"TActionGlyphPropertyChange"},
-    {u"atGlyphColorize", u"Colorize", u"TActionGlyphColorize"},
-    {u"atGlyphDecolorize", u"Decolorize", u"TActionGlyphDecolorize"},
-    {u"atGlyphCOLRtoMono", u"COLR to Monochrome", u"TActionGlyphCOLRtoMono"},
-    {u"atGlyphCOLRtoSVG", u"COLR to SVG", u"TActionGlyphCOLRtoSVG"},
-    {u"atGlyphColorSVGFromStream", u"", u"TActionGlyphColorSVGFromStream"},
+    {u"atGlyphColorize", u"Colorize", u"TActionGlyphColorize", &CreateGlyphColorAction},
+    {u"atGlyphDecolorize", u"Decolorize", u"TActionGlyphDecolorize", &CreateGlyphColorAction},
+    {u"atGlyphCOLRtoMono", u"COLR to Monochrome", u"TActionGlyphCOLRtoMono", &CreateGlyphColorAction},
+    {u"atGlyphCOLRtoSVG", u"COLR to SVG", u"TActionGlyphCOLRtoSVG", &CreateGlyphColorAction},
+    {u"atGlyphColorSVGFromStream", u"", u"TActionGlyphColorSVGFromStream", &CreateGlyphColorAction},
     {u"atTagChange", u"Set %s Tag Color", u"TActionTagChange"},
     {u"atOutlineAutoMetrics", u"%s - Auto Metrics", u"TActionLayerAutoMetrics"},
     {u"atLayerPropertyChange", u"", u"TActionLayerPropertyChange"},

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -188,6 +189,16 @@ public:
     const TOutlineElements* fOutlineElements = nullptr;
     // Maps the elements from the clipboard's vector space into font units first.
     bool fPerformExchangeTransform = false;
+};
+
+// Reads the files (pictures traced through the tracing dialog or its stored defaults, GLIF, EPS/AI/PS,
+// PDF, SVG) and adds their contours to the active layer, or one file to each layer.
+class TActionOutlineImportFromFiles : public TActionOutlineAddElementsBase {
+public:
+    using TActionOutlineAddElementsBase::TActionOutlineAddElementsBase;
+    std::vector<std::u16string> fFiles;
+    bool fOnePerLayer = false;
+    bool fShowUI = true;
 };
 
 class TActionOutlineDuplicateElements : public TActionBase {

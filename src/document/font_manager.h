@@ -45,14 +45,19 @@ class TBaseLayer;
 class TBaseGlyphLayer;
 class TBaseLayer;
 class TBaseLayerInstance;
+class TBitmapToContours;
+class TCanvasBitmap;
 class TCharacterRange;
+class TElementSelection;
 class TFontContainer;
 class TFontMaster;
 class TGlyphContainer;
 class TGlyphLayerMaster;
+class TGlyphLayerNew;
 class TIntegerList;
 class TMemoryStream;
 class TOutlineContours;
+class TPalettesList;
 class TOutlineElements;
 class TOpenTypeFeatureSet;
 class TQuillmoorProject;
@@ -66,12 +71,17 @@ class TVarTuple;
 class TVariationAxis;
 class TztcUndoRedoRepeatStreamer;
 struct TOutlineDrawOptions;
+struct TPoint;
 struct TPrintGlyphOptions;
 struct TPrintOverviewOptions;
+struct TTracingOptions;
 enum class TBezierCurve : uint8_t;
 enum class TPreferredBezierCurve : uint8_t;
 
 QM_DECLARE_EXCEPTION(EFontManagerException, Exception)
+
+// What a clipboard record reader found.
+enum class TClipboardRecordState : uint8_t { crsValid, crsUnsupportedVersion, crsInvalid };
 
 class TTrueTypeFontManager : public TObjectEx {
     QM_CLASS(TTrueTypeFontManager, TObjectEx, .Exception = &ExceptionClassOf<EFontManagerException>)
@@ -321,6 +331,87 @@ public:
     // The colour member moved from aFrom to aTo, recorded so that undo moves it back.
     void AddColorMemberOrderItem(TGlyphContainer* aGlyph, int32_t aFrom, int32_t aTo);
 
+    // ---- glyph and contour clipboard (font_manager_clipboard.cpp)
+    //
+    // Each opens the clipboard once (with retries) and closes it on every exit; the formats one copy
+    // writes replace the clipboard's content together. Pasted records are checked against their size
+    // first: a damaged one tells the user and changes nothing.
+
+    // What a glyph paste hands the paste action; the paste-special dialog may change it.
+    struct TPasteRequest {
+        std::u16string Caption = u"Paste";
+        bool SameFont = false;
+        double Scale = 1.0;
+        bool SourceVariable = false;
+        TPasteDestination Destination = TPasteDestination::pdSelection;
+        TGlyphPropertyFlags GlyphOptions;
+        TMetricsPropertyFlags MetricsOptions;
+        TCharacterPropertyFlag CharacterOption = TCharacterPropertyFlag::cpfNone;
+    };
+    // The paste-special dialog: false when cancelled. Headless: cancelled.
+    std::function<bool(TPasteRequest& aRequest)> fOnPasteSpecial;
+
+    void CopySelectedGlyphs();
+    // Gives every glyph a unique name for the copy and puts the old names back afterwards.
+    void CopyGlyphsToClipboard();
+    void PasteSelectedGlyphs(bool aPasteSpecial);
+    // Refused when a selected glyph is a colour member of a glyph outside the selection.
+    void CutSelectedGlyphs();
+    // The copied glyphs (by selection in the same font, by name from another) as composite members of
+    // the selected glyphs, or as colour members of the one selected glyph.
+    void PasteSelectedGlyphsToGlyph(bool aAsColorMembers);
+    // Only with exactly one glyph selected.
+    void CopySelectedContours();
+    void CutSelectedContours();
+    void PasteSelectedContours();
+    bool PasteSelectedContoursToGlyphLayer(TSelectionTarget aTarget);
+    // The glyph's colour SVG document as SVG; an empty one places nothing.
+    void CopyGlyphAsColor(int32_t aGlyphIndex);
+    // The only selected glyph (null unless exactly one is); SelectedGlyphLayer is its layer.
+    TGlyphContainer* SingleSelectedGlyph() const;
+    // The records.
+    void SaveFontIdentificationToStream(TStream& aStream) const;
+    void SaveGlyphSelectionToStream(TStream& aStream) const;
+    // False (after telling the user) for a version other than 7 or indexes outside the font.
+    bool LoadGlyphSelectionFromStream(TMemoryStream& aStream, TSelectedGlyphList& aList) const;
+    void SaveGlyphDataRecordToStream(TStream& aStream);
+    void SaveGlyphContoursToStream(TStream& aStream, TBaseGlyphLayer* aLayer);
+    void SaveSelectedContoursToStream(TStream& aStream, TBaseGlyphLayer* aLayer);
+    // Reads a contour data record's elements into aElements (appended; none when the record is damaged).
+    TClipboardRecordState ReadContourDataRecord(TMemoryStream& aStream, TOutlineElements& aElements) const;
+    // Adds the record's elements to the target's layers; false when nothing was added.
+    bool LoadSelectedContoursFromStream(TMemoryStream& aStream, TSelectionTarget aTarget);
+    // The EPS and SVG texts of the layer (or its selected elements) under their clipboard names.
+    void PutVectorRenderings(TGlyphLayerNew& aLayer, bool aWholeLayer);
+
+    // ---- import of vector data and images (font_manager_import.cpp)
+    //
+    // Vector data from the clipboard is mapped from its vector space into font units; traced pictures
+    // keep the tracer's placement. The new contours are appended to the active layer and selected; each
+    // answers whether contours were added (a message tells the user why not).
+
+    // The first kind the clipboard holds: SVG, EPS, PDF, then a picture.
+    bool ImportGlyphOutlineFromClipBoard();
+    bool ImportSVGFromClipBoard();
+    bool ImportEPSFromClipBoard();
+    bool ImportPDFFromClipBoard();
+    // Traces the clipboard picture with the stored tracing defaults.
+    bool ImportImageFromClipBoard();
+    bool ImportSVGFromStream(TMemoryStream& aStream);
+    bool ImportEPSFromStream(TMemoryStream& aStream);
+    bool ImportContentStream(TMemoryStream& aContentStream, bool aRelativeCurve);
+    bool TraceImportImage(const TCanvasBitmap& aBitmap);
+    // The free-draw tool's bitmap, traced with fixed options at the given size and place.
+    bool ImportFromFreeDraw(const TCanvasBitmap& aBitmap, double aMultiplier, const TPoint& aPosition,
+                            const std::u16string& aCaption);
+    bool ActionOutlineImportFromFiles(const std::vector<std::u16string>& aFiles, bool aOnePerLayer,
+                                      bool aShowUI);
+    // A file dialog for a picture or drawing, then ActionOutlineImportFromFiles with it.
+    bool ImportImage();
+    // The clipboard's SVG as the glyph's colour SVG document ("Paste SVG", undoable); nothing without SVG.
+    bool ImportGlyphColorFromClipBoard(int32_t aGlyphIndex);
+    bool ImportSVGAsColorFromClipBoard(int32_t aGlyphIndex);
+
     // ---- seams of the dialogs the manager's operations ask
 
     // Whether an anchor may be deleted; without it the warning dialog asks.
@@ -483,11 +574,105 @@ public:
     std::vector<std::u16string> FontPropertiesReport();
     void PrintGlyphPage(TBaseGlyphLayer* aLayer, const TPrintGlyphOptions& aOptions);
 
+    // ---- palettes and colour glyphs (font_manager_colors.cpp)
+    //
+    // Palette and colour-member edits are one undo group each, filled with the manager's own items
+    // (palette, colour and glyph numbers big-endian); indexes are checked before the group opens, and
+    // an edit that would change nothing opens none.
+
+    // "Glyph %s - " with the glyph index, empty text for a negative one.
+    static std::u16string GlyphCaptionPrefix(int32_t aGlyphIndex);
+    // A copy of the active palette, added at the end and made active.
+    void AddNewPalette();
+    // Nothing with fewer than two palettes.
+    void DeleteActivePalette();
+    // Opaque white at the end of every palette; the new colour's index.
+    int32_t AddNewPaletteColor();
+    // Nothing with one colour or none; a colour some member uses is refused with a message.
+    void DeletePaletteColor(int32_t aColorIndex);
+    void SetPaletteColor(int32_t aPaletteIndex, int32_t aColorIndex, uint32_t aColor);
+    void SetPaletteBackgroundColor(int32_t aPaletteIndex, uint32_t aColor);
+    void SetPaletteForegroundColor(int32_t aPaletteIndex, uint32_t aColor);
+    // aPaletteEntryIndex -1 is the foreground colour (stored as 0xFFFF).
+    void ApplyColorPaletteIndex(int32_t aGlyphIndex, int32_t aMemberPosition, int32_t aPaletteEntryIndex);
+    void DeleteSelectedColorGlyphs(int32_t aGlyphIndex);
+    // Moves the one selected colour member; nothing with none or several selected, or past either end.
+    void ColorGlyphOrder(int32_t aGlyphIndex, TOrderAction aOrderAction);
+    // The glyphs appended as colour members in list order, each in its best palette entry; exactly the
+    // new positions end up selected. A font without palettes first gets the default one (recorded).
+    void AddColorGlyphMembers(int32_t aGlyphIndex, const TSelectedGlyphList& aGlyphs,
+                              const std::u16string& aCaption);
+    // True (after telling the user) when glyphs other than the listed ones use listed glyphs as colour
+    // members.
+    bool CheckGlyphsUsedAsColorMembers(const TSelectedGlyphList& aGlyphs);
+    void ActionGlyphColorize();
+    void ActionGlyphDecolorize();
+    void ActionGlyphCOLRtoMono();
+    void ActionGlyphCOLRtoSVG();
+    // The glyph, alone selected, gets every byte of the stream as its SVG document (an action with the
+    // caption).
+    bool ColorSVGFromStream(const std::u16string& aCaption, int32_t aGlyphIndex, TStream& aStream);
+    // "Import SVG" of a file the user picks.
+    bool ColorSVGLoadFromFile(int32_t aGlyphIndex);
+    bool ColorSVGLoadFromFilePerform(int32_t aGlyphIndex, const std::u16string& aFileName);
+    // "Edit SVG": the glyph window's edited text.
+    bool ColorSVGLoadFromStream(int32_t aGlyphIndex, TStream& aStream);
+    // The glyph's SVG document to a file the user picks (written to a temporary file, then renamed).
+    bool ColorSVGSaveToFile(int32_t aGlyphIndex);
+    void ColorSVGSaveToFilePerform(int32_t aGlyphIndex, const std::u16string& aFileName);
+
+    // Palette files (font_manager_palette_files.cpp): tag "cpal", version, entry count (big-endian
+    // UInt16 each), then the palette list's stream form.
+    bool SavePalettesToFile();
+    void SavePalettesToFilePerform(const std::u16string& aFileName);
+    bool LoadPalettesFromFile();
+    // Replaces the font's palettes with the file's in one group "Load Palettes"; false (after an error
+    // box with the reason) when the file is refused, the font unchanged and no group left.
+    bool LoadPalettesFromFilePerform(const std::u16string& aFileName);
+    // Reads a palette file's bytes into aLoaded (cleared when refused); false with the refusal's message
+    // when the file cannot replace palettes of aCurrentEntryCount colours. Raises nothing for bad bytes.
+    static bool ReadPaletteFile(TStream& aStream, int32_t aCurrentEntryCount, TPalettesList& aLoaded,
+                                std::u16string& aMessage);
+
+    // Inside an open group: the palettes as they are, which undo puts back.
+    void AddPalettesSnapshot();
+
+    // What a file dialog the manager opens is set up with.
+    struct TFileDialogRequest {
+        bool Save = false;
+        std::u16string Title;
+        std::u16string Filter;
+        int32_t FilterIndex = 1;
+        std::u16string InitialDir;
+        std::u16string FileName;
+        std::u16string DefaultExt;
+    };
+    // Asks for a file; false when cancelled. Headless: cancelled.
+    std::function<bool(const TFileDialogRequest& aRequest, std::u16string& aFileName)> fOnFileDialog;
+    bool AskForFile(const TFileDialogRequest& aRequest, std::u16string& aFileName) const;
+
 private:
     // The restore procedures.
     void RestoreTags(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RestoreDeletedTable(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RedoTableDelete(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RepeatDeletePalette(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreDeletedPalette(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RepeatDeletePaletteColor(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreDeletedPaletteColor(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestorePaletteValue(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestorePalettesSnapshot(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreColorMembersPaletteIndex(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void UndoAddColorMembers(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    // The recorded steps of the palette operations, each inside an open group.
+    void AppendPaletteRecorded();
+    void DeletePaletteRecorded(int32_t aPaletteIndex);
+    void AppendPaletteColorRecorded();
+    void DeletePaletteColorRecorded(int32_t aColorIndex);
+    // aKind 0 foreground, 1 background, 2 the colour at aColorIndex.
+    void SetPaletteValueRecorded(int32_t aKind, int32_t aPaletteIndex, int32_t aColorIndex, uint32_t aValue);
+    void SetColorMembersPaletteIndex(TGlyphContainer* aGlyph, const TElementSelection& aSelection,
+                                     int32_t aPaletteEntryIndex);
     void RestorePerformSelectionAction(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void UndoRemoveLayerHinting(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RedoRemoveLayerHinting(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
@@ -515,6 +700,10 @@ private:
     // The glyph-order item of a sort the caller has just made: each glyph's index before it.
     void WriteGlyphOrderItem();
 
+    // Traces the bitmap under the progress dialog and adds the contours with the caption; the tracer is
+    // left to the caller.
+    bool TraceBitmap(const TCanvasBitmap& aBitmap, const TTracingOptions& aOptions,
+                     const std::u16string& aCaption, std::unique_ptr<TBitmapToContours>& aTracer);
     // A history item whose restore procedure is one of the member functions above.
     TMemoryStream* AddItem(void (TTrueTypeFontManager::*aProcedure)(TUndoRedoRepeatItem&, TMemoryStream&));
     TSelectionTarget EffectiveTarget(const TActionBase& aAction, TGlyphContainer* aGlyph) const;

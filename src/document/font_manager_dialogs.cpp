@@ -406,7 +406,7 @@ void TTrueTypeFontManager::ChangeGlyphNames(bool aFreeEdit) {
 }
 
 void TTrueTypeFontManager::SortGlyphsFromFile() {
-    TFileDialogRequest request;
+    qm::TFileDialogRequest request;
     request.Kind = TFileDialogKind::fdkOpen;
     request.Filter = u"All Files (*.*)|*.*|All Text Files|*.txt|All UFO Order Files|lib.plist|";
     request.FilterIndex = 1;

@@ -8,6 +8,7 @@
 #include "actions/glyph_actions.h"
 #include "document/font_manager.h"
 #include "fontcontainer/character_list.h"
+#include "fontcontainer/character_ranges.h"
 #include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"

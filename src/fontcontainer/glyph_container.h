@@ -444,6 +444,10 @@ public:
     void SaveExpressionsToStream(TStream& aStream) const;
     void LoadExpressionsFromStream(TStream& aStream);
     void SaveGlyphDataToStream(TStream& aStream);
+    // The glyph's drawing at one layer for the clipboard: layer offset (8) and anchors offset (Int32
+    // each), the layer in its universal form (an interpolated instance when aBaseLayer is none of the
+    // glyph's layers; null stands for the default master), then the glyph's anchors there.
+    void SaveInstanceToUniversalStream(TStream& aStream, TBaseLayer* aBaseLayer);
     // Reads what the flags ask for (gpfName, gpNoteTagExport, gpType, gpAllLayers for auto-attach,
     // gpExpressions, gpOutlineColor for the colour layers and the SVG document); the code points always,
     // applied as aCharacterPropertyFlag says through the font's character map (negative ones are

@@ -13,10 +13,13 @@
 #include "fontdata/streams/font_streams.h"
 #include "foundation/enum_ordinals.h"
 #include "foundation/integer_list.h"
+#include "layout/model/feature_set.h"
+#include "outline/glyph_anchors.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
+#include "outline/outline_data.h"
 #include "outline/outline_metrics.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
@@ -293,6 +296,23 @@ void TGlyphContainer::SaveGlyphDataToStream(TStream& aStream) {
                                header.ClassOffset,      header.AutoAttachOffset, header.ExpressionsOffset,
                                header.CodePointsOffset, header.ColorOffset,      header.SVGOffset};
     PatchOffsets(aStream, start, offsets, 9, end);
+}
+
+void TGlyphContainer::SaveInstanceToUniversalStream(TStream& aStream, TBaseLayer* aBaseLayer) {
+    const int64_t start = aStream.Position();
+    WriteZeros(aStream, 8);
+    const int32_t layerOffset = OffsetFrom(start, aStream.Position(), *this);
+    {
+        const std::unique_ptr<TLayerInstance> instance = Layers()->InstanceNeededEx(aBaseLayer);
+        instance->Layer()->SaveToUniversalStream(aStream);
+    }
+    const int32_t anchorsOffset = OffsetFrom(start, aStream.Position(), *this);
+    if (fFontContainer != nullptr && fFontContainer->FeatureSet() != nullptr &&
+        fFontContainer->FeatureSet()->Anchors() != nullptr) {
+        fFontContainer->FeatureSet()->Anchors()->SaveToUniversalStreamInstance(aStream, this, aBaseLayer);
+    }
+    const int32_t offsets[] = {layerOffset, anchorsOffset};
+    PatchOffsets(aStream, start, offsets, 2, aStream.Position());
 }
 
 void TGlyphContainer::LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFlags aGlyphPropertyFlags,

@@ -3,6 +3,7 @@
 
 #include "actions/action_base.h"
 #include "actions/action_types.h"
+#include "actions/color_actions.h"
 #include "actions/outline_actions.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
@@ -162,7 +163,9 @@ TEST(ActionTypeTable, EveryOrdinalOnEveryTarget) {
         {58, IsA<TActionOutlineDeleteElements>},   {62, IsA<TActionOutlineTransformElements>},
         {76, IsA<TActionOutlineTransformPoints>},  {77, IsA<TActionOutlineAddPointsGeneric>},
         {78, IsA<TActionOutlineDeletePoints>},     {79, IsA<TActionOutlineMovePoints>},
-        {80, IsA<TActionOutlineAddPointsGeneric>},
+        {80, IsA<TActionOutlineAddPointsGeneric>}, {45, IsA<TActionGlyphColorize>},
+        {46, IsA<TActionGlyphDecolorize>},         {47, IsA<TActionGlyphCOLRtoMono>},
+        {48, IsA<TActionGlyphCOLRtoSVG>},          {49, IsA<TActionGlyphColorSVGFromStream>},
     };
     for (int ordinal = 0; ordinal < 96; ++ordinal) {
         const TTypeRow& row = kTypeRows[ordinal];

@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_anchor_streams_body.h"
 #include "fuzz/fuzz_cff2_table_body.h"
 #include "fuzz/fuzz_cff_table_body.h"
+#include "fuzz/fuzz_clipboard_records_body.h"
 #include "fuzz/fuzz_cmap_table_body.h"
 #include "fuzz/fuzz_colour_tables_body.h"
 #include "fuzz/fuzz_composite_data_body.h"
@@ -39,7 +40,9 @@
 #include "fuzz/fuzz_otlfd_compile_body.h"
 #include "fuzz/fuzz_otlfd_tokenizer_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
+#include "fuzz/fuzz_palette_file_body.h"
 #include "fuzz/fuzz_pdf_document_body.h"
+#include "fuzz/fuzz_pictures_body.h"
 #include "fuzz/fuzz_project_container_body.h"
 #include "fuzz/fuzz_project_file_body.h"
 #include "fuzz/fuzz_project_settings_body.h"
@@ -92,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"settings", qm::fuzz::FuzzSettingsInput, 16384},
                       TFuzzTarget{"registry", qm::fuzz::FuzzRegistryInput, 4096},
                       TFuzzTarget{"recent_files", qm::fuzz::FuzzRecentFilesInput, 2048},
+                      TFuzzTarget{"palette_file", qm::fuzz::FuzzPaletteFileInput, 2048},
                       TFuzzTarget{"inline_resource_group", qm::fuzz::FuzzInlineResourceGroupInput, 4096},
                       TFuzzTarget{"undo_snapshots", qm::fuzz::FuzzUndoSnapshotsInput, 4096},
                       TFuzzTarget{"name_table", qm::fuzz::FuzzNameTableInput, 4096},
@@ -142,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"svg_converter", qm::fuzz::FuzzSVGConverterInput, 4096},
                       TFuzzTarget{"content_stream", qm::fuzz::FuzzContentStreamInput, 4096},
                       TFuzzTarget{"pdf_document", qm::fuzz::FuzzPdfDocumentInput, 8192},
-                      TFuzzTarget{"eps_document", qm::fuzz::FuzzEpsDocumentInput, 4096}),
+                      TFuzzTarget{"eps_document", qm::fuzz::FuzzEpsDocumentInput, 4096},
+                      TFuzzTarget{"clipboard_records", qm::fuzz::FuzzClipboardRecordsInput, 4096},
+                      TFuzzTarget{"pictures", qm::fuzz::FuzzPicturesInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace

@@ -281,7 +281,10 @@ TEST_F(SmartTextClipboard, CutCopyAndPasteGoThroughTheClipboard) {
 
     // The editor's clipboard, once installed, is the one used.
     std::u16string system = u"//\n";
-    SetClipboardHooks({[&system] { return system; }, [&system](std::u16string_view t) { system.assign(t); }});
+    TClipboardHooks hooks;
+    hooks.GetText = [&system] { return system; };
+    hooks.SetText = [&system](std::u16string_view t) { system.assign(t); };
+    SetClipboardHooks(hooks);
     text.SetSelStart(0);
     text.SetSelEnd(1);
     EXPECT_TRUE(text.ChangeCurrent(TCursorAction::caPaste, false));
