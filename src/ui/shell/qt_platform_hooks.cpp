@@ -5,6 +5,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/printing.h"
 #include "ui/shell/main_thread_check.h"
+#include "ui/shell/qt_clipboard.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/qt_file_dialog.h"
 #include "ui/shell/qt_printing.h"
@@ -121,16 +122,7 @@ void InstallQtPlatformHooks(TButtonCaptionProvider aCaptions) {
                                                                TMsgDlgButtons buttons, int32_t helpContext) {
         return ShowQtMessageDialog(text, type, buttons, helpContext, captions);
     });
-    TClipboardHooks clipboard;
-    clipboard.GetText = [] {
-        AssertMainThread();
-        return FromQString(QGuiApplication::clipboard()->text());
-    };
-    clipboard.SetText = [](std::u16string_view text) {
-        AssertMainThread();
-        QGuiApplication::clipboard()->setText(ToQString(text));
-    };
-    SetClipboardHooks(std::move(clipboard));
+    SetClipboardHooks(QtClipboardHooks());
     SetMessageBeepHook([] { QApplication::beep(); });
     SetFileDialogHook(ShowQtFileDialog);
     SetPrintingHooks(QtPrintingHooks());
