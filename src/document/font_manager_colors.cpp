@@ -13,6 +13,7 @@
 #include "foundation/application_settings.h"
 #include "foundation/undo_history.h"
 #include "outline/layer_selection.h"
+#include "platform/file_dialogs.h"
 #include "platform/shell_services.h"
 #include "rtl/files.h"
 #include "rtl/format.h"
@@ -74,7 +75,25 @@ std::u16string TTrueTypeFontManager::GlyphCaptionPrefix(int32_t aGlyphIndex) {
 }
 
 bool TTrueTypeFontManager::AskForFile(const TFileDialogRequest& aRequest, std::u16string& aFileName) const {
-    return fOnFileDialog ? fOnFileDialog(aRequest, aFileName) : false;
+    if (fOnFileDialog) {
+        return fOnFileDialog(aRequest, aFileName);
+    }
+    // The editor's file dialog; headless, none is chosen.
+    qm::TFileDialogRequest request;
+    request.Kind = aRequest.Save ? TFileDialogKind::fdkSave : TFileDialogKind::fdkOpen;
+    request.Title = aRequest.Title;
+    request.Filter = aRequest.Filter;
+    request.FilterIndex = aRequest.FilterIndex;
+    request.InitialFolder = aRequest.InitialDir;
+    request.FileName = aRequest.FileName;
+    request.DefaultExtension = aRequest.DefaultExt;
+    request.OverwritePrompt = aRequest.Save;
+    const std::optional<std::u16string> chosen = ShowFileDialog(request);
+    if (!chosen.has_value()) {
+        return false;
+    }
+    aFileName = *chosen;
+    return true;
 }
 
 // ---- palettes

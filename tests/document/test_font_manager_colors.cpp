@@ -16,6 +16,7 @@
 #include "outline/glyph_layers.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
+#include "platform/file_dialogs.h"
 #include "platform/shell_services.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
@@ -184,6 +185,27 @@ TEST_F(FontManagerColorsTest, SvgFileDialogsCancelledDoNothingAndSaveWritesTheDo
     EXPECT_EQ(asked[0].Filter, u"Scalable Vector Graphic|*.svg");
     EXPECT_EQ(asked[0].FileName, u"gf");
     EXPECT_EQ(fSettings.OpenDialogInitialDirImportImage, U16(fRoot.string()));
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), document);
+}
+
+TEST_F(FontManagerColorsTest, SvgFileDialogWithoutItsOwnHandlerIsTheEditorsFileDialog) {
+    const std::string document = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    TBytesStream stream(std::vector<uint8_t>(document.begin(), document.end()));
+    fManager.ColorSVGLoadFromStream(5, stream);
+    const std::string target = (fRoot / "platform.svg").string();
+    std::vector<TFileDialogRequest> asked;
+    const TFileDialogHookScope dialogs([&](const TFileDialogRequest& aRequest) {
+        asked.push_back(aRequest);
+        return std::optional<std::u16string>(U16(target));
+    });
+    ASSERT_TRUE(fManager.ColorSVGSaveToFile(5));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Kind, TFileDialogKind::fdkSave);
+    EXPECT_TRUE(asked[0].OverwritePrompt);
+    EXPECT_EQ(asked[0].Title, u"Save Color SVG");
+    EXPECT_EQ(asked[0].Filter, u"Scalable Vector Graphic|*.svg");
+    EXPECT_EQ(asked[0].FileName, u"gf");
     std::ifstream in(target, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), document);
 }
