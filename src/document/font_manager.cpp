@@ -95,8 +95,21 @@ const TAppSettings& TTrueTypeFontManager::AppSettings() const {
     if (fAppSettings != nullptr) {
         return *fAppSettings;
     }
+    if (fOwnAppSettings) {
+        return *fOwnAppSettings;
+    }
     static const TAppSettings defaults;
     return defaults;
+}
+
+TAppSettings& TTrueTypeFontManager::MutableAppSettings() {
+    if (fAppSettings != nullptr) {
+        return *fAppSettings;
+    }
+    if (!fOwnAppSettings) {
+        fOwnAppSettings = std::make_unique<TAppSettings>();
+    }
+    return *fOwnAppSettings;
 }
 
 void TTrueTypeFontManager::SetFilename(const std::u16string& Value) {

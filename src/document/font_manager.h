@@ -27,6 +27,7 @@
 #include "fontdata/records/font_properties.h"
 #include "fontdata/records/glyph_metrics.h"
 #include "foundation/base_object.h"
+#include "foundation/progress_results.h"
 #include "geometry/contour_point_moves.h"
 #include "rtl/format.h"
 
@@ -56,6 +57,7 @@ class TGlyphLayerMaster;
 class TGlyphLayerNew;
 class TIntegerList;
 class TMemoryStream;
+class TOpenTypeImporter;
 class TOutlineContours;
 class TPalettesList;
 class TOutlineElements;
@@ -71,14 +73,16 @@ class TVarTuple;
 class TVariationAxis;
 class TztcUndoRedoRepeatStreamer;
 struct TOutlineDrawOptions;
-struct TPoint;
 struct TPrintGlyphOptions;
 struct TPrintOverviewOptions;
+struct TPoint;
 struct TTracingOptions;
 enum class TBezierCurve : uint8_t;
 enum class TPreferredBezierCurve : uint8_t;
 
 QM_DECLARE_EXCEPTION(EFontManagerException, Exception)
+
+class TTransformRecordingThread;
 
 // What a clipboard record reader found.
 enum class TClipboardRecordState : uint8_t { crsValid, crsUnsupportedVersion, crsInvalid };
@@ -113,12 +117,10 @@ public:
 
     // The application settings the manager reads; the defaults until the editor hands its own.
     const TAppSettings& AppSettings() const;
-    void SetAppSettings(const TAppSettings* aAppSettings) { fAppSettings = aAppSettings; }
-    // Settings the manager may also change (the answers of its warnings' "don't show again" boxes).
-    void SetAppSettings(TAppSettings* aAppSettings) {
-        fAppSettings = aAppSettings;
-        fWritableAppSettings = aAppSettings;
-    }
+    void SetAppSettings(TAppSettings* aAppSettings) { fAppSettings = aAppSettings; }
+    // The same settings for the operations that change one (the desktop test's counter); a copy of the
+    // defaults, kept for the manager's life, until the editor hands its own.
+    TAppSettings& MutableAppSettings();
 
     // True while a worker thread changes the font (its load, save or export); the views read it from
     // the main thread and draw nothing of the font meanwhile.
@@ -367,8 +369,9 @@ public:
     bool PasteSelectedContoursToGlyphLayer(TSelectionTarget aTarget);
     // The glyph's colour SVG document as SVG; an empty one places nothing.
     void CopyGlyphAsColor(int32_t aGlyphIndex);
-    // The only selected glyph (null unless exactly one is); SelectedGlyphLayer is its layer.
+    // The only selected glyph (null unless exactly one is), and its layer for the selected master.
     TGlyphContainer* SingleSelectedGlyph() const;
+    TGlyphLayerMaster* SelectedGlyphLayer() const;
     // The records.
     void SaveFontIdentificationToStream(TStream& aStream) const;
     void SaveGlyphSelectionToStream(TStream& aStream) const;
@@ -558,9 +561,9 @@ public:
                     int32_t aComponentIndex, int32_t aX, int32_t aY);
     // The warning before referenced anchors go, unless the settings turned it off.
     bool ConfirmDeleteAnchor();
-    // The selected layer of the only selected glyph; null unless exactly one glyph is selected.
-    TGlyphLayerMaster* SelectedGlyphLayer() const;
     void ShowAddCompositeGlyphMember();
+    // The picked glyphs become colour members of glyph aGlyphIndex (one undo group).
+    void ShowAddColorGlyphMember(TBaseLayerInstance* aLayer, int32_t aGlyphIndex);
     void ShowReplaceCompositeGlyphMember();
     bool ActionOutlineReplaceGlyphMember(int32_t aElementIndex, int32_t aGlyphIndex);
 
@@ -636,26 +639,101 @@ public:
 
     // Inside an open group: the palettes as they are, which undo puts back.
     void AddPalettesSnapshot();
+    // ---- opening fonts (font_manager_open.cpp)
+    //
+    // Each fills the freshly created manager from one source and tells how it went; anything but
+    // arSucceeded leaves the manager to be freed. The readers run under the progress dialog.
 
-    // What a file dialog the manager opens is set up with.
-    struct TFileDialogRequest {
-        bool Save = false;
-        std::u16string Title;
-        std::u16string Filter;
-        int32_t FilterIndex = 1;
-        std::u16string InitialDir;
-        std::u16string FileName;
-        std::u16string DefaultExt;
-    };
-    // Asks for a file; false when cancelled. Headless: cancelled.
-    std::function<bool(const TFileDialogRequest& aRequest, std::u16string& aFileName)> fOnFileDialog;
-    bool AskForFile(const TFileDialogRequest& aRequest, std::u16string& aFileName) const;
+    // Identifies the source by its name and content and loads it. Raises FontExceptionComplete for a
+    // font without masters or default master, and lets the readers' exceptions through.
+    TActionStatus LoadFontFromFile(const std::u16string& aFileName);
+    // LoadFontFromFile with every exception turned into an error status with a message.
+    TActionStatus LoadFontFromFileEx(const std::u16string& aFileName);
+    TActionStatus LoadFontFromCollection(const std::u16string& aFileName, int32_t aIndex);
+    // The header, the member count and the member's offset are checked against the data; a stream that
+    // is no collection (or has no such member's offset inside it) leaves the status at arInit.
+    TActionStatus LoadFontFromCollectionStream(TStream& aStream, int32_t aIndex);
+    // The sfnt font at the stream's position, on a font-load thread.
+    TActionStatus LoadFontFromStreamEx(TStream& aStream);
+    // A built-in template, on the calling thread; aConvertTo 1 makes it a 1000-unit cubic font, 0 asks
+    // for automatic hinting at export. Raises on failure.
+    void LoadFontFromStream(TStream& aStream, int32_t aConvertTo, bool aIncludeOutlines);
+    // The project file the project names.
+    TActionStatus LoadFontFromProject();
+    TActionStatus ImportFontFromUfo(const std::u16string& aFolder);
+    TActionStatus ImportFontFromDesignSpace(const std::u16string& aFileName);
+    TActionStatus ImportFontFromGlyphs(const std::u16string& aFileName);
+    TActionStatus ImportFontFromGlyphsPackage(const std::u16string& aFolder);
+    TActionStatus ImportFontFromWoff(const std::u16string& aFileName);
+    // After a successful compile the import's warnings are shown once, in one message dialog.
+    TActionStatus ImportFontFromGlyphsGeneric(const std::u16string& aCaption, bool aPackage,
+                                              const std::u16string& aSource);
+    // aFontSubfamily: 1 Regular, 2 Italic, 3 Bold, 4 Bold Italic.
+    void InitializeNewProjectProperties(const std::u16string& aDefaultName, int32_t aFontSubfamily);
+    // ".qmp" or ".bck", in any case.
+    static bool IsProjectFileName(const std::u16string& aFileName);
+    // "autometrics" on when the default master has neither subscript nor superscript x size.
+    void CheckAutoMetricsAfterImport();
+
+    // ---- saving, exporting and testing (font_manager_save.cpp)
+
+    // With aCreateBackup the project file is first copied to ".bck"; a failed save leaves both files.
+    bool SaveFontToProject(bool aCreateBackup);
+    // The default master as a UFO package, the font as a designspace with its master packages, or as a
+    // .glyphs file. A failed or cancelled write leaves the files that were there.
+    bool SaveFontToUFO(const std::u16string& aFolder);
+    bool SaveFontToDesignspace(const std::u16string& aFileName);
+    bool SaveFontToGlyphs(const std::u16string& aFileName);
+    bool ExportFontDesktop();
+    bool ExportFontWoff();
+    // Exports a temporary desktop font under a test family name, registers it as a font resource for
+    // the font test window, then unregisters and deletes it.
+    void TestFontDesktop();
+    // Exports temporary web fonts into a private folder of their own and opens their test page.
+    void TestFontWOFF();
+    void InstallFont();
+    void ConvertToSymbol();
+    void ConvertToUnicode();
+    void ShowFontTestForm(const std::u16string& aCaption, const std::u16string& aFontName,
+                          bool aColorWarning);
+    // Adds the file (only when it exists) or removes it; true when the platform did.
+    bool RegisterFontResource(const std::u16string& aFileName, bool aAdd);
+    // The texts the web test page gets for the font's axes and named instances: JavaScript object
+    // literals, every tag and name a single-quoted string escaped for a script element.
+    static std::u16string WebTestAxesText(TFontContainer& aFont);
+    static std::u16string WebTestInstancesText(TFontContainer& aFont);
+    // The name the web test page shows for the font.
+    std::u16string WebTestDisplayName() const;
+    // The folder of the temporary test fonts, made once per run (mode 0700); tests may set another.
+    static std::u16string TestFontFolder();
+    static void SetTestFontFolder(const std::u16string& aFolder);
+
+    // ---- transformation runs (font_manager_transform.cpp)
+
+    // The transformation dialog, then the run of its program over the font as one undo group
+    // "Glyph Transformer"; a cancelled or failed run is rolled back from its record.
+    void Transform();
+    // Runs a worker the caller made and set up; its record becomes the undo item or rolls the font back.
+    // The status of the run; a record that cannot be applied makes it an error naming the fault.
+    TActionStatus RunTransformation(TTransformRecordingThread& aThread);
+    // Applies a transformation undo record at aRecord's position and writes its inverse into aInverse
+    // (empty). The whole record is checked first; a bad one raises EFontManagerException and changes
+    // nothing.
+    void ApplyTransformUndoRecord(TStream& aRecord, TStream& aInverse);
+    void RevertTransformation(TStream& aRecord);
 
 private:
+    void RestoreTransform(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    // Writes the export-settings keys that an sfnt source implies.
+    void RecordSfntExportSettings(const TOpenTypeImporter& aImporter);
+    // The kind of source and the name the document takes from it.
+    TActionStatus LoadIdentifiedFont(const std::u16string& aFileName, std::u16string& aSourceName);
+
     // The restore procedures.
     void RestoreTags(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RestoreDeletedTable(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RedoTableDelete(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    // The restore procedures.
     void RepeatDeletePalette(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RestoreDeletedPalette(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RepeatDeletePaletteColor(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
@@ -735,8 +813,8 @@ private:
     std::unique_ptr<TBaseLayerInstance> fSelectedLayerInstance;
     std::unique_ptr<TSelectedGlyphList> fSelectedGlyphList;
     std::unique_ptr<TCharacterRange> fSelectedCharacterList;
-    const TAppSettings* fAppSettings = nullptr;
-    TAppSettings* fWritableAppSettings = nullptr;
+    TAppSettings* fAppSettings = nullptr;
+    std::unique_ptr<TAppSettings> fOwnAppSettings;
     std::atomic<bool> fBusy{false};
 };
 

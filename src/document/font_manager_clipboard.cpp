@@ -196,6 +196,11 @@ bool ReadGlyphDataNames(const TMemoryStream& aStream, std::vector<std::u16string
 
 // ---- records
 
+TGlyphLayerMaster* TTrueTypeFontManager::SelectedGlyphLayer() const {
+    TGlyphContainer* glyph = SingleSelectedGlyph();
+    return glyph != nullptr ? SelectedLayerOf(glyph) : nullptr;
+}
+
 TGlyphContainer* TTrueTypeFontManager::SingleSelectedGlyph() const {
     if (fSelectedGlyphList->Count() != 1) {
         return nullptr;

@@ -21,6 +21,7 @@
 #include "rtl/streams.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace qm {
@@ -72,28 +73,6 @@ void SetPaletteValue(TFontPalette& aPalette, int32_t aKind, int32_t aColorIndex,
 
 std::u16string TTrueTypeFontManager::GlyphCaptionPrefix(int32_t aGlyphIndex) {
     return Format(u"Glyph %s - ", {aGlyphIndex < 0 ? std::u16string() : Format(u"%d", {aGlyphIndex})});
-}
-
-bool TTrueTypeFontManager::AskForFile(const TFileDialogRequest& aRequest, std::u16string& aFileName) const {
-    if (fOnFileDialog) {
-        return fOnFileDialog(aRequest, aFileName);
-    }
-    // The editor's file dialog; headless, none is chosen.
-    qm::TFileDialogRequest request;
-    request.Kind = aRequest.Save ? TFileDialogKind::fdkSave : TFileDialogKind::fdkOpen;
-    request.Title = aRequest.Title;
-    request.Filter = aRequest.Filter;
-    request.FilterIndex = aRequest.FilterIndex;
-    request.InitialFolder = aRequest.InitialDir;
-    request.FileName = aRequest.FileName;
-    request.DefaultExtension = aRequest.DefaultExt;
-    request.OverwritePrompt = aRequest.Save;
-    const std::optional<std::u16string> chosen = ShowFileDialog(request);
-    if (!chosen.has_value()) {
-        return false;
-    }
-    aFileName = *chosen;
-    return true;
 }
 
 // ---- palettes
@@ -356,7 +335,8 @@ void TTrueTypeFontManager::ApplyColorPaletteIndex(int32_t aGlyphIndex, int32_t a
         RaiseListIndexError(aMemberPosition, members.Count());
     }
     const int32_t entry = aPaletteEntryIndex == -1 ? kForegroundPaletteEntry : aPaletteEntryIndex;
-    if (entry < 0 || entry > kForegroundPaletteEntry) {
+    // A member names a colour of the palettes or the foreground colour.
+    if (!fFontContainer->Palettes()->ValidEntryIndex(entry)) {
         RaiseListIndexError(aPaletteEntryIndex, fFontContainer->PaletteColorsCount());
     }
     TElementSelection selection;
@@ -570,15 +550,16 @@ bool TTrueTypeFontManager::ColorSVGLoadFromFilePerform(int32_t aGlyphIndex, cons
 
 bool TTrueTypeFontManager::ColorSVGLoadFromFile(int32_t aGlyphIndex) {
     TFileDialogRequest request;
-    request.InitialDir = AppSettings().OpenDialogInitialDirImportImage;
+    request.InitialFolder = AppSettings().OpenDialogInitialDirImportImage;
     request.Filter = u"All Files (*.*)|*.*|All SVG Files|*.svg|Scalable Vector Graphic|*.svg";
     request.FilterIndex = 2;
-    std::u16string fileName;
-    if (!AskForFile(request, fileName) || !FileExists(fileName)) {
+    const std::optional<std::u16string> chosen = ShowFileDialog(request);
+    if (!chosen.has_value() || !FileExists(*chosen)) {
         return false;
     }
+    const std::u16string& fileName = *chosen;
     if (fAppSettings != nullptr) {
-        const_cast<TAppSettings*>(fAppSettings)->OpenDialogInitialDirImportImage = DialogFolderOf(fileName);
+        fAppSettings->OpenDialogInitialDirImportImage = DialogFolderOf(fileName);
     }
     return ColorSVGLoadFromFilePerform(aGlyphIndex, fileName);
 }
@@ -601,18 +582,19 @@ void TTrueTypeFontManager::ColorSVGSaveToFilePerform(int32_t aGlyphIndex, const 
 bool TTrueTypeFontManager::ColorSVGSaveToFile(int32_t aGlyphIndex) {
     TGlyphContainer* glyph = StoredGlyph(aGlyphIndex);
     TFileDialogRequest request;
-    request.Save = true;
+    request.Kind = TFileDialogKind::fdkSave;
     request.Title = u"Save Color SVG";
-    request.InitialDir = AppSettings().OpenDialogInitialDirImportImage;
+    request.InitialFolder = AppSettings().OpenDialogInitialDirImportImage;
     request.Filter = u"Scalable Vector Graphic|*.svg";
     request.FileName = glyph->Name();
-    request.DefaultExt = u".svg";
-    std::u16string fileName;
-    if (!AskForFile(request, fileName)) {
+    request.DefaultExtension = u"svg";
+    const std::optional<std::u16string> chosen = ShowFileDialog(request);
+    if (!chosen.has_value()) {
         return false;
     }
+    const std::u16string& fileName = *chosen;
     if (fAppSettings != nullptr) {
-        const_cast<TAppSettings*>(fAppSettings)->OpenDialogInitialDirImportImage = DialogFolderOf(fileName);
+        fAppSettings->OpenDialogInitialDirImportImage = DialogFolderOf(fileName);
     }
     ColorSVGSaveToFilePerform(aGlyphIndex, fileName);
     return true;

@@ -40,14 +40,6 @@ namespace qm {
 namespace {
 
 // The glyph when exactly one is selected; null otherwise.
-TGlyphContainer* OnlySelectedGlyph(TFontContainer& aFont, const TSelectedGlyphList& aSelection) {
-    if (aSelection.Count() != 1) {
-        return nullptr;
-    }
-    const int32_t index = aSelection.Items(0);
-    return index >= 0 && index < aFont.Count() ? aFont.Items(index) : nullptr;
-}
-
 void WriteTableTag(TStream& aStream, const TTag& aTag) {
     uint8_t bytes[4] = {' ', ' ', ' ', ' '};
     for (int32_t i = 0; i < aTag.Count(); ++i) {
@@ -322,7 +314,7 @@ bool TTrueTypeFontManager::ActionFontAddCharacters(const TIntegerList& aCodePoin
 }
 
 void TTrueTypeFontManager::CustomFormula() {
-    TGlyphContainer* glyph = OnlySelectedGlyph(*fFontContainer, *fSelectedGlyphList);
+    TGlyphContainer* glyph = SingleSelectedGlyph();
     TFormulaRequest request;
     request.Formula = glyph != nullptr ? glyph->ToFormula() : std::u16string();
     if (ShowDialogRequest(request) == mrOk) {
@@ -406,7 +398,7 @@ void TTrueTypeFontManager::ChangeGlyphNames(bool aFreeEdit) {
 }
 
 void TTrueTypeFontManager::SortGlyphsFromFile() {
-    qm::TFileDialogRequest request;
+    TFileDialogRequest request;
     request.Kind = TFileDialogKind::fdkOpen;
     request.Filter = u"All Files (*.*)|*.*|All Text Files|*.txt|All UFO Order Files|lib.plist|";
     request.FilterIndex = 1;
@@ -460,17 +452,22 @@ bool TTrueTypeFontManager::ConfirmDeleteAnchor() {
     if (ShowDialogRequest(request) != mrYes) {
         return false;
     }
-    if (fWritableAppSettings != nullptr) {
-        fWritableAppSettings->WarnBeforeAnchorDelete = request.ShowAgain;
+    if (fAppSettings != nullptr) {
+        fAppSettings->WarnBeforeAnchorDelete = request.ShowAgain;
     }
     return true;
 }
 
 // ---- composite members
 
-TGlyphLayerMaster* TTrueTypeFontManager::SelectedGlyphLayer() const {
-    TGlyphContainer* glyph = OnlySelectedGlyph(*fFontContainer, *fSelectedGlyphList);
-    return glyph != nullptr ? SelectedLayerOf(glyph) : nullptr;
+void TTrueTypeFontManager::ShowAddColorGlyphMember(TBaseLayerInstance* aLayer, int32_t aGlyphIndex) {
+    TSelectedGlyphList chosen;
+    if (!SelectCompositeGlyphMembers(aLayer, chosen, TGlyphMemberFormStyle::gmfsColorSelection, -1,
+                                     nullptr) ||
+        chosen.Count() == 0) {
+        return;
+    }
+    AddColorGlyphMembers(aGlyphIndex, chosen, u"Add Color Glyph Members");
 }
 
 void TTrueTypeFontManager::ShowAddCompositeGlyphMember() {

@@ -17,6 +17,7 @@
 #include "graphicsimport/svg_converter.h"
 #include "graphicsimport/tracing_settings.h"
 #include "platform/clipboard.h"
+#include "platform/file_dialogs.h"
 #include "platform/shell_services.h"
 #include "platform/snippets.h"
 #include "rtl/exceptions.h"
@@ -25,6 +26,7 @@
 #include "ui/dialogs/progress_thread.h"
 
 #include <memory>
+#include <optional>
 
 namespace qm {
 
@@ -230,7 +232,7 @@ bool TTrueTypeFontManager::ActionOutlineImportFromFiles(const std::vector<std::u
 bool TTrueTypeFontManager::ImportImage() {
     TFileDialogRequest request;
     request.Title = SnippetText(kOpenFileImage);
-    request.InitialDir = AppSettings().OpenDialogInitialDirImportImage;
+    request.InitialFolder = AppSettings().OpenDialogInitialDirImportImage;
     request.Filter =
         u"All Files (*.*)|*.*|All Image Files|*.gif;*.tif;*.tiff;*.jpeg;*.jpe;*.jpg;*.jfif;*.bmp;*.png;*.emf;"
         u"*.wmf;*.glif;*.eps;*.ai;*.ps;*.pdf;*.svg|Windows Bitmap (*.bmp)|*.bmp|Graphics Interchange Format "
@@ -240,13 +242,14 @@ bool TTrueTypeFontManager::ImportImage() {
         u"Encapsulated PostScript (*.eps,*.ai,*.ps)|*.eps;*.ai;*.ps|Portable Document File (*.pdf)|*.pdf|"
         u"Scalable Vector Graphic (*.svg)|*.svg";
     request.FilterIndex = 2;
-    std::u16string fileName;
-    if (!AskForFile(request, fileName) || !FileExists(fileName)) {
+    const std::optional<std::u16string> chosen = ShowFileDialog(request);
+    if (!chosen.has_value() || !FileExists(*chosen)) {
         return false;
     }
+    const std::u16string& fileName = *chosen;
     if (fAppSettings != nullptr) {
         const size_t slash = fileName.find_last_of(u'/');
-        const_cast<TAppSettings*>(fAppSettings)->OpenDialogInitialDirImportImage =
+        fAppSettings->OpenDialogInitialDirImportImage =
             slash == std::u16string::npos ? std::u16string() : fileName.substr(0, slash);
     }
     return ActionOutlineImportFromFiles({fileName}, false, true);

@@ -12,11 +12,14 @@
 #include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container.h"
 #include "fontdata/streams/font_streams.h"
+#include "platform/file_dialogs.h"
 #include "platform/shell_services.h"
 #include "rtl/exceptions.h"
 #include "rtl/files.h"
 #include "rtl/format.h"
 #include "rtl/streams.h"
+
+#include <optional>
 
 namespace qm {
 
@@ -48,14 +51,15 @@ void TTrueTypeFontManager::SavePalettesToFilePerform(const std::u16string& aFile
 
 bool TTrueTypeFontManager::SavePalettesToFile() {
     TFileDialogRequest request;
-    request.Save = true;
+    request.Kind = TFileDialogKind::fdkSave;
     request.Title = u"Save Palettes";
     request.Filter = kPaletteFilter;
-    request.DefaultExt = u".cpal";
-    std::u16string fileName;
-    if (!AskForFile(request, fileName)) {
+    request.DefaultExtension = u"cpal";
+    const std::optional<std::u16string> chosen = ShowFileDialog(request);
+    if (!chosen.has_value()) {
         return false;
     }
+    const std::u16string& fileName = *chosen;
     SavePalettesToFilePerform(fileName);
     return true;
 }
@@ -127,10 +131,11 @@ bool TTrueTypeFontManager::LoadPalettesFromFile() {
     TFileDialogRequest request;
     request.Title = u"Load Palettes";
     request.Filter = kPaletteFilter;
-    std::u16string fileName;
-    if (!AskForFile(request, fileName) || !FileExists(fileName)) {
+    const std::optional<std::u16string> chosen = ShowFileDialog(request);
+    if (!chosen.has_value() || !FileExists(*chosen)) {
         return false;
     }
+    const std::u16string& fileName = *chosen;
     return LoadPalettesFromFilePerform(fileName);
 }
 

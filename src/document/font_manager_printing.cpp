@@ -13,6 +13,7 @@
 #include "outline/glyph_layer.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
 #include "outline/outline_metrics.h"
 #include "platform/printing.h"

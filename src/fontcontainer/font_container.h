@@ -252,8 +252,10 @@ public:
     // compatibility).
     void CalcCombinedStates();
     // Unless the font is read-only: repositions the auto-attached composites and, when linked metrics
-    // update automatically, UpdateLinkedMetricsOfChangingGlyphs.
-    void ProcessAutoAttach();
+    // update automatically, UpdateLinkedMetricsOfChangingGlyphs. With aAskChangedDependancies every
+    // glyph's HasChangedDependancy is asked in the walk that marks the glyphs changing (also when the
+    // font is read-only), as the dispatch needs before the members are positioned.
+    void ProcessAutoAttach(bool aAskChangedDependancies = false);
     // Recomputes the linked metrics of the glyphs in gsChanging, in sweeps over the font: a glyph waits
     // while a glyph it uses as a component (at any depth) is still changing, so components are done
     // before their composites; glyphs of a component cycle are left as they are.

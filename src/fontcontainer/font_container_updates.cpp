@@ -47,6 +47,13 @@ template <class F> void DispatchInBracket(TFontContainerEventManager& aEvents, c
     aEvents.EndDispatch();
 }
 
+// Every glyph's layers asked whether a member changed, for the memo states the question leaves.
+void AskChangedDependancies(TFontContainer& aFont) {
+    for (TGlyphContainer* glyph : aFont) {
+        glyph->Layers()->HasChangedDependancy();
+    }
+}
+
 bool AnyGlyphMarkedForDeletion(const TFontContainer& aFont) {
     return std::any_of(aFont.begin(), aFont.end(), [](const TGlyphContainer* glyph) {
         return glyph->fStates.Contains(S::gsDeletePending);
@@ -179,13 +186,13 @@ void TFontContainer::DispatchChanges(TDeletedGlyphList& aDeleted) {
             UpdateUsageFlags(recalcOTType);
         }
         // Only the memo states of the glyphs used as components are wanted here: asking brings their
-        // gsChanged and gsProcessedChanged up to date.
-        for (TGlyphContainer* glyph : *this) {
-            glyph->Layers()->HasChangedDependancy();
-        }
+        // gsChanged and gsProcessedChanged up to date. They are asked in the walk that marks the glyphs
+        // changing when the members are positioned: the marks are other states, which asking never reads.
         if (needAutoAttach) {
             TRaisedUpdateCount raised(fUpdateCount);
-            ProcessAutoAttach();
+            ProcessAutoAttach(true);
+        } else {
+            AskChangedDependancies(*this);
         }
     }
 
@@ -430,24 +437,33 @@ void TFontContainer::CalcCombinedStates() {
     }
 }
 
-void TFontContainer::ProcessAutoAttach() {
+void TFontContainer::ProcessAutoAttach(bool aAskChangedDependancies) {
     if (fIsReadOnly) {
+        if (aAskChangedDependancies) {
+            AskChangedDependancies(*this);
+        }
         return;
     }
     // Inherited anchors are marked, locks and used-by marks go: the pass below rebuilds them.
     if (fFeatureSet != nullptr) {
         fFeatureSet->Anchors()->ClearInternalFlags();
     }
-    for (TGlyphContainer* glyph : *this) {
-        glyph->DoStateChange({S::gsChanging}, {S::gsAutoAttachProcessed, S::gsProcessedLinkedMetrics});
+    // The first glyph that positions its members is found in the same walk.
+    auto first = end();
+    for (auto it = begin(); it != end(); ++it) {
+        if (aAskChangedDependancies) {
+            (*it)->Layers()->HasChangedDependancy();
+        }
+        (*it)->DoStateChange({S::gsChanging}, {S::gsAutoAttachProcessed, S::gsProcessedLinkedMetrics});
+        if (first == end() && (*it)->fAutoAttach) {
+            first = it;
+        }
     }
     {
         static constexpr char16_t kPositionTimer[] =
             u"TFontContainerList.ProcessAutoAttach DoPositionGlyphMembers";
         const TPerformanceTimerScope timer(kPositionTimer);
         // The names are gathered for the lookups only when some glyph positions its members.
-        const auto first =
-            std::find_if(begin(), end(), [](const TGlyphContainer* glyph) { return glyph->fAutoAttach; });
         if (first != end()) {
             TFastGlyphNameSearchScope fastNames(*this);
             for (auto it = first; it != end(); ++it) {
@@ -468,9 +484,11 @@ void TFontContainer::UpdateLinkedMetricsOfChangingGlyphs() {
     static constexpr char16_t kMembersTimer[] = u"TFontContainerList.ProcessAutoAttach HasMemberChanges";
     static constexpr char16_t kMetricsTimer[] = u"TFontContainerList.ProcessAutoAttach UpdateLinkedMetrics";
     // Each sweep that processes a glyph takes it out of gsChanging, so the sweeps end; the walks into
-    // the components are guarded against cycles and deep nesting.
+    // the components are guarded against cycles and deep nesting. Nothing here puts a glyph back into
+    // gsChanging: a sweep in which no glyph waited has processed them all, and another would find none.
     for (;;) {
         int32_t processed = 0;
+        int32_t waited = 0;
         for (TGlyphContainer* glyph : *this) {
             if (!glyph->fStates.Contains(S::gsChanging)) {
                 continue;
@@ -481,6 +499,7 @@ void TFontContainer::UpdateLinkedMetricsOfChangingGlyphs() {
                 waiting = glyph->Layers()->HasChangingDependancy().Contains(S::gsChanging);
             }
             if (waiting) {
+                ++waited;
                 continue;
             }
             bool memberChanges = false;
@@ -495,7 +514,7 @@ void TFontContainer::UpdateLinkedMetricsOfChangingGlyphs() {
             glyph->MarkChanged();
             ++processed;
         }
-        if (processed == 0) {
+        if (processed == 0 || waited == 0) {
             break;
         }
     }

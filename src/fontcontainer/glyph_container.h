@@ -444,10 +444,6 @@ public:
     void SaveExpressionsToStream(TStream& aStream) const;
     void LoadExpressionsFromStream(TStream& aStream);
     void SaveGlyphDataToStream(TStream& aStream);
-    // The glyph's drawing at one layer for the clipboard: layer offset (8) and anchors offset (Int32
-    // each), the layer in its universal form (an interpolated instance when aBaseLayer is none of the
-    // glyph's layers; null stands for the default master), then the glyph's anchors there.
-    void SaveInstanceToUniversalStream(TStream& aStream, TBaseLayer* aBaseLayer);
     // Reads what the flags ask for (gpfName, gpNoteTagExport, gpType, gpAllLayers for auto-attach,
     // gpExpressions, gpOutlineColor for the colour layers and the SVG document); the code points always,
     // applied as aCharacterPropertyFlag says through the font's character map (negative ones are
@@ -456,6 +452,17 @@ public:
     void LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFlags aGlyphPropertyFlags,
                                  TMetricsPropertyFlags aMetricsPropertyFlags,
                                  TCharacterPropertyFlag aCharacterPropertyFlag);
+    // Universal instance record (clipboard): int32 layer offset (8), int32 anchors offset, the glyph's
+    // layer at aBaseLayer in its universal form (an interpolated instance when aBaseLayer is not one of
+    // its master layers), then the glyph's anchors at that layer in their universal form. The stream is
+    // left at the record's end.
+    void SaveInstanceToUniversalStream(TStream& aStream, TBaseLayer* aBaseLayer);
+    // Reads such a record into the glyph's layer of aBaseLayer (made without interpolation when
+    // missing); the anchors with gpAnchors. Offsets outside the stream raise FontException before
+    // anything is read; the stream is left after the last part read.
+    void LoadInstanceFromUniversalStream(TStream& aStream, TFontMaster* aBaseLayer, bool aSameFont,
+                                         double aScale, TGlyphPropertyFlags aGlyphPropertyFlags,
+                                         TMetricsPropertyFlags aMetricsPropertyFlags);
     // Older generation: the default master layer's outline in its oldest form, then its selection is
     // cleared; below version 2 the LSB and AW follow (int32 BE each). Raises FontException without a
     // default master layer.

@@ -298,21 +298,53 @@ void TGlyphContainer::SaveGlyphDataToStream(TStream& aStream) {
     PatchOffsets(aStream, start, offsets, 9, end);
 }
 
+// ---- universal instance record
+
 void TGlyphContainer::SaveInstanceToUniversalStream(TStream& aStream, TBaseLayer* aBaseLayer) {
     const int64_t start = aStream.Position();
     WriteZeros(aStream, 8);
     const int32_t layerOffset = OffsetFrom(start, aStream.Position(), *this);
     {
-        const std::unique_ptr<TLayerInstance> instance = Layers()->InstanceNeededEx(aBaseLayer);
+        const std::unique_ptr<TLayerInstance> instance = fLayers->InstanceNeededEx(aBaseLayer);
+        if (instance == nullptr || instance->Layer() == nullptr) {
+            RaiseFontExceptionFmt(u"Glyph \"%s\" has no drawing to copy", {fName});
+        }
         instance->Layer()->SaveToUniversalStream(aStream);
     }
     const int32_t anchorsOffset = OffsetFrom(start, aStream.Position(), *this);
-    if (fFontContainer != nullptr && fFontContainer->FeatureSet() != nullptr &&
-        fFontContainer->FeatureSet()->Anchors() != nullptr) {
-        fFontContainer->FeatureSet()->Anchors()->SaveToUniversalStreamInstance(aStream, this, aBaseLayer);
+    TGlyphAnchors* anchors = fFontContainer != nullptr ? fFontContainer->FeatureSet()->Anchors() : nullptr;
+    if (anchors != nullptr) {
+        anchors->SaveToUniversalStreamInstance(aStream, this, aBaseLayer);
+    } else {
+        StreamWriteInteger(aStream, 0);
     }
+    const int64_t end = aStream.Position();
     const int32_t offsets[] = {layerOffset, anchorsOffset};
-    PatchOffsets(aStream, start, offsets, 2, aStream.Position());
+    PatchOffsets(aStream, start, offsets, 2, end);
+}
+
+void TGlyphContainer::LoadInstanceFromUniversalStream(TStream& aStream, TFontMaster* aBaseLayer,
+                                                      bool aSameFont, double aScale,
+                                                      TGlyphPropertyFlags aGlyphPropertyFlags,
+                                                      TMetricsPropertyFlags aMetricsPropertyFlags) {
+    const int64_t start = aStream.Position();
+    const int32_t layerOffset = ReadLittleEndian<int32_t>(aStream, u"instance record layer offset");
+    const int32_t anchorsOffset = ReadLittleEndian<int32_t>(aStream, u"instance record anchors offset");
+    const int64_t available = aStream.Size() - start;
+    if (layerOffset < 8 || layerOffset > available || anchorsOffset < layerOffset ||
+        anchorsOffset > available) {
+        RaiseFontExceptionFmt(
+            u"The instance record of glyph \"%s\" has offsets %d and %d outside its %d bytes",
+            {fName, layerOffset, anchorsOffset, available});
+    }
+    TGlyphLayerMaster* layer = fLayers->ForceMaster(aBaseLayer, false);
+    aStream.SetPosition(start + layerOffset);
+    layer->LoadFromUniversalStream(aStream, aSameFont, aScale, aGlyphPropertyFlags, aMetricsPropertyFlags);
+    if (aGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpAnchors) && fFontContainer != nullptr) {
+        aStream.SetPosition(start + anchorsOffset);
+        fFontContainer->FeatureSet()->Anchors()->LoadFromUniversalStreamInstance(aStream, this, aScale,
+                                                                                 aBaseLayer);
+    }
 }
 
 void TGlyphContainer::LoadGlyphDataFromStream(TStream& aStream, TGlyphPropertyFlags aGlyphPropertyFlags,

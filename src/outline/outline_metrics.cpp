@@ -641,6 +641,30 @@ bool TOutlineMetrics::EvaluateLinkedMetric(TExpressionDestination aMetric, const
 
 void TOutlineMetrics::UpdateLinkedMetrics() {
     using D = TExpressionDestination;
+    // Most layers link nothing and were never marked failed: they are left as they are without building
+    // the six texts, which a whole font's pass would do for every layer of every glyph.
+    const bool linked =
+        std::any_of(std::begin(kMetricsInStreamOrder), std::end(kMetricsInStreamOrder), [this](D metric) {
+            switch (Target(metric)) {
+            case TExpressionTarget::etGlyph:
+                if (!GlyphExpression(metric).empty()) {
+                    return true;
+                }
+                break;
+            case TExpressionTarget::etLayer:
+                if (!Expression(metric).empty()) {
+                    return true;
+                }
+                break;
+            case TExpressionTarget::etValue:
+            case TExpressionTarget::etReset:
+                break;
+            }
+            return !ExpressionValid(metric);
+        });
+    if (!linked) {
+        return;
+    }
     for (D metric : kMetricsInStreamOrder) {
         ExpressionValidField(metric) = true;
     }
@@ -1105,11 +1129,22 @@ void TOutlineMetrics::EvaluateExpressionName(TObjectEx* /*Sender*/, TExpressionD
         return;
     }
 
+    // The width and the height are the member's own. Only the bearings measure the member inside the
+    // composite: its decomposed box and the composite's boxes are the dearest part of the evaluation,
+    // and after the left bearing moved the outline the boxes would be worked out anew for nothing.
+    if (aDestination == TExpressionDestination::edAW || aDestination == TExpressionDestination::edAH) {
+        aValue = aDestination == TExpressionDestination::edAW ? m.ValueAW() : m.ValueAH();
+        aValid = true;
+        return;
+    }
     const double angle = font->ItalicAngle(layer->BaseLayer()) * kExpressionDegreesToRadians;
     const TDoubleRect member = outline->GetSkewedBoundingBox(component, angle);
     const TDoubleRect slanted = outline->BoundingBoxRevSlanted();
     const TDoubleRect ink = outline->BoundingBoxInk();
     switch (aDestination) {
+    case TExpressionDestination::edAW:
+    case TExpressionDestination::edAH:
+        break;
     case TExpressionDestination::edLSB:
         aValue = slanted.Left + (scale >= 0 ? scale * m.ValueLSBSlanted() : -scale * m.ValueRSBSlanted()) -
                  member.Left;
@@ -1117,12 +1152,6 @@ void TOutlineMetrics::EvaluateExpressionName(TObjectEx* /*Sender*/, TExpressionD
     case TExpressionDestination::edRSB:
         aValue = member.Right + (scale >= 0 ? scale * m.ValueRSBSlanted() : -scale * m.ValueLSBSlanted()) -
                  slanted.Right;
-        break;
-    case TExpressionDestination::edAW:
-        aValue = m.ValueAW();
-        break;
-    case TExpressionDestination::edAH:
-        aValue = m.ValueAH();
         break;
     case TExpressionDestination::edTSB:
         aValue = m.ValueTSB() - ink.Bottom + member.Bottom;

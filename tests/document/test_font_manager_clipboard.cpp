@@ -25,6 +25,7 @@
 #include "outline/outline_elements.h"
 #include "platform/canvas_bitmap.h"
 #include "platform/clipboard.h"
+#include "platform/file_dialogs.h"
 #include "platform/shell_services.h"
 #include "rtl/streams.h"
 #include "rtl/strings.h"
@@ -43,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -836,17 +838,15 @@ TEST_F(FontManagerClipboardTest, ImportImageAsksForAFileAndHandsItToTheImportAct
     EXPECT_FALSE(fManager.ImportImage()) << "headless: cancelled";
     const std::string file = (std::filesystem::temp_directory_path() / "qm-import-image-test.png").string();
     std::ofstream(file) << "x";
-    TTrueTypeFontManager::TFileDialogRequest asked;
-    fManager.fOnFileDialog = [&](const TTrueTypeFontManager::TFileDialogRequest& aRequest,
-                                 std::u16string& aName) {
+    TFileDialogRequest asked;
+    const TFileDialogHookScope dialogs([&](const TFileDialogRequest& aRequest) {
         asked = aRequest;
-        aName = Utf8ToUtf16(file);
-        return true;
-    };
+        return std::optional<std::u16string>(Utf8ToUtf16(file));
+    });
     fSettings.OpenDialogInitialDirImportImage = u"/start";
     EXPECT_TRUE(fManager.ImportImage());
     EXPECT_EQ(asked.Title, u"Open image file");
-    EXPECT_EQ(asked.InitialDir, u"/start");
+    EXPECT_EQ(asked.InitialFolder, u"/start");
     EXPECT_EQ(asked.FilterIndex, 2);
     EXPECT_EQ(asked.Filter.rfind(u"All Files (*.*)|*.*|All Image Files|*.gif;", 0), 0u);
     EXPECT_EQ(fSettings.OpenDialogInitialDirImportImage,

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,31 +171,8 @@ TEST_F(FontManagerColorsTest, SvgFileDialogsCancelledDoNothingAndSaveWritesTheDo
     const std::string document = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
     TBytesStream stream(std::vector<uint8_t>(document.begin(), document.end()));
     fManager.ColorSVGLoadFromStream(5, stream);
-    std::vector<TTrueTypeFontManager::TFileDialogRequest> asked;
-    const std::string target = (fRoot / "out").string() + ".svg";
-    fManager.fOnFileDialog = [&](const TTrueTypeFontManager::TFileDialogRequest& aRequest,
-                                 std::u16string& aFile) {
-        asked.push_back(aRequest);
-        aFile = U16(target);
-        return true;
-    };
-    ASSERT_TRUE(fManager.ColorSVGSaveToFile(5));
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].Save);
-    EXPECT_EQ(asked[0].Title, u"Save Color SVG");
-    EXPECT_EQ(asked[0].Filter, u"Scalable Vector Graphic|*.svg");
-    EXPECT_EQ(asked[0].FileName, u"gf");
-    EXPECT_EQ(fSettings.OpenDialogInitialDirImportImage, U16(fRoot.string()));
-    std::ifstream in(target, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), document);
-}
-
-TEST_F(FontManagerColorsTest, SvgFileDialogWithoutItsOwnHandlerIsTheEditorsFileDialog) {
-    const std::string document = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
-    TBytesStream stream(std::vector<uint8_t>(document.begin(), document.end()));
-    fManager.ColorSVGLoadFromStream(5, stream);
-    const std::string target = (fRoot / "platform.svg").string();
     std::vector<TFileDialogRequest> asked;
+    const std::string target = (fRoot / "out").string() + ".svg";
     const TFileDialogHookScope dialogs([&](const TFileDialogRequest& aRequest) {
         asked.push_back(aRequest);
         return std::optional<std::u16string>(U16(target));
@@ -202,10 +180,10 @@ TEST_F(FontManagerColorsTest, SvgFileDialogWithoutItsOwnHandlerIsTheEditorsFileD
     ASSERT_TRUE(fManager.ColorSVGSaveToFile(5));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].Kind, TFileDialogKind::fdkSave);
-    EXPECT_TRUE(asked[0].OverwritePrompt);
     EXPECT_EQ(asked[0].Title, u"Save Color SVG");
     EXPECT_EQ(asked[0].Filter, u"Scalable Vector Graphic|*.svg");
     EXPECT_EQ(asked[0].FileName, u"gf");
+    EXPECT_EQ(fSettings.OpenDialogInitialDirImportImage, U16(fRoot.string()));
     std::ifstream in(target, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), document);
 }
@@ -362,6 +340,8 @@ TEST_F(FontManagerColorsTest, MemberPaletteIndexDeletionAndOrder) {
     ExpectOneGroup(before, 0, u"Set Palette Index");
     EXPECT_THROW(fManager.ApplyColorPaletteIndex(10, 4, 0), EArgumentOutOfRangeException);
     EXPECT_THROW(fManager.ApplyColorPaletteIndex(10, 0, 0x10000), EArgumentOutOfRangeException);
+    EXPECT_THROW(fManager.ApplyColorPaletteIndex(10, 0, 3), EArgumentOutOfRangeException) << "three colours";
+    EXPECT_THROW(fManager.ApplyColorPaletteIndex(10, 0, -2), EArgumentOutOfRangeException);
     EXPECT_EQ(History().UndoCount(), 1);
 
     // Four members, position 1 selected.
@@ -582,24 +562,49 @@ TEST_F(FontManagerColorsTest, PaletteFilesOfEveryVersionAndDamagedOnes) {
     EXPECT_EQ(History().UndoCount(), groups) << "no group for a refused file";
 }
 
+TEST_F(FontManagerColorsTest, AFailedSaveRaisesAndLeavesTheOldFile) {
+    MakeColorFont();
+    const std::u16string palettes = U16((fRoot / "kept.cpal").string());
+    const std::u16string svg = U16((fRoot / "kept.svg").string());
+    fManager.SavePalettesToFilePerform(palettes);
+    const std::string document = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    TBytesStream stream(std::vector<uint8_t>(document.begin(), document.end()));
+    fManager.ColorSVGLoadFromStream(5, stream);
+    fManager.ColorSVGSaveToFilePerform(5, svg);
+    const auto bytes = [](const std::u16string& aPath) {
+        std::ifstream in(std::string(aPath.begin(), aPath.end()), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string oldPalettes = bytes(palettes);
+    Palettes().Items(0)->Items(0)->SetColor(0xFF010203);
+    TBytesStream other(std::vector<uint8_t>{'<', 's', 'v', 'g', '/', '>'});
+    fManager.ColorSVGLoadFromStream(5, other);
+    for (const bool rename : {false, true}) {
+        SetWriteFileReplacingFaults(rename ? -1 : 5, rename);
+        EXPECT_THROW(fManager.SavePalettesToFilePerform(palettes), EFCreateError);
+        EXPECT_THROW(fManager.ColorSVGSaveToFilePerform(5, svg), EFCreateError);
+        SetWriteFileReplacingFaults(-1, false);
+        EXPECT_EQ(bytes(palettes), oldPalettes);
+        EXPECT_EQ(bytes(svg), document);
+    }
+}
+
 TEST_F(FontManagerColorsTest, PaletteFileDialogs) {
     EXPECT_FALSE(fManager.SavePalettesToFile());
     EXPECT_FALSE(fManager.LoadPalettesFromFile());
-    std::vector<TTrueTypeFontManager::TFileDialogRequest> asked;
+    std::vector<TFileDialogRequest> asked;
     const std::u16string path = U16((fRoot / "dialog.cpal").string());
-    fManager.fOnFileDialog = [&](const TTrueTypeFontManager::TFileDialogRequest& aRequest,
-                                 std::u16string& aFile) {
+    const TFileDialogHookScope dialogs([&](const TFileDialogRequest& aRequest) {
         asked.push_back(aRequest);
-        aFile = path;
-        return true;
-    };
+        return std::optional<std::u16string>(path);
+    });
     ASSERT_TRUE(fManager.SavePalettesToFile());
     ASSERT_TRUE(fManager.LoadPalettesFromFile());
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_TRUE(asked[0].Save);
+    EXPECT_EQ(asked[0].Kind, TFileDialogKind::fdkSave);
     EXPECT_EQ(asked[0].Title, u"Save Palettes");
-    EXPECT_EQ(asked[0].DefaultExt, u".cpal");
-    EXPECT_FALSE(asked[1].Save);
+    EXPECT_EQ(asked[0].DefaultExtension, u"cpal");
+    EXPECT_EQ(asked[1].Kind, TFileDialogKind::fdkOpen);
     EXPECT_EQ(asked[1].Title, u"Load Palettes");
     EXPECT_EQ(asked[1].Filter, u"Palettes (*.cpal)|*.cpal");
     EXPECT_EQ(LastCaption(), u"Load Palettes");

@@ -11,6 +11,7 @@
 #include "document/font_manager.h"
 #include "document/project.h"
 #include "document/project_settings_records.h"
+#include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/font_tables.h"
 #include "fontcontainer/glyph_container.h"
@@ -739,6 +740,29 @@ TEST_F(FontManagerDialogsTest, CompositeMembersAreAddedAndReplacedThroughThePick
     Select({2, 3});
     fManager.ShowReplaceCompositeGlyphMember();
     EXPECT_TRUE(fSeen.empty());
+}
+
+// The colour picker's glyphs become colour members of the given glyph in one group; nothing picked,
+// nothing recorded.
+TEST_F(FontManagerDialogsTest, PickedColourMembersAreOneGroup) {
+    std::vector<int32_t> picked;
+    TTrueTypeFontManager::TGlyphMemberFormSetup setup;
+    fManager.fOnSelectCompositeGlyphMembers = [&](const TTrueTypeFontManager::TGlyphMemberFormSetup& aSetup,
+                                                  TSelectedGlyphList& aSelection) {
+        setup = aSetup;
+        for (const int32_t g : picked) {
+            aSelection.fIntegerList.Add(g);
+        }
+        return true;
+    };
+    const std::vector<uint8_t> before = State();
+    fManager.ShowAddColorGlyphMember(fManager.SelectedLayerInstance(), 2);
+    EXPECT_EQ(History().UndoCount(), 0);
+    EXPECT_EQ(setup.Style, TGlyphMemberFormStyle::gmfsColorSelection);
+    picked = {4, 5};
+    fManager.ShowAddColorGlyphMember(fManager.SelectedLayerInstance(), 2);
+    EXPECT_EQ(Font().Items(2)->ColorGlyphs()->Count(), 2);
+    ExpectOneGroupUndoRedo(before, 0, u"Glyph 2 - Add Color Glyph Members");
 }
 
 // ---- printing

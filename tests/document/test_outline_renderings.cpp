@@ -183,6 +183,15 @@ TEST(OutlineRenderingsPaths, SvgPathDataOfOneContour) {
     AddContourToEPS(lines, *contour, 2.0);
     EXPECT_EQ(lines,
               "0.00 0.00 m\r\n20.00 0.00 40.00 20.00 40.00 40.00 c\r\n0.25 40.00 l\r\n0.00 0.00 l\r\ns\r\n");
+    // The last off-curve pair's curve ends at point 0.
+    const auto wrapping =
+        Make(TBezierCurve::bcCubicCFF, {{0, 0, true}, {10, 0, true}, {10, 10, false}, {0, 10, false}});
+    lines.clear();
+    AddContourToEPS(lines, *wrapping, 1.0);
+    EXPECT_EQ(lines,
+              "0.00 0.00 m\r\n10.00 0.00 l\r\n10.00 10.00 0.00 10.00 0.00 0.00 c\r\n0.00 0.00 l\r\ns\r\n");
+    EXPECT_EQ(ContourToSVGPathData(*wrapping, 1.0),
+              "d=\"M 0.00,0.00 L 10.00,0.00 C 10.00,10.00 0.00,10.00 0.00,0.00 z\"");
     TContour empty(TBezierCurve::bcCubicCFF);
     lines.clear();
     AddContourToEPS(lines, empty, 1.0);

@@ -305,6 +305,58 @@ TEST_F(MetricExpressionNames, LinkedMetricsApplyTheirValue) {
     EXPECT_EQ(metrics->IntValueAW(), 220);
 }
 
+// A failed link stays marked until its text is gone (or no longer applies); a layer that links nothing
+// keeps its values.
+TEST_F(MetricExpressionNames, AFailedLinkIsValidAgainOnceNothingIsLinked) {
+    for (TExpressionTarget target : {TExpressionTarget::etLayer, TExpressionTarget::etGlyph}) {
+        TOutlineMetrics* metrics = TOutlineTestFont::Layer(fT)->Metrics();
+        metrics->SetTargetLSB(target);
+        const auto setText = [&](const std::u16string& aText) {
+            if (target == TExpressionTarget::etGlyph) {
+                fT->SetExpressionLSB(aText);
+            } else {
+                metrics->SetExpressionLSB(aText);
+            }
+        };
+        setText(u"=missing");
+        metrics->UpdateLinkedMetrics();
+        EXPECT_FALSE(metrics->ExpressionValidLSB()) << static_cast<int>(target);
+        setText(u"");
+        metrics->UpdateLinkedMetrics();
+        EXPECT_TRUE(metrics->ExpressionValidLSB()) << static_cast<int>(target);
+
+        setText(u"=missing");
+        metrics->UpdateLinkedMetrics();
+        metrics->SetTargetLSB(TExpressionTarget::etValue);
+        metrics->UpdateLinkedMetrics();
+        EXPECT_TRUE(metrics->ExpressionValidLSB()) << static_cast<int>(target);
+        setText(u"");
+        EXPECT_EQ(metrics->IntValueLSB(), 10);
+        EXPECT_EQ(metrics->IntValueAW(), 150);
+    }
+}
+
+// "base()" on both the left side and the width, as composites made from a base and marks have them: the
+// left side moves the outline first, the width is the base's.
+TEST_F(MetricExpressionNames, BaseLeftSideAndWidthOfACompositeApply) {
+    TGlyphContainer* composite = fFont.AddGlyph(u"nacute.moved");
+    TOutlineTestFont::AddMember(composite, fN, 15, 0);     // x 45..145
+    TOutlineTestFont::AddMember(composite, fAcute, 60, 0); // x 60..160
+    TOutlineMetrics* metrics = TOutlineTestFont::Layer(composite)->Metrics();
+    metrics->InitAW(260);
+    composite->SetExpressionLSB(u"base()");
+    composite->SetExpressionAW(u"base()");
+    metrics->SetTargetLSB(TExpressionTarget::etGlyph);
+    metrics->SetTargetAW(TExpressionTarget::etGlyph);
+    metrics->UpdateLinkedMetrics();
+    EXPECT_TRUE(metrics->ExpressionValidLSB());
+    EXPECT_TRUE(metrics->ExpressionValidAW());
+    EXPECT_EQ(metrics->IntValueLSB(), 30);
+    EXPECT_EQ(metrics->IntValueAW(), 200);
+    EXPECT_EQ(metrics->IntValueRSB(), 55);
+    EXPECT_DOUBLE_EQ(TOutlineTestFont::Layer(composite)->Outline()->BoundingBoxInk().Left, 30);
+}
+
 // Glyphs whose left side is the next one's: a short chain resolves, a chain deeper than the bound fails
 // at every link instead of exhausting the stack.
 TEST_F(MetricExpressionNames, ChainsOfGlyphsAreBounded) {

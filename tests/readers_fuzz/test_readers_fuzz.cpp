@@ -37,6 +37,7 @@
 #include "fuzz/fuzz_layout_tables_body.h"
 #include "fuzz/fuzz_loca_offsets_body.h"
 #include "fuzz/fuzz_name_table_body.h"
+#include "fuzz/fuzz_open_container_body.h"
 #include "fuzz/fuzz_otlfd_compile_body.h"
 #include "fuzz/fuzz_otlfd_tokenizer_body.h"
 #include "fuzz/fuzz_outline_streams_body.h"
@@ -148,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFuzzTarget{"pdf_document", qm::fuzz::FuzzPdfDocumentInput, 8192},
                       TFuzzTarget{"eps_document", qm::fuzz::FuzzEpsDocumentInput, 4096},
                       TFuzzTarget{"clipboard_records", qm::fuzz::FuzzClipboardRecordsInput, 4096},
-                      TFuzzTarget{"pictures", qm::fuzz::FuzzPicturesInput, 4096}),
+                      TFuzzTarget{"pictures", qm::fuzz::FuzzPicturesInput, 4096},
+                      TFuzzTarget{"open_container", qm::fuzz::FuzzOpenContainerInput, 4096}),
     [](const ::testing::TestParamInfo<TFuzzTarget>& aInfo) { return std::string(aInfo.param.Name); });
 
 } // namespace
