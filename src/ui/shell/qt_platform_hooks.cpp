@@ -1,7 +1,14 @@
 #include "ui/shell/qt_platform_hooks.h"
 
 #include "platform/clipboard.h"
+#include "platform/dialog_hooks.h"
+#include "platform/file_dialogs.h"
+#include "platform/printing.h"
 #include "ui/shell/main_thread_check.h"
+#include "ui/shell/qt_clipboard.h"
+#include "ui/shell/qt_dialogs.h"
+#include "ui/shell/qt_file_dialog.h"
+#include "ui/shell/qt_printing.h"
 #include "ui/shell/qt_text.h"
 
 #include <QtGui/QClipboard>
@@ -115,17 +122,11 @@ void InstallQtPlatformHooks(TButtonCaptionProvider aCaptions) {
                                                                TMsgDlgButtons buttons, int32_t helpContext) {
         return ShowQtMessageDialog(text, type, buttons, helpContext, captions);
     });
-    TClipboardHooks clipboard;
-    clipboard.GetText = [] {
-        AssertMainThread();
-        return FromQString(QGuiApplication::clipboard()->text());
-    };
-    clipboard.SetText = [](std::u16string_view text) {
-        AssertMainThread();
-        QGuiApplication::clipboard()->setText(ToQString(text));
-    };
-    SetClipboardHooks(std::move(clipboard));
+    SetClipboardHooks(QtClipboardHooks());
     SetMessageBeepHook([] { QApplication::beep(); });
+    SetFileDialogHook(ShowQtFileDialog);
+    SetPrintingHooks(QtPrintingHooks());
+    SetShowDialogHook(ShowQtDialog);
     TApplicationShellHooks shell;
     shell.State = [] {
         return QCoreApplication::closingDown() ? TApplicationState::asTerminating
@@ -150,6 +151,9 @@ void RemoveQtPlatformHooks() {
     SetShowMessageDialogHook({});
     SetClipboardHooks({});
     SetMessageBeepHook({});
+    SetFileDialogHook({});
+    SetPrintingHooks({});
+    SetShowDialogHook({});
     SetApplicationShellHooks({});
 }
 
