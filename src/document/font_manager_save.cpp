@@ -163,30 +163,32 @@ bool TTrueTypeFontManager::SaveFontToGlyphs(const std::u16string& aFileName) {
 
 // ---- font exports
 
-bool TTrueTypeFontManager::ExportFontDesktop() {
-    TTrueTypeFontExportThread thread(fFontContainer.get(), &fProject->ExportSettings(), &AppSettings());
+namespace {
+
+// Runs an export thread under the progress dialog with the manager marked busy; a finished run
+// reports what the export wrote.
+template <class TThread> bool RunFontExport(TTrueTypeFontManager& aManager, TThread& aThread) {
     TActionStatus status;
     {
-        TFontManagerBusyScope busy(*this);
-        status = RunWithProgressDialog(nullptr, thread, SnippetText(kExportFontFile));
+        TFontManagerBusyScope busy(aManager);
+        status = RunWithProgressDialog(nullptr, aThread, SnippetText(kExportFontFile));
     }
     if (status.Succeeded()) {
-        thread.CheckStatus();
+        aThread.CheckStatus();
     }
     return status.Succeeded();
 }
 
+} // namespace
+
+bool TTrueTypeFontManager::ExportFontDesktop() {
+    TTrueTypeFontExportThread thread(fFontContainer.get(), &fProject->ExportSettings(), &AppSettings());
+    return RunFontExport(*this, thread);
+}
+
 bool TTrueTypeFontManager::ExportFontWoff() {
     TWoffExportThread thread(fFontContainer.get(), &fProject->ExportSettings(), &AppSettings());
-    TActionStatus status;
-    {
-        TFontManagerBusyScope busy(*this);
-        status = RunWithProgressDialog(nullptr, thread, SnippetText(kExportFontFile));
-    }
-    if (status.Succeeded()) {
-        thread.CheckStatus();
-    }
-    return status.Succeeded();
+    return RunFontExport(*this, thread);
 }
 
 // ---- tests of temporary fonts

@@ -38,6 +38,7 @@
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
 #include "support/temp_folder.h"
+#include "support/test_actions.h"
 #include "support/test_contours.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
@@ -56,20 +57,7 @@ namespace QM_UNITY_ID {
 namespace {
 
 using testing::Make;
-
-// An action class whose fields are read when the runner frees it.
-template <class T> class TSeenAction : public T {
-public:
-    TSeenAction(TFontContainer* aFont, TActionType aType, TSelectionTarget aTarget,
-                std::function<void(TActionBase&)> aHook)
-        : T(aFont, aType, aTarget), fHook(std::move(aHook)) {}
-    ~TSeenAction() override {
-        if (fHook) {
-            fHook(*this);
-        }
-    }
-    std::function<void(TActionBase&)> fHook;
-};
+using testing::TCapturedAction;
 
 struct TSeen {
     TActionType Type;
@@ -138,7 +126,7 @@ protected:
     template <class T> void Capture(TActionType aType, std::function<std::string(T&)> aFields = {}) {
         fScope.Register(aType, [this, aType, aFields](TFontContainer* aFont, TSelectionTarget aTarget) {
             return std::unique_ptr<TActionBase>(
-                std::make_unique<TSeenAction<T>>(aFont, aType, aTarget, [this, aFields](TActionBase& a) {
+                std::make_unique<TCapturedAction<T>>(aFont, aType, aTarget, [this, aFields](TActionBase& a) {
                     fSeen.push_back({a.ActionType(), a.Target(), a.Name(),
                                      aFields ? aFields(dynamic_cast<T&>(a)) : std::string()});
                 }));

@@ -35,6 +35,7 @@
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
 #include "support/temp_folder.h"
+#include "support/test_actions.h"
 #include "support/test_contours.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
@@ -52,20 +53,7 @@ namespace QM_UNITY_ID {
 namespace {
 
 using testing::Make;
-
-// An action class whose parameters are read when the runner frees it.
-template <class T> class TCaptured : public T {
-public:
-    TCaptured(TFontContainer* aFont, TActionType aType, TSelectionTarget aTarget,
-              std::function<void(TActionBase&)> aHook)
-        : T(aFont, aType, aTarget), fHook(std::move(aHook)) {}
-    ~TCaptured() override {
-        if (fHook) {
-            fHook(*this);
-        }
-    }
-    std::function<void(TActionBase&)> fHook;
-};
+using testing::TCapturedAction;
 
 struct TSeen {
     TActionType Type;
@@ -152,7 +140,7 @@ protected:
     template <class T> void Capture(TActionType aType) {
         fScope.Register(aType, [this, aType](TFontContainer* aFont, TSelectionTarget aTarget) {
             return std::unique_ptr<TActionBase>(
-                std::make_unique<TCaptured<T>>(aFont, aType, aTarget, [this](TActionBase& a) {
+                std::make_unique<TCapturedAction<T>>(aFont, aType, aTarget, [this](TActionBase& a) {
                     fSeen.push_back({a.ActionType(), a.Target(), fFields ? fFields(a) : std::string()});
                 }));
         });

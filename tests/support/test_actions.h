@@ -21,6 +21,7 @@
 #include "rtl/streams.h"
 #include "variation/layer_instances.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,6 +213,21 @@ public:
 };
 
 using TTestRecordingAction = TTestRecordingActionOf<TActionBase>;
+
+// An action of class T whose fields aHook reads when the runner frees it (after the run), so a test
+// sees what an operation handed the action.
+template <class T> class TCapturedAction : public T {
+public:
+    TCapturedAction(TFontContainer* aFont, TActionType aType, TSelectionTarget aTarget,
+                    std::function<void(TActionBase&)> aHook)
+        : T(aFont, aType, aTarget), fHook(std::move(aHook)) {}
+    ~TCapturedAction() override {
+        if (fHook) {
+            fHook(*this);
+        }
+    }
+    std::function<void(TActionBase&)> fHook;
+};
 
 // Registers a factory for one type that makes T and lets aSetup set its fields.
 template <class T>
