@@ -54,6 +54,17 @@ void AskChangedDependancies(TFontContainer& aFont) {
     }
 }
 
+// A glyph is a composite (colour) member exactly while some glyph uses it as one.
+void ApplyMemberUses(TGlyphContainer& aGlyph, const TFontContainer::TMemberUses& aUses) {
+    using F = TGlyphContainerFlag;
+    const auto flag = [&aGlyph](F aFlag, bool aSet) {
+        aGlyph.DoFlagChange(aSet ? TGlyphContainerFlags{aFlag} : TGlyphContainerFlags{},
+                            aSet ? TGlyphContainerFlags{} : TGlyphContainerFlags{aFlag});
+    };
+    flag(F::gfIsCompositeGlyphMember, aUses.Composite > 0);
+    flag(F::gfIsColorGlyphMember, aUses.Color > 0);
+}
+
 bool AnyGlyphMarkedForDeletion(const TFontContainer& aFont) {
     return std::any_of(aFont.begin(), aFont.end(), [](const TGlyphContainer* glyph) {
         return glyph->fStates.Contains(S::gsDeletePending);
@@ -372,11 +383,7 @@ void TFontContainer::UpdateGlyphMemberFlags() {
         }
     }
     for (const auto& [glyph, uses] : fMemberUses) {
-        glyph->DoFlagChange(uses.Composite > 0 ? TGlyphContainerFlags{F::gfIsCompositeGlyphMember}
-                                               : TGlyphContainerFlags{},
-                            {});
-        glyph->DoFlagChange(
-            uses.Color > 0 ? TGlyphContainerFlags{F::gfIsColorGlyphMember} : TGlyphContainerFlags{}, {});
+        ApplyMemberUses(*glyph, uses);
     }
     for (const TUniVarSequence* sequence : *fUniVarSequences) {
         if (sequence->Glyph != nullptr) {
@@ -386,7 +393,6 @@ void TFontContainer::UpdateGlyphMemberFlags() {
 }
 
 void TFontContainer::UpdateGlyphMemberFlagsOf(const std::vector<TGlyphContainer*>& aChanged) {
-    using F = TGlyphContainerFlag;
     std::vector<TGlyphContainer*> touched;
     auto note = [&touched](const TGlyphMembers& aMembers) {
         touched.insert(touched.end(), aMembers.Composite.begin(), aMembers.Composite.end());
@@ -408,12 +414,7 @@ void TFontContainer::UpdateGlyphMemberFlagsOf(const std::vector<TGlyphContainer*
     for (TGlyphContainer* glyph : touched) {
         const auto it = fMemberUses.find(glyph);
         const TMemberUses uses = it != fMemberUses.end() ? it->second : TMemberUses{};
-        glyph->DoFlagChange(
-            uses.Composite > 0 ? TGlyphContainerFlags{F::gfIsCompositeGlyphMember} : TGlyphContainerFlags{},
-            uses.Composite > 0 ? TGlyphContainerFlags{} : TGlyphContainerFlags{F::gfIsCompositeGlyphMember});
-        glyph->DoFlagChange(
-            uses.Color > 0 ? TGlyphContainerFlags{F::gfIsColorGlyphMember} : TGlyphContainerFlags{},
-            uses.Color > 0 ? TGlyphContainerFlags{} : TGlyphContainerFlags{F::gfIsColorGlyphMember});
+        ApplyMemberUses(*glyph, uses);
         if (it != fMemberUses.end() && uses.Composite == 0 && uses.Color == 0) {
             fMemberUses.erase(it);
         }

@@ -256,15 +256,14 @@ void TGlyphContainer::DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerF
 }
 
 void TGlyphContainer::UpdateGlyphMemberFlags() {
-    ForEachOutlineMember(MainOutline(), [](TCompositeMember& member) {
-        if (member.fGlyph != nullptr) {
-            member.fGlyph->DoFlagChange({TGlyphContainerFlag::gfIsCompositeGlyphMember}, {});
-        }
-    });
-    for (int32_t i = 0; i < fColorGlyphs->Count(); ++i) {
-        if (TGlyphContainer* glyph = fColorGlyphs->Items(i)->Glyph()) {
-            glyph->DoFlagChange({TGlyphContainerFlag::gfIsColorGlyphMember}, {});
-        }
+    std::vector<TGlyphContainer*> composite;
+    std::vector<TGlyphContainer*> color;
+    CollectMemberGlyphs(composite, color);
+    for (TGlyphContainer* glyph : composite) {
+        glyph->DoFlagChange({TGlyphContainerFlag::gfIsCompositeGlyphMember}, {});
+    }
+    for (TGlyphContainer* glyph : color) {
+        glyph->DoFlagChange({TGlyphContainerFlag::gfIsColorGlyphMember}, {});
     }
 }
 
