@@ -4,6 +4,7 @@
 
 #include "document/project_settings_records.h"
 #include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/kinds/font_data_enums.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
@@ -251,6 +252,16 @@ TEST(GlyphSnapGuidelines, WithShiftTheCandidateIsTheCrossingWithTheAxisThroughTh
     EXPECT_NEAR(d.fDrag.SnapDiagonal()->Dist(), std::hypot(1, 3), 1e-9);
 }
 
+// The horizontal through the start is taken one unit along the axis from the start, not towards the
+// end's x + 1, which is the start itself one unit left of it.
+TEST(GlyphSnapGuidelines, WithShiftAnEndOneUnitLeftOfTheStartStillFindsTheCrossing) {
+    TSnapFixture f;
+    f.fGuides.GuidelinesVertical()->Add(297);
+    f.fGuides.SetSnapGuideLines(true);
+    EXPECT_EQ(f.SnapAll({300, 100}, {299, 101}, kShift), (TCoordinatePoint{297, 100}));
+    EXPECT_EQ(f.fDrag.DiffUnits(), (TPoint{-3, 0}));
+}
+
 TEST(GlyphSnapGuidelines, ADiagonalGuidelineThroughTwoEqualPointsOffersNothing) {
     for (const TShiftState shift : {TShiftState{}, kShift}) {
         TSnapFixture f;
@@ -314,6 +325,11 @@ TEST(GlyphSnapPoints, TheMaskOffersItsPointsOnAMasterLayerWhenShownAndSnapping) 
     EXPECT_EQ(f.SnapAll({0, 0}, {503, 302}), (TCoordinatePoint{503, 302}));
     f.fContext.IsMaster = true;
     f.fContext.MaskSnapTo = false;
+    EXPECT_EQ(f.SnapAll({0, 0}, {503, 302}), (TCoordinatePoint{503, 302}));
+    // A mask with a component beside its contour is no simple outline.
+    f.fContext.MaskSnapTo = true;
+    f.fMask.Elements().AddComponent();
+    ASSERT_EQ(f.fMask.GlyphType(), TGlyphType::gtHybrid);
     EXPECT_EQ(f.SnapAll({0, 0}, {503, 302}), (TCoordinatePoint{503, 302}));
 }
 
