@@ -176,14 +176,30 @@ void TBoundingRectsAccumulator::Add(const TContour& aContour) {
         aResult = aFound ? TIntersecting::MergeBoundingBoxes(aResult, aBox) : aBox;
         aFound = true;
     };
-    merge(fRects.BoundingBoxPoint, fHasPoint, CalculateFullBoundingBox(aContour));
-    merge(fRects.BoundingBoxOn, fHasOn, CalculateBoundingBoxOn(aContour));
+    const TDoubleRect full = CalculateFullBoundingBox(aContour);
+    const TDoubleRect on = CalculateBoundingBoxOn(aContour);
+    merge(fRects.BoundingBoxPoint, fHasPoint, full);
+    merge(fRects.BoundingBoxOn, fHasOn, on);
     if (aContour.Count() >= 2) {
-        merge(fRects.BoundingBoxInk, fHasInk, qm::CalculateVisualBoundingBox(aContour));
+        merge(fRects.BoundingBoxInk, fHasInk, InkBoundingBox(aContour, full, on));
     }
     if (fSlanted && aContour.Count() >= 3) {
         merge(fRects.BoundingBoxRevSlanted, fHasRevSlanted, qm::VisualBoundingBoxSkewed(aContour, fSkew));
     }
+}
+
+TDoubleRect TBoundingRectsAccumulator::InkBoundingBox(const TContour& aContour, const TDoubleRect& aFull,
+                                                      const TDoubleRect& aOn) {
+    // A curve stays inside the hull of its control points. In a closed quadratic contour every on-curve
+    // and implied point ends a segment, so when no control point lies outside their box, the ink box is
+    // that box: most contours of a TrueType font have points at their extremes, and walking their
+    // curves for it took a fifth of an export.
+    if (aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF && aContour.Closed() &&
+        aFull.Left == aOn.Left && aFull.Top == aOn.Top && aFull.Right == aOn.Right &&
+        aFull.Bottom == aOn.Bottom) {
+        return aOn;
+    }
+    return qm::CalculateVisualBoundingBox(aContour);
 }
 
 TBoundingRects TBoundingRectsAccumulator::Result() const {

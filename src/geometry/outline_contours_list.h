@@ -40,6 +40,10 @@ public:
     explicit TBoundingRectsAccumulator(double aAngle);
     void Add(const TContour& aContour);
     TBoundingRects Result() const;
+    // The contour's visual box, given its point box and on-curve box (which answer it in the common
+    // case without walking the curves).
+    static TDoubleRect InkBoundingBox(const TContour& aContour, const TDoubleRect& aFull,
+                                      const TDoubleRect& aOn);
 
 private:
     bool fSlanted;
