@@ -5,6 +5,7 @@
 
 #include "glyph_edit_fixture.h"
 
+#include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container_events.h"
 #include "fontcontainer/glyph_lists.h"
 #include "fontdata/kinds/state_flags.h"
@@ -17,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 using namespace qm;
 
@@ -179,7 +182,9 @@ TEST_F(ControllerGlyphTest, DeletingTheShownGlyphRefreshesNothingAndLeavesNothin
     EXPECT_FALSE(Controller().Available());
     EXPECT_EQ(Controller().GlyphContainer(), nullptr);
     EXPECT_EQ(Controller().ActiveLayer(), nullptr);
-    // The paint after the deletion: the controller stays unavailable and reaches for no freed glyph.
+    // The collector frees the glyph on its own thread; the paint after the deletion comes later, and
+    // the controller stays unavailable and reaches for no freed glyph (the sanitizer build tells).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     Controller().UpdateActiveLayer();
     EXPECT_FALSE(Controller().Available());
     EXPECT_FALSE(Controller().ValidGlyph());
@@ -252,7 +257,7 @@ TEST_F(ControllerGlyphTest, SelectionModeChangesRunInOneDispatchAndFollowTheGlyp
     Font().Events()->RemoveListener(&counter);
 }
 
-TEST_F(ControllerGlyphTest, AnSvgGlyphSwitchesToSvgModeAndAPlainGlyphBackToElements) {
+TEST_F(ControllerGlyphTest, ColourGlyphsSwitchToTheirColourModeAndAPlainGlyphBackToElements) {
     TGlyphContainer* svg = Font().Items(5);
     const std::string document = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
     svg->SVGDocument().WriteBuffer(document.data(), static_cast<int64_t>(document.size()));
@@ -263,6 +268,17 @@ TEST_F(ControllerGlyphTest, AnSvgGlyphSwitchesToSvgModeAndAPlainGlyphBackToEleme
     EXPECT_EQ(Controller().SelectionMode(), TElementSelectionMode::smColorSVG);
     EXPECT_TRUE(Controller().InColorEditMode());
     Controller().SelectGlyph(Font().Items(2));
+    EXPECT_EQ(Controller().SelectionMode(), TElementSelectionMode::smElement);
+
+    TGlyphContainer* colr = Font().Items(7);
+    colr->ColorGlyphs()->Add(Font().Items(8), 0);
+    Controller().SelectGlyph(colr);
+    EXPECT_EQ(Controller().SelectionMode(), TElementSelectionMode::smColorCOLR);
+    EXPECT_TRUE(Controller().CurrentGlyphIsColor());
+    // A colour mode already on stays when the next colour glyph comes.
+    Controller().SelectGlyph(svg);
+    EXPECT_EQ(Controller().SelectionMode(), TElementSelectionMode::smColorCOLR);
+    Controller().SelectGlyph(Font().Items(1));
     EXPECT_EQ(Controller().SelectionMode(), TElementSelectionMode::smElement);
 }
 

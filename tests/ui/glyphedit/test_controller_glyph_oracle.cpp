@@ -143,6 +143,7 @@ TEST(ControllerGlyphOracle, MovingOnePointOfDejaVuAChangesThatPointAloneAndUndoe
     const std::vector<uint8_t> before = doc.GlyphStream(a);
 
     doc.Controller().SetSelectionMode(TElementSelectionMode::smPoint);
+    ASSERT_EQ(doc.Controller().ActiveLayer(), layer) << "a master layer is the glyph's own";
     layer->Selection()->AddPointSelection(1, index);
     doc.fWindow->fSelection.GlyphMoveSelectedPoints(7, -5, {});
     EXPECT_EQ(doc.fManager.UndoRedoRepeat()->GetCurrentUndoName(), u"Move Points");
@@ -221,8 +222,9 @@ for x, y in glyf[name].getCoordinates(glyf)[0]:
     }
 
     const int32_t undo = doc.fManager.UndoRedoRepeat()->UndoCount();
+    // The mode change refreshes the window, which makes the interpolated layer anew.
     doc.Controller().SetSelectionMode(TElementSelectionMode::smPoint);
-    layer->Selection()->AddPointSelection(0, 0);
+    doc.Controller().ActiveLayer()->Selection()->AddPointSelection(0, 0);
     doc.fWindow->fSelection.GlyphMoveSelectedPoints(9, 9, {});
     EXPECT_EQ(doc.fManager.UndoRedoRepeat()->UndoCount(), undo);
     EXPECT_EQ(LayerPoints(doc.Controller().ActiveLayer()), points);

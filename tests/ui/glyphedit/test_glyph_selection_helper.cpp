@@ -217,6 +217,9 @@ TEST_F(GlyphSelectionHelperTest, EveryRowTargetsTheWindowGlyphUnderItsCaption) {
              h.ActionOutlineAddContours(u"New Rectangle", contours, true);
          },
          S::stAllLayers, u"New Rectangle"},
+        {"drag sample",
+         [this](H& h) { h.AddContoursToGlyphEx(Font().Items(4)->Layers()->DefaultMaster(), u"Drag Sample"); },
+         S::stActiveLayer, u"Drag Sample"},
         {"move selection", [](H& h) { h.GlyphMoveSelectedElements(5, 0); }, S::stActiveLayer,
          u"Move Selection"},
         {"transform elements", [&](H& h) { h.GlyphTransformSelectedElements(u"Rotate Elements", matrix); },
