@@ -203,12 +203,15 @@ TEST_F(ControllerGlyphTest, AMastersChangeReReadsTheLocationFromTheFontContainer
     Show(1);
     ASSERT_NE(Font().LayerInstance(), nullptr);
     Font().LayerInstance()->SetLayer(Font().FontMasters()->DefaultMaster());
-    Controller().BaseLayerInstance()->SetInstance(TVarTuple());
-    Controller().BeginDispatch(nullptr);
-    Controller().FontChanged(nullptr, TFontChangeStates{TFontChangeState::fsMasters});
-    EXPECT_EQ(Controller().BaseLayerInstance()->Layer(), Font().FontMasters()->DefaultMaster());
-    EXPECT_TRUE(Controller().ActiveLayerIsMaster());
-    Controller().EndDispatch(nullptr);
+    for (TFontChangeState state : {TFontChangeState::fsMasters, TFontChangeState::fsAxes}) {
+        Controller().BaseLayerInstance()->SetLayer(nullptr);
+        ASSERT_EQ(Controller().BaseLayerInstance()->Layer(), nullptr);
+        Controller().BeginDispatch(nullptr);
+        Controller().FontChanged(nullptr, TFontChangeStates{state});
+        EXPECT_EQ(Controller().BaseLayerInstance()->Layer(), Font().FontMasters()->DefaultMaster());
+        EXPECT_TRUE(Controller().ActiveLayerIsMaster());
+        Controller().EndDispatch(nullptr);
+    }
 }
 
 TEST_F(ControllerGlyphTest, AnEmptyLocationIsTheDefaultMasterWithItsMetrics) {

@@ -316,6 +316,25 @@ TEST_F(GlyphSelectionHelperTest, SideBearingsAreRoundedHalfToEvenBeforeTheyBecom
     }
 }
 
+// The dialog and clipboard rows target the window's glyph before the font manager decides; headless,
+// the dialogs answer Cancel and the copy puts the glyph's elements on the process's clipboard.
+TEST_F(GlyphSelectionHelperTest, DialogAndClipboardRowsTargetTheWindowGlyphFirst) {
+    const std::function<void(TGlyphSelectionHelper&)> operations[] = {
+        [](TGlyphSelectionHelper& h) { h.CustomFormula(); },
+        [](TGlyphSelectionHelper& h) { h.ShowAddCompositeGlyphMember(); },
+        [](TGlyphSelectionHelper& h) { h.ShowReplaceCompositeGlyphMember(); },
+        [](TGlyphSelectionHelper& h) { h.Transform(); },
+        [](TGlyphSelectionHelper& h) { h.CopySelectedContours(); },
+        [](TGlyphSelectionHelper& h) { h.PasteContours(); },
+    };
+    for (const auto& operation : operations) {
+        fManager.SelectedGlyphList()->SetSelected(5, true);
+        operation(fHelper);
+        EXPECT_EQ(fManager.SelectedGlyphList()->Count(), 1);
+        EXPECT_TRUE(fManager.SelectedGlyphList()->GetSelected(kWindowGlyph));
+    }
+}
+
 // With real actions: without a glyph every operation empties the manager's glyph selection and so
 // changes nothing.
 TEST(GlyphSelectionHelper, WithoutAGlyphTheSelectionIsClearedAndNothingIsRecorded) {
