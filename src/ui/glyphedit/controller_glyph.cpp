@@ -1,6 +1,7 @@
 #include "ui/glyphedit/controller_glyph.h"
 
 #include "document/font_manager.h"
+#include "document/project.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
@@ -473,6 +474,33 @@ void TControllerGlyph::Scrolled() {
 
 void TControllerGlyph::SyncNeeded() {
     fSelection->SyncNeeded();
+}
+
+void TControllerGlyph::UpdateSnapContext() {
+    TGlyphSnapContext& context = fSnapper->Context();
+    const int32_t width = fControllerGlyphActions->GetCanvasWidth();
+    const int32_t height = fControllerGlyphActions->GetCanvasHeight();
+    context.Zoom = ActualZoomFactor();
+    context.PixelsPerInch = fControllerGlyphActions->ScaleToPPI(96);
+    const TCoordinatePoint topLeft = CanvasToUnits(0, 0);
+    const TCoordinatePoint bottomRight = CanvasToUnits(width, height);
+    context.VisibleUnits = {topLeft.X, bottomRight.Y, bottomRight.X, topLeft.Y};
+    context.CenterUnits = CanvasToUnits(width / 2, height / 2);
+    context.GlyphMode = fGlyphMode;
+    TQuillmoorProject* project = fFontManager->Project();
+    context.Grid = project != nullptr ? project->Grid() : nullptr;
+    context.GuideLines = project != nullptr ? project->GuideLines() : nullptr;
+    context.ElementsSnapTo = project != nullptr && project->ElementsSnapTo();
+    context.MaskVisible = project != nullptr && project->MaskVisible();
+    context.MaskSnapTo = project != nullptr && project->MaskSnapTo();
+    TGlyphLayerNew* layer = ActiveLayer();
+    context.Outline = layer != nullptr ? layer->Outline() : nullptr;
+    context.Selection = layer != nullptr ? layer->Selection()->PointSelection() : nullptr;
+    context.IsMaster = fActiveLayerIsMaster;
+    context.Mask = layer != nullptr ? layer->Mask() : nullptr;
+    context.ItalicAngle = fMetricsInstance != nullptr && fMetricsInstance->MetricsEx() != nullptr
+                              ? fMetricsInstance->MetricsEx()->fItalicAngle
+                              : 0;
 }
 
 void TControllerGlyph::SelectAndCenterContour(int32_t aIndex) {

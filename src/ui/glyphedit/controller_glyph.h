@@ -196,6 +196,9 @@ public:
     // The window scrolled.
     void Scrolled();
     void SyncNeeded();
+    // The snap sources' view of the window, the project's snap settings and the active layer, filled in
+    // before a gesture snaps.
+    void UpdateSnapContext();
     void SelectAndCenterContour(int32_t aIndex);
     void SelectAndCenterPoint(int32_t aContourIndex, int32_t aPointIndex);
 

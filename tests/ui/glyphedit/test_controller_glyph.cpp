@@ -5,6 +5,7 @@
 
 #include "glyph_edit_fixture.h"
 
+#include "document/project.h"
 #include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container_events.h"
 #include "fontcontainer/glyph_lists.h"
@@ -14,6 +15,7 @@
 #include "platform/timer.h"
 #include "ui/glyphedit/drag_data.h"
 #include "ui/glyphedit/free_draw_layer.h"
+#include "ui/glyphedit/glyph_snap.h"
 #include "variation/base_layers.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +379,33 @@ TEST_F(ControllerGlyphTest, CanvasAndUnitsAgreeWithTheWindowAndTheMarginCoversFo
     EXPECT_NEAR(margin.Right - margin.Left, 8 / Controller().ActualZoomFactor(), 1e-3);
     EXPECT_NEAR(margin.Bottom - margin.Top, 8 / Controller().ActualZoomFactor(), 1e-3);
     EXPECT_TRUE(margin.Contains(unit));
+}
+
+TEST_F(ControllerGlyphTest, TheSnapContextFollowsTheWindowAndADragEndSnapsOntoAPointOfTheLayer) {
+    Show(1); // the triangle (0, 0) (101, 0) (0, 100)
+    fWindow->SetActualZoomFactor(2, true);
+    fWindow->CenterCoordinate({50, 50});
+    fManager.Project()->SetElementsSnapTo(true);
+    Controller().UpdateSnapContext();
+    const TGlyphSnapContext& context = Controller().Snapper()->Context();
+    EXPECT_EQ(context.Zoom, 2);
+    EXPECT_EQ(context.Outline, Layer(1)->Outline());
+    EXPECT_TRUE(context.IsMaster);
+    EXPECT_TRUE(context.ElementsSnapTo);
+    EXPECT_NEAR(context.VisibleUnits.Right - context.VisibleUnits.Left, 400, 1e-3);
+    EXPECT_NEAR(context.VisibleUnits.Bottom - context.VisibleUnits.Top, 300, 1e-3);
+    EXPECT_NEAR(context.CenterUnits.X, 50, 0.5);
+
+    TDragData& drag = *Controller().DragData();
+    drag.StartFrom({60, 60});
+    // 5 pixels (2.5 units) off on both axes: onto the point.
+    drag.MoveTo({101 + 2.5, -2.5});
+    Controller().Snapper()->SnapAll();
+    EXPECT_EQ(drag.PointEndUnits(), (TCoordinatePoint{101, 0}));
+    // 7 pixels off on both axes: the point offers nothing.
+    drag.MoveTo({101 + 3.5, -3.5});
+    Controller().Snapper()->SnapAll();
+    EXPECT_EQ(drag.PointEndUnits(), (TCoordinatePoint{104.5, -3.5}));
 }
 
 TEST_F(ControllerGlyphTest, FreeDrawChangesAndTextChangesReachTheirEvents) {
