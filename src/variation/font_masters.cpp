@@ -814,6 +814,13 @@ void TFontMasters::InterpolateMetrics(TVariationMetrics* aMetrics, TMetricsExten
 // TMetricsInstance, TAxesValues
 
 TMetricsInstance::TMetricsInstance(TFontMasters* aFontMasters, const TBaseLayer* aLayer) {
+    if (aLayer == nullptr) {
+        // No layer stands for the font's default master, as it does for a glyph's layers.
+        aLayer = aFontMasters->DefaultMaster();
+        if (aLayer == nullptr) {
+            return;
+        }
+    }
     TFontMaster* master = nullptr;
     if (aFontMasters->FindByLayer(aLayer, master) && master->IsPrimary()) {
         fMetrics = master->Metrics();

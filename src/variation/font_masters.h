@@ -176,7 +176,8 @@ private:
 };
 
 // The font metrics at one layer: a primary master's own metrics (borrowed), or metrics interpolated at
-// the layer's tuple (owned).
+// the layer's tuple (owned). A null layer stands for the default master; without masters there are no
+// metrics (Metrics() null).
 class TMetricsInstance : public TObjectEx {
     QM_CLASS(TMetricsInstance, TObjectEx)
 public:

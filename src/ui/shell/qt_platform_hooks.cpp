@@ -10,6 +10,7 @@
 #include "ui/shell/qt_file_dialog.h"
 #include "ui/shell/qt_printing.h"
 #include "ui/shell/qt_text.h"
+#include "ui/shell/qt_timer_backend.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -145,6 +146,7 @@ void InstallQtPlatformHooks(TButtonCaptionProvider aCaptions) {
     };
     shell.RightToLeftLocale = [] { return QLocale().textDirection() == Qt::RightToLeft; };
     SetApplicationShellHooks(std::move(shell));
+    SetTimerBackend(&QtTimerBackend());
 }
 
 void RemoveQtPlatformHooks() {
@@ -155,6 +157,7 @@ void RemoveQtPlatformHooks() {
     SetPrintingHooks({});
     SetShowDialogHook({});
     SetApplicationShellHooks({});
+    SetTimerBackend(nullptr);
 }
 
 } // namespace qm
