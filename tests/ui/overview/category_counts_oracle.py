@@ -3,7 +3,9 @@
 Usage: category_counts_oracle.py count <font> [<font number>]
     Prints "name count" lines: Glyphs (maxp.numGlyphs), Empty, Simple, Composite (glyf numberOfContours
     and isComposite()), Member (glyphs named as a component), Unmapped and Multi Mapped (over the union of
-    the Unicode cmap subtables).
+    the Unicode cmap subtables and the ASCII part, codes below 0x80, of a Macintosh Roman subtable, whose
+    codes there are the Unicode ones: the import maps DejaVu's control codes of .null and
+    nonmarkingreturn from it).
 Usage: category_counts_oracle.py colr <output font>
     Builds a small COLR version 0 font with fontTools' colorLib and prints the COLR (glyphs with layers) and
     Member (distinct layer glyphs) counts read back from the written font.
@@ -32,9 +34,11 @@ def count_font(path, number):
     counts["Member"] = len(members)
     mapped = {}
     for table in font["cmap"].tables:
-        if table.isUnicode() and table.format != 14:
+        ascii_only = table.platformID == 1 and table.platEncID == 0
+        if (table.isUnicode() and table.format != 14) or ascii_only:
             for code, name in table.cmap.items():
-                mapped.setdefault(name, set()).add(code)
+                if not ascii_only or code < 0x80:
+                    mapped.setdefault(name, set()).add(code)
     counts["Unmapped"] = sum(1 for name in order if name not in mapped)
     counts["Multi Mapped"] = sum(1 for codes in mapped.values() if len(codes) > 1)
     return counts
