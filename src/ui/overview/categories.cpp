@@ -181,7 +181,7 @@ void TExecutableCategory::ScanMembers(TFontContainer& aFontContainer,
     }
 }
 
-void TExecutableCategory::DoRecalculate(TFontContainer& aFontContainer) {
+void TExecutableCategory::BeginRecalculate(TFontContainer& aFontContainer) {
     fCount = 0;
     if (fProperties.Contains(TCategoryFlag::cfSymbolMode)) {
         fVisible = aFontContainer.IsSymbol();
@@ -189,8 +189,15 @@ void TExecutableCategory::DoRecalculate(TFontContainer& aFontContainer) {
     if (fProperties.Contains(TCategoryFlag::cfUnicodeMode)) {
         fVisible = !aFontContainer.IsSymbol();
     }
+}
+
+void TExecutableCategory::EndRecalculate(TFontContainer&) {}
+
+void TExecutableCategory::DoRecalculate(TFontContainer& aFontContainer) {
+    BeginRecalculate(aFontContainer);
     ScanMembers(
         aFontContainer, [this](TGlyphContainer*) { ++fCount; }, [this](TCharacterContainer*) { ++fCount; });
+    EndRecalculate(aFontContainer);
 }
 
 void TExecutableCategory::DoExecute(TResultSet& aResultSet, TFontContainer& aFontContainer) {
@@ -220,21 +227,71 @@ TCategoryManager::~TCategoryManager() = default;
 
 namespace {
 
-void RecalculateInPreOrder(TAbstractCategory& aCategory, TFontContainer& aFontContainer, bool aFull) {
+// Pre-order: a category that counts in the shared walk begins here and joins aShared; any other one is
+// recalculated whole in its place.
+void RecalculateInPreOrder(TAbstractCategory& aCategory, TFontContainer& aFontContainer, bool aFull,
+                           std::vector<TExecutableCategory*>& aShared) {
     const TCategoryFlags flags = aCategory.Properties();
     if (flags.Contains(TCategoryFlag::cfImplicitCalculateOutline) ||
         (aFull && flags.Contains(TCategoryFlag::cfImplicitCalculateFull))) {
-        aCategory.Recalculate(aFontContainer);
+        auto* executable = dynamic_cast<TExecutableCategory*>(&aCategory);
+        if (executable != nullptr && executable->CountsInSharedWalk()) {
+            const TPerformanceTimerScope timer(u"TAbstractCategory.Recalculate %s",
+                                               {aCategory.DisplayName()});
+            executable->BeginRecalculate(aFontContainer);
+            aShared.push_back(executable);
+        } else {
+            aCategory.Recalculate(aFontContainer);
+        }
     }
     for (TAbstractCategory* child : aCategory.SubCategories().Vector()) {
-        RecalculateInPreOrder(*child, aFontContainer, aFull);
+        RecalculateInPreOrder(*child, aFontContainer, aFull, aShared);
     }
 }
 
 } // namespace
 
 void TCategoryManager::RecalculateCategories(TFontContainer& aFontContainer, bool aFull) {
-    RecalculateInPreOrder(*fRootItem, aFontContainer, aFull);
+    std::vector<TExecutableCategory*> shared;
+    RecalculateInPreOrder(*fRootItem, aFontContainer, aFull, shared);
+    {
+        const TPerformanceTimerScope timer(u"TCategoryManager.RecalculateCategories");
+        // Each category leaves the walk when it sets its stop flag, after its answer for that member.
+        std::vector<TExecutableCategory*> walking = shared;
+        for (int32_t i = 0; i < aFontContainer.Count() && !walking.empty(); ++i) {
+            TGlyphContainer* glyph = aFontContainer.Items(i);
+            size_t kept = 0;
+            for (TExecutableCategory* category : walking) {
+                bool stop = false;
+                if (category->IncludeGlyph(glyph, stop)) {
+                    ++category->fCount;
+                }
+                if (!stop) {
+                    walking[kept++] = category;
+                }
+            }
+            walking.resize(kept);
+        }
+        walking = shared;
+        TCharacterList* characters = aFontContainer.Characters();
+        for (int32_t i = 0; i < characters->Count() && !walking.empty(); ++i) {
+            TCharacterContainer* character = characters->Items(i);
+            size_t kept = 0;
+            for (TExecutableCategory* category : walking) {
+                bool stop = false;
+                if (category->IncludeCharacter(character, stop)) {
+                    ++category->fCount;
+                }
+                if (!stop) {
+                    walking[kept++] = category;
+                }
+            }
+            walking.resize(kept);
+        }
+    }
+    for (TExecutableCategory* category : shared) {
+        category->EndRecalculate(aFontContainer);
+    }
 }
 
 void TCategoryManager::DoChange(TAbstractCategory* aCategory) {

@@ -137,12 +137,25 @@ public:
 
     int32_t GetCount() const override { return fCount; }
     void DoExecute(TResultSet& aResultSet, TFontContainer& aFontContainer) override;
+    // BeginRecalculate, the member walk counting, EndRecalculate.
     void DoRecalculate(TFontContainer& aFontContainer) override;
     // The base includes nothing and stops the walk at once.
     virtual bool IncludeGlyph(TGlyphContainer* aGlyph, bool& aStop);
     virtual bool IncludeCharacter(TCharacterContainer* aChar, bool& aStop);
 
+    // The steps around the member walk of a recalculation. Begin: fCount 0 and the visibility of the
+    // symbol and Unicode modes; a subclass prepares what its tests read. End: nothing here.
+    virtual void BeginRecalculate(TFontContainer& aFontContainer);
+    virtual void EndRecalculate(TFontContainer& aFontContainer);
+    // The recalculation is DoRecalculate's three steps, so the manager may count the category in one walk
+    // of the font together with the others: a glyph is then asked of every category in turn while it is
+    // at hand, rather than the font walked once per category. A class that overrides DoRecalculate
+    // answers false.
+    virtual bool CountsInSharedWalk() const { return true; }
+
 protected:
+    friend class TCategoryManager;
+
     // The member walk of recalculation and execution: aFound for every member.
     void ScanMembers(TFontContainer& aFontContainer, const std::function<void(TGlyphContainer*)>& aGlyphFound,
                      const std::function<void(TCharacterContainer*)>& aCharFound);

@@ -30,8 +30,8 @@ TTroubleShootingCategory::TTroubleShootingCategory(TAbstractCategory* aParent, T
     fProperties.Include(TCategoryFlag::cfImplicitCalculateOutline);
 }
 
-void TTroubleShootingCategory::DoRecalculate(TFontContainer& aFontContainer) {
-    TDynamicChildCategory::DoRecalculate(aFontContainer);
+void TTroubleShootingCategory::EndRecalculate(TFontContainer& aFontContainer) {
+    TDynamicChildCategory::EndRecalculate(aFontContainer);
     fVisible = fCount > 0;
 }
 
@@ -53,8 +53,8 @@ bool TValidationIssueCategory::IncludeGlyph(TGlyphContainer* aGlyph, bool&) {
 
 // ---- glyphs
 
-void TShownWhenFoundCategory::DoRecalculate(TFontContainer& aFontContainer) {
-    TExecutableCategory::DoRecalculate(aFontContainer);
+void TShownWhenFoundCategory::EndRecalculate(TFontContainer& aFontContainer) {
+    TExecutableCategory::EndRecalculate(aFontContainer);
     fVisible = fCount > 0;
 }
 
@@ -103,9 +103,9 @@ bool TAutoAttachGlyphsCategory::IncludeGlyph(TGlyphContainer* aGlyph, bool&) {
     return aGlyph->CanAutoAttach();
 }
 
-void TUnusedGlyphsCategory::DoRecalculate(TFontContainer& aFontContainer) {
+void TUnusedGlyphsCategory::BeginRecalculate(TFontContainer& aFontContainer) {
     fFirstIsNotdef = aFontContainer.Count() > 0 && aFontContainer.Items(0)->Name() == u".notdef";
-    TShownWhenFoundCategory::DoRecalculate(aFontContainer);
+    TShownWhenFoundCategory::BeginRecalculate(aFontContainer);
 }
 
 bool TUnusedGlyphsCategory::IncludeGlyph(TGlyphContainer* aGlyph, bool&) {
@@ -131,7 +131,7 @@ bool TColorCOLRGlyphsCategory::IncludeGlyph(TGlyphContainer* aGlyph, bool&) {
     return aGlyph->ColorGlyphs()->Count() > 0;
 }
 
-void TColorGlyphMembersCategory::DoRecalculate(TFontContainer& aFontContainer) {
+void TColorGlyphMembersCategory::BeginRecalculate(TFontContainer& aFontContainer) {
     fMembers.Clear();
     for (int32_t i = 0; i < aFontContainer.Count(); ++i) {
         const TColorGlyphs* layers = aFontContainer.Items(i)->ColorGlyphs();
@@ -141,10 +141,15 @@ void TColorGlyphMembersCategory::DoRecalculate(TFontContainer& aFontContainer) {
             }
         }
     }
-    TExecutableCategory::DoRecalculate(aFontContainer);
+    TExecutableCategory::BeginRecalculate(aFontContainer);
 }
 
-bool TColorGlyphMembersCategory::IncludeGlyph(TGlyphContainer* aGlyph, bool&) {
+bool TColorGlyphMembersCategory::IncludeGlyph(TGlyphContainer* aGlyph, bool& aStop) {
+    // Without colour layers nothing is a member: the walk need not ask the other glyphs.
+    if (fMembers.Count() == 0) {
+        aStop = true;
+        return false;
+    }
     return fMembers.ExistsEx(aGlyph);
 }
 

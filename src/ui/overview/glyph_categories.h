@@ -41,7 +41,7 @@ class TTroubleShootingCategory : public TDynamicChildCategory {
 public:
     TTroubleShootingCategory(TAbstractCategory* aParent, TCategoryManager* aManager);
     uint32_t GetImageIndex() const override { return 3; }
-    void DoRecalculate(TFontContainer& aFontContainer) override;
+    void EndRecalculate(TFontContainer& aFontContainer) override;
 };
 
 class TIncompleteCharsCategory : public TTroubleShootingCategory {
@@ -94,7 +94,7 @@ class TShownWhenFoundCategory : public TExecutableCategory {
     QM_CLASS(TShownWhenFoundCategory, TExecutableCategory)
 public:
     using TExecutableCategory::TExecutableCategory;
-    void DoRecalculate(TFontContainer& aFontContainer) override;
+    void EndRecalculate(TFontContainer& aFontContainer) override;
 };
 
 // Every glyph; the tree's fallback selection.
@@ -153,7 +153,7 @@ class TUnusedGlyphsCategory : public TShownWhenFoundCategory {
 public:
     using TShownWhenFoundCategory::TShownWhenFoundCategory;
     std::u16string GetName() const override { return u"Unused"; }
-    void DoRecalculate(TFontContainer& aFontContainer) override;
+    void BeginRecalculate(TFontContainer& aFontContainer) override;
     bool IncludeGlyph(TGlyphContainer* aGlyph, bool& aStop) override;
 
 private:
@@ -202,7 +202,7 @@ public:
     using TExecutableCategory::TExecutableCategory;
     std::u16string GetName() const override { return u"Member"; }
     uint32_t GetImageIndex() const override { return 19; }
-    void DoRecalculate(TFontContainer& aFontContainer) override;
+    void BeginRecalculate(TFontContainer& aFontContainer) override;
     bool IncludeGlyph(TGlyphContainer* aGlyph, bool& aStop) override;
 
 private:

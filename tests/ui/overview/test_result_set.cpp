@@ -138,6 +138,25 @@ public:
     bool IncludeGlyph(TGlyphContainer*, bool&) override { return true; }
 };
 
+// A recalculation of its own runs whole in its place in the pre-order; its children still count.
+class TOwnRecalculationCategory : public TExecutableCategory {
+public:
+    using TExecutableCategory::TExecutableCategory;
+    std::u16string GetName() const override { return u"Own"; }
+    bool CountsInSharedWalk() const override { return false; }
+    void DoRecalculate(TFontContainer&) override { fCount = -1; }
+};
+
+TEST(CategoryFramework, ACategoryWithARecalculationOfItsOwnRunsItInPreOrder) {
+    std::unique_ptr<TFontContainer> font = BuildOverviewTestFont(true);
+    TCategoryManager manager;
+    auto* own = new TOwnRecalculationCategory(manager.RootItem(), &manager);
+    auto* child = new TCountingCategory(own, &manager);
+    manager.RecalculateCategories(*font, true);
+    EXPECT_EQ(own->Count(), -1);
+    EXPECT_EQ(child->Count(), kGlyphCount);
+}
+
 TEST(CategoryFramework, DisplayNameKeysSkipVirtualAncestorsAndTheRoot) {
     std::vector<std::u16string> keys;
     TSnippetHooks hooks;
