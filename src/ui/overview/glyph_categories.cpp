@@ -67,11 +67,30 @@ bool TAllGlyphCategory::IncludeGlyph(TGlyphContainer*, bool&) {
     return true;
 }
 
+namespace {
+
+// A glyph without layers, or without a main outline, is empty.
+TGlyphType MainOutlineType(TGlyphContainer* aGlyph) {
+    TOutlineBase* outline = aGlyph->MainOutline();
+    return outline != nullptr ? outline->GlyphType() : TGlyphType::gtEmpty;
+}
+
+} // namespace
+
+TGlyphType TGlyphTypeVirtualCategory::GlyphTypeOf(TGlyphContainer* aGlyph) {
+    if (aGlyph != fLastGlyph) {
+        fLastType = MainOutlineType(aGlyph);
+        fLastGlyph = aGlyph;
+    }
+    return fLastType;
+}
+
 namespace outline_type {
 
 TGlyphTypeCategory::TGlyphTypeCategory(TAbstractCategory* aParent, TCategoryManager* aManager,
                                        TGlyphType aGlyphType)
-    : TExecutableCategory(aParent, aManager), fGlyphType(aGlyphType) {
+    : TExecutableCategory(aParent, aManager), fGlyphType(aGlyphType),
+      fTypes(dynamic_cast<TGlyphTypeVirtualCategory*>(aParent)) {
     fProperties.Include(TCategoryFlag::cfImplicitCalculateOutline);
 }
 
@@ -79,13 +98,22 @@ std::u16string TGlyphTypeCategory::GetName() const {
     return GlyphTypeName(fGlyphType);
 }
 
-bool TGlyphTypeCategory::IncludeGlyph(TGlyphContainer* aGlyph, bool&) {
-    if (aGlyph->Layers()->Count() == 0) {
-        return fGlyphType == TGlyphType::gtEmpty;
+void TGlyphTypeCategory::DoExecute(TResultSet& aResultSet, TFontContainer& aFontContainer) {
+    if (fTypes != nullptr) {
+        fTypes->ForgetGlyphType();
     }
-    // Layers without one of the default master draw nothing there.
-    TOutlineBase* outline = aGlyph->MainOutline();
-    return (outline != nullptr ? outline->GlyphType() : TGlyphType::gtEmpty) == fGlyphType;
+    TExecutableCategory::DoExecute(aResultSet, aFontContainer);
+}
+
+void TGlyphTypeCategory::BeginRecalculate(TFontContainer& aFontContainer) {
+    if (fTypes != nullptr) {
+        fTypes->ForgetGlyphType();
+    }
+    TExecutableCategory::BeginRecalculate(aFontContainer);
+}
+
+bool TGlyphTypeCategory::IncludeGlyph(TGlyphContainer* aGlyph, bool&) {
+    return (fTypes != nullptr ? fTypes->GlyphTypeOf(aGlyph) : MainOutlineType(aGlyph)) == fGlyphType;
 }
 
 } // namespace outline_type
@@ -100,7 +128,7 @@ bool TGlyphReferencedCategory::IncludeGlyph(TGlyphContainer* aGlyph, bool&) {
 }
 
 bool TAutoAttachGlyphsCategory::IncludeGlyph(TGlyphContainer* aGlyph, bool&) {
-    return aGlyph->CanAutoAttach();
+    return aGlyph->AutoAttach() && aGlyph->CanAutoAttach();
 }
 
 void TUnusedGlyphsCategory::BeginRecalculate(TFontContainer& aFontContainer) {

@@ -111,6 +111,16 @@ class TGlyphTypeVirtualCategory : public TVirtualCategory {
     QM_CLASS(TGlyphTypeVirtualCategory, TVirtualCategory)
 public:
     using TVirtualCategory::TVirtualCategory;
+
+    // The outline type of the glyph's main outline (gtEmpty without one), kept for the glyph asked last:
+    // in the tree's walk the four outline-type categories ask in turn about the same glyph. Each walk
+    // forgets it first, since an edit between two walks may change the glyph kept.
+    TGlyphType GlyphTypeOf(TGlyphContainer* aGlyph);
+    void ForgetGlyphType() { fLastGlyph = nullptr; }
+
+private:
+    TGlyphContainer* fLastGlyph = nullptr;
+    TGlyphType fLastType = TGlyphType::gtEmpty;
 };
 
 namespace outline_type {
@@ -121,11 +131,15 @@ class TGlyphTypeCategory : public TExecutableCategory {
 public:
     TGlyphTypeCategory(TAbstractCategory* aParent, TCategoryManager* aManager, TGlyphType aGlyphType);
     std::u16string GetName() const override;
+    void DoExecute(TResultSet& aResultSet, TFontContainer& aFontContainer) override;
+    void BeginRecalculate(TFontContainer& aFontContainer) override;
     bool IncludeGlyph(TGlyphContainer* aGlyph, bool& aStop) override;
     TGlyphType GlyphType() const { return fGlyphType; }
 
 private:
     TGlyphType fGlyphType;
+    // The parent that keeps the type of the glyph in hand; null under another parent.
+    TGlyphTypeVirtualCategory* fTypes = nullptr;
 };
 
 } // namespace outline_type
