@@ -358,6 +358,29 @@ TEST(GlyphListSorter, ChangingTheGroupColumnToItsValueDoesNothingAndSortingDoesN
     EXPECT_EQ(fixture.Captions(), (std::vector<std::u16string>{u"Width 0 - 9", u"Width 10 - 19"}));
 }
 
+// The groups refer to the rows of the result set they were made of, so a new result set replaces them
+// all before the old one goes; without a result set there are none.
+TEST(GlyphListSorter, ANewResultSetLeavesNoGroupOfTheOldOne) {
+    TSorterFixture fixture({5, 15, 25});
+    fixture.sorter.SetGroupColumn(TGroupColumn::gcAdvanceWidth);
+    auto old = std::make_unique<TResultSet>(true);
+    TRow::Create(*old, fixture.font->Items(0));
+    fixture.sorter.SetResultSet(old.get());
+    ASSERT_EQ(fixture.sorter.Groups().Count(), 1);
+    fixture.sorter.SetResultSet(&fixture.rows);
+    old.reset();
+    ASSERT_EQ(fixture.Captions(),
+              (std::vector<std::u16string>{u"Width 0 - 9", u"Width 10 - 19", u"Width 20 - 29"}));
+    for (const TGlyphListViewGroup* group : fixture.sorter.Groups().Vector()) {
+        EXPECT_EQ(group->Data->ResultSet(), &fixture.rows);
+        for (TRow* row : group->Items.Vector()) {
+            EXPECT_EQ(row->ResultSet(), &fixture.rows);
+        }
+    }
+    fixture.sorter.SetResultSet(nullptr);
+    EXPECT_EQ(fixture.sorter.Groups().Count(), 0);
+}
+
 // ---- cell geometry
 
 TEST(GlyphCellGeometry, CellsAndHeadersAsTheGridLaysThemOut) {
