@@ -70,7 +70,7 @@ bool TAllGlyphCategory::IncludeGlyph(TGlyphContainer*, bool&) {
 namespace {
 
 // A glyph without layers, or without a main outline, is empty.
-TGlyphType MainOutlineType(TGlyphContainer* aGlyph) {
+TGlyphType MainOutlineTypeOfGlyph(TGlyphContainer* aGlyph) {
     TOutlineBase* outline = aGlyph->MainOutline();
     return outline != nullptr ? outline->GlyphType() : TGlyphType::gtEmpty;
 }
@@ -79,7 +79,7 @@ TGlyphType MainOutlineType(TGlyphContainer* aGlyph) {
 
 TGlyphType TGlyphTypeVirtualCategory::GlyphTypeOf(TGlyphContainer* aGlyph) {
     if (aGlyph != fLastGlyph) {
-        fLastType = MainOutlineType(aGlyph);
+        fLastType = MainOutlineTypeOfGlyph(aGlyph);
         fLastGlyph = aGlyph;
     }
     return fLastType;
@@ -113,7 +113,7 @@ void TGlyphTypeCategory::BeginRecalculate(TFontContainer& aFontContainer) {
 }
 
 bool TGlyphTypeCategory::IncludeGlyph(TGlyphContainer* aGlyph, bool&) {
-    return (fTypes != nullptr ? fTypes->GlyphTypeOf(aGlyph) : MainOutlineType(aGlyph)) == fGlyphType;
+    return (fTypes != nullptr ? fTypes->GlyphTypeOf(aGlyph) : MainOutlineTypeOfGlyph(aGlyph)) == fGlyphType;
 }
 
 } // namespace outline_type

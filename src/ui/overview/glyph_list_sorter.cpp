@@ -9,11 +9,11 @@ namespace qm {
 namespace {
 
 // floor(v / 10): the groups of the metric columns are 0 .. 9, 10 .. 19, -10 .. -1, -20 .. -11 and so on.
-int32_t MetricBucket(int32_t aValue) {
+int32_t TenUnitBucket(int32_t aValue) {
     return aValue >= 0 ? aValue / 10 : -((-static_cast<int64_t>(aValue) + 9) / 10);
 }
 
-int32_t Sign(int64_t aValue) {
+int32_t SignOfDifference(int64_t aValue) {
     return aValue < 0 ? -1 : (aValue > 0 ? 1 : 0);
 }
 
@@ -68,13 +68,14 @@ void TGroupedVirtualResultSet::GroupByMetric(const TVirtualResultSet& aRows,
         sorted.Add(row);
     }
     sorted.Sort([aMetric](TRow* const& a, TRow* const& b) {
-        const int32_t byValue = Sign(static_cast<int64_t>((a->*aMetric)()) - (b->*aMetric)());
-        return byValue != 0 ? byValue : Sign(static_cast<int64_t>(a->GlyphIndex()) - b->GlyphIndex());
+        const int32_t byValue = SignOfDifference(static_cast<int64_t>((a->*aMetric)()) - (b->*aMetric)());
+        return byValue != 0 ? byValue
+                            : SignOfDifference(static_cast<int64_t>(a->GlyphIndex()) - b->GlyphIndex());
     });
     TVirtualResultSet* group = nullptr;
     int32_t bucket = 0;
     for (TRow* row : sorted.Vector()) {
-        const int32_t rowBucket = MetricBucket((row->*aMetric)());
+        const int32_t rowBucket = TenUnitBucket((row->*aMetric)());
         if (group == nullptr || rowBucket != bucket) {
             group = new TVirtualResultSet();
             Add(group);
@@ -88,7 +89,7 @@ std::u16string TGroupedVirtualResultSet::GetGroupCaption(int32_t aIndex) const {
     const TVirtualResultSet* group = Items(aIndex);
     const TRow* first = group->Items(0);
     auto range = [first](std::u16string_view aFormat, int32_t value) {
-        const int32_t low = MetricBucket(value) * 10;
+        const int32_t low = TenUnitBucket(value) * 10;
         return Format(aFormat, {low, low + 9});
     };
     switch (fGroupColumn) {
@@ -176,7 +177,7 @@ int32_t TGlyphListViewSortComparer::DoItemCompare(const TGlyphListViewSorter& aS
     if (result == 0) {
         result = static_cast<int64_t>(CodePointOfRow(aRow1)) - CodePointOfRow(aRow2);
     }
-    const int32_t sign = Sign(result);
+    const int32_t sign = SignOfDifference(result);
     return aSender.ItemSortDirection() == TSortDirection::sdDescending ? -sign : sign;
 }
 
@@ -199,7 +200,7 @@ int32_t TGlyphListViewSortComparer::DoGroupCompare(const TGlyphListViewSorter& a
         result = static_cast<int64_t>(aRow1->RSB()) - aRow2->RSB();
         break;
     }
-    const int32_t sign = Sign(result);
+    const int32_t sign = SignOfDifference(result);
     return aSender.GroupSortDirection() == TSortDirection::sdDescending ? -sign : sign;
 }
 

@@ -183,7 +183,7 @@ TRow::TRow(TResultSet* aResultSet, std::unique_ptr<TAbstractRowData> aRowData)
 
 namespace {
 
-TRow* AppendRow(TResultSet& aResultSet, std::unique_ptr<TAbstractRowData> aRowData) {
+TRow* AppendRowToResultSet(TResultSet& aResultSet, std::unique_ptr<TAbstractRowData> aRowData) {
     auto row = std::make_unique<TRow>(&aResultSet, std::move(aRowData));
     TRow* added = row.get();
     aResultSet.Add(added);
@@ -196,15 +196,15 @@ TRow* AppendRow(TResultSet& aResultSet, std::unique_ptr<TAbstractRowData> aRowDa
 } // namespace
 
 TRow* TRow::Create(TResultSet& aResultSet, TCharacterContainer* aChar) {
-    return AppendRow(aResultSet, std::make_unique<TRowCharacterData>(aChar));
+    return AppendRowToResultSet(aResultSet, std::make_unique<TRowCharacterData>(aChar));
 }
 
 TRow* TRow::Create(TResultSet& aResultSet, TGlyphContainer* aGlyph) {
-    return AppendRow(aResultSet, std::make_unique<TRowGlyphData>(aGlyph));
+    return AppendRowToResultSet(aResultSet, std::make_unique<TRowGlyphData>(aGlyph));
 }
 
 TRow* TRow::Create(TResultSet& aResultSet, TGlyphContainer* aGlyph, int32_t aPaletteEntryIndex) {
-    return AppendRow(aResultSet, std::make_unique<TRowColorGlyphData>(aGlyph, aPaletteEntryIndex));
+    return AppendRowToResultSet(aResultSet, std::make_unique<TRowColorGlyphData>(aGlyph, aPaletteEntryIndex));
 }
 
 std::u16string TRow::GroupName() const {
