@@ -79,57 +79,6 @@ std::string FirstDifferentLine(const std::string& aA, const std::string& aB) {
     return std::to_string(line) + ": one text ends";
 }
 
-// Blocks left out of the texts: each from the line that begins with Open up to the line that begins
-// with Close. The GDEF table block is not yet a fixed point: compiled, its glyph-type classes ("@BASE"
-// ...) stay glyph classes of the set, and the next text writes them again beside the block. Glyph
-// classes and carets live in the font's glyphs, so leaving the block out keeps them.
-struct TLaterBlock {
-    const char* Open;
-    const char* Close;
-};
-
-const TLaterBlock kLaterBlocks[] = {
-    {"table GDEF {", "} GDEF;"},
-};
-
-std::string WithoutLaterBlocks(const std::string& aText) {
-    std::vector<std::string> kept;
-    const TLaterBlock* inside = nullptr;
-    for (size_t at = 0; at < aText.size();) {
-        const size_t end = aText.find("\r\n", at);
-        const size_t next = end == std::string::npos ? aText.size() : end + 2;
-        const std::string line = aText.substr(at, next - at);
-        for (const TLaterBlock& block : kLaterBlocks) {
-            if (inside == nullptr && line.starts_with(block.Open)) {
-                inside = &block;
-            }
-        }
-        if (inside == nullptr) {
-            kept.push_back(line);
-        } else if (line.starts_with(inside->Close)) {
-            inside = nullptr;
-        }
-        if (line.starts_with("table GDEF {")) {
-            // The glyph-type classes written for the block stand just before it, an empty line between.
-            while (!kept.empty() && kept.back() == "\r\n") {
-                kept.pop_back();
-            }
-            while (!kept.empty() &&
-                   (kept.back().starts_with("@BASE = ") || kept.back().starts_with("@LIGA = ") ||
-                    kept.back().starts_with("@MARK = ") || kept.back().starts_with("@COMP = ") ||
-                    kept.back().starts_with("# Glyph class "))) {
-                kept.pop_back();
-            }
-        }
-        at = next;
-    }
-    std::string result;
-    for (const std::string& line : kept) {
-        result += line;
-    }
-    return result;
-}
-
 // A mark class the compiler read keeps a glyph class of its name and marks: the text names it through
 // its markClass lines alone, so that writing, compiling and writing again is a fixed point.
 TEST(FeaMarkClassText, AMarkClassIsWrittenOnceUnderItsOwnName) {
@@ -150,10 +99,16 @@ TEST(FeaMarkClassText, AMarkClassIsWrittenOnceUnderItsOwnName) {
     EXPECT_NE(text.find("markClass acutecomb <anchor 0 500> @top;"), std::string::npos) << text;
     EXPECT_EQ(text.find("@top = ["), std::string::npos) << text;
     EXPECT_EQ(text.find("@top_1"), std::string::npos) << text;
-    std::unique_ptr<TOpenTypeFeatureSet> again = Compile(font, WithoutLaterBlocks(text), errors);
+    // The text's GDEF block defines the glyph-type classes, which the compiled set then holds: from the
+    // second text on, writing and compiling is a fixed point, the mark class still under its own name.
+    std::unique_ptr<TOpenTypeFeatureSet> again = Compile(font, text, errors);
     ASSERT_NE(again, nullptr) << ::testing::PrintToString(errors);
-    const std::string written = FeatureText(again.get());
-    EXPECT_TRUE(written == text) << FirstDifferentLine(text, written);
+    const std::string second = FeatureText(again.get());
+    EXPECT_NE(second.find("markClass acutecomb <anchor 0 500> @top;"), std::string::npos) << second;
+    std::unique_ptr<TOpenTypeFeatureSet> third = Compile(font, second, errors);
+    ASSERT_NE(third, nullptr) << ::testing::PrintToString(errors);
+    const std::string written = FeatureText(third.get());
+    EXPECT_TRUE(written == second) << FirstDifferentLine(second, written);
 }
 
 // A font and how the judge's verdicts begin: "... same" where the round trip keeps what the font had,
@@ -195,7 +150,7 @@ TEST_P(FeaSelfRoundTrip, OurTextCompilesToWhatTheFontHadAndWritesItselfAgain) {
     TFontContainer font;
     TOpenTypeImporter importer(&font);
     importer.ImportFromFile(Utf8ToUtf16(path));
-    const std::string t1 = WithoutLaterBlocks(FeatureText(font.FeatureSet()));
+    const std::string t1 = FeatureText(font.FeatureSet());
     // QM_KEEP_FONTS names a folder for a look at the texts and the written font of a failing font.
     const char* keep = std::getenv("QM_KEEP_FONTS");
     const std::string stem =
@@ -232,14 +187,14 @@ TEST_P(FeaSelfRoundTrip, OurTextCompilesToWhatTheFontHadAndWritesItselfAgain) {
     EXPECT_EQ(verdict[2], "aalt same");
     EXPECT_EQ(verdict[3], "classdefs same");
     EXPECT_TRUE(verdict[4].starts_with(c.Marks)) << verdict[4];
-    // verdict[5] compares the carets, which the GDEF table block left out above states.
+    EXPECT_EQ(verdict[5], "carets same");
     EXPECT_TRUE(verdict[6].starts_with(c.Params)) << verdict[6];
 
     const std::string t2 = FeatureText(font.FeatureSet());
     if (keep) {
         std::ofstream(stem + ".t2.fea", std::ios::binary) << t2;
     }
-    std::unique_ptr<TOpenTypeFeatureSet> again = Compile(font, WithoutLaterBlocks(t2), errors);
+    std::unique_ptr<TOpenTypeFeatureSet> again = Compile(font, t2, errors);
     ASSERT_NE(again, nullptr) << ::testing::PrintToString(errors);
     const std::string t3 = FeatureText(again.get());
     EXPECT_TRUE(t3 == t2) << FirstDifferentLine(t2, t3);
@@ -275,7 +230,7 @@ TEST_F(FeaVariableRoundTrip, NamedLocationsCompileToTheMastersValues) {
     TFontContainer font;
     TOpenTypeImporter importer(&font);
     importer.ImportFromFile(Utf8ToUtf16(path));
-    const std::string t1 = WithoutLaterBlocks(FeatureText(font.FeatureSet()));
+    const std::string t1 = FeatureText(font.FeatureSet());
     EXPECT_NE(t1.find("\r\nlocationDef wght=400d @"), std::string::npos);
     EXPECT_NE(t1.find(" # Default\r\n"), std::string::npos);
     EXPECT_NE(t1.find(":"), std::string::npos);
@@ -308,14 +263,10 @@ TEST_F(FeaVariableRoundTrip, NamedLocationsCompileToTheMastersValues) {
     ASSERT_GE(verdict.size(), 3u) << ::testing::PrintToString(verdict);
     EXPECT_EQ(verdict[0], "fealib ok");
     EXPECT_EQ(verdict[1], "ots ok");
-    // Not yet explained: feaLib's build positions the first random line otherwise at every weight, the
-    // default one included (so not through the variable values): the advance of glyph 787 before a
-    // mark. The verdict is pinned to that first difference until it is mended.
-    EXPECT_TRUE(
-        verdict[2].starts_with("shape differs --script=Zyyy --language=x-hbscDFLT --variations=wght=100 "))
-        << verdict[2];
-    EXPECT_NE(verdict[2].find("[{\"g\":787,\"cl\":0,\"dx\":0,\"dy\":0,\"ax\":1536,"), std::string::npos)
-        << verdict[2];
+    // The text's GDEF block gives feaLib the marks no mark class names (Inter's U+0349 has no anchor):
+    // without it, feaLib would class them from the mark classes alone, and a kerning pair that skips
+    // marks would stop at such a mark.
+    EXPECT_TRUE(verdict[2].starts_with("shape same")) << verdict[2];
 }
 
 } // namespace
