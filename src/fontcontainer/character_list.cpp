@@ -131,7 +131,9 @@ bool TCharacterContainer::IsIncomplete() {
         return true;
     }
     TOutlineBase* outline = fGlyph->MainOutline();
-    if (outline != nullptr && outline->HasOutlines()) {
+    // Contours of its own are outlines; only without them do the members have to be walked. The overview
+    // asks this of every character of the font after each edit.
+    if (outline != nullptr && (outline->HasContours() || outline->HasOutlines())) {
         return false;
     }
     return !IsNonVisualChar();

@@ -186,6 +186,8 @@ public:
     // point the name's base stands for (kept in fFallbackCodePoint) is positive and not one without
     // visible ink.
     bool MissingOutlines();
+    // The character entry of one of its code points reports itself incomplete (character_list.h).
+    bool IsIncomplete();
     // The script code of the glyph, cached until the code points or the name change: the script of the
     // preferred code point; without one the scripts of the name's components (through the glyphs named
     // so) merged; 4 when nothing determines it.

@@ -119,6 +119,20 @@ bool TGlyphContainer::MissingOutlines() {
     return fFallbackCodePoint > 0 && !IsInvisibleCodePoint(fFallbackCodePoint);
 }
 
+bool TGlyphContainer::IsIncomplete() {
+    if (!IsMapped() || fFontContainer == nullptr) {
+        return false;
+    }
+    TCharacterList* characters = fFontContainer->Characters();
+    for (int32_t cp : fCodepoints) {
+        int32_t index = 0;
+        if (characters->Find(cp, index) && characters->Items(index)->IsIncomplete()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- release names
 
 namespace {
