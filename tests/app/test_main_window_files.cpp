@@ -21,6 +21,7 @@
 #include "platform/dialog_hooks.h"
 #include "platform/file_dialogs.h"
 #include "platform/shell_services.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "ui/glyphedit/glyph_window.h"
 
@@ -395,9 +396,63 @@ TEST_F(MainWindowFiles, DejaVuSansOpensInFontToolsGlyphOrderAndExportsAsOTSAndFo
     // Its OK goes on to write the web fonts where the settings now say.
     settingsAnswer = mrOk;
     manager.Project()->ExportSettings().WriteString(u"options.woff", u"path", Path("out"));
+    manager.Project()->ExportSettings().WriteString(u"options.woff", u"psnames", u"2");
     fForm->Action(QStringLiteral("miFileExportAsWOFF"))->trigger();
     EXPECT_EQ(styles, (std::vector<int32_t>{0, 1, 1}));
-    EXPECT_FALSE(qm::testing::NamesInFolder(fRoot / "out").empty());
+    const std::set<std::string> web = qm::testing::NamesInFolder(fRoot / "out");
+    ASSERT_FALSE(web.empty());
+    // fontTools reads each web font with the glyphs of the list.
+    for (const std::string& name : web) {
+        const std::vector<std::string> read = GlyphOrderAndCmap((fRoot / "out" / name).string());
+        ASSERT_EQ(read.size(), 2u) << name;
+        EXPECT_EQ(FirstDifference(read[0], RowNames(rows)), "") << name;
+    }
+}
+
+TEST_F(MainWindowFiles, OpenInstalledFontOpensTheChosenFontsInListOrder) {
+    const std::string ttc = (fRoot / "pair.ttc").string();
+    qm::testing::RunPythonScript("import sys\n"
+                                 "from fontTools.ttLib import TTFont, TTCollection\n"
+                                 "c = TTCollection()\n"
+                                 "c.fonts = [TTFont(sys.argv[1]), TTFont(sys.argv[2])]\n"
+                                 "c.save(sys.argv[3])\n",
+                                 {qm::testing::kDejaVuSansPath, Utf16ToUtf8(kDejaVuBold), ttc});
+    SetShowDialogHook([&](std::u16string_view aClass, TDialogRequest& aRequest) {
+        EXPECT_EQ(aClass, TInstalledFontsRequest::kDialogClass);
+        auto& request = static_cast<TInstalledFontsRequest&>(aRequest);
+        request.ChosenFonts = {{Utf8ToUtf16(ttc), 1}, {kDejaVuBold, -1}};
+        return mrOk;
+    });
+    QTest::keyClick(fForm.get(), Qt::Key_I, Qt::ControlModifier);
+    ASSERT_EQ(fForm->FontPanels().Count(), 2);
+    EXPECT_EQ(fForm->FontPanels().Items(0)->FontManager()->FontIndex(), 1);
+    EXPECT_EQ(fForm->FontPanels().Items(1)->FontManager()->Filename(), kDejaVuBold);
+    EXPECT_TRUE(fMessages.empty());
+}
+
+std::vector<uint8_t> ProjectStreamBytes(TTrueTypeFontManager& aManager) {
+    TMemoryStream stream;
+    aManager.FontContainer()->SaveToProjectStreamEx(stream);
+    return stream.ToBytes();
+}
+
+TEST_F(MainWindowFiles, ASavedProjectClosesWithoutAQuestionAndReopensFromTheMenuAsItWas) {
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    ASSERT_EQ(fForm->FontPanels().Count(), 1);
+    TTrueTypeFontManager& manager = *fForm->FontPanels().Items(0)->FontManager();
+    manager.SortGlyphs(TGlyphSortBy::gsbName);
+    const std::vector<uint8_t> sorted = ProjectStreamBytes(manager);
+    SetFileDialogHook([&](const TFileDialogRequest&) -> std::optional<std::u16string> { return Path("x"); });
+    fForm->Action(QStringLiteral("miFileSaveProjectAs"))->trigger();
+    ASSERT_TRUE(fs::exists(fRoot / "x.qmp"));
+
+    fForm->Action(QStringLiteral("miFileClose"))->trigger();
+    EXPECT_EQ(fForm->FontPanels().Count(), 0);
+    EXPECT_TRUE(fMessages.empty()) << "a saved project closes without a question";
+    ReopenSlot("miReopenProject0")->trigger();
+    ASSERT_EQ(fForm->FontPanels().Count(), 1);
+    EXPECT_TRUE(ProjectStreamBytes(*fForm->FontPanels().Items(0)->FontManager()) == sorted);
+    EXPECT_TRUE(fMessages.empty());
 }
 
 TEST_F(MainWindowFiles, AFontToolsWoff2OpensWithEveryGlyph) {
