@@ -39,6 +39,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
 
 #include <algorithm>
@@ -526,6 +527,20 @@ TEST_F(MainWindowFiles, DestroyingTheWindowAsksOnlyYesOrNoForAModifiedFont) {
     EXPECT_TRUE(fButtons[0].Contains(TMsgDlgBtn::mbNo));
     EXPECT_FALSE(fButtons[0].Contains(TMsgDlgBtn::mbCancel));
     EXPECT_EQ(MainFormQuillmoor, nullptr);
+}
+
+TEST_F(MainWindowFiles, TheFileMenuHoldsTheNewReopenAndExportCommandsInTheirPlaces) {
+    auto* file = fForm->menuBar()->findChild<QMenu*>(QStringLiteral("miFile"));
+    ASSERT_NE(file, nullptr);
+    QStringList captions;
+    for (QAction* action : file->actions()) {
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(
+        captions.join(QLatin1Char('|')),
+        QStringLiteral("&New...|&Open...|Open &Installed Font...|&Reopen|&Close|Close A&ll|&Save Project|"
+                       "Save Project &As...|Save A&ll|-|&Export Font|Export Font A&s|Export All Fonts|"
+                       "Export Se&ttings...|-|E&xit"));
 }
 
 } // namespace
