@@ -8,6 +8,7 @@
 #include "document/font_manager.h"
 #include "document/project.h"
 #include "document/project_meta.h"
+#include "foundation/app_progress.h"
 #include "foundation/application_settings.h"
 #include "foundation/recent_files.h"
 #include "platform/shell_services.h"
@@ -354,6 +355,12 @@ TTrueTypeFontManager* TMainFormQuillmoor::NewFontFromTemplate(const QString& aRe
 TTrueTypeFontManager* TMainFormQuillmoor::OpenFontFromStream(TStream& aStream, int32_t aConvert,
                                                              bool aIncludeOutlines) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The status bar's progress follows the load; a bracket already open (a nested call) is left alone.
+    const bool progress = TApplicationProgressManager::HasApplicationProgress() &&
+                          !TApplicationProgressManager::ApplicationProgress().InProgress();
+    if (progress) {
+        TApplicationProgressManager::BeginProgress();
+    }
     std::unique_ptr<TTrueTypeFontManager> manager;
     try {
         if (aStream.Size() == 0) {
@@ -364,6 +371,9 @@ TTrueTypeFontManager* TMainFormQuillmoor::OpenFontFromStream(TStream& aStream, i
         manager->LoadFontFromStream(aStream, aConvert, aIncludeOutlines);
     } catch (const std::exception&) {
         manager.reset();
+    }
+    if (progress) {
+        TApplicationProgressManager::EndProgress();
     }
     QApplication::restoreOverrideCursor();
     if (manager == nullptr) {
