@@ -541,6 +541,13 @@ TEST_F(MainWindowFiles, TheFileMenuHoldsTheNewReopenAndExportCommandsInTheirPlac
         QStringLiteral("&New...|&Open...|Open &Installed Font...|&Reopen|&Close|Close A&ll|&Save Project|"
                        "Save Project &As...|Save A&ll|-|&Export Font|Export Font A&s|Export All Fonts|"
                        "Export Se&ttings...|-|E&xit"));
+    // The exports wait for a font.
+    EXPECT_FALSE(fForm->Action(QStringLiteral("miFileExportTTF"))->isEnabled());
+    EXPECT_FALSE(fForm->Action(QStringLiteral("miFileExportAllFontsWoff"))->isEnabled());
+    ASSERT_NE(fForm->NewFontFromTemplate(QStringLiteral("UnicodeRegular.ttf"), 1, true), nullptr);
+    EXPECT_TRUE(fForm->Action(QStringLiteral("miFileExportTTF"))->isEnabled());
+    EXPECT_TRUE(fForm->Action(QStringLiteral("miFileExportAllFontsWoff"))->isEnabled());
+    EXPECT_TRUE(fForm->Action(QStringLiteral("miFileNewProject"))->isEnabled());
 }
 
 } // namespace
