@@ -156,6 +156,20 @@ TEST_F(MainWindowFiles, TheReopenMenuFollowsTheRecentListsAndOpensItsEntries) {
     EXPECT_EQ(fForm->FontPanels().Items(2)->FontManager()->FontIndex(), 1);
     EXPECT_EQ(ReopenCaptions()[2], QString::fromStdString(ttc) + QStringLiteral(" 1"));
 
+    // The whole collection is listed under its plain name and reopens whole.
+    fForm->OpenFontFile(Utf8ToUtf16(ttc), -1);
+    ASSERT_EQ(fForm->FontPanels().Count(), 5);
+    EXPECT_EQ(ReopenCaptions()[2], QString::fromStdString(ttc));
+    ReopenSlot("miReopenFont0")->trigger();
+    EXPECT_EQ(fForm->FontPanels().Count(), 7);
+    fAnswer = mrNo;
+    for (int i = 0; i < 4; ++i) {
+        fForm->CloseActiveFont();
+    }
+    ASSERT_EQ(fForm->FontPanels().Count(), 3);
+    fSettings.Recents().Fonts().Remove(Utf8ToUtf16(ttc), -1);
+    fForm->UpdateReopenMenu();
+
     // A saved project is listed above the fonts.
     SetFileDialogHook(
         [&](const TFileDialogRequest&) -> std::optional<std::u16string> { return Path("p.qmp"); });
