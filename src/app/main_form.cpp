@@ -97,6 +97,7 @@ TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSet
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
                    QMainWindow::AllowTabbedDocks);
     BuildMenus();
+    BuildFileCommands();
     BuildDocumentArea();
     BuildPanels();
     fSbp1 = new QLabel(statusBar());
@@ -209,7 +210,7 @@ void TMainFormQuillmoor::BuildMenus() {
     });
     QAction* closeDocument =
         AddAction(file, "miFileClose", ToQString(SnippetText(kMenuClose)), QKeySequence());
-    QObject::connect(closeDocument, &QAction::triggered, this, [this] { CloseActiveDocument(); });
+    QObject::connect(closeDocument, &QAction::triggered, this, [this] { CloseActiveFont(); });
     QAction* closeAll =
         AddAction(file, "miFileCloseAll", ToQString(SnippetText(kMenuCloseAll)), QKeySequence());
     QObject::connect(closeAll, &QAction::triggered, this, [this] { CloseFontPanels(false, false); });

@@ -20,6 +20,10 @@
 #include <vector>
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMenu;
 class QDockWidget;
 class QLabel;
 class QStackedWidget;
@@ -30,6 +34,7 @@ namespace qm {
 
 class TAppSettings;
 class TDockPanelGlyph;
+class TStream;
 class TTrueTypeFontManager;
 
 inline constexpr std::u16string_view kMainWindowPlacementName = u"Main Window";
@@ -120,9 +125,46 @@ public:
     TOpenQueue& OpenQueue() { return fOpenQueue; }
     QTimer* OpenFilesTimerObject() const { return fOpenFilesTimer; }
 
+    // ---- recent files, drops, new fonts, exports and closing (main_form_files.cpp)
+
+    // The Reopen submenu: "Clear recent file lists", then the projects, then the fonts, newest first;
+    // a separator shows only above a list that has entries.
+    void UpdateReopenMenu();
+    void ClearRecentFiles();
+    QMenu* ReopenMenu() const { return fReopenMenu; }
+    // A Reopen slot was clicked: the font list's (or the project list's) entry of that position opens.
+    void ReopenItemClick(bool aProject, int32_t aSlot);
+    // Files dropped on the window join the open queue; nothing is taken while a modal dialog is up.
+    bool AcceptsFileDrops() const;
+    void DropFiles(const std::vector<std::u16string>& aFileNames);
+    // File > New: the new-font dialog, then a font made from the template of the chosen style.
+    void NewFontProject();
+    // The font of the template resource ("UnicodeRegular.ttf", ...), shown as a new tab named
+    // "Font%d.ttf"; aConvert 1 makes it cubic. Null when it cannot be loaded (reported).
+    TTrueTypeFontManager* NewFontFromTemplate(const QString& aResourceName, int32_t aConvert,
+                                              bool aIncludeOutlines);
+    TTrueTypeFontManager* OpenFontFromStream(TStream& aStream, int32_t aConvert, bool aIncludeOutlines);
+    // File > Open Installed Font.
+    void OpenInstalledFont();
+    // The export settings dialog of the frame's project; true on OK.
+    bool ShowExportSettings(TFrameFont& aFrame, int32_t aStyle);
+    // Writes the font files as the project's export settings say; the settings come first when asked
+    // or when their folder does not exist.
+    void ExportFontDesktop(TFrameFont& aFrame, bool aAsk);
+    void ExportFontWeb(TFrameFont& aFrame, bool aAsk);
+    void ExportActiveFontDesktop(bool aAsk);
+    void ExportActiveFontWeb(bool aAsk);
+    void ExportAllFonts(bool aDesktop, bool aWeb);
+    // File > Close: the active font with its glyph windows, when it agrees.
+    void CloseActiveFont();
+    int32_t TemplateCount() const { return fTemplateCount; }
+
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
     void showEvent(QShowEvent* aEvent) override;
+    void dragEnterEvent(QDragEnterEvent* aEvent) override;
+    void dragMoveEvent(QDragMoveEvent* aEvent) override;
+    void dropEvent(QDropEvent* aEvent) override;
 
 private:
     void BuildMenus();
@@ -160,6 +202,14 @@ private:
     QTimer* fOpenFilesTimer = nullptr;
     bool fWeAreOpeningAFontFile = false;
     int32_t fIgnoreControlChangeCount = 0;
+    // File > New, Reopen, Export (main_form_files.cpp).
+    void BuildFileCommands();
+    QMenu* fReopenMenu = nullptr;
+    QAction* fReopenProjects = nullptr;
+    QAction* fReopenFonts = nullptr;
+    std::vector<QAction*> fProjectSlots;
+    std::vector<QAction*> fFontSlots;
+    int32_t fTemplateCount = 0;
 };
 
 // Opens the main window's command bracket for its lifetime, also when the command raises.

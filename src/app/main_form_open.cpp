@@ -3,6 +3,7 @@
 
 #include "app/main_form.h"
 
+#include "document/dialog_requests.h"
 #include "document/font_manager.h"
 #include "document/project.h"
 #include "fontio/font_collection.h"
@@ -24,6 +25,7 @@ namespace qm {
 namespace {
 
 constexpr TSnippetRec kOpenFileTitle{u"MainForm.OpenFileTitle", u"Open file"};
+constexpr TSnippetRec kConfirmOpenFontsCaption{u"Dialogs.ConfirmOpenFontsCaption", u"Confirm open fonts"};
 constexpr TSnippetRec kConfirmOpenFontsMessage{u"Dialogs.ConfirmOpenFontsMessage",
                                                u"You are about to open %d files. Do you want to continue?"};
 
@@ -135,10 +137,16 @@ bool TMainFormQuillmoor::ConfirmOpenFonts(int32_t aCount) {
     if (aCount < 10 || !fSettings.WarnWhenOpening10OrMoreFonts) {
         return true;
     }
-    const TModalResult answer =
-        ShowMessageDialog(FormatSnippet(kConfirmOpenFontsMessage, {aCount}), TMsgDlgType::mtWarning,
-                          TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0);
-    return answer == mrYes;
+    TWideWarningRequest request;
+    request.Caption = SnippetText(kConfirmOpenFontsCaption);
+    request.Text = FormatSnippet(kConfirmOpenFontsMessage, {aCount});
+    request.TwoButtons = true;
+    if (ShowDialogRequest(request) != mrYes) {
+        return false;
+    }
+    // "Don't show this warning again" switches the question off for later runs.
+    fSettings.WarnWhenOpening10OrMoreFonts = request.ShowAgain;
+    return true;
 }
 
 void TMainFormQuillmoor::AddRecentFile(const std::u16string& aFileName, int32_t aFontIndex, bool aIsProject) {
@@ -147,6 +155,7 @@ void TMainFormQuillmoor::AddRecentFile(const std::u16string& aFileName, int32_t 
     } else {
         fSettings.Recents().Fonts().Force(aFileName, aFontIndex);
     }
+    UpdateReopenMenu();
 }
 
 void TMainFormQuillmoor::RemoveRecentFile(const std::u16string& aFileName, int32_t aFontIndex,
@@ -156,6 +165,7 @@ void TMainFormQuillmoor::RemoveRecentFile(const std::u16string& aFileName, int32
     } else {
         fSettings.Recents().Fonts().Remove(aFileName, aFontIndex);
     }
+    UpdateReopenMenu();
 }
 
 void TMainFormQuillmoor::OpenFilesTimer() {

@@ -190,6 +190,36 @@ struct TPrintAbortRequest : TDialogRequest {
     std::u16string FileName;
 };
 
+// The new-font dialog: the template's style and outline format and the family name it made up.
+struct TNewTrueTypeFontRequest : TDialogRequest {
+    static constexpr std::u16string_view kDialogClass = u"TNewTrueTypeFontForm";
+    // Results. 1 Regular, 2 Italic, 3 Bold, 4 Bold Italic (GetFontSubfamily).
+    int32_t FontSubfamily = 1;
+    // rbOutlineFormatQuadratic: keep the template's TrueType outlines (else cubic).
+    bool OutlineFormatQuadratic = false;
+    // rbIncludeOutlines: keep the template's drawings (else only its glyph names and metrics).
+    bool IncludeOutlines = true;
+    std::u16string GeneratedFontFamilyName;
+};
+
+// The export settings of a project. Style: 0 the desktop page only, 1 the web page only, 2 every page,
+// opening on the one used last. OK stores the settings in the project.
+struct TExportSettingsRequest : TDialogRequest {
+    static constexpr std::u16string_view kDialogClass = u"TExportSettingsForm";
+    TTrueTypeFontManager* FontManager = nullptr;
+    int32_t Style = 2;
+};
+
+// The installed-fonts dialog; the chosen fonts as file name and member index, in list order.
+struct TInstalledFontsRequest : TDialogRequest {
+    static constexpr std::u16string_view kDialogClass = u"TInstalledFontsForm";
+    struct TChosenFont {
+        std::u16string FileName;
+        int32_t FontIndex = -1;
+    };
+    std::vector<TChosenFont> ChosenFonts;
+};
+
 // Shows the dialog of the request's class.
 template <class TRequest> TModalResult ShowDialogRequest(TRequest& aRequest) {
     return ShowDialog(TRequest::kDialogClass, aRequest);

@@ -40,6 +40,8 @@ TAbstractFontExportThread::TAbstractFontExportThread(std::u16string_view aName,
     TBaseLayer* layer =
         aFontContainer->LayerInstance() != nullptr ? aFontContainer->LayerInstance()->Layer() : nullptr;
     fExporter = std::make_unique<TOpenTypeExporter>(aFontContainer, fOptions.get(), layer);
+    // The user's export settings (unused glyphs, .notdef, ...) hold for the export, not the defaults.
+    fExporter->SetAppSettings(aAppSettings);
     fExporter->fOnProgress = [this](TObjectEx*, const std::u16string& aActivity, int32_t aPercentage,
                                     bool aForce) { ReportProgress(aActivity, aPercentage, aForce); };
 }

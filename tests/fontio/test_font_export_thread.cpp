@@ -185,6 +185,24 @@ TEST_F(FontExportThread, AnExportRunsToTheEndIntoAFileAFolderOrTheStream) {
     }
 }
 
+// The application settings given to the thread are the exporter's: an unused glyph goes out only when
+// the setting that leaves unused glyphs out is off.
+TEST_F(FontExportThread, TheExportFollowsTheApplicationSettingsItIsGiven) {
+    for (const bool excludeUnused : {true, false}) {
+        SCOPED_TRACE(excludeUnused ? "unused glyphs left out" : "every glyph");
+        auto font = StaticFont();
+        const int32_t before = font->Count();
+        font->AddGlyph()->SetName(u"unused");
+        TAppSettings appSettings;
+        appSettings.FontExportExcludeUnusedGlyphs = excludeUnused;
+        TTrueTypeFontExportThread thread(font.get(), nullptr, &appSettings);
+        thread.fExportToStream = true;
+        const TExportRun run = Run(thread);
+        ASSERT_EQ(run.State, TProgressThreadState::tfCompleted) << U8(run.Text);
+        EXPECT_EQ(thread.Exporter().FontContainer()->Count(), excludeUnused ? before : before + 1);
+    }
+}
+
 TEST_F(FontExportThread, ACancelEndsTheRunAbortedAndWritesNothing) {
     auto font = StaticFont();
     TTrueTypeFontExportThread thread(font.get(), nullptr);
