@@ -1,11 +1,17 @@
 #include "app/main_form.h"
 
+#include "app/document_tab_bar.h"
+
+#include "document/clipboard_utils.h"
 #include "document/font_manager.h"
 #include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
+#include "fontdata/kinds/color_tags.h"
 #include "foundation/application_settings.h"
 #include "foundation/initializer.h"
 #include "foundation/undo_history.h"
+#include "platform/clipboard.h"
 #include "platform/snippets.h"
 #include "shell/dock_rects.h"
 #include "ui/glyphedit/glyph_window.h"
@@ -19,7 +25,10 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtSvg/QSvgRenderer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
@@ -87,6 +96,16 @@ QRect QRectOf(const TPlacementRect& aRect) {
     return QRect(aRect.Left, aRect.Top, aRect.Width, aRect.Height);
 }
 
+// The product logo of the resources, drawn on the window colour.
+QPixmap RenderLogoPixmap(int aWidth, int aHeight, const QColor& aBackground) {
+    QPixmap pixmap(aWidth, aHeight);
+    pixmap.fill(aBackground);
+    QSvgRenderer renderer(QStringLiteral(":/qm/icons/logo.svg"));
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return pixmap;
+}
+
 } // namespace
 
 TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSettings) {
@@ -99,6 +118,7 @@ TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSet
     BuildMenus();
     BuildDocumentArea();
     BuildPanels();
+    BuildToolbars();
     fSbp1 = new QLabel(statusBar());
     fSbp1->setObjectName(QStringLiteral("sbp1"));
     fSbp2 = new QLabel(statusBar());
@@ -127,10 +147,16 @@ TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSet
             }
         });
     }
+    ConnectFocusTracking();
     MainFormQuillmoor = this;
 }
 
 TMainFormQuillmoor::~TMainFormQuillmoor() {
+    QObject::disconnect(fFocusConnection);
+    for (const auto& [control, commit] : fControlCommits) {
+        QObject::disconnect(control, &QObject::destroyed, this, nullptr);
+    }
+    fControlCommits.clear();
     // Whatever is left closes without a Cancel.
     CloseFontPanels(false, true);
     MainFormQuillmoor = nullptr;
@@ -168,6 +194,7 @@ void TMainFormQuillmoor::closeEvent(QCloseEvent* aEvent) {
     }
     fAvailable = false;
     StoreWindowPlacementEx(this, kMainWindowPlacementName, true);
+    SaveWindowState();
     TZtBaseForm<QMainWindow>::closeEvent(aEvent);
 }
 
@@ -175,7 +202,10 @@ void TMainFormQuillmoor::showEvent(QShowEvent* aEvent) {
     TZtBaseForm<QMainWindow>::showEvent(aEvent);
     if (!fNotFirstShow) {
         fNotFirstShow = true;
-        ApplyFirstShowLayout();
+        if (!LoadDockLayout()) {
+            ApplyFirstShowLayout();
+        }
+        RestoreToolbars();
         RefreshUserInterface({TModelChange::mcAny});
     }
 }
@@ -306,7 +336,22 @@ void TMainFormQuillmoor::BuildDocumentArea() {
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    fTabs = new QTabBar(area);
+    auto* tabs = new TDocumentTabBar(area);
+    // A glyph window of a tagged glyph shows the tag's colour under its tab.
+    tabs->fTagColor = [tabs](int aTab) {
+        auto* glyph = dynamic_cast<TDockPanelGlyph*>(tabs->tabData(aTab).value<QWidget*>());
+        const TFrameGlyph* frame = glyph != nullptr ? glyph->FrameGlyph() : nullptr;
+        if (frame == nullptr || !frame->GetValidGlyph()) {
+            return QColor();
+        }
+        const TTagObject* tag =
+            frame->fFontManager->FontContainer()->Items(frame->GetGlyphIndex())->TagObject();
+        if (tag == nullptr || tag->TagType() == TTagType::ttNone) {
+            return QColor();
+        }
+        return QColor::fromRgba(tag->TagColor());
+    };
+    fTabs = tabs;
     fTabs->setObjectName(QStringLiteral("ChromeTabs1"));
     fTabs->setTabsClosable(true);
     fTabs->setMovable(false);
@@ -325,6 +370,9 @@ void TMainFormQuillmoor::BuildDocumentArea() {
     logo->setAlignment(Qt::AlignCenter);
     if (dmMedia != nullptr && dmMedia->icLogo.size() == 4) {
         logo->setPixmap(dmMedia->icLogo[3]);
+    } else {
+        // Without the media module (a window made on its own) the logo comes from the resources.
+        logo->setPixmap(RenderLogoPixmap(400, 86, palette().color(QPalette::Window)));
     }
     auto* text = new QLabel(ToQString(SnippetText(kWelcome)), welcome);
     text->setObjectName(QStringLiteral("lblWelcome"));
@@ -509,6 +557,7 @@ void TMainFormQuillmoor::CloseGlyphWindow(TDockPanelGlyph* aPanel) {
     RemoveDocumentTab(aPanel);
     delete aPanel;
     ActivateDocument(fTabs->currentIndex());
+    PostActiveFormChange();
 }
 
 bool TMainFormQuillmoor::CloseFontPanel(TDockPanelFont* aPanel, bool aForce) {
@@ -528,6 +577,7 @@ bool TMainFormQuillmoor::CloseFontPanel(TDockPanelFont* aPanel, bool aForce) {
     RemoveDocumentTab(aPanel);
     delete aPanel;
     ActivateDocument(fTabs->currentIndex());
+    PostActiveFormChange();
     return true;
 }
 
@@ -653,14 +703,36 @@ void TMainFormQuillmoor::OnIdle() {
 }
 
 void TMainFormQuillmoor::RefreshUserInterface(const TModelChanges& aChanges) {
-    (void)aChanges;
-    fActiveFormInfo.Update();
-    if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
-        UpdateTabCaption(*fActiveFormInfo.FrameFont());
-    } else if (!fActiveFormInfo.IsAvailable()) {
-        setWindowTitle(fCaptionBase);
+    try {
+        fTabs->update();
+        fActiveFormInfo.Update();
+        if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
+            UpdateTabCaption(*fActiveFormInfo.FrameFont());
+        } else if (!fActiveFormInfo.IsAvailable()) {
+            setWindowTitle(fCaptionBase);
+        }
+        UpdateMenuItems();
+        if (aChanges == TModelChanges{TModelChange::mcMenu}) {
+            return;
+        }
+        {
+            // Filling a box never writes it back to the font.
+            fUpdatingPanels = true;
+            struct TClear {
+                bool& Flag;
+                ~TClear() { Flag = false; }
+            } clear{fUpdatingPanels};
+            const auto fillers = fPanelFillers;
+            for (const auto& filler : fillers) {
+                filler(aChanges);
+            }
+        }
+        fSelectionUpdateRequired = false;
+        fSelectionUpdateChanges = {};
+    } catch (const std::exception& e) {
+        // The window stays usable; the hint tells what went wrong.
+        ReportError(e);
     }
-    UpdateMenuItems();
 }
 
 TCommandStateInput TMainFormQuillmoor::CommandStateInput() const {
@@ -698,6 +770,8 @@ TCommandStateInput TMainFormQuillmoor::CommandStateInput() const {
     if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
         in.SelectedGlyphs = fActiveFormInfo.FrameFont()->fSelection;
         in.AllowAddCompositeMember = fActiveFormInfo.FrameFont()->AllowAddCompositeGlyphMember();
+        in.AllowCut = in.AllowCopy = in.SelectedGlyphs > 0;
+        in.AllowPaste = in.AllowPasteSpecial = ClipboardHasFormat(kClipGlyphData);
     } else if (const TFrameGlyph* glyph = fActiveFormInfo.FrameGlyph()) {
         in.GlyphValid = glyph->GetValidGlyph();
         in.LayerValid = glyph->GetValidLayer();

@@ -12,8 +12,11 @@
 #include "ui/panels/active_document_info.h"
 #include "ui/shell/base_form.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +28,7 @@ class QLabel;
 class QStackedWidget;
 class QTabBar;
 class QTimer;
+class QToolBar;
 
 namespace qm {
 
@@ -33,6 +37,20 @@ class TDockPanelGlyph;
 class TTrueTypeFontManager;
 
 inline constexpr std::u16string_view kMainWindowPlacementName = u"Main Window";
+// The toolbars' places between runs, under the registry store's position keys.
+inline constexpr std::u16string_view kToolbarsKey = u"Software\\Zantrel\\Quillmoor\\15.0\\Position\\Toolbars";
+// The dock layout in the settings folder.
+inline constexpr std::u16string_view kDockLayoutFileName = u"layout.xml";
+// The message (1327) that asks the main window to find the active document again, once the events
+// already queued (a closing panel's) are done.
+inline constexpr int kActiveFormChangeEvent = 1327;
+
+// The font manager that was active when a control got the focus, and that control: its edit is committed
+// when the focus leaves it.
+struct TActiveControlInfo {
+    TTrueTypeFontManager* FontManager = nullptr;
+    QPointer<QWidget> Control;
+};
 
 class TMainFormQuillmoor : public TZtBaseForm<QMainWindow> {
 public:
@@ -113,16 +131,68 @@ public:
     void QueueFilesFromLastTime();
     // The open queue's timer fired: empties the queue unless a command runs.
     void OpenFilesTimer();
-    // The command bracket: control changes are ignored while it is open.
-    void BeginCommand() { ++fIgnoreControlChangeCount; }
+    // The command bracket: control changes are ignored while it is open; opening it at depth 0 commits
+    // the pending edit first.
+    void BeginCommand();
     void EndCommand() { --fIgnoreControlChangeCount; }
     bool IgnoringControlChanges() const { return fIgnoreControlChangeCount > 0; }
     TOpenQueue& OpenQueue() { return fOpenQueue; }
     QTimer* OpenFilesTimerObject() const { return fOpenFilesTimer; }
 
+    // ---- the active document and the edits of the tool panels (main_form_focus.cpp)
+
+    // Finds the active document from the focused control: the same font refreshes [mcGlyph], another
+    // [mcAny]; without a document the first font panel becomes active.
+    void ActiveFormChange();
+    // The focus moved: commits the edit of the control that lost it and refreshes the menus.
+    void ControlChange();
+    // Commits the edit of the control that had the focus, when the same font manager is still active and
+    // the focus moved (or aForce), outside the command bracket and not while the panels are filled.
+    void ProcessControlChange(bool aForce);
+    void ForceProcessControl() { ProcessControlChange(true); }
+    // The focused control loses the focus (to the main window).
+    void ClearActiveControl();
+    // Enter commits the edit; Escape (with a font active) fills the panels again from the model and drops
+    // the edit. True when the key was taken.
+    bool GenericKeyPress(int aKey);
+    // Every line edit, combo box and spin box inside aComponent gets GenericKeyPress for its keys.
+    void SetAllGenericKeyPress(QWidget* aComponent);
+    // Posts message 1327: ActiveFormChange runs once the events already queued are handled.
+    void PostActiveFormChange();
+    // What committing the edit of a panel control does (the panels register their boxes); null removes.
+    void SetControlCommit(QWidget* aControl, std::function<void()> aCommit);
+    // A panel filler: RefreshUserInterface runs it with the change set while fUpdatingPanels holds.
+    void AddPanelFiller(std::function<void(const TModelChanges&)> aFiller);
+    bool UpdatingPanels() const { return fUpdatingPanels; }
+    const TActiveControlInfo& ActiveControlInfo() const { return fActiveControlInfo; }
+    // The document panel (font or glyph) holding the widget, or null.
+    static QWidget* FindDockPanel(QWidget* aControl);
+
+    // ---- dock layout, toolbars and themes (main_form_layout.cpp)
+
+    // Reads layout.xml from the settings folder and repairs the floating panels; false with factory
+    // defaults, without the file, or when it cannot be read.
+    bool LoadDockLayout();
+    // Writes layout.xml; errors are ignored.
+    void SaveDockLayout();
+    // The toolbars' places from the Toolbars key (unless factory defaults), the status bar, the lock.
+    void RestoreToolbars();
+    void SaveToolbars();
+    // Toolbars can be dragged exactly when LockToolbars is off.
+    void ApplyToolbarLock();
+    // Shows a hidden panel (or any with aForce), kept on the screen when it floats; hides a shown one.
+    void TogglePanel(QDockWidget* aPanel, bool aForce);
+    void ToggleToolbar(QToolBar* aToolbar);
+    void ApplyTheme();
+    // What closing the window stores: toolbars, status bar, dock layout.
+    void SaveWindowState();
+    QToolBar* Toolbar(const QString& aName) const;
+    static std::u16string DockLayoutFileName();
+
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
     void showEvent(QShowEvent* aEvent) override;
+    bool event(QEvent* aEvent) override;
 
 private:
     void BuildMenus();
@@ -136,6 +206,11 @@ private:
     void UpdateTabCaption(TFrameFont& aFrame);
     void OnIdle();
     void ScheduleIdle();
+    void BuildToolbars();
+    void ConnectFocusTracking();
+    // The slots' way of telling a failure: the hint panel and a beep.
+    void ReportError(const std::exception& aError);
+    int32_t TabOfPage(const QWidget* aPage) const;
 
     TAppSettings& fSettings;
     TActiveDocumentInfo fActiveFormInfo;
@@ -160,6 +235,14 @@ private:
     QTimer* fOpenFilesTimer = nullptr;
     bool fWeAreOpeningAFontFile = false;
     int32_t fIgnoreControlChangeCount = 0;
+    TActiveControlInfo fActiveControlInfo;
+    bool fUpdatingPanels = false;
+    std::map<QWidget*, std::function<void()>> fControlCommits;
+    std::vector<std::function<void(const TModelChanges&)>> fPanelFillers;
+    std::map<QString, QToolBar*> fToolbars;
+    QObject* fKeyPressFilter = nullptr;
+    // Cut first when the window goes: its controls change the focus while they are destroyed.
+    QMetaObject::Connection fFocusConnection;
 };
 
 // Opens the main window's command bracket for its lifetime, also when the command raises.

@@ -1,6 +1,7 @@
 // The Edit menu's commands in the main window: a focused text box (line, text or editable combo box)
 // takes cut, copy, paste, delete and select all; a focused tree selects all its rows; otherwise the
-// command goes to the active document.
+// command goes to the active document (Delete only when the document's view has the focus). Cut and
+// paste change the font, so they run inside the command bracket.
 
 #include "app/main_form.h"
 
@@ -51,15 +52,35 @@ template <class F> bool OnTextBox(F&& aAction) {
 } // namespace
 
 void TMainFormQuillmoor::EditCut() {
-    OnTextBox([](auto* aBox) { aBox->cut(); });
+    if (OnTextBox([](auto* aBox) { aBox->cut(); })) {
+        return;
+    }
+    if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
+        TCommandBracket command(*this);
+        fActiveFormInfo.FrameFont()->Cut();
+        RefreshUserInterface({TModelChange::mcAny});
+    }
 }
 
 void TMainFormQuillmoor::EditCopy() {
-    OnTextBox([](auto* aBox) { aBox->copy(); });
+    if (OnTextBox([](auto* aBox) { aBox->copy(); })) {
+        return;
+    }
+    if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
+        fActiveFormInfo.FrameFont()->Copy();
+        RefreshUserInterface({TModelChange::mcMenu});
+    }
 }
 
 void TMainFormQuillmoor::EditPaste() {
-    OnTextBox([](auto* aBox) { aBox->paste(); });
+    if (OnTextBox([](auto* aBox) { aBox->paste(); })) {
+        return;
+    }
+    if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
+        TCommandBracket command(*this);
+        fActiveFormInfo.FrameFont()->Paste();
+        RefreshUserInterface({TModelChange::mcAny});
+    }
 }
 
 void TMainFormQuillmoor::EditDelete() {
@@ -67,6 +88,8 @@ void TMainFormQuillmoor::EditDelete() {
         // The Delete key, as if pressed on the box.
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(box, &release);
         return;
     }
     if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {

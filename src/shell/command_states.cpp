@@ -370,6 +370,13 @@ TCommandStates ComputeCommandStates(const TCommandStateInput& in) {
         w.Enable("miEditSelectComposites", false);
     }
 
+    // Clipboard: the view decides; without one everything is off. Paste Special is the overview's only.
+    const bool view = f.OverviewActive || f.GlyphWindow;
+    w.EnableAll({"miEditCut", "miHSEditCutShortcut", "btnCut"}, view && in.AllowCut);
+    w.Enable("acEditCopy", view && in.AllowCopy);
+    w.EnableAll({"miEditPaste", "btnPaste"}, view && in.AllowPaste);
+    w.Enable("miEditPasteSpecial", f.OverviewActive && in.AllowPasteSpecial);
+
     // 18. Colour modes.
     w.Check("miColorModeMono", f.ContourMode || f.PointMode);
     w.Check("miColorModeCOLR", f.ColorCOLR);

@@ -52,6 +52,10 @@ struct TCommandStateInput {
     bool CanUndo = false, CanRedo = false;
     std::u16string UndoName, RedoName;
 
+    // The clipboard commands of the active view: the overview's cut and copy (AllowCut and AllowCopy
+    // alike) and paste from its selection and the clipboard, a glyph window's from its controller.
+    bool AllowCut = false, AllowCopy = false, AllowPaste = false, AllowPasteSpecial = false;
+
     // The font overview.
     int32_t SelectedGlyphs = 0;
     bool AllowAddCompositeMember = false;

@@ -221,5 +221,42 @@ TEST(CommandStates, NormalizeHintText) {
     EXPECT_EQ(NormalizeHintText(u""), u"");
 }
 
+TEST(CommandStates, ClipboardCommandsFollowTheActiveView) {
+    struct TCase {
+        const char* Name;
+        TCommandStateInput In;
+        bool Cut, Copy, Paste, Special;
+    };
+    auto allowing = [](TCommandStateInput aIn, bool aCut, bool aCopy, bool aPaste) {
+        aIn.AllowCut = aCut;
+        aIn.AllowCopy = aCopy;
+        aIn.AllowPaste = aPaste;
+        aIn.AllowPasteSpecial = aPaste;
+        return aIn;
+    };
+    TCommandStateInput none;
+    none.AllowCut = none.AllowCopy = none.AllowPaste = none.AllowPasteSpecial = true;
+    const TCase cases[] = {
+        {"no document", none, false, false, false, false},
+        {"overview, nothing allowed", allowing(Overview(10, 0), false, false, false), false, false, false,
+         false},
+        {"overview, selection and glyphs on the clipboard", allowing(Overview(10, 2), true, true, true), true,
+         true, true, true},
+        {"glyph window: copy only, paste; never paste special", allowing(GlyphWindow(1), false, true, true),
+         false, true, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TCommandStates states = ComputeCommandStates(c.In);
+        for (const char* name : {"miEditCut", "miHSEditCutShortcut", "btnCut"}) {
+            EXPECT_EQ(states.Enabled(name), c.Cut) << name;
+        }
+        EXPECT_EQ(states.Enabled("acEditCopy"), c.Copy);
+        EXPECT_EQ(states.Enabled("miEditPaste"), c.Paste);
+        EXPECT_EQ(states.Enabled("btnPaste"), c.Paste);
+        EXPECT_EQ(states.Enabled("miEditPasteSpecial"), c.Special);
+    }
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
