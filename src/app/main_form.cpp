@@ -153,6 +153,7 @@ TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSet
 
 TMainFormQuillmoor::~TMainFormQuillmoor() {
     QObject::disconnect(fFocusConnection);
+    QObject::disconnect(fClipboardConnection);
     for (const auto& [control, commit] : fControlCommits) {
         QObject::disconnect(control, &QObject::destroyed, this, nullptr);
     }

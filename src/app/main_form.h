@@ -208,6 +208,7 @@ private:
     void ScheduleIdle();
     void BuildToolbars();
     void ConnectFocusTracking();
+    void ConnectClipboardTracking();
     // The slots' way of telling a failure: the hint panel and a beep.
     void ReportError(const std::exception& aError);
     int32_t TabOfPage(const QWidget* aPage) const;
@@ -243,6 +244,7 @@ private:
     QObject* fKeyPressFilter = nullptr;
     // Cut first when the window goes: its controls change the focus while they are destroyed.
     QMetaObject::Connection fFocusConnection;
+    QMetaObject::Connection fClipboardConnection;
 };
 
 // Opens the main window's command bracket for its lifetime, also when the command raises.

@@ -10,6 +10,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtGui/QAction>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
@@ -66,6 +68,7 @@ bool IsTextControl(const QWidget* aWidget) {
 
 void TMainFormQuillmoor::ConnectFocusTracking() {
     fKeyPressFilter = new TGenericKeyPressFilter(*this);
+    ConnectClipboardTracking();
     fFocusConnection =
         QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* aOld, QWidget* aNow) {
             // Only the controls of this window and its floating panels; a dialog's focus is its own.
@@ -83,6 +86,19 @@ void TMainFormQuillmoor::ConnectFocusTracking() {
                 ReportError(e);
             }
         });
+}
+
+void TMainFormQuillmoor::ConnectClipboardTracking() {
+    // The paste commands follow what the clipboard holds.
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        fClipboardConnection = QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] {
+            try {
+                UpdateMenuItems();
+            } catch (const std::exception& e) {
+                ReportError(e);
+            }
+        });
+    }
 }
 
 void TMainFormQuillmoor::ReportError(const std::exception& aError) {

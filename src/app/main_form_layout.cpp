@@ -11,6 +11,7 @@
 #include "platform/snippets.h"
 #include "platform/xml_dom.h"
 #include "shell/dock_rects.h"
+#include "ui/shell/image_module.h"
 #include "ui/shell/media_module.h"
 #include "ui/shell/qt_text.h"
 #include "ui/shell/shell_modules.h"
@@ -90,6 +91,24 @@ const std::vector<TToolbarSpec>& ToolbarSpecs() {
     return specs;
 }
 
+struct TCommandIcon {
+    const char* Action;
+    TIconIndex Icon;
+};
+// The pictures of the toolbar commands (the menus show them too).
+const TCommandIcon kCommandIcons[] = {
+    {"miFileOpenFont", TIconIndex::iiOpen},
+    {"miFileSaveProject", TIconIndex::iiSave},
+    {"miFileSaveProjectAs", TIconIndex::iiSaveAs},
+    {"miEditUndo", TIconIndex::iiUndo},
+    {"miEditRedo", TIconIndex::iiRedo},
+    {"miEditCut", TIconIndex::iiCut},
+    {"acEditCopy", TIconIndex::iiCopy},
+    {"miEditPaste", TIconIndex::iiPaste},
+    {"miEditDelete", TIconIndex::iiDelete},
+    {"miEditSelectAll", TIconIndex::iiSelectAll},
+};
+
 struct TPanelShortcut {
     const char* Panel;
     QKeyCombination Key;
@@ -143,6 +162,18 @@ void TMainFormQuillmoor::BuildToolbars() {
     QMenu* toolbars = view != nullptr ? view->addMenu(ToQString(SnippetText(kMenuToolbars))) : nullptr;
     if (toolbars != nullptr) {
         toolbars->setObjectName(QStringLiteral("miViewToolbars"));
+    }
+    if (dm != nullptr) {
+        for (const TCommandIcon& entry : kCommandIcons) {
+            if (QAction* action = Action(QString::fromLatin1(entry.Action))) {
+                QIcon icon = dm->ilIcons24.Icon(static_cast<int32_t>(entry.Icon));
+                for (const QSize& size :
+                     dm->ilIcons16.Icon(static_cast<int32_t>(entry.Icon)).availableSizes()) {
+                    icon.addPixmap(dm->ilIcons16.Icon(static_cast<int32_t>(entry.Icon)).pixmap(size));
+                }
+                action->setIcon(icon);
+            }
+        }
     }
     for (const TToolbarSpec& spec : ToolbarSpecs()) {
         auto* bar = new QToolBar(ToQString(SnippetText(spec.Caption)), this);
