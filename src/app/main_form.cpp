@@ -272,17 +272,19 @@ void TMainFormQuillmoor::BuildMenus() {
     edit->setObjectName(QStringLiteral("miEdit"));
     QAction* undo = AddAction(edit, "miEditUndo", QStringLiteral("&Undo"), QKeySequence::Undo);
     QObject::connect(undo, &QAction::triggered, this, [this] {
-        if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
-            fActiveFormInfo.FrameFont()->PerformUndo(1);
-            RefreshUserInterface({TModelChange::mcAny});
+        try {
+            PerformUndoRedoSteps(false, 1);
+        } catch (const std::exception& e) {
+            ReportError(e);
         }
     });
     QAction* redo =
         AddAction(edit, "miEditRedo", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y));
     QObject::connect(redo, &QAction::triggered, this, [this] {
-        if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
-            fActiveFormInfo.FrameFont()->PerformRedo(1);
-            RefreshUserInterface({TModelChange::mcAny});
+        try {
+            PerformUndoRedoSteps(true, 1);
+        } catch (const std::exception& e) {
+            ReportError(e);
         }
     });
 

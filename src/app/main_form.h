@@ -189,6 +189,16 @@ public:
     QToolBar* Toolbar(const QString& aName) const;
     static std::u16string DockLayoutFileName();
 
+    // ---- the undo and redo drop-downs of the toolbar (main_form_undo.cpp)
+
+    // Fills the drop-down when it opens: the names of the last (at most 20) undo or redo groups.
+    void FillUndoRedoList(bool aRedo);
+    // Hovering step k highlights steps 1 .. k and the last line tells how many actions a click undoes.
+    void HighlightUndoRedoSteps(bool aRedo, int32_t aSteps);
+    // Undoes (redoes) that many steps in the active document.
+    void PerformUndoRedoSteps(bool aRedo, int32_t aSteps);
+    int32_t UndoRedoSelectedIndex() const { return fUndoRedoSelectedIndex; }
+
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
     void showEvent(QShowEvent* aEvent) override;
@@ -209,6 +219,7 @@ private:
     void BuildToolbars();
     void ConnectFocusTracking();
     void ConnectClipboardTracking();
+    void CreateUndoRedoList(bool aRedo);
     // The slots' way of telling a failure: the hint panel and a beep.
     void ReportError(const std::exception& aError);
     int32_t TabOfPage(const QWidget* aPage) const;
@@ -245,6 +256,7 @@ private:
     // Cut first when the window goes: its controls change the focus while they are destroyed.
     QMetaObject::Connection fFocusConnection;
     QMetaObject::Connection fClipboardConnection;
+    int32_t fUndoRedoSelectedIndex = 0;
 };
 
 // Opens the main window's command bracket for its lifetime, also when the command raises.

@@ -195,6 +195,8 @@ void TMainFormQuillmoor::BuildToolbars() {
         toggle->setCheckable(true);
         QObject::connect(toggle, &QAction::triggered, this, [this, bar] { ToggleToolbar(bar); });
     }
+    CreateUndoRedoList(false);
+    CreateUndoRedoList(true);
     if (toolbars != nullptr) {
         toolbars->addSeparator();
     }

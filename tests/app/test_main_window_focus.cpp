@@ -37,6 +37,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
@@ -427,6 +429,54 @@ TEST_F(MainWindowFocus, TheStartPageShowsTheLogo) {
         }
     }
     EXPECT_GT(drawn, 50);
+}
+
+TEST_F(MainWindowFocus, TheUndoDropDownListsTwentyStepsHighlightsUpToTheHoveredOneAndUndoesThatMany) {
+    TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", 40), false);
+    TTrueTypeFontManager& manager = *panel->FontManager();
+    auto deleteFirst = [&](int32_t aTimes) {
+        for (int32_t i = 0; i < aTimes; ++i) {
+            manager.SelectedGlyphList()->Clear();
+            manager.SelectedGlyphList()->SetSelected(0, true);
+            manager.DeleteSelectedGlyphs();
+        }
+        fForm->RefreshUserInterface({TModelChange::mcAny});
+    };
+    auto* list = fForm->findChild<QListWidget*>(QStringLiteral("lbUndoList"));
+    auto* summary = fForm->findChild<QLabel*>(QStringLiteral("lblUndoSummary"));
+    auto* menu = fForm->findChild<QMenu*>(QStringLiteral("pmUndo"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(summary, nullptr);
+    ASSERT_NE(menu, nullptr);
+
+    deleteFirst(3);
+    emit menu->aboutToShow();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Delete Glyphs"));
+    EXPECT_EQ(summary->text(), QStringLiteral("Cancel"));
+
+    deleteFirst(22);
+    emit menu->aboutToShow();
+    ASSERT_EQ(list->count(), 20);
+    fForm->HighlightUndoRedoSteps(false, 4);
+    EXPECT_EQ(fForm->UndoRedoSelectedIndex(), 4);
+    EXPECT_EQ(summary->text(), QStringLiteral("Undo 4 actions"));
+    const QBrush highlight = list->palette().highlight();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(list->item(i)->background() == highlight, i < 4) << i;
+    }
+    fForm->HighlightUndoRedoSteps(false, 1);
+    EXPECT_EQ(summary->text(), QStringLiteral("Undo 1 action"));
+
+    ASSERT_EQ(manager.FontContainer()->Count(), 15);
+    emit list->itemClicked(list->item(1));
+    EXPECT_EQ(manager.FontContainer()->Count(), 17);
+    auto* redoList = fForm->findChild<QListWidget*>(QStringLiteral("lbRedoList"));
+    emit fForm->findChild<QMenu*>(QStringLiteral("pmRedo"))->aboutToShow();
+    ASSERT_NE(redoList, nullptr);
+    EXPECT_EQ(redoList->count(), 2);
+    fForm->PerformUndoRedoSteps(true, 2);
+    EXPECT_EQ(manager.FontContainer()->Count(), 15);
 }
 
 } // namespace
