@@ -741,6 +741,7 @@ void TMainFormQuillmoor::RefreshUserInterface(const TModelChanges& aChanges) {
 TCommandStateInput TMainFormQuillmoor::CommandStateInput() const {
     TCommandStateInput in;
     in.ThemeMode = fSettings.ThemeMode;
+    in.CompleteCompositesAction = fSettings.CompleteCompositesAction;
     in.FilledOutline = fSettings.FilledOutline;
     in.ShowRulers = fSettings.ShowRulers;
     const QDockWidget* find = Panel(QStringLiteral("dpFind"));

@@ -5,6 +5,7 @@
 // tab (a Cancel keeps the window open), and on destruction saves the settings and finalises the
 // process-wide services.
 
+#include "fontdata/kinds/glyph_command_options.h"
 #include "fontdata/kinds/model_changes.h"
 #include "shell/command_states.h"
 #include "shell/open_queue.h"
@@ -106,6 +107,11 @@ public:
     void EditSelectAll();
     void EditClearSelection();
     void EditInvertSelection();
+    // The overview: exactly its composite glyphs become selected.
+    void EditSelectComposites();
+    // Completes composite glyphs of that kind: the overview's selected glyphs, or the glyph a glyph
+    // window shows (whatever the overview had selected).
+    void DoCompleteComposites(TCompleteCompositesAction aKind);
 
     // ---- saving
 
@@ -220,6 +226,7 @@ private:
     void ConnectFocusTracking();
     void ConnectClipboardTracking();
     void CreateUndoRedoList(bool aRedo);
+    void BuildCompositeCommands();
     // The slots' way of telling a failure: the hint panel and a beep.
     void ReportError(const std::exception& aError);
     int32_t TabOfPage(const QWidget* aPage) const;

@@ -197,6 +197,7 @@ void TMainFormQuillmoor::BuildToolbars() {
     }
     CreateUndoRedoList(false);
     CreateUndoRedoList(true);
+    BuildCompositeCommands();
     if (toolbars != nullptr) {
         toolbars->addSeparator();
     }

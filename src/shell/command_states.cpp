@@ -529,6 +529,12 @@ TCommandStates ComputeCommandStates(const TCommandStateInput& in) {
                                 {"btnAddCGM", "miAddCGM"}}) {
         w.MirrorEnabled(button, item);
     }
+    // The kinds of the Complete Composites drop-down and of its menu go with the button.
+    for (const char* kind : {"btnCompositesNewAuto", "btnCompositesNewAnchor", "btnCompositesNewAnchorEx",
+                             "btnCompositesNewCC", "miEditCompositesNewAuto", "miEditCompositesNewAnchor",
+                             "miEditCompositesNewAnchorEx", "miEditCompositesNewCC"}) {
+        w.MirrorEnabled(kind, "miEditCompositesNew");
+    }
     return result;
 }
 

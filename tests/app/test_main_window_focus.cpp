@@ -7,8 +7,10 @@
 #include "app/main_form.h"
 
 #include "support/temp_folder.h"
+#include "support/test_actions.h"
 #include "ui/shell/qt_test_application.h"
 
+#include "actions/composite_actions.h"
 #include "document/clipboard_utils.h"
 #include "document/font_manager.h"
 #include "document/project.h"
@@ -18,6 +20,12 @@
 #include "fontdata/kinds/color_tags.h"
 #include "foundation/application_settings.h"
 #include "foundation/system_utils.h"
+#include "foundation/undo_history.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
 #include "platform/clipboard.h"
 #include "platform/shell_services.h"
 #include "ui/glyphedit/glyph_window.h"
@@ -477,6 +485,72 @@ TEST_F(MainWindowFocus, TheUndoDropDownListsTwentyStepsHighlightsUpToTheHoveredO
     EXPECT_EQ(redoList->count(), 2);
     fForm->PerformUndoRedoSteps(true, 2);
     EXPECT_EQ(manager.FontContainer()->Count(), 15);
+}
+
+TEST_F(MainWindowFocus, CompleteCompositesRunsTheChosenKindAndTheToolbarButtonRepeatsTheStoredOne) {
+    // The action records a step named after its kind and changes nothing.
+    using TRecorded = qm::testing::TTestRecordingActionOf<TActionFontCompleteComposites>;
+    int32_t runs = 0;
+    TActionClassScope scope;
+    scope.Register(TActionType::atFontCompleteComposites,
+                   qm::testing::TestActionFactory<TRecorded>(TActionType::atFontCompleteComposites,
+                                                             [&runs](TRecorded&) { ++runs; }));
+    TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", 8), false);
+    TTrueTypeFontManager& manager = *panel->FontManager();
+    auto kindsRun = [&] {
+        std::vector<std::u16string> names;
+        for (int32_t i = 0; i < manager.UndoRedoRepeat()->UndoCount(); ++i) {
+            names.push_back(manager.UndoRedoRepeat()->GetUndoName(i));
+        }
+        return names;
+    };
+    panel->FrameFont()->SelectRows({1, 3});
+    Idle();
+    fSettings.CompleteCompositesAction = 1;
+    fForm->Action(QStringLiteral("miEditCompositesNewAnchor"))->trigger();
+    EXPECT_EQ(fSettings.CompleteCompositesAction, 1) << "the menu leaves the setting";
+    fForm->Action(QStringLiteral("btnCompositesNewAnchorEx"))->trigger();
+    EXPECT_EQ(fSettings.CompleteCompositesAction, 3);
+    fForm->Action(QStringLiteral("btnCompositesNew"))->trigger();
+    ASSERT_EQ(runs, 3);
+    EXPECT_EQ(kindsRun(), (std::vector<std::u16string>{u"Complete Composites - Anchor Based Reposition",
+                                                       u"Complete Composites - Anchor Based Reposition",
+                                                       u"Complete Composites - Anchor Based"}));
+    EXPECT_EQ(manager.SelectedGlyphList()->Count(), 2);
+
+    // In a glyph window only the glyph shown, whatever the overview had selected.
+    fForm->OpenGlyphWindow(panel->FrameFont(), 5);
+    fSettings.CompleteCompositesAction = 7;
+    fForm->Action(QStringLiteral("btnCompositesNew"))->trigger();
+    ASSERT_EQ(runs, 4);
+    EXPECT_EQ(kindsRun().front(), u"Complete Composites - Auto");
+    ASSERT_EQ(manager.SelectedGlyphList()->Count(), 1);
+    EXPECT_EQ(manager.SelectedGlyphList()->Items(0), 5);
+    fForm.reset();
+}
+
+TEST_F(MainWindowFocus, SelectCompositesSelectsExactlyTheCompositeGlyphs) {
+    auto manager = MakeFont(u"/fonts/A.ttf", 6);
+    TFontContainer& font = *manager->FontContainer();
+    for (int32_t composite : {2, 4}) {
+        font.Items(composite)
+            ->Layers()
+            ->DefaultMaster()
+            ->Outline()
+            ->Elements()
+            .AddComponent()
+            ->CompositeMember()
+            .SetGlyphAndIndex(font.Items(0));
+    }
+    TDockPanelFont* panel = fForm->AddFontPanel(std::move(manager), false);
+    panel->FrameFont()->SelectRows({1});
+    fForm->Action(QStringLiteral("miEditSelectComposites"))->trigger();
+    Idle();
+    const TSelectedGlyphList& selected = *panel->FontManager()->SelectedGlyphList();
+    ASSERT_EQ(selected.Count(), 2);
+    EXPECT_EQ(selected.Items(0), 2);
+    EXPECT_EQ(selected.Items(1), 4);
+    EXPECT_EQ(panel->FrameFont()->GlyphListView()->selectionModel()->selectedRows().size(), 2);
 }
 
 } // namespace
