@@ -553,5 +553,34 @@ TEST_F(MainWindowFocus, SelectCompositesSelectsExactlyTheCompositeGlyphs) {
     EXPECT_EQ(panel->FrameFont()->GlyphListView()->selectionModel()->selectedRows().size(), 2);
 }
 
+TEST_F(MainWindowFocus, PanelCommandsShowAndHideAndAltEnterBringsFontPropertiesBackOnScreen) {
+    QDockWidget* preview = fForm->Panel(QStringLiteral("dpPreview"));
+    ASSERT_TRUE(preview->isVisible());
+    auto* box = new QLineEdit(preview->widget());
+    box->show();
+    box->setFocus();
+    Idle();
+    QTest::keyClick(fForm.get(), Qt::Key_F8);
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_TRUE(fForm->hasFocus()) << "the focus goes back to the main window";
+    QTest::keyClick(fForm.get(), Qt::Key_F8);
+    EXPECT_TRUE(preview->isVisible());
+
+    // Font Properties floats at the first show; pushed far off the screen, Alt+Enter (a font open) brings
+    // it back.
+    fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", 3), false);
+    QDockWidget* properties = fForm->Panel(QStringLiteral("dpFontProperties"));
+    ASSERT_TRUE(properties->isFloating());
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    properties->show();
+    properties->move(work.right() + 5000, work.bottom() + 5000);
+    QTest::keyClick(fForm.get(), Qt::Key_Return, Qt::AltModifier);
+    EXPECT_TRUE(properties->isVisible());
+    EXPECT_LE(properties->frameGeometry().top(), work.bottom());
+    EXPECT_LE(properties->frameGeometry().left(), work.right());
+    QTest::keyClick(fForm.get(), Qt::Key_Return, Qt::AltModifier);
+    EXPECT_TRUE(properties->isVisible()) << "Alt+Enter always shows";
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
