@@ -188,6 +188,11 @@ void TMainFormQuillmoor::QueueFilesFromLastTime() {
 }
 
 void TMainFormQuillmoor::closeEvent(QCloseEvent* aEvent) {
+    // A box still being typed into commits first.
+    try {
+        ClearActiveControl();
+    } catch (...) {
+    }
     if (!CloseFontPanels(fSettings.OnStartupOpenFonts, false)) {
         // A Cancel keeps the window and the fonts still open.
         aEvent->ignore();

@@ -173,6 +173,10 @@ public:
     const TActiveControlInfo& ActiveControlInfo() const { return fActiveControlInfo; }
     // The document panel (font or glyph) holding the widget, or null.
     static QWidget* FindDockPanel(QWidget* aControl);
+    // A tool panel's title: the caption and, with a glyph selected, " (" its display name ")".
+    void UpdatePanelCaption(QDockWidget* aPanel, const QString& aCaption);
+    // A tool panel's title: the caption and, with a font active, " - " its project's name.
+    void UpdatePanelCaptionProject(QDockWidget* aPanel, const QString& aCaption);
 
     // ---- dock layout, toolbars and themes (main_form_layout.cpp)
 

@@ -5,7 +5,11 @@
 #include "app/main_form.h"
 
 #include "document/font_manager.h"
+#include "document/project.h"
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
 #include "ui/glyphedit/glyph_window.h"
+#include "ui/shell/qt_text.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
@@ -16,6 +20,7 @@
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -283,6 +288,33 @@ void TMainFormQuillmoor::AddPanelFiller(std::function<void(const TModelChanges&)
     if (aFiller) {
         fPanelFillers.push_back(std::move(aFiller));
     }
+}
+
+void TMainFormQuillmoor::UpdatePanelCaption(QDockWidget* aPanel, const QString& aCaption) {
+    if (aPanel == nullptr) {
+        return;
+    }
+    QString caption = aCaption;
+    const TTrueTypeFontManager* manager = fActiveFormInfo.FontManager();
+    const int32_t glyph = fActiveFormInfo.SelectedGlyph();
+    if (manager != nullptr && manager->FontContainer() != nullptr && glyph >= 0 &&
+        glyph < manager->FontContainer()->Count()) {
+        caption +=
+            QStringLiteral(" (%1)").arg(ToQString(manager->FontContainer()->Items(glyph)->DisplayName()));
+    }
+    aPanel->setWindowTitle(caption);
+}
+
+void TMainFormQuillmoor::UpdatePanelCaptionProject(QDockWidget* aPanel, const QString& aCaption) {
+    if (aPanel == nullptr) {
+        return;
+    }
+    QString caption = aCaption;
+    if (const TTrueTypeFontManager* manager = fActiveFormInfo.FontManager();
+        manager != nullptr && manager->Project() != nullptr && !manager->Project()->Name().empty()) {
+        caption += QStringLiteral(" - %1").arg(ToQString(manager->Project()->Name()));
+    }
+    aPanel->setWindowTitle(caption);
 }
 
 } // namespace qm

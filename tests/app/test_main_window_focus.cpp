@@ -582,5 +582,32 @@ TEST_F(MainWindowFocus, PanelCommandsShowAndHideAndAltEnterBringsFontPropertiesB
     EXPECT_TRUE(properties->isVisible()) << "Alt+Enter always shows";
 }
 
+TEST_F(MainWindowFocus, PanelTitlesNameTheSelectedGlyphOrTheProjectAndClosingCommitsTheEdit) {
+    QDockWidget* properties = fForm->Panel(QStringLiteral("dpGlyphProperties"));
+    fForm->UpdatePanelCaption(properties, QStringLiteral("Glyph Properties"));
+    EXPECT_EQ(properties->windowTitle(), QStringLiteral("Glyph Properties"));
+    auto font = MakeFont(u"/fonts/Sample Font.ttf", 4);
+    font->Project()->SetFileName(u"/fonts/Sample Font.ttf");
+    TDockPanelFont* panel = fForm->AddFontPanel(std::move(font), false);
+    fForm->UpdatePanelCaptionProject(properties, QStringLiteral("Masters"));
+    EXPECT_EQ(properties->windowTitle(), QStringLiteral("Masters - Sample Font.ttf"));
+    fForm->OpenGlyphWindow(panel->FrameFont(), 2);
+    fForm->UpdatePanelCaption(properties, QStringLiteral("Glyph Properties"));
+    EXPECT_EQ(properties->windowTitle(), QStringLiteral("Glyph Properties (#2 gc)"));
+
+    // A box being typed into when the window closes commits its text.
+    QLineEdit* name = PanelBox("edName");
+    int32_t commits = 0;
+    fForm->SetControlCommit(name, [&commits] { ++commits; });
+    fForm->DocumentTabs()->setCurrentIndex(0);
+    name->setFocus();
+    Idle();
+    QTest::keyClicks(name, QStringLiteral("x"));
+    SetShowMessageDialogHook([](std::u16string_view, TMsgDlgType, TMsgDlgButtons, int32_t) { return mrNo; });
+    fForm->close();
+    EXPECT_EQ(commits, 1);
+    fForm.reset();
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
