@@ -780,7 +780,7 @@ TCommandStateInput TMainFormQuillmoor::CommandStateInput() const {
         in.SelectedGlyphs = fActiveFormInfo.FrameFont()->fSelection;
         in.AllowAddCompositeMember = fActiveFormInfo.FrameFont()->AllowAddCompositeGlyphMember();
         in.AllowCut = in.AllowCopy = in.SelectedGlyphs > 0;
-        in.AllowPaste = in.AllowPasteSpecial = ClipboardHasFormat(kClipGlyphData);
+        in.AllowPaste = in.AllowPasteSpecial = fClipboardHasGlyphs;
     } else if (const TFrameGlyph* glyph = fActiveFormInfo.FrameGlyph()) {
         in.GlyphValid = glyph->GetValidGlyph();
         in.LayerValid = glyph->GetValidLayer();
@@ -801,6 +801,10 @@ void TMainFormQuillmoor::UpdateMenuItems() {
     }
     fInUpdateMenuItems = true;
     try {
+        if (fCheckPasteFromClipboard) {
+            fCheckPasteFromClipboard = false;
+            fClipboardHasGlyphs = ClipboardHasFormat(kClipGlyphData);
+        }
         const TCommandStates states = ComputeCommandStates(CommandStateInput());
         for (const auto& [name, action] : fActions) {
             const std::string key = name.toStdString();

@@ -268,6 +268,10 @@ private:
     QMetaObject::Connection fFocusConnection;
     QMetaObject::Connection fClipboardConnection;
     int32_t fUndoRedoSelectedIndex = 0;
+    // The clipboard changed: whether it holds glyphs is asked again at the next menu update, not at
+    // every one (asking the desktop's clipboard may wait on another program).
+    bool fCheckPasteFromClipboard = true;
+    bool fClipboardHasGlyphs = false;
 };
 
 // Opens the main window's command bracket for its lifetime, also when the command raises.

@@ -68,6 +68,7 @@ void TMainFormQuillmoor::EditCut() {
     if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
         TCommandBracket command(*this);
         fActiveFormInfo.FrameFont()->Cut();
+        fCheckPasteFromClipboard = true;
         RefreshUserInterface({TModelChange::mcAny});
     }
 }
@@ -78,6 +79,7 @@ void TMainFormQuillmoor::EditCopy() {
     }
     if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
         fActiveFormInfo.FrameFont()->Copy();
+        fCheckPasteFromClipboard = true;
         RefreshUserInterface({TModelChange::mcMenu});
     }
 }

@@ -97,6 +97,7 @@ void TMainFormQuillmoor::ConnectClipboardTracking() {
     // The paste commands follow what the clipboard holds.
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         fClipboardConnection = QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] {
+            fCheckPasteFromClipboard = true;
             try {
                 UpdateMenuItems();
             } catch (const std::exception& e) {

@@ -160,8 +160,10 @@ TEST_F(MainWindowFocus, DeleteCutAndCopyActOnTheSelectedGlyphsOnlyWithTheOvervie
     frame->SelectRows({4, 5});
     Idle();
     rows->setFocus();
+    EXPECT_TRUE(fForm->Action(QStringLiteral("miEditCut"))->isEnabled());
     QTest::keyClick(rows, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(ClipboardHasFormat(kClipGlyphData));
+    EXPECT_TRUE(fForm->Action(QStringLiteral("miEditPaste"))->isEnabled()) << "glyphs on the clipboard";
     EXPECT_EQ(manager.FontContainer()->Count(), 10);
     QTest::keyClick(rows, Qt::Key_X, Qt::ControlModifier);
     Idle();
