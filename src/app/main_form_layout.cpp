@@ -30,6 +30,7 @@
 #include <QtWidgets/QToolBar>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,22 @@ void TMainFormQuillmoor::SaveDockLayout() {
         root.SetAttribute("version", u"1");
         const QByteArray state = saveState().toBase64();
         root.AppendElement("state").AppendText(FromQString(QString::fromLatin1(state)));
+        // The floating panels as they stood: the toolkit fits what it restores to the screen, the repair
+        // on loading wants to see what was stored.
+        for (const auto& [name, panel] : fPanels) {
+            if (!panel->isFloating()) {
+                continue;
+            }
+            const TXmlNode site = root.AppendElement("site");
+            const QRect frame = panel->frameGeometry();
+            site.SetAttribute("name", FromQString(name));
+            site.SetAttribute("left", FromQString(QString::number(frame.left())));
+            site.SetAttribute("top", FromQString(QString::number(frame.top())));
+            site.SetAttribute("width", FromQString(QString::number(frame.width())));
+            site.SetAttribute("height", FromQString(QString::number(frame.height())));
+            site.SetAttribute("clientWidth", FromQString(QString::number(panel->width())));
+            site.SetAttribute("clientHeight", FromQString(QString::number(panel->height())));
+        }
         document.SaveToFile(path);
     } catch (...) {
         // The layout is a convenience: a failing save keeps the old file and bothers no one.
@@ -362,6 +379,7 @@ bool TMainFormQuillmoor::LoadDockLayout() {
     if (fSettings.FactoryDefaults) {
         return false;
     }
+    std::map<QString, TDockSiteRect> stored;
     try {
         const std::u16string path = DockLayoutFileName();
         TXmlDocument document;
@@ -377,10 +395,31 @@ bool TMainFormQuillmoor::LoadDockLayout() {
         if (state.isEmpty() || !restoreState(state)) {
             return false;
         }
+        for (TXmlNode node = root.FirstChild(); node; node = node.NextSibling()) {
+            if (!node.NameIs("site")) {
+                continue;
+            }
+            bool ok = true;
+            auto number = [&node, &ok](std::string_view aName) {
+                bool valid = false;
+                const int value = ToQString(node.Attribute(aName)).toInt(&valid);
+                ok = ok && valid;
+                return value;
+            };
+            TDockSiteRect site;
+            site.Floating = true;
+            site.Window = {number("left"), number("top"), number("width"), number("height")};
+            site.ClientWidth = number("clientWidth");
+            site.ClientHeight = number("clientHeight");
+            if (ok) {
+                stored[ToQString(node.Attribute("name"))] = site;
+            }
+        }
     } catch (...) {
         return false;
     }
-    // The floating panels, as dock sites: one grown absurdly large or lying off every monitor comes back.
+    // The floating panels, as dock sites (as stored where the file has them: the toolkit fits what it
+    // restores to the screen): one grown absurdly large or lying off every monitor comes back.
     std::vector<QDockWidget*> floating;
     std::vector<TDockSiteRect> sites;
     for (const auto& [name, panel] : fPanels) {
@@ -388,10 +427,15 @@ bool TMainFormQuillmoor::LoadDockLayout() {
             continue;
         }
         TDockSiteRect site;
-        site.Floating = true;
-        site.Window = LayoutRectOf(panel->frameGeometry());
-        site.ClientWidth = panel->width();
-        site.ClientHeight = panel->height();
+        const auto it = stored.find(name);
+        if (it != stored.end()) {
+            site = it->second;
+        } else {
+            site.Floating = true;
+            site.Window = LayoutRectOf(panel->frameGeometry());
+            site.ClientWidth = panel->width();
+            site.ClientHeight = panel->height();
+        }
         floating.push_back(panel);
         sites.push_back(site);
     }

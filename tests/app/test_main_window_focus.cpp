@@ -399,19 +399,19 @@ TEST_F(MainWindowFocus, LayoutToolbarsAndLockComeBackAndAHugeFloatingPanelIsRese
     EXPECT_FALSE(fForm->Toolbar(QStringLiteral("tbStandard"))->isMovable()) << "locked again";
     EXPECT_FALSE(fForm->statusBar()->isVisible());
 
-    // A layout written while the floating Find window was 30000 px wide never brings it back that wide
-    // (the repair makes it 200 x 200 where the toolkit has not already fitted it to the screen).
+    // A layout written while the floating Find window was 30000 px wide brings it back 200 x 200, on the
+    // screen.
     find->setFloating(true);
     find->show();
     find->resize(30000, 300);
+    ASSERT_EQ(find->width(), 30000);
     fForm->SaveDockLayout();
     fForm.reset();
     Open();
     find = fForm->Panel(QStringLiteral("dpFind"));
-    EXPECT_LE(find->width(), 20000);
-    EXPECT_TRUE(find->width() == 200 ||
-                find->width() <= QGuiApplication::primaryScreen()->availableGeometry().width())
-        << find->width();
+    EXPECT_EQ(find->size(), QSize(200, 200));
+    EXPECT_TRUE(
+        QGuiApplication::primaryScreen()->availableGeometry().contains(find->frameGeometry().topLeft()));
     // A damaged file gives the design layout.
     fForm.reset();
     {
