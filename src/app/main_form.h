@@ -173,6 +173,9 @@ public:
     const TActiveControlInfo& ActiveControlInfo() const { return fActiveControlInfo; }
     // The document panel (font or glyph) holding the widget, or null.
     static QWidget* FindDockPanel(QWidget* aControl);
+    // Flips a compatibility display option of the active font's project, then the glyph windows and the
+    // menus follow.
+    void ToggleCompatibility(TCompatibilityOption aOption);
     // A tool panel's title: the caption and, with a glyph selected, " (" its display name ")".
     void UpdatePanelCaption(QDockWidget* aPanel, const QString& aCaption);
     // A tool panel's title: the caption and, with a font active, " - " its project's name.

@@ -318,4 +318,15 @@ void TMainFormQuillmoor::UpdatePanelCaptionProject(QDockWidget* aPanel, const QS
     aPanel->setWindowTitle(caption);
 }
 
+void TMainFormQuillmoor::ToggleCompatibility(TCompatibilityOption aOption) {
+    TTrueTypeFontManager* manager = fActiveFormInfo.FontManager();
+    if (!fActiveFormInfo.IsAvailable() || manager == nullptr || manager->Project() == nullptr) {
+        return;
+    }
+    TQuillmoorProject& project = *manager->Project();
+    project.SetShowCompatibility(ToggleCompatibilityOption(project.ShowCompatibility(), aOption));
+    fFontPanels.UpdateFrameGlyphs();
+    RefreshUserInterface({TModelChange::mcMenu});
+}
+
 } // namespace qm

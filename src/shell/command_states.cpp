@@ -538,4 +538,20 @@ TCommandStates ComputeCommandStates(const TCommandStateInput& in) {
     return result;
 }
 
+TCompatibilityOptions ToggleCompatibilityOption(TCompatibilityOptions aOptions,
+                                                TCompatibilityOption aOption) {
+    if (aOptions.Contains(aOption)) {
+        aOptions.Exclude(aOption);
+        return aOptions;
+    }
+    aOptions.Include(aOption);
+    aOptions.Include(TCompatibilityOption::copVisible);
+    if (aOption == TCompatibilityOption::copAllMasters) {
+        aOptions.Exclude(TCompatibilityOption::copIncompatible);
+    } else if (aOption == TCompatibilityOption::copIncompatible) {
+        aOptions.Exclude(TCompatibilityOption::copAllMasters);
+    }
+    return aOptions;
+}
+
 } // namespace qm

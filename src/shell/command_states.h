@@ -4,6 +4,7 @@
 // record, applies the result to its actions, and tests build records directly. Reads nothing else and
 // changes nothing.
 
+#include "fontdata/kinds/issue_kinds.h"
 #include "fontdata/kinds/view_states.h"
 #include "foundation/settings_enums.h"
 
@@ -123,6 +124,10 @@ TCommandStates ComputeCommandStates(const TCommandStateInput& aInput);
 // The hint as the status bar shows it: blanks and control characters removed at both ends, each CR LF
 // pair made one blank, then each pair of blanks made one in a single left-to-right pass.
 std::u16string NormalizeHintText(std::u16string_view aText);
+
+// A compatibility display option toggled: a set option is cleared; an unset one is set together with
+// copVisible, and copAllMasters and copIncompatible exclude each other.
+TCompatibilityOptions ToggleCompatibilityOption(TCompatibilityOptions aOptions, TCompatibilityOption aOption);
 
 // The default names of the five glyph tags: "Important", "Incomplete", "Completed", "Review", "Workspace".
 std::u16string DefaultTagName(int32_t aIndex);

@@ -611,5 +611,19 @@ TEST_F(MainWindowFocus, PanelTitlesNameTheSelectedGlyphOrTheProjectAndClosingCom
     fForm.reset();
 }
 
+TEST_F(MainWindowFocus, CompatibilityDisplayOptionsAreTheActiveProjectsAndNothingWithoutAFont) {
+    fForm->ToggleCompatibility(TCompatibilityOption::copOffset);
+    TDockPanelFont* first = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", 3), false);
+    TDockPanelFont* second = fForm->AddFontPanel(MakeFont(u"/fonts/B.ttf", 3), false);
+    const TCompatibilityOptions untouched = first->FontManager()->Project()->ShowCompatibility();
+    second->FontManager()->Project()->SetShowCompatibility({TCompatibilityOption::copIncompatible});
+    fForm->ToggleCompatibility(TCompatibilityOption::copOffset);
+    fForm->ToggleCompatibility(TCompatibilityOption::copAllMasters);
+    EXPECT_EQ(second->FontManager()->Project()->ShowCompatibility(),
+              (TCompatibilityOptions{TCompatibilityOption::copVisible, TCompatibilityOption::copOffset,
+                                     TCompatibilityOption::copAllMasters}));
+    EXPECT_EQ(first->FontManager()->Project()->ShowCompatibility(), untouched);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID

@@ -258,5 +258,27 @@ TEST(CommandStates, ClipboardCommandsFollowTheActiveView) {
     }
 }
 
+TEST(CommandStates, CompatibilityOptionsToggleWithVisibleAndExcludeEachOther) {
+    using O = TCompatibilityOption;
+    struct TCase {
+        TCompatibilityOptions Before;
+        O Option;
+        TCompatibilityOptions After;
+    };
+    const TCase cases[] = {
+        {{}, O::copOffset, {O::copVisible, O::copOffset}},
+        {{O::copVisible, O::copOffset}, O::copOffset, {O::copVisible}},
+        {{O::copVisible}, O::copVisible, {}},
+        {{O::copVisible, O::copIncompatible}, O::copAllMasters, {O::copVisible, O::copAllMasters}},
+        {{O::copAllMasters}, O::copIncompatible, {O::copVisible, O::copIncompatible}},
+        {{O::copVisible, O::copAllMasters}, O::copAllMasters, {O::copVisible}},
+        {{}, O::copAllConnections, {O::copVisible, O::copAllConnections}},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ToggleCompatibilityOption(c.Before, c.Option), c.After)
+            << static_cast<int>(c.Option) << " from " << c.Before.ToMask();
+    }
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
