@@ -173,6 +173,13 @@ public:
     const TActiveControlInfo& ActiveControlInfo() const { return fActiveControlInfo; }
     // The document panel (font or glyph) holding the widget, or null.
     static QWidget* FindDockPanel(QWidget* aControl);
+    // What other subsystems call when the model changed under the window.
+    void UpdateMenuAndToolWindows(const TModelChanges& aChanges) { RefreshUserInterface(aChanges); }
+    // Repaints the active font's overview and glyph windows, then refreshes everything.
+    void InvalidateActiveFont();
+    // Repaints the glyph windows of the active font (of every open font).
+    void UpdateActiveGlyphForms();
+    void UpdateAllGlyphForms() { fFontPanels.UpdateFrameGlyphs(); }
     // Flips a compatibility display option of the active font's project, then the glyph windows and the
     // menus follow.
     void ToggleCompatibility(TCompatibilityOption aOption);

@@ -23,6 +23,7 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
@@ -325,8 +326,31 @@ void TMainFormQuillmoor::ToggleCompatibility(TCompatibilityOption aOption) {
     }
     TQuillmoorProject& project = *manager->Project();
     project.SetShowCompatibility(ToggleCompatibilityOption(project.ShowCompatibility(), aOption));
-    fFontPanels.UpdateFrameGlyphs();
+    UpdateActiveGlyphForms();
     RefreshUserInterface({TModelChange::mcMenu});
+}
+
+void TMainFormQuillmoor::UpdateActiveGlyphForms() {
+    if (!fActiveFormInfo.IsAvailable()) {
+        return;
+    }
+    const TFrameFont* font = fActiveFormInfo.FrameFont();
+    for (TDockPanelGlyph* panel : fGlyphPanels) {
+        if (panel->FrameGlyph() != nullptr && panel->FrameGlyph()->fFrameFont == font) {
+            panel->FrameGlyph()->update();
+        }
+    }
+}
+
+void TMainFormQuillmoor::InvalidateActiveFont() {
+    if (TFrameFont* font = fActiveFormInfo.FrameFont()) {
+        font->update();
+        if (font->GlyphListView() != nullptr) {
+            font->GlyphListView()->viewport()->update();
+        }
+    }
+    UpdateActiveGlyphForms();
+    RefreshUserInterface({TModelChange::mcAny});
 }
 
 } // namespace qm
