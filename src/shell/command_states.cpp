@@ -181,11 +181,11 @@ TCommandStates ComputeCommandStates(const TCommandStateInput& in) {
         mode = SnippetText(f.PointMode ? kPointMode : kContourMode);
     }
 
-    // 2. Check marks that never depend on the document.
-    w.Check("acThemeWindows", in.ThemeMode == 3);
-    w.Check("acThemeAuto", in.ThemeMode == 0);
-    w.Check("acThemeLight", in.ThemeMode == 1);
-    w.Check("acThemeDark", in.ThemeMode == 2);
+    // 2. Check marks that never depend on the document; the themes can always be chosen.
+    w.Set("acThemeWindows", true, in.ThemeMode == 3);
+    w.Set("acThemeAuto", true, in.ThemeMode == 0);
+    w.Set("acThemeLight", true, in.ThemeMode == 1);
+    w.Set("acThemeDark", true, in.ThemeMode == 2);
     const int32_t cc = in.CompleteCompositesAction;
     w.Check("btnCompositesNewAnchor", cc == 2);
     w.Check("btnCompositesNewAnchorEx", cc == 3);

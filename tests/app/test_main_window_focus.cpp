@@ -362,6 +362,13 @@ TEST_F(MainWindowFocus, AGlyphTabOfATaggedGlyphShowsTheTagColourUnderIt) {
 TEST_F(MainWindowFocus, LayoutToolbarsAndLockComeBackAndAHugeFloatingPanelIsReset) {
     // The first start: no layout is read, even when one exists.
     EXPECT_FALSE(fForm->LoadDockLayout());
+    // The theme commands set the setting and carry the check mark.
+    fForm->Action(QStringLiteral("acThemeDark"))->trigger();
+    EXPECT_EQ(fSettings.ThemeMode, 2);
+    EXPECT_TRUE(fForm->Action(QStringLiteral("acThemeDark"))->isChecked());
+    EXPECT_FALSE(fForm->Action(QStringLiteral("acThemeLight"))->isChecked());
+    fForm->Action(QStringLiteral("acThemeAuto"))->trigger();
+    EXPECT_EQ(fSettings.ThemeMode, 0);
     QToolBar* standard = fForm->Toolbar(QStringLiteral("tbStandard"));
     ASSERT_NE(standard, nullptr);
     EXPECT_TRUE(standard->isVisible());

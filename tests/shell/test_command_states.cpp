@@ -280,5 +280,18 @@ TEST(CommandStates, CompatibilityOptionsToggleWithVisibleAndExcludeEachOther) {
     }
 }
 
+TEST(CommandStates, TheThemesCanAlwaysBeChosenAndTheSettingsOneIsChecked) {
+    for (int32_t mode = 0; mode < 4; ++mode) {
+        TCommandStateInput in;
+        in.ThemeMode = mode;
+        const TCommandStates states = ComputeCommandStates(in);
+        int32_t index = 0;
+        for (const char* name : {"acThemeAuto", "acThemeLight", "acThemeDark", "acThemeWindows"}) {
+            EXPECT_TRUE(states.Enabled(name)) << name;
+            EXPECT_EQ(states.Checked(name), index++ == mode) << name << " " << mode;
+        }
+    }
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
