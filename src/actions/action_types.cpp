@@ -1,6 +1,7 @@
 #include "actions/action_types.h"
 
 #include "actions/color_actions.h"
+#include "actions/font_actions.h"
 #include "actions/outline_actions.h"
 
 #include <array>
@@ -50,7 +51,7 @@ constexpr std::array<TActionTypeInfo, kActionTypeCount> kActionTypes{{
     {u"atFontAxisValuesSetSingleName", u"", u"TActionFontAxisValuesSetSingleName"},
     {u"atFontMastersSetSingleName", u"", u"TActionFontMastersSetSingleName"},
     {u"atFontInstancesSetSingleName", u"", u"TActionFontInstancesSetSingleName"},
-    {u"atFontDeleteGlyphs", u"Delete Glyphs", u"TActionFontDeleteGlyphs"},
+    {u"atFontDeleteGlyphs", u"Delete Glyphs", u"TActionFontDeleteGlyphs", &CreateFontDeleteGlyphs},
     {u"atFontAddCharacters", u"", u"TActionFontAddCharacters"},
     {u"atFontGlyphNew", u"Insert Glyphs by Number", u"TActionFontGlyphNew"},
     {u"atFontFormulaNew", u"Insert Glyphs by Name", u"TActionFontFormulaNew"},

@@ -213,4 +213,19 @@ public:
     TIntegerList fCodePoints;
 };
 
+// Deletes the selected glyphs. The record keeps the selection, each deleted glyph in its project form, the
+// glyphs whose components used a deleted glyph (in their former state: they are decomposed) and the
+// characters, layout references and variation sequences of the deleted glyphs, so that undo puts every
+// glyph back at its index and redo deletes the same glyphs again.
+class TActionFontDeleteGlyphs : public TActionBase {
+public:
+    using TActionBase::TActionBase;
+    void PerformFont(TStream& aStream) override;
+    void UndoFont(TStream& aStreamIn, TStream& aStreamOut) override;
+    void RedoFont(TStream& aStreamIn, TStream& aStreamOut) override;
+};
+
+std::unique_ptr<TActionBase> CreateFontDeleteGlyphs(TFontContainer* aFontContainer, TActionType aActionType,
+                                                    TSelectionTarget aTarget);
+
 } // namespace qm

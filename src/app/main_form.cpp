@@ -1,11 +1,17 @@
 #include "app/main_form.h"
 
+#include "app/document_tab_bar.h"
+
+#include "document/clipboard_utils.h"
 #include "document/font_manager.h"
 #include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
+#include "fontdata/kinds/color_tags.h"
 #include "foundation/application_settings.h"
 #include "foundation/initializer.h"
 #include "foundation/undo_history.h"
+#include "platform/clipboard.h"
 #include "platform/snippets.h"
 #include "shell/dock_rects.h"
 #include "ui/glyphedit/glyph_window.h"
@@ -19,7 +25,10 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtSvg/QSvgRenderer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
@@ -87,6 +96,16 @@ QRect QRectOf(const TPlacementRect& aRect) {
     return QRect(aRect.Left, aRect.Top, aRect.Width, aRect.Height);
 }
 
+// The product logo of the resources, drawn on the window colour.
+QPixmap RenderLogoPixmap(int aWidth, int aHeight, const QColor& aBackground) {
+    QPixmap pixmap(aWidth, aHeight);
+    pixmap.fill(aBackground);
+    QSvgRenderer renderer(QStringLiteral(":/qm/icons/logo.svg"));
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return pixmap;
+}
+
 } // namespace
 
 TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSettings) {
@@ -100,6 +119,7 @@ TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSet
     BuildFileCommands();
     BuildDocumentArea();
     BuildPanels();
+    BuildToolbars();
     fSbp1 = new QLabel(statusBar());
     fSbp1->setObjectName(QStringLiteral("sbp1"));
     fSbp2 = new QLabel(statusBar());
@@ -128,10 +148,17 @@ TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSet
             }
         });
     }
+    ConnectFocusTracking();
     MainFormQuillmoor = this;
 }
 
 TMainFormQuillmoor::~TMainFormQuillmoor() {
+    QObject::disconnect(fFocusConnection);
+    QObject::disconnect(fClipboardConnection);
+    for (const auto& [control, commit] : fControlCommits) {
+        QObject::disconnect(control, &QObject::destroyed, this, nullptr);
+    }
+    fControlCommits.clear();
     // Whatever is left closes without a Cancel.
     CloseFontPanels(false, true);
     MainFormQuillmoor = nullptr;
@@ -162,6 +189,11 @@ void TMainFormQuillmoor::QueueFilesFromLastTime() {
 }
 
 void TMainFormQuillmoor::closeEvent(QCloseEvent* aEvent) {
+    // A box still being typed into commits first.
+    try {
+        ClearActiveControl();
+    } catch (...) {
+    }
     if (!CloseFontPanels(fSettings.OnStartupOpenFonts, false)) {
         // A Cancel keeps the window and the fonts still open.
         aEvent->ignore();
@@ -169,6 +201,7 @@ void TMainFormQuillmoor::closeEvent(QCloseEvent* aEvent) {
     }
     fAvailable = false;
     StoreWindowPlacementEx(this, kMainWindowPlacementName, true);
+    SaveWindowState();
     TZtBaseForm<QMainWindow>::closeEvent(aEvent);
 }
 
@@ -176,7 +209,10 @@ void TMainFormQuillmoor::showEvent(QShowEvent* aEvent) {
     TZtBaseForm<QMainWindow>::showEvent(aEvent);
     if (!fNotFirstShow) {
         fNotFirstShow = true;
-        ApplyFirstShowLayout();
+        if (!LoadDockLayout()) {
+            ApplyFirstShowLayout();
+        }
+        RestoreToolbars();
         RefreshUserInterface({TModelChange::mcAny});
     }
 }
@@ -242,17 +278,19 @@ void TMainFormQuillmoor::BuildMenus() {
     edit->setObjectName(QStringLiteral("miEdit"));
     QAction* undo = AddAction(edit, "miEditUndo", QStringLiteral("&Undo"), QKeySequence::Undo);
     QObject::connect(undo, &QAction::triggered, this, [this] {
-        if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
-            fActiveFormInfo.FrameFont()->PerformUndo(1);
-            RefreshUserInterface({TModelChange::mcAny});
+        try {
+            PerformUndoRedoSteps(false, 1);
+        } catch (const std::exception& e) {
+            ReportError(e);
         }
     });
     QAction* redo =
         AddAction(edit, "miEditRedo", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y));
     QObject::connect(redo, &QAction::triggered, this, [this] {
-        if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
-            fActiveFormInfo.FrameFont()->PerformRedo(1);
-            RefreshUserInterface({TModelChange::mcAny});
+        try {
+            PerformUndoRedoSteps(true, 1);
+        } catch (const std::exception& e) {
+            ReportError(e);
         }
     });
 
@@ -307,7 +345,22 @@ void TMainFormQuillmoor::BuildDocumentArea() {
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    fTabs = new QTabBar(area);
+    auto* tabs = new TDocumentTabBar(area);
+    // A glyph window of a tagged glyph shows the tag's colour under its tab.
+    tabs->fTagColor = [tabs](int aTab) {
+        auto* glyph = dynamic_cast<TDockPanelGlyph*>(tabs->tabData(aTab).value<QWidget*>());
+        const TFrameGlyph* frame = glyph != nullptr ? glyph->FrameGlyph() : nullptr;
+        if (frame == nullptr || !frame->GetValidGlyph()) {
+            return QColor();
+        }
+        const TTagObject* tag =
+            frame->fFontManager->FontContainer()->Items(frame->GetGlyphIndex())->TagObject();
+        if (tag == nullptr || tag->TagType() == TTagType::ttNone) {
+            return QColor();
+        }
+        return QColor::fromRgba(tag->TagColor());
+    };
+    fTabs = tabs;
     fTabs->setObjectName(QStringLiteral("ChromeTabs1"));
     fTabs->setTabsClosable(true);
     fTabs->setMovable(false);
@@ -326,6 +379,9 @@ void TMainFormQuillmoor::BuildDocumentArea() {
     logo->setAlignment(Qt::AlignCenter);
     if (dmMedia != nullptr && dmMedia->icLogo.size() == 4) {
         logo->setPixmap(dmMedia->icLogo[3]);
+    } else {
+        // Without the media module (a window made on its own) the logo comes from the resources.
+        logo->setPixmap(RenderLogoPixmap(400, 86, palette().color(QPalette::Window)));
     }
     auto* text = new QLabel(ToQString(SnippetText(kWelcome)), welcome);
     text->setObjectName(QStringLiteral("lblWelcome"));
@@ -510,6 +566,7 @@ void TMainFormQuillmoor::CloseGlyphWindow(TDockPanelGlyph* aPanel) {
     RemoveDocumentTab(aPanel);
     delete aPanel;
     ActivateDocument(fTabs->currentIndex());
+    PostActiveFormChange();
 }
 
 bool TMainFormQuillmoor::CloseFontPanel(TDockPanelFont* aPanel, bool aForce) {
@@ -529,6 +586,7 @@ bool TMainFormQuillmoor::CloseFontPanel(TDockPanelFont* aPanel, bool aForce) {
     RemoveDocumentTab(aPanel);
     delete aPanel;
     ActivateDocument(fTabs->currentIndex());
+    PostActiveFormChange();
     return true;
 }
 
@@ -654,19 +712,42 @@ void TMainFormQuillmoor::OnIdle() {
 }
 
 void TMainFormQuillmoor::RefreshUserInterface(const TModelChanges& aChanges) {
-    (void)aChanges;
-    fActiveFormInfo.Update();
-    if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
-        UpdateTabCaption(*fActiveFormInfo.FrameFont());
-    } else if (!fActiveFormInfo.IsAvailable()) {
-        setWindowTitle(fCaptionBase);
+    try {
+        fTabs->update();
+        fActiveFormInfo.Update();
+        if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
+            UpdateTabCaption(*fActiveFormInfo.FrameFont());
+        } else if (!fActiveFormInfo.IsAvailable()) {
+            setWindowTitle(fCaptionBase);
+        }
+        UpdateMenuItems();
+        if (aChanges == TModelChanges{TModelChange::mcMenu}) {
+            return;
+        }
+        {
+            // Filling a box never writes it back to the font.
+            fUpdatingPanels = true;
+            struct TClear {
+                bool& Flag;
+                ~TClear() { Flag = false; }
+            } clear{fUpdatingPanels};
+            const auto fillers = fPanelFillers;
+            for (const auto& filler : fillers) {
+                filler(aChanges);
+            }
+        }
+        fSelectionUpdateRequired = false;
+        fSelectionUpdateChanges = {};
+    } catch (const std::exception& e) {
+        // The window stays usable; the hint tells what went wrong.
+        ReportError(e);
     }
-    UpdateMenuItems();
 }
 
 TCommandStateInput TMainFormQuillmoor::CommandStateInput() const {
     TCommandStateInput in;
     in.ThemeMode = fSettings.ThemeMode;
+    in.CompleteCompositesAction = fSettings.CompleteCompositesAction;
     in.FilledOutline = fSettings.FilledOutline;
     in.ShowRulers = fSettings.ShowRulers;
     const QDockWidget* find = Panel(QStringLiteral("dpFind"));
@@ -699,6 +780,8 @@ TCommandStateInput TMainFormQuillmoor::CommandStateInput() const {
     if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
         in.SelectedGlyphs = fActiveFormInfo.FrameFont()->fSelection;
         in.AllowAddCompositeMember = fActiveFormInfo.FrameFont()->AllowAddCompositeGlyphMember();
+        in.AllowCut = in.AllowCopy = in.SelectedGlyphs > 0;
+        in.AllowPaste = in.AllowPasteSpecial = fClipboardHasGlyphs;
     } else if (const TFrameGlyph* glyph = fActiveFormInfo.FrameGlyph()) {
         in.GlyphValid = glyph->GetValidGlyph();
         in.LayerValid = glyph->GetValidLayer();
@@ -719,6 +802,10 @@ void TMainFormQuillmoor::UpdateMenuItems() {
     }
     fInUpdateMenuItems = true;
     try {
+        if (fCheckPasteFromClipboard) {
+            fCheckPasteFromClipboard = false;
+            fClipboardHasGlyphs = ClipboardHasFormat(kClipGlyphData);
+        }
         const TCommandStates states = ComputeCommandStates(CommandStateInput());
         for (const auto& [name, action] : fActions) {
             const std::string key = name.toStdString();

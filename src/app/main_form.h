@@ -5,6 +5,7 @@
 // tab (a Cancel keeps the window open), and on destruction saves the settings and finalises the
 // process-wide services.
 
+#include "fontdata/kinds/glyph_command_options.h"
 #include "fontdata/kinds/model_changes.h"
 #include "shell/command_states.h"
 #include "shell/open_queue.h"
@@ -12,8 +13,11 @@
 #include "ui/panels/active_document_info.h"
 #include "ui/shell/base_form.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +33,7 @@ class QLabel;
 class QStackedWidget;
 class QTabBar;
 class QTimer;
+class QToolBar;
 
 namespace qm {
 
@@ -38,6 +43,20 @@ class TStream;
 class TTrueTypeFontManager;
 
 inline constexpr std::u16string_view kMainWindowPlacementName = u"Main Window";
+// The toolbars' places between runs, under the registry store's position keys.
+inline constexpr std::u16string_view kToolbarsKey = u"Software\\Zantrel\\Quillmoor\\15.0\\Position\\Toolbars";
+// The dock layout in the settings folder.
+inline constexpr std::u16string_view kDockLayoutFileName = u"layout.xml";
+// The message (1327) that asks the main window to find the active document again, once the events
+// already queued (a closing panel's) are done.
+inline constexpr int kActiveFormChangeEvent = 1327;
+
+// The font manager that was active when a control got the focus, and that control: its edit is committed
+// when the focus leaves it.
+struct TActiveControlInfo {
+    TTrueTypeFontManager* FontManager = nullptr;
+    QPointer<QWidget> Control;
+};
 
 class TMainFormQuillmoor : public TZtBaseForm<QMainWindow> {
 public:
@@ -93,6 +112,11 @@ public:
     void EditSelectAll();
     void EditClearSelection();
     void EditInvertSelection();
+    // The overview: exactly its composite glyphs become selected.
+    void EditSelectComposites();
+    // Completes composite glyphs of that kind: the overview's selected glyphs, or the glyph a glyph
+    // window shows (whatever the overview had selected).
+    void DoCompleteComposites(TCompleteCompositesAction aKind);
 
     // ---- saving
 
@@ -118,8 +142,9 @@ public:
     void QueueFilesFromLastTime();
     // The open queue's timer fired: empties the queue unless a command runs.
     void OpenFilesTimer();
-    // The command bracket: control changes are ignored while it is open.
-    void BeginCommand() { ++fIgnoreControlChangeCount; }
+    // The command bracket: control changes are ignored while it is open; opening it at depth 0 commits
+    // the pending edit first.
+    void BeginCommand();
     void EndCommand() { --fIgnoreControlChangeCount; }
     bool IgnoringControlChanges() const { return fIgnoreControlChangeCount > 0; }
     TOpenQueue& OpenQueue() { return fOpenQueue; }
@@ -158,6 +183,79 @@ public:
     // File > Close: the active font with its glyph windows, when it agrees.
     void CloseActiveFont();
     int32_t TemplateCount() const { return fTemplateCount; }
+    // ---- the active document and the edits of the tool panels (main_form_focus.cpp)
+
+    // Finds the active document from the focused control: the same font refreshes [mcGlyph], another
+    // [mcAny]; without a document the first font panel becomes active.
+    void ActiveFormChange();
+    // The focus moved: commits the edit of the control that lost it and refreshes the menus.
+    void ControlChange();
+    // Commits the edit of the control that had the focus, when the same font manager is still active and
+    // the focus moved (or aForce), outside the command bracket and not while the panels are filled.
+    void ProcessControlChange(bool aForce);
+    void ForceProcessControl() { ProcessControlChange(true); }
+    // The focused control loses the focus (to the main window).
+    void ClearActiveControl();
+    // Enter commits the edit; Escape (with a font active) fills the panels again from the model and drops
+    // the edit. True when the key was taken.
+    bool GenericKeyPress(int aKey);
+    // Every line edit, combo box and spin box inside aComponent gets GenericKeyPress for its keys.
+    void SetAllGenericKeyPress(QWidget* aComponent);
+    // Posts message 1327: ActiveFormChange runs once the events already queued are handled.
+    void PostActiveFormChange();
+    // What committing the edit of a panel control does (the panels register their boxes); null removes.
+    void SetControlCommit(QWidget* aControl, std::function<void()> aCommit);
+    // A panel filler: RefreshUserInterface runs it with the change set while fUpdatingPanels holds.
+    void AddPanelFiller(std::function<void(const TModelChanges&)> aFiller);
+    bool UpdatingPanels() const { return fUpdatingPanels; }
+    const TActiveControlInfo& ActiveControlInfo() const { return fActiveControlInfo; }
+    // The document panel (font or glyph) holding the widget, or null.
+    static QWidget* FindDockPanel(QWidget* aControl);
+    // What other subsystems call when the model changed under the window.
+    void UpdateMenuAndToolWindows(const TModelChanges& aChanges) { RefreshUserInterface(aChanges); }
+    // Repaints the active font's overview and glyph windows, then refreshes everything.
+    void InvalidateActiveFont();
+    // Repaints the glyph windows of the active font (of every open font).
+    void UpdateActiveGlyphForms();
+    void UpdateAllGlyphForms() { fFontPanels.UpdateFrameGlyphs(); }
+    // Flips a compatibility display option of the active font's project, then the glyph windows and the
+    // menus follow.
+    void ToggleCompatibility(TCompatibilityOption aOption);
+    // A tool panel's title: the caption and, with a glyph selected, " (" its display name ")".
+    void UpdatePanelCaption(QDockWidget* aPanel, const QString& aCaption);
+    // A tool panel's title: the caption and, with a font active, " - " its project's name.
+    void UpdatePanelCaptionProject(QDockWidget* aPanel, const QString& aCaption);
+
+    // ---- dock layout, toolbars and themes (main_form_layout.cpp)
+
+    // Reads layout.xml from the settings folder and repairs the floating panels; false with factory
+    // defaults, without the file, or when it cannot be read.
+    bool LoadDockLayout();
+    // Writes layout.xml; errors are ignored.
+    void SaveDockLayout();
+    // The toolbars' places from the Toolbars key (unless factory defaults), the status bar, the lock.
+    void RestoreToolbars();
+    void SaveToolbars();
+    // Toolbars can be dragged exactly when LockToolbars is off.
+    void ApplyToolbarLock();
+    // Shows a hidden panel (or any with aForce), kept on the screen when it floats; hides a shown one.
+    void TogglePanel(QDockWidget* aPanel, bool aForce);
+    void ToggleToolbar(QToolBar* aToolbar);
+    void ApplyTheme();
+    // What closing the window stores: toolbars, status bar, dock layout.
+    void SaveWindowState();
+    QToolBar* Toolbar(const QString& aName) const;
+    static std::u16string DockLayoutFileName();
+
+    // ---- the undo and redo drop-downs of the toolbar (main_form_undo.cpp)
+
+    // Fills the drop-down when it opens: the names of the last (at most 20) undo or redo groups.
+    void FillUndoRedoList(bool aRedo);
+    // Hovering step k highlights steps 1 .. k and the last line tells how many actions a click undoes.
+    void HighlightUndoRedoSteps(bool aRedo, int32_t aSteps);
+    // Undoes (redoes) that many steps in the active document.
+    void PerformUndoRedoSteps(bool aRedo, int32_t aSteps);
+    int32_t UndoRedoSelectedIndex() const { return fUndoRedoSelectedIndex; }
 
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
@@ -165,6 +263,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* aEvent) override;
     void dragMoveEvent(QDragMoveEvent* aEvent) override;
     void dropEvent(QDropEvent* aEvent) override;
+    bool event(QEvent* aEvent) override;
 
 private:
     void BuildMenus();
@@ -178,6 +277,14 @@ private:
     void UpdateTabCaption(TFrameFont& aFrame);
     void OnIdle();
     void ScheduleIdle();
+    void BuildToolbars();
+    void ConnectFocusTracking();
+    void ConnectClipboardTracking();
+    void CreateUndoRedoList(bool aRedo);
+    void BuildCompositeCommands();
+    // The slots' way of telling a failure: the hint panel and a beep.
+    void ReportError(const std::exception& aError);
+    int32_t TabOfPage(const QWidget* aPage) const;
 
     TAppSettings& fSettings;
     TActiveDocumentInfo fActiveFormInfo;
@@ -210,6 +317,20 @@ private:
     std::vector<QAction*> fProjectSlots;
     std::vector<QAction*> fFontSlots;
     int32_t fTemplateCount = 0;
+    TActiveControlInfo fActiveControlInfo;
+    bool fUpdatingPanels = false;
+    std::map<QWidget*, std::function<void()>> fControlCommits;
+    std::vector<std::function<void(const TModelChanges&)>> fPanelFillers;
+    std::map<QString, QToolBar*> fToolbars;
+    QObject* fKeyPressFilter = nullptr;
+    // Cut first when the window goes: its controls change the focus while they are destroyed.
+    QMetaObject::Connection fFocusConnection;
+    QMetaObject::Connection fClipboardConnection;
+    int32_t fUndoRedoSelectedIndex = 0;
+    // The clipboard changed: whether it holds glyphs is asked again at the next menu update, not at
+    // every one (asking the desktop's clipboard may wait on another program).
+    bool fCheckPasteFromClipboard = true;
+    bool fClipboardHasGlyphs = false;
 };
 
 // Opens the main window's command bracket for its lifetime, also when the command raises.

@@ -181,11 +181,11 @@ TCommandStates ComputeCommandStates(const TCommandStateInput& in) {
         mode = SnippetText(f.PointMode ? kPointMode : kContourMode);
     }
 
-    // 2. Check marks that never depend on the document.
-    w.Check("acThemeWindows", in.ThemeMode == 3);
-    w.Check("acThemeAuto", in.ThemeMode == 0);
-    w.Check("acThemeLight", in.ThemeMode == 1);
-    w.Check("acThemeDark", in.ThemeMode == 2);
+    // 2. Check marks that never depend on the document; the themes can always be chosen.
+    w.Set("acThemeWindows", true, in.ThemeMode == 3);
+    w.Set("acThemeAuto", true, in.ThemeMode == 0);
+    w.Set("acThemeLight", true, in.ThemeMode == 1);
+    w.Set("acThemeDark", true, in.ThemeMode == 2);
     const int32_t cc = in.CompleteCompositesAction;
     w.Check("btnCompositesNewAnchor", cc == 2);
     w.Check("btnCompositesNewAnchorEx", cc == 3);
@@ -370,6 +370,13 @@ TCommandStates ComputeCommandStates(const TCommandStateInput& in) {
         w.Enable("miEditSelectComposites", false);
     }
 
+    // Clipboard: the view decides; without one everything is off. Paste Special is the overview's only.
+    const bool view = f.OverviewActive || f.GlyphWindow;
+    w.EnableAll({"miEditCut", "miHSEditCutShortcut", "btnCut"}, view && in.AllowCut);
+    w.Enable("acEditCopy", view && in.AllowCopy);
+    w.EnableAll({"miEditPaste", "btnPaste"}, view && in.AllowPaste);
+    w.Enable("miEditPasteSpecial", f.OverviewActive && in.AllowPasteSpecial);
+
     // 18. Colour modes.
     w.Check("miColorModeMono", f.ContourMode || f.PointMode);
     w.Check("miColorModeCOLR", f.ColorCOLR);
@@ -522,7 +529,29 @@ TCommandStates ComputeCommandStates(const TCommandStateInput& in) {
                                 {"btnAddCGM", "miAddCGM"}}) {
         w.MirrorEnabled(button, item);
     }
+    // The kinds of the Complete Composites drop-down and of its menu go with the button.
+    for (const char* kind : {"btnCompositesNewAuto", "btnCompositesNewAnchor", "btnCompositesNewAnchorEx",
+                             "btnCompositesNewCC", "miEditCompositesNewAuto", "miEditCompositesNewAnchor",
+                             "miEditCompositesNewAnchorEx", "miEditCompositesNewCC"}) {
+        w.MirrorEnabled(kind, "miEditCompositesNew");
+    }
     return result;
+}
+
+TCompatibilityOptions ToggleCompatibilityOption(TCompatibilityOptions aOptions,
+                                                TCompatibilityOption aOption) {
+    if (aOptions.Contains(aOption)) {
+        aOptions.Exclude(aOption);
+        return aOptions;
+    }
+    aOptions.Include(aOption);
+    aOptions.Include(TCompatibilityOption::copVisible);
+    if (aOption == TCompatibilityOption::copAllMasters) {
+        aOptions.Exclude(TCompatibilityOption::copIncompatible);
+    } else if (aOption == TCompatibilityOption::copIncompatible) {
+        aOptions.Exclude(TCompatibilityOption::copAllMasters);
+    }
+    return aOptions;
 }
 
 } // namespace qm

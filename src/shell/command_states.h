@@ -4,6 +4,7 @@
 // record, applies the result to its actions, and tests build records directly. Reads nothing else and
 // changes nothing.
 
+#include "fontdata/kinds/issue_kinds.h"
 #include "fontdata/kinds/view_states.h"
 #include "foundation/settings_enums.h"
 
@@ -51,6 +52,10 @@ struct TCommandStateInput {
     bool MetricsVisible = false, MetricsLocked = false;
     bool CanUndo = false, CanRedo = false;
     std::u16string UndoName, RedoName;
+
+    // The clipboard commands of the active view: the overview's cut and copy (AllowCut and AllowCopy
+    // alike) and paste from its selection and the clipboard, a glyph window's from its controller.
+    bool AllowCut = false, AllowCopy = false, AllowPaste = false, AllowPasteSpecial = false;
 
     // The font overview.
     int32_t SelectedGlyphs = 0;
@@ -119,6 +124,10 @@ TCommandStates ComputeCommandStates(const TCommandStateInput& aInput);
 // The hint as the status bar shows it: blanks and control characters removed at both ends, each CR LF
 // pair made one blank, then each pair of blanks made one in a single left-to-right pass.
 std::u16string NormalizeHintText(std::u16string_view aText);
+
+// A compatibility display option toggled: a set option is cleared; an unset one is set together with
+// copVisible, and copAllMasters and copIncompatible exclude each other.
+TCompatibilityOptions ToggleCompatibilityOption(TCompatibilityOptions aOptions, TCompatibilityOption aOption);
 
 // The default names of the five glyph tags: "Important", "Incomplete", "Completed", "Review", "Workspace".
 std::u16string DefaultTagName(int32_t aIndex);

@@ -4,6 +4,7 @@
 #include "actions/action_base.h"
 #include "actions/action_types.h"
 #include "actions/color_actions.h"
+#include "actions/font_actions.h"
 #include "actions/outline_actions.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
@@ -166,6 +167,7 @@ TEST(ActionTypeTable, EveryOrdinalOnEveryTarget) {
         {80, IsA<TActionOutlineAddPointsGeneric>}, {45, IsA<TActionGlyphColorize>},
         {46, IsA<TActionGlyphDecolorize>},         {47, IsA<TActionGlyphCOLRtoMono>},
         {48, IsA<TActionGlyphCOLRtoSVG>},          {49, IsA<TActionGlyphColorSVGFromStream>},
+        {33, IsA<TActionFontDeleteGlyphs>},
     };
     for (int ordinal = 0; ordinal < 96; ++ordinal) {
         const TTypeRow& row = kTypeRows[ordinal];

@@ -221,5 +221,77 @@ TEST(CommandStates, NormalizeHintText) {
     EXPECT_EQ(NormalizeHintText(u""), u"");
 }
 
+TEST(CommandStates, ClipboardCommandsFollowTheActiveView) {
+    struct TCase {
+        const char* Name;
+        TCommandStateInput In;
+        bool Cut, Copy, Paste, Special;
+    };
+    auto allowing = [](TCommandStateInput aIn, bool aCut, bool aCopy, bool aPaste) {
+        aIn.AllowCut = aCut;
+        aIn.AllowCopy = aCopy;
+        aIn.AllowPaste = aPaste;
+        aIn.AllowPasteSpecial = aPaste;
+        return aIn;
+    };
+    TCommandStateInput none;
+    none.AllowCut = none.AllowCopy = none.AllowPaste = none.AllowPasteSpecial = true;
+    const TCase cases[] = {
+        {"no document", none, false, false, false, false},
+        {"overview, nothing allowed", allowing(Overview(10, 0), false, false, false), false, false, false,
+         false},
+        {"overview, selection and glyphs on the clipboard", allowing(Overview(10, 2), true, true, true), true,
+         true, true, true},
+        {"glyph window: copy only, paste; never paste special", allowing(GlyphWindow(1), false, true, true),
+         false, true, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TCommandStates states = ComputeCommandStates(c.In);
+        for (const char* name : {"miEditCut", "miHSEditCutShortcut", "btnCut"}) {
+            EXPECT_EQ(states.Enabled(name), c.Cut) << name;
+        }
+        EXPECT_EQ(states.Enabled("acEditCopy"), c.Copy);
+        EXPECT_EQ(states.Enabled("miEditPaste"), c.Paste);
+        EXPECT_EQ(states.Enabled("btnPaste"), c.Paste);
+        EXPECT_EQ(states.Enabled("miEditPasteSpecial"), c.Special);
+    }
+}
+
+TEST(CommandStates, CompatibilityOptionsToggleWithVisibleAndExcludeEachOther) {
+    using O = TCompatibilityOption;
+    struct TCase {
+        TCompatibilityOptions Before;
+        O Option;
+        TCompatibilityOptions After;
+    };
+    const TCase cases[] = {
+        {{}, O::copOffset, {O::copVisible, O::copOffset}},
+        {{O::copVisible, O::copOffset}, O::copOffset, {O::copVisible}},
+        {{O::copVisible}, O::copVisible, {}},
+        {{O::copVisible, O::copIncompatible}, O::copAllMasters, {O::copVisible, O::copAllMasters}},
+        {{O::copAllMasters}, O::copIncompatible, {O::copVisible, O::copIncompatible}},
+        {{O::copVisible, O::copAllMasters}, O::copAllMasters, {O::copVisible}},
+        {{}, O::copAllConnections, {O::copVisible, O::copAllConnections}},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ToggleCompatibilityOption(c.Before, c.Option), c.After)
+            << static_cast<int>(c.Option) << " from " << c.Before.ToMask();
+    }
+}
+
+TEST(CommandStates, TheThemesCanAlwaysBeChosenAndTheSettingsOneIsChecked) {
+    for (int32_t mode = 0; mode < 4; ++mode) {
+        TCommandStateInput in;
+        in.ThemeMode = mode;
+        const TCommandStates states = ComputeCommandStates(in);
+        int32_t index = 0;
+        for (const char* name : {"acThemeAuto", "acThemeLight", "acThemeDark", "acThemeWindows"}) {
+            EXPECT_TRUE(states.Enabled(name)) << name;
+            EXPECT_EQ(states.Checked(name), index++ == mode) << name << " " << mode;
+        }
+    }
+}
+
 } // namespace
 } // namespace QM_UNITY_ID

@@ -254,6 +254,34 @@ void TFrameFont::Delete() {
     }
 }
 
+void TFrameFont::Cut() {
+    if (fFontManager == nullptr || fSelection == 0) {
+        return;
+    }
+    fFontManager->CutSelectedGlyphs();
+    Refresh();
+    if (fGlyphSelectionChanged) {
+        fGlyphSelectionChanged();
+    }
+}
+
+void TFrameFont::Copy() {
+    if (fFontManager != nullptr && fSelection > 0) {
+        fFontManager->CopySelectedGlyphs();
+    }
+}
+
+void TFrameFont::Paste() {
+    if (fFontManager == nullptr) {
+        return;
+    }
+    fFontManager->PasteSelectedGlyphs(false);
+    Refresh();
+    if (fGlyphSelectionChanged) {
+        fGlyphSelectionChanged();
+    }
+}
+
 void TFrameFont::SelectionFromView() {
     if (fSyncingSelection || fFontManager == nullptr) {
         return;

@@ -65,6 +65,10 @@ public:
     void Invert();
     // Deletes the selected glyphs through the font manager (one undoable step).
     void Delete();
+    // The clipboard commands on the selected glyphs, through the font manager.
+    void Cut();
+    void Copy();
+    void Paste();
 
     const std::u16string& Caption() const { return fCaption; }
     QListView* GlyphListView() const { return fGlyphListView; }
