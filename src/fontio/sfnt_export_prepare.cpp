@@ -276,7 +276,9 @@ void TOpenTypeExporter::PrepareFont() {
 
 void TOpenTypeExporter::RemoveExcludedGlyphs() {
     TFontContainer& font = *fFontContainer;
-    const bool excludeUnused = AppSettings().FontExportExcludeUnusedGlyphs;
+    // A table kept as bytes that names glyphs by index (MATH, JSTF) uses glyphs we cannot see: with one
+    // in the font, no glyph counts as unused, or the table would name the glyphs after a removed one.
+    const bool excludeUnused = AppSettings().FontExportExcludeUnusedGlyphs && !HasGlyphIndexingRawTable(font);
     font.UpdateUsageFlags(false);
     font.RunInsideUpdate(false, [&] {
         bool marked = false;

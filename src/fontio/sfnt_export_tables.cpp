@@ -812,9 +812,34 @@ void TOpenTypeExporter::RemoveUnusedColorTables() {
     }
 }
 
+bool TOpenTypeExporter::IndexesGlyphs(const TTag& aTag) {
+    return SameTag(aTag, Tag("MATH")) || SameTag(aTag, Tag("JSTF"));
+}
+
+bool TOpenTypeExporter::HasGlyphIndexingRawTable(const TFontContainer& aFont) {
+    for (const TTableUnknown* table : *aFont.UnknownTables()) {
+        if (IndexesGlyphs(table->TableTag())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TOpenTypeExporter::CopyUnknownTables() {
+    // The export's own preparation removed glyphs (ones excluded from this export): a table that names
+    // glyphs by index would name others now, so it is left out, with a warning.
+    const bool glyphsRemoved =
+        fFontContainerOrg != nullptr && fFontContainer->Count() != fFontContainerOrg->Count();
+    std::u16string dropped;
     for (TTableUnknown* table : *fFontContainer->UnknownTables()) {
+        if (glyphsRemoved && IndexesGlyphs(table->TableTag())) {
+            dropped += (dropped.empty() ? u"" : u", ") + TagToString(table->TableTag());
+            continue;
+        }
         AddTableCopy(*fFontTables, *table);
+    }
+    if (!dropped.empty()) {
+        LogFontWarningFmt(u"Tables left out, as glyphs they name by index are not exported: %s", {dropped});
     }
 }
 

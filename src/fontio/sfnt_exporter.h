@@ -227,6 +227,9 @@ protected:
     void BuildTables();
     void RemoveUnusedColorTables();
     void CopyUnknownTables();
+    // Tables kept as bytes that name glyphs by index: they hold only while the glyphs keep their indexes.
+    static bool IndexesGlyphs(const TTag& aTag);
+    static bool HasGlyphIndexingRawTable(const TFontContainer& aFont);
     // The tables the source kept from the font file read (its AsReadTables) that still hold for the
     // font written.
     void CopyAsReadTables();

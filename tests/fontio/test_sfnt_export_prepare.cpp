@@ -10,6 +10,7 @@
 #include "fontdata/names/name_table.h"
 #include "fontdata/records/global_metrics.h"
 #include "fontdata/streams/font_streams.h"
+#include "fontdata/streams/warning_collector.h"
 #include "fontio/export_options.h"
 #include "fontio/sfnt_exporter.h"
 #include "fontio/sfnt_importer.h"
@@ -212,6 +213,40 @@ TEST(SfntExportPrepare, AComponentOfAnExcludedGlyphIsDecomposedFirst) {
     EXPECT_NEAR(after.Right, before.Right, 0.01);
     EXPECT_NEAR(after.Top, before.Top, 0.01);
     EXPECT_NEAR(after.Bottom, before.Bottom, 0.01);
+}
+
+// DejaVu Sans keeps a MATH table as bytes, which names glyphs by index; some glyphs only it uses. So no
+// glyph counts as unused, and MATH is written as read; once an export leaves a glyph out, MATH would name
+// the glyphs after it wrongly and is left out, with a warning.
+TEST(SfntExportPrepare, ATableThatNamesGlyphsByIndexKeepsThemOrIsLeftOut) {
+    if (!std::filesystem::exists(kDejaVu)) {
+        GTEST_SKIP() << kDejaVu << " is not installed";
+    }
+    const std::vector<uint8_t> source = qm::testing::ReadFileBytes(kDejaVu);
+    const std::vector<uint8_t> math = qm::testing::FontTableBytes(source, "MATH");
+    ASSERT_FALSE(math.empty());
+    for (const bool excludeOne : {false, true}) {
+        SCOPED_TRACE(excludeOne ? "a glyph excluded" : "unused glyphs excluded");
+        TFontContainer font;
+        TOpenTypeImporter(&font).ImportFromFile(Utf8ToUtf16(kDejaVu));
+        if (excludeOne) {
+            font.Items(font.GlyphIndexByName(u"acute"))
+                ->SetExportOptions(TGlyphExportOptions{TGlyphExportOption::eoWeb});
+        }
+        TExport exporter(font);
+        exporter.Settings.FontExportExcludeUnusedGlyphs = true;
+        exporter.Options.ExportOption = TGlyphExportOption::eoDesktop;
+        TWarningCollector::Clear();
+        exporter.Save();
+        const std::vector<uint8_t> written = exporter.Output.Bytes();
+        EXPECT_EQ(qm::testing::FontNumGlyphs(written), font.Count() - (excludeOne ? 1 : 0));
+        EXPECT_EQ(qm::testing::FontTableBytes(written, "MATH"), excludeOne ? std::vector<uint8_t>{} : math);
+        const std::u16string warnings = TWarningCollector::Warnings().Text();
+        EXPECT_EQ(warnings.find(u"Tables left out, as glyphs they name by index are not exported: MATH") !=
+                      std::u16string::npos,
+                  excludeOne)
+            << Utf16ToUtf8(warnings);
+    }
 }
 
 // A named instance of a variable font becomes the copy's only location: every glyph keeps one layer, at the
