@@ -10,6 +10,7 @@
 
 #include "platform/path_data.h"
 #include "platform/printing.h"
+#include "rtl/exceptions.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
