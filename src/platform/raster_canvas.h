@@ -60,6 +60,7 @@ public:
                     float aOpacity) override;
     bool CopyToBitmap(const TRect& aSource, TCanvasBitmap& aTarget) override;
     void StretchBitmap(const TCanvasBitmap& aBitmap, const TRect& aDest) override;
+    void DrawBitmap(const TCanvasBitmap& aBitmap, const TRectF& aDest, float aOpacity) override;
     void FillText(const TRectF& aRect, std::u16string_view aText, const TTextSettings& aSettings,
                   float aOpacity) override;
 
