@@ -5,6 +5,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPixmap>
+#include <QtSvg/QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -363,6 +364,26 @@ TPointF TQtCanvas::MeasureText(std::u16string_view aText, const TTextSettings& a
     const QRectF box =
         metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, ToQString(aText));
     return {static_cast<float>(box.width()), static_cast<float>(box.height())};
+}
+
+bool TQtCanvas::DrawSVGDocument(std::span<const uint8_t> aDocument, const TPointF& aOrigin, double aScale) {
+    if (!Ready() || aDocument.empty() || !(aScale > 0) || !std::isfinite(aScale) ||
+        !std::isfinite(aOrigin.X) || !std::isfinite(aOrigin.Y)) {
+        return false;
+    }
+    QSvgRenderer renderer(QByteArray(reinterpret_cast<const char*>(aDocument.data()),
+                                     static_cast<qsizetype>(aDocument.size())));
+    if (!renderer.isValid()) {
+        return false;
+    }
+    fPainter->save();
+    Prepare(1);
+    fPainter->translate(aOrigin.X, aOrigin.Y);
+    fPainter->scale(aScale, aScale);
+    // The view box onto itself: user units stay user units under the transform above.
+    renderer.render(fPainter, renderer.viewBoxF());
+    fPainter->restore();
+    return true;
 }
 
 void TQtCanvas::SaveState() {

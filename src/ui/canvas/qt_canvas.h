@@ -60,6 +60,9 @@ public:
     TPointF MeasureText(std::u16string_view aText, const TTextSettings& aSettings) override;
     void SaveState() override;
     void RestoreState() override;
+    // SVG documents are drawn with Qt's SVG renderer (its static subset: no scripts, no animation).
+    bool CanDrawSVGDocuments() const override { return true; }
+    bool DrawSVGDocument(std::span<const uint8_t> aDocument, const TPointF& aOrigin, double aScale) override;
 
     // Images in rectangles (the indicator pictures, background images), scaled and blended at the opacity.
     void DrawImage(const QImage& aImage, const TRectF& aDest, float aOpacity);

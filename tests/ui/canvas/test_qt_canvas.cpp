@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,29 @@ TEST(QtCanvas, StateIsSavedAndRestoredWithThePaintersOwn) {
     EXPECT_TRUE(painter.transform().isIdentity());
     EXPECT_DOUBLE_EQ(painter.opacity(), 0.75);
     painter.end();
+}
+
+TEST(QtCanvas, SvgDocumentsAreDrawnWithTheirUserUnitsMapped) {
+    qm::testing::TestApplication();
+    const std::string document = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                                 "<rect x='10' y='10' width='20' height='20' fill='#000'/></svg>";
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(document.data()), document.size());
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    TQtCanvas canvas(image);
+    EXPECT_TRUE(canvas.CanDrawSVGDocuments());
+    ASSERT_TRUE(canvas.BeginScene());
+    canvas.Clear(0xFFFFFFFF);
+    // The rectangle covers 25 to 65 on the canvas.
+    EXPECT_TRUE(canvas.DrawSVGDocument(bytes, {5, 5}, 2));
+    const std::string broken = "<svg";
+    EXPECT_FALSE(canvas.DrawSVGDocument(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(broken.data()), broken.size()), {0, 0}, 1));
+    EXPECT_FALSE(canvas.DrawSVGDocument(bytes, {0, 0}, 0));
+    canvas.EndScene();
+    EXPECT_EQ(QtPixel(image, 45, 45), kBlack);
+    EXPECT_EQ(QtPixel(image, 20, 20), kWhite);
+    EXPECT_EQ(QtPixel(image, 70, 70), kWhite);
+    EXPECT_EQ(QtPixel(image, 63, 27), kBlack);
 }
 
 TEST(QtCanvas, NothingIsDrawnOutsideAScene) {
