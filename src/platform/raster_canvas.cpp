@@ -903,7 +903,7 @@ public:
         TPointF from = a;
         int64_t pieces = 0;
         while (length - done > fLeft) {
-            // A segment far longer than its dashes is stroked solid beyond a million pieces.
+            // A segment far longer than its dashes keeps its current dash beyond a million pieces.
             if (++pieces > kMaxPiecesPerSegment) {
                 fLeft = length - done + 1;
                 break;
