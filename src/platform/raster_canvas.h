@@ -6,8 +6,8 @@
 // for the non-zero rule and folded for the even-odd rule, as scan converters of font outlines do. A
 // stroke is the union of its segments widened to rectangles, round caps and joins made of circles,
 // accumulated in one pass, so that overlapping pieces do not darken each other; dashes cut each figure
-// into such strokes of their own. A colour is blended
-// over the pixels (source over, premultiplied) with its alpha times the opacity times the coverage.
+// into such strokes of their own. A colour is blended over the pixels (source over, premultiplied) with
+// its alpha times the opacity times the coverage.
 //
 // Coordinates outside the bitmap are clipped; non-finite coordinates end the figure they are in.
 //
