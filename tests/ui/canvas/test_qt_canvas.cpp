@@ -12,6 +12,7 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 
 #include <cstdlib>
 #include <functional>
@@ -373,6 +374,29 @@ TEST(QtCanvas, SvgDocumentsAreDrawnWithTheirUserUnitsMapped) {
     EXPECT_EQ(QtPixel(image, 20, 20), kWhite);
     EXPECT_EQ(QtPixel(image, 70, 70), kWhite);
     EXPECT_EQ(QtPixel(image, 63, 27), kBlack);
+}
+
+TEST(QtCanvas, ImagesAndPixmapsFillTheirRectanglesAtTheOpacity) {
+    qm::testing::TestApplication();
+    QImage red(4, 4, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    const QPixmap blue = [] {
+        QPixmap pixmap(4, 4);
+        pixmap.fill(Qt::blue);
+        return pixmap;
+    }();
+    QImage image(60, 30, QImage::Format_ARGB32_Premultiplied);
+    TQtCanvas canvas(image);
+    ASSERT_TRUE(canvas.BeginScene());
+    canvas.Clear(0xFFFFFFFF);
+    canvas.DrawImage(red, {5, 5, 25, 25}, 0.5f);
+    canvas.DrawPixmap(blue, {35, 5, 55, 25}, 1);
+    canvas.DrawImage(QImage(), {0, 0, 60, 30}, 1);
+    canvas.EndScene();
+    EXPECT_TRUE(Near(QtPixel(image, 15, 15), 0xFFFF7F7F, 2));
+    EXPECT_EQ(QtPixel(image, 45, 15), 0xFF0000FFu);
+    EXPECT_EQ(QtPixel(image, 2, 2), kWhite);
+    EXPECT_EQ(QtPixel(image, 30, 15), kWhite);
 }
 
 TEST(QtCanvas, NothingIsDrawnOutsideAScene) {
