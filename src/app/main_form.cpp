@@ -536,12 +536,27 @@ TDockPanelGlyph* TMainFormQuillmoor::OpenGlyphWindow(TFrameFont* aFrameFont, int
     }
     auto* panel = new TDockPanelGlyph(fDocuments, aFrameFont, aFrameFont->fFontManager, aGlyphIndex);
     fGlyphPanels.push_back(panel);
-    fDocuments->addWidget(panel);
-    const int tab = fTabs->addTab(panel->FrameGlyph()->Caption());
-    fTabs->setTabData(tab, QVariant::fromValue<QWidget*>(panel));
+    DockAsTabbedDoc(panel);
+    const int tab = InsertDocumentTab(fTabs->count(), panel, panel->FrameGlyph()->Caption());
     fTabs->setCurrentIndex(tab);
     ActivateDocument(tab);
     return panel;
+}
+
+void TMainFormQuillmoor::DockAsTabbedDoc(QWidget* aPanel) {
+    if (aPanel != nullptr && fDocuments->indexOf(aPanel) < 0) {
+        fDocuments->addWidget(aPanel);
+    }
+}
+
+int32_t TMainFormQuillmoor::InsertDocumentTab(int32_t aPosition, QWidget* aPanel, const QString& aCaption) {
+    fTabs->setUpdatesEnabled(false);
+    const int tab = fTabs->insertTab(qBound(0, aPosition, fTabs->count()), aCaption);
+    fTabs->setTabData(tab, QVariant::fromValue<QWidget*>(aPanel));
+    fTabs->show();
+    fTabs->setUpdatesEnabled(true);
+    fTabs->update();
+    return tab;
 }
 
 void TMainFormQuillmoor::RemoveDocumentTab(QWidget* aPage) {

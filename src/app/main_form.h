@@ -83,6 +83,12 @@ public:
     void CloseActiveDocument();
     // Activates the next (or previous) document tab, wrapping around.
     void NextDocumentTab(bool aBackwards);
+    // Docks a document's dock panel as a tabbed document: its page joins the document area (its tab is
+    // InsertDocumentTab's).
+    void DockAsTabbedDoc(QWidget* aPanel);
+    // Inside one update bracket of the document tab strip: a tab for the docked panel at aPosition
+    // (clamped to the strip), its data the panel, then the strip repainted. Answers the tab's index.
+    int32_t InsertDocumentTab(int32_t aPosition, QWidget* aPanel, const QString& aCaption);
 
     const TFontPanels& FontPanels() const { return fFontPanels; }
     const TActiveDocumentInfo& ActiveFormInfo() const { return fActiveFormInfo; }

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -66,6 +67,18 @@ public:
     void SetStrokeCap(TStrokeCap aValue) { fStrokeCap = aValue; }
     TStrokeJoin StrokeJoin() const { return fStrokeJoin; }
     void SetStrokeJoin(TStrokeJoin aValue) { fStrokeJoin = aValue; }
+    // The dashes of strokes: lengths in pixels, on and off in turn, restarting at the start of each
+    // figure aOffset pixels into the pattern. Empty (also after a pattern of an odd count, or with a
+    // length not above zero or not finite): solid.
+    const std::vector<float>& DashPattern() const { return fDashPattern; }
+    float DashOffset() const { return fDashOffset; }
+    void SetDash(std::vector<float> aPattern, float aOffset = 0);
+    void SetSolid() { SetDash({}); }
+
+    // Saves the state (fill rule, caps, joins, dashes, and what the back end keeps besides) and brings
+    // back the last one saved; a restore without a save does nothing.
+    virtual void SaveState();
+    virtual void RestoreState();
 
     // Every pixel replaced by the colour.
     virtual void Clear(uint32_t aColor) = 0;
@@ -80,12 +93,19 @@ public:
     virtual void StrokeEllipse(const TRectF& aRect, uint32_t aColor, float aThickness, float aOpacity) = 0;
     virtual void StrokeLine(const TPointF& aFrom, const TPointF& aTo, uint32_t aColor, float aThickness,
                             float aOpacity) = 0;
+    // The arc of the ellipse about aCenter with radii aRadius from aStartAngle over aSweepAngle, in degrees,
+    // 0 pointing right and growing clockwise on the canvas (y down), stroked as StrokePath strokes.
+    virtual void StrokeArc(const TPointF& aCenter, const TPointF& aRadius, float aStartAngle,
+                           float aSweepAngle, uint32_t aColor, float aThickness, float aOpacity);
 
     // The canvas pixels of aSource (clipped to the canvas) into aTarget, which takes the size of aSource;
     // pixels outside the canvas come out transparent. False when the canvas cannot be read back.
     virtual bool CopyToBitmap(const TRect& aSource, TCanvasBitmap& aTarget) = 0;
     // aBitmap stretched onto aDest, replacing the pixels there (no blending).
     virtual void StretchBitmap(const TCanvasBitmap& aBitmap, const TRect& aDest) = 0;
+    // aBitmap (premultiplied) scaled into aDest and blended over the canvas at the opacity. The base
+    // canvas draws nothing.
+    virtual void DrawBitmap(const TCanvasBitmap& aBitmap, const TRectF& aDest, float aOpacity);
 
     // The text drawn in aRect, aligned as the settings say and clipped to the rectangle. The base canvas
     // has no text renderer and draws nothing.
@@ -102,9 +122,24 @@ public:
     virtual bool DrawSVGDocument(std::span<const uint8_t> aDocument, const TPointF& aOrigin, double aScale);
 
 private:
+    struct TState {
+        TFillRule FillRule;
+        TStrokeCap StrokeCap;
+        TStrokeJoin StrokeJoin;
+        std::vector<float> DashPattern;
+        float DashOffset;
+    };
+
     TFillRule fFillRule = TFillRule::frNonZero;
     TStrokeCap fStrokeCap = TStrokeCap::scRound;
     TStrokeJoin fStrokeJoin = TStrokeJoin::sjRound;
+    std::vector<float> fDashPattern;
+    float fDashOffset = 0;
+    std::vector<TState> fSavedStates;
 };
+
+// The arc of StrokeArc as cubic curves (at most a quarter turn each) added to aPath, starting a figure.
+void AddArcToPath(TPathData& aPath, const TPointF& aCenter, const TPointF& aRadius, float aStartAngle,
+                  float aSweepAngle);
 
 } // namespace qm

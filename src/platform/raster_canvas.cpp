@@ -878,6 +878,93 @@ TRasterCanvas::~TRasterCanvas() {
     }
 }
 
+namespace {
+
+// Cuts each figure of a stroke into the pieces under the "on" lengths of a dash pattern, each a figure of
+// its own (capped, never closed); the pattern starts afresh with each figure.
+class TDashWalker {
+public:
+    TDashWalker(TStrokeBuilder& aStroke, const std::vector<float>& aPattern, float aOffset)
+        : fStroke(aStroke), fPattern(aPattern) {
+        double total = 0;
+        for (const float length : fPattern) {
+            total += length;
+        }
+        fStartOffset = std::fmod(static_cast<double>(aOffset), total);
+        if (fStartOffset < 0) {
+            fStartOffset += total;
+        }
+        Restart();
+    }
+
+    void Segment(const TPointF& a, const TPointF& b) {
+        const double length = std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y);
+        double done = 0;
+        TPointF from = a;
+        int64_t pieces = 0;
+        while (length - done > fLeft) {
+            // A segment far longer than its dashes keeps its current dash beyond a million pieces.
+            if (++pieces > kMaxPiecesPerSegment) {
+                fLeft = length - done + 1;
+                break;
+            }
+            done += fLeft;
+            const float t = static_cast<float>(done / length);
+            const TPointF to{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};
+            if (On()) {
+                if (!fDrawing) {
+                    fStroke.StartFigure(from);
+                }
+                fStroke.AddPoint(to);
+                fStroke.EndFigure(false);
+                fDrawing = false;
+            }
+            from = to;
+            fIndex = (fIndex + 1) % fPattern.size();
+            fLeft = fPattern[fIndex];
+        }
+        fLeft -= length - done;
+        if (On()) {
+            if (!fDrawing) {
+                fStroke.StartFigure(from);
+                fDrawing = true;
+            }
+            fStroke.AddPoint(b);
+        }
+    }
+
+    void EndFigure() {
+        if (fDrawing) {
+            fStroke.EndFigure(false);
+        }
+        Restart();
+    }
+
+private:
+    static constexpr int64_t kMaxPiecesPerSegment = 1 << 20;
+
+    bool On() const { return fIndex % 2 == 0; }
+    void Restart() {
+        fDrawing = false;
+        fIndex = 0;
+        double offset = fStartOffset;
+        while (offset >= fPattern[fIndex]) {
+            offset -= fPattern[fIndex];
+            fIndex = (fIndex + 1) % fPattern.size();
+        }
+        fLeft = fPattern[fIndex] - offset;
+    }
+
+    TStrokeBuilder& fStroke;
+    const std::vector<float>& fPattern;
+    double fStartOffset = 0;
+    size_t fIndex = 0;
+    double fLeft = 0;
+    bool fDrawing = false;
+};
+
+} // namespace
+
 bool TRasterCanvas::BeginScene() {
     ++fSceneDepth;
     return true;
@@ -947,23 +1034,31 @@ void TRasterCanvas::StrokePath(const TRecordedPathData& aPath, uint32_t aColor, 
     TCoverageRaster& raster = *fRaster;
     raster.Begin(fBitmap.Width(), fBitmap.Height());
     TStrokeBuilder stroke(raster, aThickness / 2, StrokeCap(), StrokeJoin());
-    bool first = true;
-    // Curves are kept whole: a figure outside the bitmap may still reach into it by the pen's width.
-    FlattenPath(
-        aPath, 0, 0, false,
-        [&](const TPointF& a, const TPointF& b) {
-            if (first) {
-                stroke.StartFigure(a);
-                first = false;
-            }
-            stroke.AddPoint(b);
-        },
-        [&](bool aClosed) {
-            if (!first) {
-                stroke.EndFigure(aClosed);
-            }
-            first = true;
-        });
+    const std::vector<float>& dashes = DashPattern();
+    if (dashes.empty()) {
+        bool first = true;
+        // Curves are kept whole: a figure outside the bitmap may still reach into it by the pen's width.
+        FlattenPath(
+            aPath, 0, 0, false,
+            [&](const TPointF& a, const TPointF& b) {
+                if (first) {
+                    stroke.StartFigure(a);
+                    first = false;
+                }
+                stroke.AddPoint(b);
+            },
+            [&](bool aClosed) {
+                if (!first) {
+                    stroke.EndFigure(aClosed);
+                }
+                first = true;
+            });
+    } else {
+        TDashWalker walker(stroke, dashes, DashOffset());
+        FlattenPath(
+            aPath, 0, 0, false, [&](const TPointF& a, const TPointF& b) { walker.Segment(a, b); },
+            [&](bool) { walker.EndFigure(); });
+    }
     raster.Sweep(false, fBitmap, blender);
 }
 
@@ -1021,6 +1116,50 @@ void TRasterCanvas::StretchBitmap(const TCanvasBitmap& aBitmap, const TRect& aDe
         for (int32_t x = left; x < right; ++x) {
             const int64_t sourceX = ((int64_t{x - aDest.Left} * 2 + 1) * aBitmap.Width()) / (destWidth * 2);
             target[x] = source[sourceX];
+        }
+    }
+}
+
+void TRasterCanvas::DrawBitmap(const TCanvasBitmap& aBitmap, const TRectF& aDest, float aOpacity) {
+    const float opacity = std::isfinite(aOpacity) ? std::clamp(aOpacity, 0.0f, 1.0f) : 0.0f;
+    const float destWidth = aDest.Width();
+    const float destHeight = aDest.Height();
+    if (aBitmap.IsEmpty() || fBitmap.IsEmpty() || opacity <= 0 || !(destWidth > 0) || !(destHeight > 0) ||
+        !std::isfinite(destWidth) || !std::isfinite(destHeight)) {
+        return;
+    }
+    const auto firstPixel = [](float aEdge, int32_t aLimit) {
+        return static_cast<int32_t>(std::clamp(std::ceil(aEdge - 0.5f), 0.0f, static_cast<float>(aLimit)));
+    };
+    const int32_t left = firstPixel(aDest.Left, fBitmap.Width());
+    const int32_t right = firstPixel(aDest.Right, fBitmap.Width());
+    const int32_t top = firstPixel(aDest.Top, fBitmap.Height());
+    const int32_t bottom = firstPixel(aDest.Bottom, fBitmap.Height());
+    const uint32_t weight = static_cast<uint32_t>(std::lround(opacity * 256));
+    for (int32_t y = top; y < bottom; ++y) {
+        // Nearest source pixel of each target pixel's centre.
+        const auto sourceY =
+            std::clamp(static_cast<int32_t>((static_cast<float>(y) + 0.5f - aDest.Top) / destHeight *
+                                            static_cast<float>(aBitmap.Height())),
+                       0, aBitmap.Height() - 1);
+        const TBitmapPixel* source = aBitmap.ScanLine(sourceY);
+        TBitmapPixel* target = fBitmap.ScanLine(y);
+        for (int32_t x = left; x < right; ++x) {
+            const auto sourceX =
+                std::clamp(static_cast<int32_t>((static_cast<float>(x) + 0.5f - aDest.Left) / destWidth *
+                                                static_cast<float>(aBitmap.Width())),
+                           0, aBitmap.Width() - 1);
+            const TBitmapPixel pixel = source[sourceX];
+            // Source over, premultiplied, every channel scaled by the opacity.
+            const uint32_t alpha = ((pixel >> 24) * weight + 128) >> 8;
+            const uint32_t inverse = 255 - alpha;
+            TBitmapPixel result = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const uint32_t s = (((pixel >> shift) & 0xFF) * weight + 128) >> 8;
+                const uint32_t d = (target[x] >> shift) & 0xFF;
+                result |= std::min<uint32_t>(255, s + (d * inverse + 127) / 255) << shift;
+            }
+            target[x] = result;
         }
     }
 }

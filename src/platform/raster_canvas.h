@@ -5,8 +5,9 @@
 // accumulated per pixel: each pixel's coverage is the exact area the figures cover in it, limited to one
 // for the non-zero rule and folded for the even-odd rule, as scan converters of font outlines do. A
 // stroke is the union of its segments widened to rectangles, round caps and joins made of circles,
-// accumulated in one pass, so that overlapping pieces do not darken each other. A colour is blended
-// over the pixels (source over, premultiplied) with its alpha times the opacity times the coverage.
+// accumulated in one pass, so that overlapping pieces do not darken each other; dashes cut each figure
+// into such strokes of their own. A colour is blended over the pixels (source over, premultiplied) with
+// its alpha times the opacity times the coverage.
 //
 // Coordinates outside the bitmap are clipped; non-finite coordinates end the figure they are in.
 //
@@ -60,6 +61,7 @@ public:
                     float aOpacity) override;
     bool CopyToBitmap(const TRect& aSource, TCanvasBitmap& aTarget) override;
     void StretchBitmap(const TCanvasBitmap& aBitmap, const TRect& aDest) override;
+    void DrawBitmap(const TCanvasBitmap& aBitmap, const TRectF& aDest, float aOpacity) override;
     void FillText(const TRectF& aRect, std::u16string_view aText, const TTextSettings& aSettings,
                   float aOpacity) override;
 

@@ -3,6 +3,7 @@
 #include "rtl/threading.h"
 #include "shell/user_locale.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <utility>
@@ -236,6 +237,8 @@ void TLanguageManager::ApplyLanguage(bool aRightToLeft) {
 }
 
 void TLanguageManager::PerformGlobalLocalization() {
+    // Every control is walked once per pass, also one that a subscriber localizes again.
+    fLocalizedControls.clear();
     if (fHooks.LocalizeAll) {
         fHooks.LocalizeAll();
     }
@@ -258,6 +261,59 @@ void TLanguageManager::Unsubscribe(const TLangChangeListenerMethod& aMethod) {
             return;
         }
     }
+}
+
+bool TLanguageManager::IsSubscribed(const void* aObject) const {
+    return std::any_of(
+        fSubscribers.begin(), fSubscribers.end(),
+        [aObject](const TLangChangeListenerMethod& aMethod) { return aMethod.Object == aObject; });
+}
+
+bool TLanguageManager::AddLocalizedControl(const void* aControl) {
+    if (IsLocalized(aControl)) {
+        return false;
+    }
+    fLocalizedControls.push_back(aControl);
+    return true;
+}
+
+bool TLanguageManager::IsLocalized(const void* aControl) const {
+    return std::find(fLocalizedControls.begin(), fLocalizedControls.end(), aControl) !=
+           fLocalizedControls.end();
+}
+
+void TLanguageManager::CancelLocalization(const void* aControl) {
+    std::erase(fLocalizedControls, aControl);
+}
+
+const TDetailedTranslationItem* TLanguageManager::FindElementTranslation(std::u16string_view aPrefix,
+                                                                         std::u16string_view aName) {
+    const std::u16string lang = Lang();
+    const TTranslation* english = fTranslations.FindByLanguage(u"en");
+    if (lang == kMarkerLang) {
+        const TDetailedTranslationItem* item =
+            english != nullptr ? english->FindTranslation(aPrefix, aName) : nullptr;
+        if (item == nullptr) {
+            return nullptr;
+        }
+        fStealthItem.AssignWithBrackets(*item);
+        return &fStealthItem;
+    }
+    const TTranslation* country = nullptr;
+    const TTranslation* language = nullptr;
+    {
+        std::shared_lock<std::shared_mutex> guard(fStateLock);
+        country = fCountry;
+        language = fLanguage;
+    }
+    for (const TTranslation* translation : {country, language, lang != u"en" ? english : nullptr}) {
+        if (translation != nullptr) {
+            if (const TDetailedTranslationItem* item = translation->FindTranslation(aPrefix, aName)) {
+                return item;
+            }
+        }
+    }
+    return nullptr;
 }
 
 TLanguageManager& LanguageManager() {

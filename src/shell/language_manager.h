@@ -91,8 +91,26 @@ public:
         return method;
     }
 
-    // Localizes the open forms and data modules (the interface's hook), then tells every subscriber.
+    // Whether any subscriber is a method of aObject.
+    bool IsSubscribed(const void* aObject) const;
+
+    // Empties the list of localized controls, localizes the open forms and data modules (the interface's
+    // hook), then tells every subscriber.
     void PerformGlobalLocalization();
+
+    // The list of the controls (forms, frames, data modules) whose components were translated since the
+    // last global pass, by identity; the interface walks the components. AddLocalizedControl answers true
+    // when the control was not listed yet, and lists it.
+    bool AddLocalizedControl(const void* aControl);
+    bool IsLocalized(const void* aControl) const;
+    // Removes the control from the list (it is being destroyed).
+    void CancelLocalization(const void* aControl);
+    // The translation of a component: aPrefix + "." + aName, else "Globals." + aName, in the active
+    // country's file, else its language's, else (a language other than "en") the English one. In the
+    // marker language, the English item with every text in brackets. Null when none has it; the item
+    // stays valid until the next call.
+    const TDetailedTranslationItem* FindElementTranslation(std::u16string_view aPrefix,
+                                                           std::u16string_view aName);
     void BeginInterception() {}
     void EndInterception() {}
     void SetHooks(TLanguageManagerHooks aHooks) { fHooks = std::move(aHooks); }
@@ -123,6 +141,8 @@ private:
     std::atomic<bool> fCollect{true};
     TTranslationRepository fCollector;
     std::vector<TLangChangeListenerMethod> fSubscribers;
+    std::vector<const void*> fLocalizedControls;
+    TDetailedTranslationItem fStealthItem;
     TLanguageManagerHooks fHooks;
     bool fInstalled = false;
     TSnippetHooks fPreviousHooks;

@@ -241,6 +241,55 @@ TEST(RasterCanvas, PixelsAreReadBackAndStretchedByNearestPixel) {
                  EArgumentOutOfRangeException);
 }
 
+TEST(RasterCanvas, DashesCutClosedFiguresTooAndAFarLongSegmentEnds) {
+    TCanvasBitmap bitmap(40, 40);
+    TRasterCanvas canvas(bitmap);
+    canvas.SetStrokeCap(TStrokeCap::scFlat);
+    canvas.SetDash({10, 10});
+    TRecordedPathData square;
+    AddSquare(square, 5, 5, 30, true);
+    canvas.StrokePath(square, kBlack, 2, 1);
+    // Along the top from x = 5: on to 15, off to 25, on to 35; the closing side, 90 to 120 pixels
+    // along, is cut as well: off, on from y = 25 to 15, off.
+    EXPECT_EQ(Alpha(bitmap, 10, 5), 255u);
+    EXPECT_EQ(Alpha(bitmap, 20, 5), 0u);
+    EXPECT_EQ(Alpha(bitmap, 30, 5), 255u);
+    EXPECT_EQ(Alpha(bitmap, 5, 30), 0u);
+    EXPECT_EQ(Alpha(bitmap, 5, 20), 255u);
+    EXPECT_EQ(Alpha(bitmap, 5, 10), 0u);
+
+    // Twenty million dashes on one segment, nearly all far outside: the stroke still ends.
+    bitmap.Fill(0);
+    canvas.SetDash({0.5f, 0.5f});
+    canvas.StrokeLine({-1e7f, 20}, {1e7f, 20}, kBlack, 2, 1);
+    canvas.SetSolid();
+    canvas.StrokeLine({0, 30}, {40, 30}, kBlack, 2, 1);
+    EXPECT_EQ(Alpha(bitmap, 20, 30), 255u);
+}
+
+TEST(RasterCanvas, BitmapsAreBlendedIntoRectanglesAtTheirOpacity) {
+    TCanvasBitmap source(2, 1);
+    source.SetPixel(0, 0, PremultiplyColor(0xFFFF0000));
+    source.SetPixel(1, 0, 0);
+    TCanvasBitmap bitmap(10, 10);
+    bitmap.Fill(PremultiplyColor(0xFF0000FF));
+    TRasterCanvas canvas(bitmap);
+    canvas.DrawBitmap(source, {0, 0, 10, 10}, 1);
+    EXPECT_EQ(bitmap.Pixel(2, 5), 0xFFFF0000u);
+    // A transparent source pixel leaves the canvas as it was.
+    EXPECT_EQ(bitmap.Pixel(7, 5), 0xFF0000FFu);
+    canvas.DrawBitmap(source, {0, 0, 10, 10}, 0.5f);
+    EXPECT_EQ(bitmap.Pixel(2, 5), 0xFFFF0000u);
+    bitmap.Fill(PremultiplyColor(0xFF0000FF));
+    canvas.DrawBitmap(source, {0, 0, 10, 10}, 0.5f);
+    EXPECT_EQ(bitmap.Pixel(2, 5), 0xFF80007Fu);
+    // Empty, inverted or non-finite rectangles draw nothing.
+    for (const TRectF& rect : {TRectF{5, 5, 5, 9}, TRectF{9, 9, 1, 1}, TRectF{0, 0, NAN, 10}}) {
+        canvas.DrawBitmap(source, rect, 1);
+    }
+    EXPECT_EQ(bitmap.Pixel(6, 6), 0xFF0000FFu);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
 } // namespace qm

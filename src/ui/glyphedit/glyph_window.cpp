@@ -12,13 +12,18 @@ namespace qm {
 
 TFrameGlyph::TFrameGlyph(QWidget* aParent, TFrameFont* aFrameFont, TTrueTypeFontManager* aFontManager,
                          int32_t aGlyphIndex)
-    : QWidget(aParent), fFrameFont(aFrameFont), fFontManager(aFontManager), fGlyphIndex(aGlyphIndex) {
+    : TZtBaseFrame(aParent), fFrameFont(aFrameFont), fFontManager(aFontManager), fGlyphIndex(aGlyphIndex) {
     setObjectName(QStringLiteral("FrameGlyph"));
     auto* layout = new QVBoxLayout(this);
     fLabel = new QLabel(Caption(), this);
     fLabel->setObjectName(QStringLiteral("lblGlyph"));
     fLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(fLabel);
+}
+
+void TFrameGlyph::LanguageChanged() {
+    TZtBaseFrame::LanguageChanged();
+    PerformLocalization(*this);
 }
 
 bool TFrameGlyph::GetValidGlyph() const {
@@ -39,7 +44,7 @@ TDockPanelGlyph::TDockPanelGlyph(QWidget* aOwner, TFrameFont* aFrameFont, TTrueT
     setObjectName(QStringLiteral("DockPanelGlyph"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    fFrameGlyph = new TFrameGlyph(this, aFrameFont, aFontManager, aGlyphIndex);
+    fFrameGlyph = CreateZtFrame<TFrameGlyph>(this, aFrameFont, aFontManager, aGlyphIndex);
     layout->addWidget(fFrameGlyph);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A glyph window: the dock panel (TDockPanelGlyph) that shows one glyph of an open font in its frame
-// (TFrameGlyph) as a document tab of the main window. Here the window is its tab, its glyph and its
-// activation; the editing surface grows in place.
+// (TFrameGlyph, made through CreateZtFrame) as a document tab of the main window. Here the window is its tab,
+// its glyph and its activation; the editing surface grows in place.
 
 #include "fontdata/kinds/view_states.h"
+#include "ui/shell/base_frame.h"
 
 #include <QtWidgets/QWidget>
 
@@ -16,10 +17,13 @@ namespace qm {
 class TFrameFont;
 class TTrueTypeFontManager;
 
-class TFrameGlyph : public QWidget {
+class TFrameGlyph : public TZtBaseFrame {
 public:
     TFrameGlyph(QWidget* aParent, TFrameFont* aFrameFont, TTrueTypeFontManager* aFontManager,
                 int32_t aGlyphIndex);
+
+    // The captions and hints are translated again in the new language.
+    void LanguageChanged() override;
 
     TFrameFont* fFrameFont = nullptr;
     TTrueTypeFontManager* fFontManager = nullptr;

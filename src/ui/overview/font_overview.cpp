@@ -86,7 +86,7 @@ private:
     TFontContainer* fFont = nullptr;
 };
 
-TFrameFont::TFrameFont(QWidget* aParent) : QWidget(aParent) {
+TFrameFont::TFrameFont(QWidget* aParent) : TZtBaseFrame(aParent) {
     setObjectName(QStringLiteral("FrameFont"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -388,7 +388,7 @@ TDockPanelFont::~TDockPanelFont() {
 
 TFrameFont* TDockPanelFont::CreateFrameFont() {
     if (fFrameFont == nullptr) {
-        fFrameFont = new TFrameFont(this);
+        fFrameFont = CreateZtFrame<TFrameFont>(this);
         layout()->addWidget(fFrameFont);
         if (fFontManager != nullptr) {
             fFrameFont->SetFontManager(fFontManager.get());

@@ -1,12 +1,13 @@
 #pragma once
 // The font overview: one dock panel per open font (TDockPanelFont), holding the overview frame
-// (TFrameFont), and the list of the open panels (TFontPanels). The overview lists the font's glyphs as
-// rows of glyph index and name in the font's order; it follows the font container's events, hands the
-// glyphs selected in it to the font manager, undoes through the manager and tells the main window what
-// changed through its events.
+// (TFrameFont, made through CreateZtFrame), and the list of the open panels (TFontPanels). The overview lists
+// the font's glyphs as rows of glyph index and name in the font's order; it follows the font container's
+// events, hands the glyphs selected in it to the font manager, undoes through the manager and tells the main
+// window what changed through its events.
 
 #include "fontcontainer/font_container_events.h"
 #include "fontdata/kinds/model_changes.h"
+#include "ui/shell/base_frame.h"
 
 #include <QtWidgets/QWidget>
 
@@ -26,7 +27,7 @@ class TGlyphRowsModel;
 class TTrueTypeFontManager;
 class TObjectEx;
 
-class TFrameFont : public QWidget, public IFontContainerEventListener {
+class TFrameFont : public TZtBaseFrame, public IFontContainerEventListener {
 public:
     explicit TFrameFont(QWidget* aParent);
     TFrameFont(const TFrameFont&) = delete;

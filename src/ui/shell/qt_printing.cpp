@@ -1,6 +1,7 @@
 #include "ui/shell/qt_printing.h"
 
 #include "rtl/exceptions.h"
+#include "ui/canvas/qt_canvas.h"
 #include "ui/shell/main_thread_check.h"
 #include "ui/shell/qt_text.h"
 
@@ -16,57 +17,6 @@
 #include <utility>
 
 namespace qm {
-
-namespace {
-
-Qt::Alignment AlignmentOf(const TTextSettings& aSettings) {
-    Qt::Alignment alignment;
-    switch (aSettings.HorzAlign) {
-    case TTextAlign::taLeading:
-        alignment |= Qt::AlignLeft;
-        break;
-    case TTextAlign::taCenter:
-        alignment |= Qt::AlignHCenter;
-        break;
-    case TTextAlign::taTrailing:
-        alignment |= Qt::AlignRight;
-        break;
-    }
-    switch (aSettings.VertAlign) {
-    case TTextAlign::taLeading:
-        alignment |= Qt::AlignTop;
-        break;
-    case TTextAlign::taCenter:
-        alignment |= Qt::AlignVCenter;
-        break;
-    case TTextAlign::taTrailing:
-        alignment |= Qt::AlignBottom;
-        break;
-    }
-    return alignment;
-}
-
-void DrawRecordedText(QPainter& aPainter, const TRecordedText& aText) {
-    if (aText.Text.empty() || !(aText.Settings.FontSize > 0) || !(aText.Opacity > 0)) {
-        return;
-    }
-    QFont font = aPainter.font();
-    if (!aText.Settings.FontFamily.empty()) {
-        font.setFamilies({ToQString(aText.Settings.FontFamily)});
-    }
-    // In the page's dots, which the painter's window maps onto the printer's.
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(aText.Settings.FontSize, 1.0e6f)))));
-    aPainter.save();
-    aPainter.setFont(font);
-    aPainter.setPen(QColor::fromRgba(aText.Settings.Color));
-    aPainter.setOpacity(std::min(1.0f, aText.Opacity));
-    const QRectF rect(aText.Rect.Left, aText.Rect.Top, aText.Rect.Width(), aText.Rect.Height());
-    aPainter.setClipRect(rect, Qt::IntersectClip);
-    aPainter.drawText(rect, static_cast<int>(AlignmentOf(aText.Settings)), ToQString(aText.Text));
-    aPainter.restore();
-}
-
-} // namespace
 
 bool AskForQtPrinter(QPrinter& aPrinter, const std::u16string& aTitle) {
     AssertMainThread();
@@ -127,13 +77,14 @@ void TQtPrinter::FlushPage() {
     painter.save();
     painter.setViewport(0, 0, fPrinter->width(), fPrinter->height());
     painter.setWindow(0, 0, fWidth, fHeight);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const QImage image(reinterpret_cast<const uchar*>(fPage.Pixels().data()), fWidth, fHeight,
-                       static_cast<qsizetype>(fWidth) * 4, QImage::Format_ARGB32_Premultiplied);
-    painter.drawImage(QRectF(0, 0, fWidth, fHeight), image);
-    for (const TRecordedText& text : fCanvas->RecordedTexts()) {
-        DrawRecordedText(painter, text);
+    // The page's pixels, then its texts with real fonts over them.
+    TQtCanvas canvas(painter, fWidth, fHeight);
+    if (canvas.BeginScene()) {
+        canvas.DrawBitmap(fPage, {0, 0, static_cast<float>(fWidth), static_cast<float>(fHeight)}, 1);
+        for (const TRecordedText& text : fCanvas->RecordedTexts()) {
+            canvas.FillText(text.Rect, text.Text, text.Settings, text.Opacity);
+        }
+        canvas.EndScene();
     }
     painter.restore();
 }

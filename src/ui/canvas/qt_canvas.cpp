@@ -1,0 +1,405 @@
+#include "ui/canvas/qt_canvas.h"
+
+#include "ui/shell/qt_text.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPixmap>
+#include <QtSvg/QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+float Clamped(float aOpacity) {
+    return std::isfinite(aOpacity) ? std::clamp(aOpacity, 0.0f, 1.0f) : 0.0f;
+}
+
+QRectF ToQRectF(const TRectF& aRect) {
+    return {aRect.Left, aRect.Top, aRect.Width(), aRect.Height()};
+}
+
+QColor ToQColor(uint32_t aColor) {
+    return QColor::fromRgba(aColor);
+}
+
+QPainterPath ToQPainterPath(const TRecordedPathData& aPath, TFillRule aRule) {
+    QPainterPath path;
+    path.setFillRule(aRule == TFillRule::frEvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+    bool open = false;
+    for (const TPathCommand& command : aPath.Commands()) {
+        const TPointF* p = command.Points;
+        // A figure with a non-finite point ends there, as the core's raster does.
+        bool finite = true;
+        for (int32_t i = 0; i < command.PointCount(); ++i) {
+            finite = finite && std::isfinite(p[i].X) && std::isfinite(p[i].Y);
+        }
+        if (!finite) {
+            open = false;
+            continue;
+        }
+        switch (command.Kind) {
+        case TPathCommandKind::pckMoveTo:
+            path.moveTo(p[0].X, p[0].Y);
+            open = true;
+            break;
+        case TPathCommandKind::pckLineTo:
+            if (!open) {
+                path.moveTo(p[0].X, p[0].Y);
+                open = true;
+            } else {
+                path.lineTo(p[0].X, p[0].Y);
+            }
+            break;
+        case TPathCommandKind::pckQuadCurveTo:
+            if (!open) {
+                path.moveTo(p[1].X, p[1].Y);
+                open = true;
+            } else {
+                path.quadTo(p[0].X, p[0].Y, p[1].X, p[1].Y);
+            }
+            break;
+        case TPathCommandKind::pckCurveTo:
+            if (!open) {
+                path.moveTo(p[2].X, p[2].Y);
+                open = true;
+            } else {
+                path.cubicTo(p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y);
+            }
+            break;
+        case TPathCommandKind::pckClosePath:
+            if (open) {
+                path.closeSubpath();
+            }
+            open = false;
+            break;
+        }
+    }
+    return path;
+}
+
+Qt::Alignment AlignmentOf(const TTextSettings& aSettings) {
+    Qt::Alignment alignment;
+    switch (aSettings.HorzAlign) {
+    case TTextAlign::taLeading:
+        alignment |= Qt::AlignLeft;
+        break;
+    case TTextAlign::taCenter:
+        alignment |= Qt::AlignHCenter;
+        break;
+    case TTextAlign::taTrailing:
+        alignment |= Qt::AlignRight;
+        break;
+    }
+    switch (aSettings.VertAlign) {
+    case TTextAlign::taLeading:
+        alignment |= Qt::AlignTop;
+        break;
+    case TTextAlign::taCenter:
+        alignment |= Qt::AlignVCenter;
+        break;
+    case TTextAlign::taTrailing:
+        alignment |= Qt::AlignBottom;
+        break;
+    }
+    return alignment;
+}
+
+} // namespace
+
+QImage BitmapImage(const TCanvasBitmap& aBitmap) {
+    if (aBitmap.IsEmpty()) {
+        return {};
+    }
+    return QImage(reinterpret_cast<const uchar*>(aBitmap.Pixels().data()), aBitmap.Width(), aBitmap.Height(),
+                  static_cast<qsizetype>(aBitmap.Width()) * 4, QImage::Format_ARGB32_Premultiplied);
+}
+
+TQtCanvas::TQtCanvas(QPaintDevice& aDevice)
+    : fDevice(&aDevice), fOwnPainter(std::make_unique<QPainter>()), fPainter(fOwnPainter.get()),
+      fWidth(aDevice.width()), fHeight(aDevice.height()) {
+    if (aDevice.devType() == QInternal::Image) {
+        fImage = static_cast<QImage*>(&aDevice);
+    }
+}
+
+TQtCanvas::TQtCanvas(QPainter& aPainter, int32_t aWidth, int32_t aHeight)
+    : fPainter(&aPainter), fWidth(std::max(0, aWidth)), fHeight(std::max(0, aHeight)) {
+    if (aPainter.device() != nullptr && aPainter.device()->devType() == QInternal::Image) {
+        fImage = static_cast<QImage*>(aPainter.device());
+    }
+}
+
+TQtCanvas::~TQtCanvas() {
+    while (fSceneDepth > 0) {
+        EndScene();
+    }
+}
+
+bool TQtCanvas::BeginScene() {
+    if (fSceneDepth == 0) {
+        if (fOwnPainter != nullptr) {
+            if (fDevice->width() <= 0 || fDevice->height() <= 0 || !fOwnPainter->begin(fDevice)) {
+                return false;
+            }
+            fWidth = fDevice->width();
+            fHeight = fDevice->height();
+        } else if (!fPainter->isActive()) {
+            return false;
+        } else {
+            // The painter's own state comes back at the end of the scene.
+            fPainter->save();
+        }
+        fPainter->setRenderHint(QPainter::Antialiasing, true);
+        fPainter->setRenderHint(QPainter::TextAntialiasing, true);
+        fPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    }
+    ++fSceneDepth;
+    return true;
+}
+
+void TQtCanvas::EndScene() {
+    if (fSceneDepth == 0) {
+        return;
+    }
+    if (--fSceneDepth > 0) {
+        return;
+    }
+    for (; fSavedCount > 0; --fSavedCount) {
+        fPainter->restore();
+    }
+    if (fOwnPainter != nullptr) {
+        fOwnPainter->end();
+    } else {
+        fPainter->restore();
+    }
+}
+
+void TQtCanvas::Prepare(float aOpacity) {
+    fPainter->setOpacity(Clamped(aOpacity));
+    fPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+QPen TQtCanvas::Pen(uint32_t aColor, float aThickness) const {
+    QPen pen(ToQColor(aColor));
+    pen.setWidthF(aThickness);
+    pen.setCapStyle(StrokeCap() == TStrokeCap::scRound ? Qt::RoundCap : Qt::FlatCap);
+    switch (StrokeJoin()) {
+    case TStrokeJoin::sjMiter:
+        pen.setJoinStyle(Qt::MiterJoin);
+        break;
+    case TStrokeJoin::sjRound:
+        pen.setJoinStyle(Qt::RoundJoin);
+        break;
+    case TStrokeJoin::sjBevel:
+        pen.setJoinStyle(Qt::BevelJoin);
+        break;
+    }
+    const std::vector<float>& dashes = DashPattern();
+    if (!dashes.empty()) {
+        // Qt measures dashes in pen widths, the canvas in pixels.
+        QList<qreal> pattern;
+        for (const float length : dashes) {
+            pattern.append(length / aThickness);
+        }
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(DashOffset() / aThickness);
+    }
+    return pen;
+}
+
+void TQtCanvas::Clear(uint32_t aColor) {
+    if (!Ready()) {
+        return;
+    }
+    fPainter->save();
+    fPainter->setOpacity(1);
+    fPainter->setCompositionMode(QPainter::CompositionMode_Source);
+    fPainter->fillRect(QRect(0, 0, fWidth, fHeight), ToQColor(aColor));
+    fPainter->restore();
+}
+
+void TQtCanvas::FillRect(const TRectF& aRect, uint32_t aColor, float aOpacity) {
+    if (!Ready()) {
+        return;
+    }
+    Prepare(aOpacity);
+    fPainter->fillRect(ToQRectF(aRect), ToQColor(aColor));
+}
+
+void TQtCanvas::FillPath(const TRecordedPathData& aPath, uint32_t aColor, float aOpacity) {
+    if (!Ready()) {
+        return;
+    }
+    Prepare(aOpacity);
+    fPainter->fillPath(ToQPainterPath(aPath, FillRule()), ToQColor(aColor));
+}
+
+void TQtCanvas::StrokePath(const TRecordedPathData& aPath, uint32_t aColor, float aThickness,
+                           float aOpacity) {
+    if (!Ready() || !(aThickness > 0) || !std::isfinite(aThickness)) {
+        return;
+    }
+    Prepare(aOpacity);
+    fPainter->strokePath(ToQPainterPath(aPath, FillRule()), Pen(aColor, aThickness));
+}
+
+void TQtCanvas::FillEllipse(const TRectF& aRect, uint32_t aColor, float aOpacity) {
+    if (!Ready()) {
+        return;
+    }
+    Prepare(aOpacity);
+    QPainterPath path;
+    path.addEllipse(ToQRectF(aRect));
+    fPainter->fillPath(path, ToQColor(aColor));
+}
+
+void TQtCanvas::StrokeEllipse(const TRectF& aRect, uint32_t aColor, float aThickness, float aOpacity) {
+    if (!Ready() || !(aThickness > 0) || !std::isfinite(aThickness)) {
+        return;
+    }
+    Prepare(aOpacity);
+    QPainterPath path;
+    path.addEllipse(ToQRectF(aRect));
+    fPainter->strokePath(path, Pen(aColor, aThickness));
+}
+
+void TQtCanvas::StrokeLine(const TPointF& aFrom, const TPointF& aTo, uint32_t aColor, float aThickness,
+                           float aOpacity) {
+    if (!Ready() || !(aThickness > 0) || !std::isfinite(aThickness)) {
+        return;
+    }
+    Prepare(aOpacity);
+    QPainterPath path;
+    path.moveTo(aFrom.X, aFrom.Y);
+    path.lineTo(aTo.X, aTo.Y);
+    fPainter->strokePath(path, Pen(aColor, aThickness));
+}
+
+bool TQtCanvas::CopyToBitmap(const TRect& aSource, TCanvasBitmap& aTarget) {
+    if (fImage == nullptr) {
+        return false;
+    }
+    const int32_t width = std::max(0, aSource.Width());
+    const int32_t height = std::max(0, aSource.Height());
+    aTarget.SetSize(width, height);
+    const QImage source = fImage->format() == QImage::Format_ARGB32_Premultiplied
+                              ? *fImage
+                              : fImage->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int32_t left = std::max(aSource.Left, 0);
+    const int32_t right = std::min(aSource.Right, source.width());
+    for (int32_t y = std::max(aSource.Top, 0); y < std::min(aSource.Bottom, source.height()); ++y) {
+        if (left < right) {
+            const auto* row = reinterpret_cast<const TBitmapPixel*>(source.constScanLine(y));
+            std::copy(row + left, row + right, aTarget.ScanLine(y - aSource.Top) + (left - aSource.Left));
+        }
+    }
+    return true;
+}
+
+void TQtCanvas::StretchBitmap(const TCanvasBitmap& aBitmap, const TRect& aDest) {
+    if (!Ready() || aBitmap.IsEmpty() || aDest.Width() <= 0 || aDest.Height() <= 0) {
+        return;
+    }
+    fPainter->save();
+    fPainter->setOpacity(1);
+    fPainter->setCompositionMode(QPainter::CompositionMode_Source);
+    fPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    fPainter->drawImage(QRect(aDest.Left, aDest.Top, aDest.Width(), aDest.Height()), BitmapImage(aBitmap));
+    fPainter->restore();
+}
+
+void TQtCanvas::DrawBitmap(const TCanvasBitmap& aBitmap, const TRectF& aDest, float aOpacity) {
+    DrawImage(BitmapImage(aBitmap), aDest, aOpacity);
+}
+
+void TQtCanvas::DrawImage(const QImage& aImage, const TRectF& aDest, float aOpacity) {
+    if (!Ready() || aImage.isNull() || !(aDest.Width() > 0) || !(aDest.Height() > 0)) {
+        return;
+    }
+    Prepare(aOpacity);
+    fPainter->drawImage(ToQRectF(aDest), aImage);
+}
+
+void TQtCanvas::DrawPixmap(const QPixmap& aPixmap, const TRectF& aDest, float aOpacity) {
+    if (!Ready() || aPixmap.isNull() || !(aDest.Width() > 0) || !(aDest.Height() > 0)) {
+        return;
+    }
+    Prepare(aOpacity);
+    fPainter->drawPixmap(ToQRectF(aDest), aPixmap, QRectF(aPixmap.rect()));
+}
+
+QFont TQtCanvas::FontOf(const TTextSettings& aSettings) const {
+    QFont font = fPainter != nullptr && fPainter->isActive() ? fPainter->font() : QFont();
+    if (!aSettings.FontFamily.empty()) {
+        font.setFamilies({ToQString(aSettings.FontFamily)});
+    }
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(aSettings.FontSize, 1.0e6f)))));
+    return font;
+}
+
+void TQtCanvas::FillText(const TRectF& aRect, std::u16string_view aText, const TTextSettings& aSettings,
+                         float aOpacity) {
+    if (!Ready() || aText.empty() || !(aSettings.FontSize > 0) || !std::isfinite(aSettings.FontSize)) {
+        return;
+    }
+    fPainter->save();
+    Prepare(aOpacity);
+    fPainter->setFont(FontOf(aSettings));
+    fPainter->setPen(ToQColor(aSettings.Color));
+    const QRectF rect = ToQRectF(aRect);
+    fPainter->setClipRect(rect, Qt::IntersectClip);
+    fPainter->drawText(rect, static_cast<int>(AlignmentOf(aSettings)), ToQString(aText));
+    fPainter->restore();
+}
+
+TPointF TQtCanvas::MeasureText(std::u16string_view aText, const TTextSettings& aSettings) {
+    if (!(aSettings.FontSize > 0) || !std::isfinite(aSettings.FontSize)) {
+        return {};
+    }
+    const QFontMetricsF metrics(FontOf(aSettings));
+    const QRectF box =
+        metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, ToQString(aText));
+    return {static_cast<float>(box.width()), static_cast<float>(box.height())};
+}
+
+bool TQtCanvas::DrawSVGDocument(std::span<const uint8_t> aDocument, const TPointF& aOrigin, double aScale) {
+    if (!Ready() || aDocument.empty() || !(aScale > 0) || !std::isfinite(aScale) ||
+        !std::isfinite(aOrigin.X) || !std::isfinite(aOrigin.Y)) {
+        return false;
+    }
+    QSvgRenderer renderer(QByteArray(reinterpret_cast<const char*>(aDocument.data()),
+                                     static_cast<qsizetype>(aDocument.size())));
+    if (!renderer.isValid()) {
+        return false;
+    }
+    fPainter->save();
+    Prepare(1);
+    fPainter->translate(aOrigin.X, aOrigin.Y);
+    fPainter->scale(aScale, aScale);
+    // The view box onto itself: user units stay user units under the transform above.
+    renderer.render(fPainter, renderer.viewBoxF());
+    fPainter->restore();
+    return true;
+}
+
+void TQtCanvas::SaveState() {
+    TCanvas::SaveState();
+    if (Ready()) {
+        fPainter->save();
+        ++fSavedCount;
+    }
+}
+
+void TQtCanvas::RestoreState() {
+    TCanvas::RestoreState();
+    if (Ready() && fSavedCount > 0) {
+        fPainter->restore();
+        --fSavedCount;
+    }
+}
+
+} // namespace qm
