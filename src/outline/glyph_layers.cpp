@@ -317,6 +317,9 @@ void TGlyphLayers::InvalidateCompatibility() {
 
 void TGlyphLayers::Changed() {
     fStates.Include(TLayerState::lsOutlineChanged);
+    if (TGlyphContainer* glyph = Glyph()) {
+        glyph->NoteStateChange();
+    }
     InvalidateCompatibility();
 }
 
@@ -603,6 +606,9 @@ void TGlyphLayers::ResetControlPointContour() {
 }
 
 void TGlyphLayers::ColorSelectionChanged() {
+    if (TGlyphContainer* glyph = Glyph()) {
+        glyph->NoteStateChange();
+    }
     for (TGlyphLayerMaster* layer : *this) {
         layer->DoSelectionChange(this);
     }
