@@ -370,9 +370,8 @@ void TFontContainer::DispatchChangesOf(TDeletedGlyphList& aDeleted, bool aIncrem
             glyph->fStates.Contains(S::gsAnchorSelectionChanged)) {
             selectionChanged.Add(glyph);
         }
-        // A glyph whose linked metrics or member positions changed has to be looked at by the later
-        // updates too.
-        if (fUsageFlagsUpToDate) {
+        // A glyph given linked metrics or member positions has to be looked at by the later updates.
+        if (fUsageFlagsUpToDate && (glyph->LinkedMetricsChanged() || glyph->fStates.Contains(S::gsNew))) {
             NoteLinkedGlyph(glyph);
         }
     }

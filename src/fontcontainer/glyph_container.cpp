@@ -153,6 +153,11 @@ void TGlyphContainer::NoteStateChange() {
     }
 }
 
+void TGlyphContainer::NoteLinkedMetricsChange() {
+    fLinkedMetricsChanged = true;
+    NoteStateChange();
+}
+
 void TGlyphContainer::AnchorsChanged() {
     DoStateChange({TGlyphContainerState::gsAnchorChanged}, {});
 }
@@ -227,6 +232,7 @@ void TGlyphContainer::MarkGenericWalk(TBaseLayer* aLayer, const TGlyphContainer*
 
 void TGlyphContainer::ResetStates() {
     fStates = TGlyphContainerStates();
+    fLinkedMetricsChanged = false;
     fColorGlyphs->ResetStates();
     fLayers->ResetStates();
 }
@@ -416,6 +422,7 @@ void TGlyphContainer::ClearCodePoints() {
 void TGlyphContainer::SetAutoAttach(bool aValue) {
     if (aValue != fAutoAttach) {
         fAutoAttach = aValue;
+        NoteLinkedMetricsChange();
         DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
     }
 }
@@ -615,31 +622,37 @@ bool TGlyphContainer::IsMarkOrModifer() {
 
 void TGlyphContainer::SetExpressionLSB(const std::u16string& aValue) {
     fExpressionLSB = Trim(aValue);
+    NoteLinkedMetricsChange();
     DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
 void TGlyphContainer::SetExpressionRSB(const std::u16string& aValue) {
     fExpressionRSB = Trim(aValue);
+    NoteLinkedMetricsChange();
     DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
 void TGlyphContainer::SetExpressionAW(const std::u16string& aValue) {
     fExpressionAW = Trim(aValue);
+    NoteLinkedMetricsChange();
     DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
 void TGlyphContainer::SetExpressionTSB(const std::u16string& aValue) {
     fExpressionTSB = Trim(aValue);
+    NoteLinkedMetricsChange();
     DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
 void TGlyphContainer::SetExpressionBSB(const std::u16string& aValue) {
     fExpressionBSB = Trim(aValue);
+    NoteLinkedMetricsChange();
     DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
 void TGlyphContainer::SetExpressionAH(const std::u16string& aValue) {
     fExpressionAH = Trim(aValue);
+    NoteLinkedMetricsChange();
     DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
@@ -733,7 +746,7 @@ void TGlyphContainer::SetUseMetricsExpressions() {
     }
     fExpressionLSB = u"base()";
     fExpressionAW = u"base()";
-    NoteStateChange();
+    NoteLinkedMetricsChange();
     TOutlineMetrics* metrics = DefaultMetrics();
     metrics->SetTargetLSB(TExpressionTarget::etGlyph);
     metrics->SetTargetAW(TExpressionTarget::etGlyph);
@@ -1140,7 +1153,7 @@ void TGlyphContainer::AssignPropertiesQM14(const TGlyphContainer& aSource) {
     fExpressionTSB = aSource.fExpressionTSB;
     fExpressionBSB = aSource.fExpressionBSB;
     fExpressionAH = aSource.fExpressionAH;
-    NoteStateChange();
+    NoteLinkedMetricsChange();
 }
 
 void TGlyphContainer::AssignColorQM14(const TGlyphContainer& aSource) {

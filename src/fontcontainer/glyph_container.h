@@ -126,6 +126,11 @@ public:
     // its colour layers is entered, and wherever its linked metrics or its automatic member positions
     // are set another way.
     void NoteStateChange();
+    // NoteStateChange for a change of the glyph's or a layer's metric expressions or targets, or of
+    // fAutoAttach: the update's end then asks whether the glyph has linked metrics
+    // (HasLinkedMetricsOrAutoAttach). Only such a change can give a glyph linked metrics.
+    void NoteLinkedMetricsChange();
+    bool LinkedMetricsChanged() const { return fLinkedMetricsChanged; }
     // The glyph's place on that list; -1 when it is not on it.
     int32_t ChangedListPosition() const { return fChangedListPosition; }
     void SetChangedListPosition(int32_t aValue) { fChangedListPosition = aValue; }
@@ -499,6 +504,7 @@ public:
     TGlyphContainerStates fStates;
     int32_t fGlyphIndex = -1;
     int32_t fChangedListPosition = -1;
+    bool fLinkedMetricsChanged = false;
     int32_t fGlyphReorderIndex = -1;
     uint32_t fSerialNumber = 0;
     // Null until first asked for (see TagObject).

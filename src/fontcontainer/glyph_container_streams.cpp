@@ -265,7 +265,7 @@ void TGlyphContainer::LoadExpressionsFromStream(TStream& aStream) {
     fExpressionTSB = StreamReadUnicodeString(aStream);
     fExpressionBSB = StreamReadUnicodeString(aStream);
     fExpressionAH = StreamReadUnicodeString(aStream);
-    NoteStateChange();
+    NoteLinkedMetricsChange();
 }
 
 // ---- universal glyph record
@@ -509,7 +509,7 @@ void TGlyphContainer::LoadPropertiesFromStreamQM13(TStream& aStream, uint32_t aV
             metrics->SetTargetAW(TExpressionTarget::etGlyph);
         }
     }
-    NoteStateChange();
+    NoteLinkedMetricsChange();
 }
 
 } // namespace qm

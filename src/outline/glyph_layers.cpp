@@ -94,6 +94,10 @@ TGlyphLayers::~TGlyphLayers() {
 
 void TGlyphLayers::Notify(TGlyphLayerMaster* const& aItem, TCollectionNotification aAction) {
     GlyphDataChanged();
+    // A layer that comes may bring linked metrics.
+    if (aAction == TCollectionNotification::cnAdded && fGlyph != nullptr) {
+        fGlyph->NoteLinkedMetricsChange();
+    }
     TObjectList<TGlyphLayerMaster>::Notify(aItem, aAction);
 }
 

@@ -223,7 +223,7 @@ TOutlineMetrics::~TOutlineMetrics() {
 
 void TOutlineMetrics::NoteGlyphChange() {
     if (TGlyphContainer* glyph = GetLayerGlyph(fParent)) {
-        glyph->NoteStateChange();
+        glyph->NoteLinkedMetricsChange();
     }
 }
 
