@@ -99,6 +99,9 @@ TFontContainer::~TFontContainer() {
 }
 
 void TFontContainer::Notify(TGlyphContainer* const& aItem, TCollectionNotification aAction) {
+    if (aAction != TCollectionNotification::cnAdded && aItem != nullptr) {
+        ForgetChangedGlyph(aItem);
+    }
     GlyphDataChanged();
     InvalidateUsageFlags();
     TGlyphListEx::Notify(aItem, aAction);

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qm {
@@ -890,16 +891,37 @@ public:
     // variation sequences and the layout model.
     void AssignGlyphDependents(TFontContainer& aSource);
 
-    // The glyphs one glyph makes members: its main outline's components, then its colour layers' glyphs.
+    // The glyphs one glyph makes members: its main outline's components, then its colour layers' glyphs;
+    // Used: the glyphs whose changes reach it, the components of every layer's outline and the colour
+    // layers' glyphs.
     struct TGlyphMembers {
         std::vector<TGlyphContainer*> Composite;
         std::vector<TGlyphContainer*> Color;
+        std::vector<TGlyphContainer*> Used;
     };
-    // How many glyphs (with repeats) make a glyph a composite member and a colour member.
+    // How many glyphs (with repeats) make a glyph a composite member and a colour member, and the glyphs
+    // that use it (with repeats, one per entry of their Used).
     struct TMemberUses {
         int32_t Composite = 0;
         int32_t Color = 0;
+        std::vector<TGlyphContainer*> Users;
     };
+
+    // ---- the changed glyphs
+    //
+    // Every glyph that entered a state since the states were last reset is on one list, so that the
+    // outermost EndUpdate looks at those glyphs, the glyphs using them (at any depth) and the glyphs with
+    // linked metrics or automatic member positions instead of walking the whole font. While the usage
+    // flags are not up to date, or the glyphs, the encoding, the layout, the masters or the axes changed,
+    // it walks every glyph as before.
+    void NoteChangedGlyph(TGlyphContainer* aGlyph);
+    // Takes aGlyph off the list (a glyph leaving the font or freed).
+    void ForgetChangedGlyph(TGlyphContainer* aGlyph);
+    int32_t ChangedGlyphCount() const { return static_cast<int32_t>(fChangedGlyphs.size()); }
+    // On (the default): the outermost EndUpdate looks only at the changed glyphs where it can. Off: it
+    // walks every glyph (the whole pass the incremental one must equal).
+    bool IncrementalUpdates() const { return fIncrementalUpdates; }
+    void SetIncrementalUpdates(bool aValue) { fIncrementalUpdates = aValue; }
     // Fields, in declaration order.
     bool fIsUpdating = false;
     uint32_t fFontId = 0;
@@ -954,6 +976,13 @@ public:
     // Of the last count: each glyph that has members with them, and each member with its users.
     std::unordered_map<const TGlyphContainer*, TGlyphMembers> fMembersOfGlyph;
     std::unordered_map<TGlyphContainer*, TMemberUses> fMemberUses;
+    // Of the last count too: every glyph whose linked metrics or automatic member positions an update
+    // has to look at (TGlyphContainer::HasLinkedMetricsOrAutoAttach), once each, and maybe a glyph that
+    // no longer has any.
+    std::vector<TGlyphContainer*> fLinkedGlyphs;
+    std::unordered_set<const TGlyphContainer*> fLinkedGlyphSet;
+    std::vector<TGlyphContainer*> fChangedGlyphs;
+    bool fIncrementalUpdates = true;
 
 protected:
     // A glyph added or taken out counts as an edit of the glyph data (GlyphDataChanged).
@@ -990,10 +1019,31 @@ private:
             fUsageFlagsUpToDate = false;
             fMembersOfGlyph.clear();
             fMemberUses.clear();
+            fLinkedGlyphs.clear();
+            fLinkedGlyphSet.clear();
         }
     }
     static TGlyphMembers MembersOf(TGlyphContainer& aGlyph);
-    void CountMemberUses(const TGlyphMembers& aMembers, int32_t aDelta);
+    void CountMemberUses(TGlyphContainer* aUser, const TGlyphMembers& aMembers, int32_t aDelta);
+    // aGlyph joins fLinkedGlyphs when it has linked metrics or positions its members.
+    void NoteLinkedGlyph(TGlyphContainer* aGlyph);
+    // The listed changed glyphs that are in the font, in glyph order, once each.
+    std::vector<TGlyphContainer*> ChangedGlyphsInFont() const;
+    // aGlyphs with every glyph using one of them, at any depth (fMemberUses), in glyph order.
+    std::vector<TGlyphContainer*> WithUsers(std::vector<TGlyphContainer*> aGlyphs) const;
+    // aGlyphs with every glyph that is a component of one of them, at any depth, in glyph order.
+    std::vector<TGlyphContainer*> WithComponents(std::vector<TGlyphContainer*> aGlyphs) const;
+    // Whether the dispatch of an outermost end can look at the changed glyphs alone.
+    bool IncrementalDispatch(const TDeletedGlyphList& aDeleted) const;
+    // The dispatch of an outermost end, over the changed glyphs alone with aIncremental.
+    void DispatchChangesOf(TDeletedGlyphList& aDeleted, bool aIncremental);
+    // ProcessAutoAttach over aGlyphs alone (in glyph order), the glyphs whose members, linked metrics
+    // or states can change.
+    void ProcessAutoAttachOf(const std::vector<TGlyphContainer*>& aGlyphs, bool aAskChangedDependancies);
+    void UpdateLinkedMetricsOf(const std::vector<TGlyphContainer*>& aGlyphs);
+    // Resets the states of the listed glyphs still in the font (of every glyph with aAll) and empties
+    // the list.
+    void ResetChangedGlyphStates(bool aAll);
     // The dictionary of the fast lookup period: each name under the glyph of the lowest index.
     void FillGlyphNameSearcher();
     // Units per em times aFactor, rounded: the advance widths given to new glyphs.

@@ -99,8 +99,9 @@ void TFontContainer::EndUpdate(bool aDispatch) {
     // The states are reset, the lists handed over and the update closed also when the dispatch fails
     // (a listener raising): otherwise the font would stay in an update no one closes, its glyphs would
     // keep reporting old changes, and the deleted glyphs would linger.
-    auto finish = [this] {
-        ResetGlyphStates();
+    bool resetAll = true;
+    auto finish = [this, &resetAll] {
+        ResetChangedGlyphStates(resetAll || fDirtyGlyphIndexes);
         std::unique_ptr<TDeletedGlyphList> glyphs = std::move(fDeletedGlyphList);
         std::unique_ptr<TCharacterList> characters = std::move(fDeletedCharacters);
         TGarbageCollector::Collect(std::move(glyphs));
@@ -112,7 +113,9 @@ void TFontContainer::EndUpdate(bool aDispatch) {
         ProcessDeletedGlyphs(deleted);
         UpdateIndexes();
         if (aDispatch) {
-            DispatchInBracket(*fEvents, [&] { DispatchChanges(deleted); });
+            const bool incremental = IncrementalDispatch(deleted);
+            DispatchInBracket(*fEvents, [&] { DispatchChangesOf(deleted, incremental); });
+            resetAll = !incremental;
         } else {
             // What changed is not looked at: the next dispatch that needs usage flags marks them all.
             InvalidateUsageFlags();
@@ -157,9 +160,125 @@ void TFontContainer::ResetGlyphStates() {
     }
 }
 
+// ---- the changed glyphs
+
+void TFontContainer::NoteChangedGlyph(TGlyphContainer* aGlyph) {
+    if (aGlyph->ChangedListPosition() >= 0) {
+        return;
+    }
+    aGlyph->SetChangedListPosition(static_cast<int32_t>(fChangedGlyphs.size()));
+    fChangedGlyphs.push_back(aGlyph);
+}
+
+void TFontContainer::ForgetChangedGlyph(TGlyphContainer* aGlyph) {
+    const int32_t position = aGlyph->ChangedListPosition();
+    if (position < 0 || position >= static_cast<int32_t>(fChangedGlyphs.size()) ||
+        fChangedGlyphs[static_cast<size_t>(position)] != aGlyph) {
+        return;
+    }
+    TGlyphContainer* last = fChangedGlyphs.back();
+    fChangedGlyphs[static_cast<size_t>(position)] = last;
+    last->SetChangedListPosition(position);
+    fChangedGlyphs.pop_back();
+    aGlyph->SetChangedListPosition(-1);
+}
+
+namespace {
+
+void SortByGlyphIndex(std::vector<TGlyphContainer*>& aGlyphs) {
+    std::sort(aGlyphs.begin(), aGlyphs.end(), [](const TGlyphContainer* a, const TGlyphContainer* b) {
+        return a->GlyphIndex() < b->GlyphIndex();
+    });
+}
+
+} // namespace
+
+std::vector<TGlyphContainer*> TFontContainer::ChangedGlyphsInFont() const {
+    std::vector<TGlyphContainer*> result;
+    result.reserve(fChangedGlyphs.size());
+    const int32_t count = Count();
+    for (TGlyphContainer* glyph : fChangedGlyphs) {
+        // A glyph taken out of the font or made apart from it (a temporary one) is no glyph of it.
+        const int32_t index = glyph->GlyphIndex();
+        if (index >= 0 && index < count && Items(index) == glyph) {
+            result.push_back(glyph);
+        }
+    }
+    SortByGlyphIndex(result);
+    return result;
+}
+
+std::vector<TGlyphContainer*> TFontContainer::WithUsers(std::vector<TGlyphContainer*> aGlyphs) const {
+    std::unordered_set<const TGlyphContainer*> seen(aGlyphs.begin(), aGlyphs.end());
+    for (size_t i = 0; i < aGlyphs.size(); ++i) {
+        const auto it = fMemberUses.find(aGlyphs[i]);
+        if (it == fMemberUses.end()) {
+            continue;
+        }
+        for (TGlyphContainer* user : it->second.Users) {
+            if (seen.insert(user).second) {
+                aGlyphs.push_back(user);
+            }
+        }
+    }
+    SortByGlyphIndex(aGlyphs);
+    return aGlyphs;
+}
+
+std::vector<TGlyphContainer*> TFontContainer::WithComponents(std::vector<TGlyphContainer*> aGlyphs) const {
+    std::unordered_set<const TGlyphContainer*> seen(aGlyphs.begin(), aGlyphs.end());
+    for (size_t i = 0; i < aGlyphs.size(); ++i) {
+        const auto it = fMembersOfGlyph.find(aGlyphs[i]);
+        if (it == fMembersOfGlyph.end()) {
+            continue;
+        }
+        for (TGlyphContainer* member : it->second.Used) {
+            if (seen.insert(member).second) {
+                aGlyphs.push_back(member);
+            }
+        }
+    }
+    SortByGlyphIndex(aGlyphs);
+    return aGlyphs;
+}
+
+void TFontContainer::NoteLinkedGlyph(TGlyphContainer* aGlyph) {
+    if (fLinkedGlyphSet.count(aGlyph) == 0 && aGlyph->HasLinkedMetricsOrAutoAttach()) {
+        fLinkedGlyphSet.insert(aGlyph);
+        fLinkedGlyphs.push_back(aGlyph);
+    }
+}
+
+void TFontContainer::ResetChangedGlyphStates(bool aAll) {
+    if (aAll) {
+        ResetGlyphStates();
+    } else {
+        for (TGlyphContainer* glyph : ChangedGlyphsInFont()) {
+            glyph->ResetStates();
+        }
+    }
+    for (TGlyphContainer* glyph : fChangedGlyphs) {
+        glyph->SetChangedListPosition(-1);
+    }
+    fChangedGlyphs.clear();
+}
+
+bool TFontContainer::IncrementalDispatch(const TDeletedGlyphList& aDeleted) const {
+    // The member and linked-glyph lists of the last count stand only while no glyph came or went and
+    // nothing the layout flags are made of changed.
+    // With a good part of the font changed, walking the glyph list costs less than finding the glyphs.
+    return fIncrementalUpdates && fUsageFlagsUpToDate && aDeleted.Count() == 0 && !fHaveEncodingChanged &&
+           !fHaveValidationChanged && !fHaveOpenTypeFeaturesChanged && !fHaveMastersChanged &&
+           !fHaveAxesChanged && fChangedGlyphs.size() * 4 <= static_cast<size_t>(Count());
+}
+
 // ---- the dispatch
 
 void TFontContainer::DispatchChanges(TDeletedGlyphList& aDeleted) {
+    DispatchChangesOf(aDeleted, IncrementalDispatch(aDeleted));
+}
+
+void TFontContainer::DispatchChangesOf(TDeletedGlyphList& aDeleted, bool aIncremental) {
     if (aDeleted.Count() > 0) {
         fEvents->DispatchGlyphsDeleted(&aDeleted);
     }
@@ -175,7 +294,11 @@ void TFontContainer::DispatchChanges(TDeletedGlyphList& aDeleted) {
     // Whether anything but outlines changed what the usage flags are made of.
     bool usageInputsChanged = needUsage || fHaveMastersChanged || fHaveAxesChanged;
     std::vector<TGlyphContainer*> outlineChanged;
-    for (TGlyphContainer* glyph : *this) {
+    // The glyphs without a state have nothing to report or to recount: a glyph with no state of its own
+    // changes only through the glyphs it uses, which the passes below reach from the changed ones.
+    const std::vector<TGlyphContainer*> changedGlyphs =
+        aIncremental ? ChangedGlyphsInFont() : std::vector<TGlyphContainer*>(begin(), end());
+    for (TGlyphContainer* glyph : changedGlyphs) {
         const TLayerStates combined = glyph->Layers()->CalcCombinedStates();
         if (glyph->fStates.Contains(S::gsNew)) {
             needUsage = recalcOTType = usageInputsChanged = true;
@@ -201,13 +324,30 @@ void TFontContainer::DispatchChanges(TDeletedGlyphList& aDeleted) {
         // changing when the members are positioned: the marks are other states, which asking never reads.
         if (needAutoAttach) {
             TRaisedUpdateCount raised(fUpdateCount);
-            ProcessAutoAttach(true);
+            if (aIncremental) {
+                // The changed glyphs, the glyphs whose members changed, the glyphs that position
+                // their members or have linked metrics, and the components all those wait for.
+                std::vector<TGlyphContainer*> scope = WithUsers(changedGlyphs);
+                scope.insert(scope.end(), fLinkedGlyphs.begin(), fLinkedGlyphs.end());
+                ProcessAutoAttachOf(WithComponents(std::move(scope)), true);
+            } else {
+                ProcessAutoAttach(true);
+            }
+        } else if (aIncremental) {
+            for (TGlyphContainer* glyph : changedGlyphs) {
+                glyph->Layers()->HasChangedDependancy();
+            }
         } else {
             AskChangedDependancies(*this);
         }
     }
 
-    for (TGlyphContainer* glyph : *this) {
+    // Every glyph that entered a state so far, and the glyphs using one of them, whose members may
+    // have changed.
+    const bool reported = aIncremental && fUsageFlagsUpToDate;
+    const std::vector<TGlyphContainer*> reportedGlyphs =
+        reported ? WithUsers(ChangedGlyphsInFont()) : std::vector<TGlyphContainer*>(begin(), end());
+    for (TGlyphContainer* glyph : reportedGlyphs) {
         const TLayerStates combined = glyph->Layers()->CalcCombinedStates();
         // Both are asked, every layer too: asking marks the outlines whose members changed.
         const bool colorMembers = glyph->ColorGlyphs()->HasMemberChanges();
@@ -229,6 +369,10 @@ void TFontContainer::DispatchChanges(TDeletedGlyphList& aDeleted) {
         if (combined.Contains(TLayerState::lsSelectionChanged) ||
             glyph->fStates.Contains(S::gsAnchorSelectionChanged)) {
             selectionChanged.Add(glyph);
+        }
+        // A glyph given linked metrics or member positions has to be looked at by the later updates.
+        if (fUsageFlagsUpToDate && (glyph->LinkedMetricsChanged() || glyph->fStates.Contains(S::gsNew))) {
+            NoteLinkedGlyph(glyph);
         }
     }
 
@@ -358,15 +502,24 @@ void TFontContainer::UpdateUsageFlags(bool aRecalcOTType) {
 TFontContainer::TGlyphMembers TFontContainer::MembersOf(TGlyphContainer& aGlyph) {
     TGlyphMembers result;
     aGlyph.CollectMemberGlyphs(result.Composite, result.Color);
+    aGlyph.CollectUsedGlyphs(result.Used);
     return result;
 }
 
-void TFontContainer::CountMemberUses(const TGlyphMembers& aMembers, int32_t aDelta) {
+void TFontContainer::CountMemberUses(TGlyphContainer* aUser, const TGlyphMembers& aMembers, int32_t aDelta) {
     for (TGlyphContainer* glyph : aMembers.Composite) {
         fMemberUses[glyph].Composite += aDelta;
     }
     for (TGlyphContainer* glyph : aMembers.Color) {
         fMemberUses[glyph].Color += aDelta;
+    }
+    for (TGlyphContainer* glyph : aMembers.Used) {
+        std::vector<TGlyphContainer*>& users = fMemberUses[glyph].Users;
+        if (aDelta > 0) {
+            users.push_back(aUser);
+        } else if (const auto it = std::find(users.begin(), users.end(), aUser); it != users.end()) {
+            users.erase(it);
+        }
     }
 }
 
@@ -375,12 +528,15 @@ void TFontContainer::UpdateGlyphMemberFlags() {
     ClearFlags({F::gfIsCompositeGlyphMember, F::gfIsColorGlyphMember, F::gfUVS});
     fMembersOfGlyph.clear();
     fMemberUses.clear();
+    fLinkedGlyphs.clear();
+    fLinkedGlyphSet.clear();
     for (TGlyphContainer* glyph : *this) {
         TGlyphMembers members = MembersOf(*glyph);
-        if (!members.Composite.empty() || !members.Color.empty()) {
-            CountMemberUses(members, 1);
+        if (!members.Composite.empty() || !members.Color.empty() || !members.Used.empty()) {
+            CountMemberUses(glyph, members, 1);
             fMembersOfGlyph.emplace(glyph, std::move(members));
         }
+        NoteLinkedGlyph(glyph);
     }
     for (const auto& [glyph, uses] : fMemberUses) {
         ApplyMemberUses(*glyph, uses);
@@ -400,22 +556,23 @@ void TFontContainer::UpdateGlyphMemberFlagsOf(const std::vector<TGlyphContainer*
     };
     for (TGlyphContainer* glyph : aChanged) {
         if (auto it = fMembersOfGlyph.find(glyph); it != fMembersOfGlyph.end()) {
-            CountMemberUses(it->second, -1);
+            CountMemberUses(glyph, it->second, -1);
             note(it->second);
             fMembersOfGlyph.erase(it);
         }
         TGlyphMembers members = MembersOf(*glyph);
-        if (!members.Composite.empty() || !members.Color.empty()) {
-            CountMemberUses(members, 1);
+        if (!members.Composite.empty() || !members.Color.empty() || !members.Used.empty()) {
+            CountMemberUses(glyph, members, 1);
             note(members);
             fMembersOfGlyph.emplace(glyph, std::move(members));
         }
     }
     for (TGlyphContainer* glyph : touched) {
         const auto it = fMemberUses.find(glyph);
-        const TMemberUses uses = it != fMemberUses.end() ? it->second : TMemberUses{};
+        static const TMemberUses kNoUses;
+        const TMemberUses& uses = it != fMemberUses.end() ? it->second : kNoUses;
         ApplyMemberUses(*glyph, uses);
-        if (it != fMemberUses.end() && uses.Composite == 0 && uses.Color == 0) {
+        if (it != fMemberUses.end() && uses.Composite == 0 && uses.Color == 0 && uses.Users.empty()) {
             fMemberUses.erase(it);
         }
     }
@@ -439,9 +596,16 @@ void TFontContainer::CalcCombinedStates() {
 }
 
 void TFontContainer::ProcessAutoAttach(bool aAskChangedDependancies) {
+    ProcessAutoAttachOf(std::vector<TGlyphContainer*>(begin(), end()), aAskChangedDependancies);
+}
+
+void TFontContainer::ProcessAutoAttachOf(const std::vector<TGlyphContainer*>& aGlyphs,
+                                         bool aAskChangedDependancies) {
     if (fIsReadOnly) {
         if (aAskChangedDependancies) {
-            AskChangedDependancies(*this);
+            for (TGlyphContainer* glyph : aGlyphs) {
+                glyph->Layers()->HasChangedDependancy();
+            }
         }
         return;
     }
@@ -450,13 +614,13 @@ void TFontContainer::ProcessAutoAttach(bool aAskChangedDependancies) {
         fFeatureSet->Anchors()->ClearInternalFlags();
     }
     // The first glyph that positions its members is found in the same walk.
-    auto first = end();
-    for (auto it = begin(); it != end(); ++it) {
+    auto first = aGlyphs.end();
+    for (auto it = aGlyphs.begin(); it != aGlyphs.end(); ++it) {
         if (aAskChangedDependancies) {
             (*it)->Layers()->HasChangedDependancy();
         }
         (*it)->DoStateChange({S::gsChanging}, {S::gsAutoAttachProcessed, S::gsProcessedLinkedMetrics});
-        if (first == end() && (*it)->fAutoAttach) {
+        if (first == aGlyphs.end() && (*it)->fAutoAttach) {
             first = it;
         }
     }
@@ -465,9 +629,9 @@ void TFontContainer::ProcessAutoAttach(bool aAskChangedDependancies) {
             u"TFontContainerList.ProcessAutoAttach DoPositionGlyphMembers";
         const TPerformanceTimerScope timer(kPositionTimer);
         // The names are gathered for the lookups only when some glyph positions its members.
-        if (first != end()) {
+        if (first != aGlyphs.end()) {
             TFastGlyphNameSearchScope fastNames(*this);
-            for (auto it = first; it != end(); ++it) {
+            for (auto it = first; it != aGlyphs.end(); ++it) {
                 if ((*it)->fAutoAttach) {
                     (*it)->DoPositionGlyphMembers();
                 }
@@ -475,11 +639,15 @@ void TFontContainer::ProcessAutoAttach(bool aAskChangedDependancies) {
         }
     }
     if (fAutoUpdateLinkedMetrics) {
-        UpdateLinkedMetricsOfChangingGlyphs();
+        UpdateLinkedMetricsOf(aGlyphs);
     }
 }
 
 void TFontContainer::UpdateLinkedMetricsOfChangingGlyphs() {
+    UpdateLinkedMetricsOf(std::vector<TGlyphContainer*>(begin(), end()));
+}
+
+void TFontContainer::UpdateLinkedMetricsOf(const std::vector<TGlyphContainer*>& aGlyphs) {
     static constexpr char16_t kDependancyTimer[] =
         u"TFontContainerList.ProcessAutoAttach HasChangingDependancy";
     static constexpr char16_t kMembersTimer[] = u"TFontContainerList.ProcessAutoAttach HasMemberChanges";
@@ -490,7 +658,7 @@ void TFontContainer::UpdateLinkedMetricsOfChangingGlyphs() {
     for (;;) {
         int32_t processed = 0;
         int32_t waited = 0;
-        for (TGlyphContainer* glyph : *this) {
+        for (TGlyphContainer* glyph : aGlyphs) {
             if (!glyph->fStates.Contains(S::gsChanging)) {
                 continue;
             }

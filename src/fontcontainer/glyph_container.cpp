@@ -97,6 +97,9 @@ TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainerList, bool aTemp)
 // calls back into this glyph; then only what the glyph owns is freed. The layers go first: their outlines
 // may still ask the glyph for its layers while they are freed.
 TGlyphContainer::~TGlyphContainer() {
+    if (fChangedListPosition >= 0 && fFontContainer != nullptr) {
+        fFontContainer->ForgetChangedGlyph(this);
+    }
     if (fAnchorSelection != nullptr) {
         fAnchorSelection->fOnItemChange = nullptr;
     }
@@ -139,6 +142,20 @@ void TGlyphContainer::DoStateChange(TGlyphContainerStates aEnter, TGlyphContaine
         GlyphDataChanged();
     }
     fStates = (fStates + aEnter) - aLeave;
+    if (!aEnter.IsEmpty()) {
+        NoteStateChange();
+    }
+}
+
+void TGlyphContainer::NoteStateChange() {
+    if (fChangedListPosition < 0 && fFontContainer != nullptr) {
+        fFontContainer->NoteChangedGlyph(this);
+    }
+}
+
+void TGlyphContainer::NoteLinkedMetricsChange() {
+    fLinkedMetricsChanged = true;
+    NoteStateChange();
 }
 
 void TGlyphContainer::AnchorsChanged() {
@@ -215,6 +232,7 @@ void TGlyphContainer::MarkGenericWalk(TBaseLayer* aLayer, const TGlyphContainer*
 
 void TGlyphContainer::ResetStates() {
     fStates = TGlyphContainerStates();
+    fLinkedMetricsChanged = false;
     fColorGlyphs->ResetStates();
     fLayers->ResetStates();
 }
@@ -279,6 +297,34 @@ void TGlyphContainer::CollectMemberGlyphs(std::vector<TGlyphContainer*>& aCompos
             aColor.push_back(glyph);
         }
     }
+}
+
+void TGlyphContainer::CollectUsedGlyphs(std::vector<TGlyphContainer*>& aUsed) {
+    for (TGlyphLayerMaster* layer : *fLayers) {
+        ForEachOutlineMember(layer->Outline(), [&aUsed](TCompositeMember& member) {
+            if (member.fGlyph != nullptr) {
+                aUsed.push_back(member.fGlyph);
+            }
+        });
+    }
+    for (int32_t i = 0; i < fColorGlyphs->Count(); ++i) {
+        if (TGlyphContainer* glyph = fColorGlyphs->Items(i)->Glyph()) {
+            aUsed.push_back(glyph);
+        }
+    }
+}
+
+bool TGlyphContainer::HasLinkedMetricsOrAutoAttach() const {
+    if (fAutoAttach) {
+        return true;
+    }
+    for (const TGlyphLayerMaster* layer : *fLayers) {
+        const TOutlineMetrics* metrics = layer->Metrics();
+        if (metrics != nullptr && metrics->HasLinkedMetrics()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TGlyphContainer::HasTag(int32_t aTagIndex) const {
@@ -376,6 +422,7 @@ void TGlyphContainer::ClearCodePoints() {
 void TGlyphContainer::SetAutoAttach(bool aValue) {
     if (aValue != fAutoAttach) {
         fAutoAttach = aValue;
+        NoteLinkedMetricsChange();
         DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
     }
 }
@@ -575,31 +622,37 @@ bool TGlyphContainer::IsMarkOrModifer() {
 
 void TGlyphContainer::SetExpressionLSB(const std::u16string& aValue) {
     fExpressionLSB = Trim(aValue);
+    NoteLinkedMetricsChange();
     DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
 void TGlyphContainer::SetExpressionRSB(const std::u16string& aValue) {
     fExpressionRSB = Trim(aValue);
+    NoteLinkedMetricsChange();
     DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
 void TGlyphContainer::SetExpressionAW(const std::u16string& aValue) {
     fExpressionAW = Trim(aValue);
+    NoteLinkedMetricsChange();
     DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
 void TGlyphContainer::SetExpressionTSB(const std::u16string& aValue) {
     fExpressionTSB = Trim(aValue);
+    NoteLinkedMetricsChange();
     DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
 void TGlyphContainer::SetExpressionBSB(const std::u16string& aValue) {
     fExpressionBSB = Trim(aValue);
+    NoteLinkedMetricsChange();
     DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
 void TGlyphContainer::SetExpressionAH(const std::u16string& aValue) {
     fExpressionAH = Trim(aValue);
+    NoteLinkedMetricsChange();
     DoStateChange({TGlyphContainerState::gsPropertyChanged}, {});
 }
 
@@ -693,6 +746,7 @@ void TGlyphContainer::SetUseMetricsExpressions() {
     }
     fExpressionLSB = u"base()";
     fExpressionAW = u"base()";
+    NoteLinkedMetricsChange();
     TOutlineMetrics* metrics = DefaultMetrics();
     metrics->SetTargetLSB(TExpressionTarget::etGlyph);
     metrics->SetTargetAW(TExpressionTarget::etGlyph);
@@ -1099,6 +1153,7 @@ void TGlyphContainer::AssignPropertiesQM14(const TGlyphContainer& aSource) {
     fExpressionTSB = aSource.fExpressionTSB;
     fExpressionBSB = aSource.fExpressionBSB;
     fExpressionAH = aSource.fExpressionAH;
+    NoteLinkedMetricsChange();
 }
 
 void TGlyphContainer::AssignColorQM14(const TGlyphContainer& aSource) {

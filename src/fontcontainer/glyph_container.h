@@ -118,8 +118,22 @@ public:
 
     // ---- change states (only while the font is inside an update bracket)
 
-    // fStates := (fStates + aEnter) - aLeave.
+    // fStates := (fStates + aEnter) - aLeave. Entering a state puts the glyph on its font's list of
+    // changed glyphs (NoteStateChange).
     void DoStateChange(TGlyphContainerStates aEnter, TGlyphContainerStates aLeave);
+    // Puts the glyph once on its font's list of the glyphs changed since the last reset of the states,
+    // the glyphs the next EndUpdate looks at: called wherever a state of the glyph, of its layers or of
+    // its colour layers is entered, and wherever its linked metrics or its automatic member positions
+    // are set another way.
+    void NoteStateChange();
+    // NoteStateChange for a change of the glyph's or a layer's metric expressions or targets, or of
+    // fAutoAttach: the update's end then asks whether the glyph has linked metrics
+    // (HasLinkedMetricsOrAutoAttach). Only such a change can give a glyph linked metrics.
+    void NoteLinkedMetricsChange();
+    bool LinkedMetricsChanged() const { return fLinkedMetricsChanged; }
+    // The glyph's place on that list; -1 when it is not on it.
+    int32_t ChangedListPosition() const { return fChangedListPosition; }
+    void SetChangedListPosition(int32_t aValue) { fChangedListPosition = aValue; }
     void AnchorsChanged();
     void AnchorSelectionChanged();
     void SelectionChanged();
@@ -157,6 +171,12 @@ public:
     // The glyphs UpdateGlyphMemberFlags flags, each as often as it is used, appended in that order.
     void CollectMemberGlyphs(std::vector<TGlyphContainer*>& aComposite,
                              std::vector<TGlyphContainer*>& aColor);
+    // The glyphs whose changes reach this one, each as often as it is used: the components of every
+    // layer's outline, then the colour layers' glyphs.
+    void CollectUsedGlyphs(std::vector<TGlyphContainer*>& aUsed);
+    // The glyph positions its members (fAutoAttach) or a layer has linked metrics to evaluate
+    // (TOutlineMetrics::HasLinkedMetrics): an update has to look at it whatever changed.
+    bool HasLinkedMetricsOrAutoAttach() const;
 
     // The counter of references to the glyph: composite use, and the scratch count of the layout
     // model's set tests.
@@ -485,6 +505,8 @@ public:
     std::u16string fSortName;
     TGlyphContainerStates fStates;
     int32_t fGlyphIndex = -1;
+    int32_t fChangedListPosition = -1;
+    bool fLinkedMetricsChanged = false;
     int32_t fGlyphReorderIndex = -1;
     uint32_t fSerialNumber = 0;
     // Null until first asked for (see TagObject).

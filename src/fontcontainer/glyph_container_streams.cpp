@@ -265,6 +265,7 @@ void TGlyphContainer::LoadExpressionsFromStream(TStream& aStream) {
     fExpressionTSB = StreamReadUnicodeString(aStream);
     fExpressionBSB = StreamReadUnicodeString(aStream);
     fExpressionAH = StreamReadUnicodeString(aStream);
+    NoteLinkedMetricsChange();
 }
 
 // ---- universal glyph record
@@ -508,6 +509,7 @@ void TGlyphContainer::LoadPropertiesFromStreamQM13(TStream& aStream, uint32_t aV
             metrics->SetTargetAW(TExpressionTarget::etGlyph);
         }
     }
+    NoteLinkedMetricsChange();
 }
 
 } // namespace qm

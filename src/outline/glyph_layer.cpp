@@ -198,10 +198,23 @@ bool TBaseGlyphLayer::IsMaster() const {
 
 void TBaseGlyphLayer::DoStateChange(TLayerStates aEnter, TLayerStates aLeave) {
     fStates = (fStates + aEnter) - aLeave;
+    // The marks of a walk (the runner's hinting walk, a paste) are no change of the glyph.
+    static const TLayerStates kWalkMarks{TLayerState::lsCustom, TLayerState::lsRemoveHinting,
+                                         TLayerState::lsHasMemberRemoveHinting};
+    if (!(aEnter - kWalkMarks).IsEmpty()) {
+        NoteGlyphChange();
+    }
+}
+
+void TBaseGlyphLayer::NoteGlyphChange() {
+    if (TGlyphContainer* glyph = Glyph()) {
+        glyph->NoteStateChange();
+    }
 }
 
 void TBaseGlyphLayer::MarkForUndoRedo() {
     fStates.Include(TLayerState::lsUndoRedo);
+    NoteGlyphChange();
 }
 
 void TBaseGlyphLayer::InvalidateMasterSelectionBoxes() {
@@ -763,6 +776,7 @@ void TGlyphLayerMaster::DoOutlineChange(TObjectEx* Sender) {
     InvalidateSelectionBoxes();
     InvalidateIssues();
     fStates.Include(TLayerState::lsOutlineChanged);
+    NoteGlyphChange();
     if (fOwner != nullptr) {
         fOwner->Changed();
     }
@@ -770,6 +784,7 @@ void TGlyphLayerMaster::DoOutlineChange(TObjectEx* Sender) {
 
 void TGlyphLayerMaster::DoMetricsChange(TObjectEx*) {
     fStates.Include(TLayerState::lsOutlineChanged);
+    NoteGlyphChange();
 }
 
 void TGlyphLayerMaster::DoSelectionChange(TObjectEx*) {
@@ -779,6 +794,7 @@ void TGlyphLayerMaster::DoSelectionChange(TObjectEx*) {
         InvalidateMasterSelectionBoxes();
     }
     fStates.Include(TLayerState::lsSelectionChanged);
+    NoteGlyphChange();
 }
 
 const TBaseGlyphLayer* TGlyphLayerMaster::SelectionHolder() const {
@@ -810,6 +826,7 @@ void TGlyphLayerIntermediate::DoSelectionChange(TObjectEx*) {
         InvalidateMasterSelectionBoxes();
     }
     fStates.Include(TLayerState::lsSelectionChanged);
+    NoteGlyphChange();
 }
 
 const TBaseGlyphLayer* TGlyphLayerIntermediate::SelectionHolder() const {

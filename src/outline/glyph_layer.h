@@ -139,9 +139,12 @@ public:
     // -----------------------------------------------------------------------------------------------
     // States
 
-    // fStates := (fStates + aEnter) - aLeave.
+    // fStates := (fStates + aEnter) - aLeave; entering a state other than a walk's mark (lsCustom,
+    // lsRemoveHinting, lsHasMemberRemoveHinting) notes the glyph as changed (NoteGlyphChange).
     void DoStateChange(TLayerStates aEnter, TLayerStates aLeave);
     void MarkForUndoRedo();
+    // The layer's glyph goes on its font's list of changed glyphs (TGlyphContainer::NoteStateChange).
+    void NoteGlyphChange();
 
     // -----------------------------------------------------------------------------------------------
     // Selection modes, read from and written to Selection.

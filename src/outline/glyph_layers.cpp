@@ -94,6 +94,10 @@ TGlyphLayers::~TGlyphLayers() {
 
 void TGlyphLayers::Notify(TGlyphLayerMaster* const& aItem, TCollectionNotification aAction) {
     GlyphDataChanged();
+    // A layer that comes may bring linked metrics.
+    if (aAction == TCollectionNotification::cnAdded && fGlyph != nullptr) {
+        fGlyph->NoteLinkedMetricsChange();
+    }
     TObjectList<TGlyphLayerMaster>::Notify(aItem, aAction);
 }
 
@@ -317,6 +321,9 @@ void TGlyphLayers::InvalidateCompatibility() {
 
 void TGlyphLayers::Changed() {
     fStates.Include(TLayerState::lsOutlineChanged);
+    if (TGlyphContainer* glyph = Glyph()) {
+        glyph->NoteStateChange();
+    }
     InvalidateCompatibility();
 }
 
@@ -603,6 +610,9 @@ void TGlyphLayers::ResetControlPointContour() {
 }
 
 void TGlyphLayers::ColorSelectionChanged() {
+    if (TGlyphContainer* glyph = Glyph()) {
+        glyph->NoteStateChange();
+    }
     for (TGlyphLayerMaster* layer : *this) {
         layer->DoSelectionChange(this);
     }

@@ -221,6 +221,12 @@ TOutlineMetrics::~TOutlineMetrics() {
     fOnChange = nullptr;
 }
 
+void TOutlineMetrics::NoteGlyphChange() {
+    if (TGlyphContainer* glyph = GetLayerGlyph(fParent)) {
+        glyph->NoteLinkedMetricsChange();
+    }
+}
+
 void TOutlineMetrics::Changed() {
     if (fOnChange) {
         fOnChange(this);
@@ -369,6 +375,7 @@ void TOutlineMetrics::SetTarget(TExpressionDestination aMetric, TExpressionTarge
         return;
     }
     field = Value;
+    NoteGlyphChange();
     Changed();
 }
 
@@ -383,6 +390,7 @@ void TOutlineMetrics::SetExpression(TExpressionDestination aMetric, const std::u
         return;
     }
     field = std::move(trimmed);
+    NoteGlyphChange();
     Changed();
 }
 
@@ -562,6 +570,7 @@ void TOutlineMetrics::ClearExpressions() {
     for (TExpressionDestination metric : kMetricsInStreamOrder) {
         ExpressionField(metric).clear();
     }
+    NoteGlyphChange();
 }
 
 void TOutlineMetrics::ClearInvalidExpressions() {
@@ -583,6 +592,7 @@ void TOutlineMetrics::Assign(const TOutlineMetrics& aSource) {
         TargetField(metric) = aSource.Target(metric);
         ExpressionField(metric) = aSource.Expression(metric);
     }
+    NoteGlyphChange();
 }
 
 // ---- queries
@@ -639,30 +649,33 @@ bool TOutlineMetrics::EvaluateLinkedMetric(TExpressionDestination aMetric, const
     return true;
 }
 
+bool TOutlineMetrics::HasLinkedMetrics() const {
+    using D = TExpressionDestination;
+    return std::any_of(std::begin(kMetricsInStreamOrder), std::end(kMetricsInStreamOrder), [this](D metric) {
+        switch (Target(metric)) {
+        case TExpressionTarget::etGlyph:
+            if (!GlyphExpression(metric).empty()) {
+                return true;
+            }
+            break;
+        case TExpressionTarget::etLayer:
+            if (!Expression(metric).empty()) {
+                return true;
+            }
+            break;
+        case TExpressionTarget::etValue:
+        case TExpressionTarget::etReset:
+            break;
+        }
+        return !ExpressionValid(metric);
+    });
+}
+
 void TOutlineMetrics::UpdateLinkedMetrics() {
     using D = TExpressionDestination;
     // Most layers link nothing and were never marked failed: they are left as they are without building
     // the six texts, which a whole font's pass would do for every layer of every glyph.
-    const bool linked =
-        std::any_of(std::begin(kMetricsInStreamOrder), std::end(kMetricsInStreamOrder), [this](D metric) {
-            switch (Target(metric)) {
-            case TExpressionTarget::etGlyph:
-                if (!GlyphExpression(metric).empty()) {
-                    return true;
-                }
-                break;
-            case TExpressionTarget::etLayer:
-                if (!Expression(metric).empty()) {
-                    return true;
-                }
-                break;
-            case TExpressionTarget::etValue:
-            case TExpressionTarget::etReset:
-                break;
-            }
-            return !ExpressionValid(metric);
-        });
-    if (!linked) {
+    if (!HasLinkedMetrics()) {
         return;
     }
     for (D metric : kMetricsInStreamOrder) {
@@ -757,6 +770,7 @@ void TOutlineMetrics::LoadFromStreamQM14(TStream& aStream, int32_t aVersion) {
             ExpressionField(kMetricsInStreamOrder[i]) = std::move(block.Texts[i]);
             TargetField(kMetricsInStreamOrder[i]) = block.Targets[i];
         }
+        NoteGlyphChange();
     }
 }
 

@@ -161,6 +161,8 @@ public:
 
     // Evaluates the six expressions in the order LSB, RSB, AW, TSB, BSB, AH and applies the results.
     void UpdateLinkedMetrics();
+    // Some metric has an expression in force or was marked failed: UpdateLinkedMetrics has work to do.
+    bool HasLinkedMetrics() const;
     // The name resolver handed to the expressions this object evaluates.
     void EvaluateExpressionName(TObjectEx* Sender, TExpressionDestination aDestination,
                                 const std::u16string& aFunction, const std::vector<std::u16string>& aParams,
@@ -209,6 +211,9 @@ public:
 protected:
     // Calls fOnChange(this) when assigned.
     void Changed();
+    // The layer's glyph goes on its font's list of changed glyphs: its linked metrics are to be looked
+    // at again.
+    void NoteGlyphChange();
 
 private:
     TExpressionTarget& TargetField(TExpressionDestination aMetric);
