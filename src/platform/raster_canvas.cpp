@@ -83,17 +83,11 @@ public:
         BlendFourPartly(aPixels, coverage);
     }
 
-    // Four pixels by four coverages 0 .. 256 in 32-bit lanes.
+    // Four pixels by four coverages 0 .. 256 in 32-bit lanes. Without a test for empty or full groups:
+    // the blend leaves a pixel of coverage 0 as it is and gives the colour itself where an opaque colour
+    // covers it whole, and a row's changes between the three kinds would cost more in mispredicted
+    // branches than the blend they save.
     void BlendFourValues(TBitmapPixel* aPixels, __m128i aValues) const {
-        const __m128i zero = _mm_setzero_si128();
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(aValues, zero)) == 0xFFFF) {
-            return;
-        }
-        if (fOpaque && _mm_movemask_epi8(_mm_cmpeq_epi32(aValues, _mm_set1_epi32(256))) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(aPixels),
-                             _mm_set1_epi32(static_cast<int32_t>(fSource)));
-            return;
-        }
         BlendFourPartly(aPixels, _mm_or_si128(aValues, _mm_slli_epi32(aValues, 16)));
     }
 
@@ -397,8 +391,11 @@ private:
         _mm_storeu_ps(aCells, _mm_setzero_ps());
         v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
         v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
+        // The carry on to the next group is the last lane's sum, made from the group's own total so that
+        // the chain from group to group is one addition (the same sum as the last lane's).
+        const __m128 total = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
         v = _mm_add_ps(v, aCarry);
-        aCarry = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+        aCarry = _mm_add_ps(aCarry, total);
         if constexpr (!EvenOdd) {
             const __m128 cover = _mm_min_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(1.0f));
             aValues = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(256.0f)), _mm_set1_ps(0.5f)));
