@@ -1,11 +1,11 @@
 // Our raster beside FreeType's anti-aliased raster (FT_Outline_Render) over every glyph of a font at
 // 64 pixels per em (DejaVu Sans, Noto Sans, Gentium Plus and Noto Sans CJK's first member, or the font
-// files named on the command line), each side into a bitmap of the glyph's size, cleared first: one bitmap per side,
-// resized for every glyph, as the bitmap pool hands the same bitmaps out again and again. Ours is timed
-// twice: filling the glyph's path already built (what FT_Outline_Render does with an outline already scaled),
-// and the whole drawing of the layer (path built from the outline, components decomposed, the scene opened).
-// Both sides count processor time, the median of 5 rounds over all glyphs (QM_BENCH_ROUNDS sets another
-// count), the two sides' rounds taking turns.
+// files named on the command line), each side into a bitmap of the glyph's size, cleared first: one bitmap
+// per side, resized for every glyph, as the bitmap pool hands the same bitmaps out again and again. Ours is
+// timed twice: filling the glyph's path already built (what FT_Outline_Render does with an outline already
+// scaled), and the whole drawing of the layer (path built from the outline, components decomposed, the scene
+// opened). Both sides count processor time, the median of 5 rounds over all glyphs (QM_BENCH_ROUNDS sets
+// another count), the two sides' rounds taking turns.
 #include "python_peer.h"
 
 #include "fontcontainer/font_container.h"
@@ -179,8 +179,8 @@ bool BenchFont(const char* aFont) {
         }
     });
 
-    std::printf("%zu glyphs of %s at %d ppem (centre pixels: ours %llu, FreeType %llu)\n",
-                jobs.size(), aFont, kPixelsPerEm, static_cast<unsigned long long>(ourInk),
+    std::printf("%zu glyphs of %s at %d ppem (centre pixels: ours %llu, FreeType %llu)\n", jobs.size(), aFont,
+                kPixelsPerEm, static_cast<unsigned long long>(ourInk),
                 static_cast<unsigned long long>(freeTypeInk));
     const auto print = [&](const char* what, double ours) {
         std::printf(

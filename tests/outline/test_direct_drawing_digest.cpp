@@ -67,7 +67,8 @@ TEST(DirectDrawingDigest, EveryDejaVuSansGlyphDrawsTheSamePixels) {
         {"64 ppem, even-odd, white, half opacity", 64, INT32_MAX, TFillRule::frEvenOdd, 0xFFFFFFFFu, 0.5f,
          0x2894ea6e449b33edu},
         {"300 ppem, non-zero, white", 300, 400, TFillRule::frNonZero, 0xFFFFFFFFu, 1, 0x6d484cf32f65356fu},
-        {"300 ppem, even-odd, cleared, opacity 0.7", 300, 400, TFillRule::frEvenOdd, 0, 0.7f, 0xe7f955c62282bf21u},
+        {"300 ppem, even-odd, cleared, opacity 0.7", 300, 400, TFillRule::frEvenOdd, 0, 0.7f,
+         0xe7f955c62282bf21u},
     };
     for (const TDigestCase& test : cases) {
         SCOPED_TRACE(test.Name);
