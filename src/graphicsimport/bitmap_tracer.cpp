@@ -6,10 +6,15 @@
 #include "geometry/plane_geometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm {
 
@@ -369,11 +374,31 @@ private:
             double* blockX = curveX + made;
             double* blockY = curveY + made;
             const double first = static_cast<double>(made);
+#if defined(__SSE2__)
+            // Two samples at a time, each by the same operations as one.
+            const __m128d firstPair = _mm_set1_pd(first);
+            const __m128d duPair = _mm_set1_pd(du);
+            const __m128d axPair = _mm_set1_pd(ax);
+            const __m128d ayPair = _mm_set1_pd(ay);
+            const __m128d bxPair = _mm_set1_pd(bx);
+            const __m128d byPair = _mm_set1_pd(by);
+            const __m128d p0xPair = _mm_set1_pd(p0.X);
+            const __m128d p0yPair = _mm_set1_pd(p0.Y);
+            for (int64_t k = 0; k < kBlock; k += 2) {
+                const __m128d kPair = _mm_set_pd(static_cast<double>(k + 1), static_cast<double>(k));
+                const __m128d uk = _mm_mul_pd(_mm_add_pd(firstPair, kPair), duPair);
+                _mm_storeu_pd(blockX + k,
+                              _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(axPair, uk), bxPair), uk), p0xPair));
+                _mm_storeu_pd(blockY + k,
+                              _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(ayPair, uk), byPair), uk), p0yPair));
+            }
+#else
             for (int64_t k = 0; k < kBlock; ++k) {
                 const double uk = (first + static_cast<double>(k)) * du;
                 blockX[k] = (ax * uk + bx) * uk + p0.X;
                 blockY[k] = (ay * uk + by) * uk + p0.Y;
             }
+#endif
             made += kBlock;
         };
 
@@ -414,7 +439,48 @@ private:
                 double distance = ex * ex + ey * ey;
                 if (distance < bestDistance) {
                     improved = true;
-                    for (;;) {
+                    bool stopped = false;
+#if defined(__SSE2__)
+                    // Eight samples at a time while eight lie ahead: the first that comes no nearer than
+                    // the one before it ends the walk, found without a branch per sample.
+                    const __m128d targetXPair = _mm_set1_pd(targetX);
+                    const __m128d targetYPair = _mm_set1_pd(targetY);
+                    while (k + 8 < samples) {
+                        while (made <= k + 8) {
+                            makeBlock();
+                        }
+                        __m128d d[4];
+                        for (int32_t pair = 0; pair < 4; ++pair) {
+                            const __m128d pairX =
+                                _mm_sub_pd(_mm_loadu_pd(curveX + k + 1 + 2 * pair), targetXPair);
+                            const __m128d pairY =
+                                _mm_sub_pd(_mm_loadu_pd(curveY + k + 1 + 2 * pair), targetYPair);
+                            d[pair] = _mm_add_pd(_mm_mul_pd(pairX, pairX), _mm_mul_pd(pairY, pairY));
+                        }
+                        const __m128d before = _mm_set1_pd(distance);
+                        const int stops =
+                            _mm_movemask_pd(_mm_cmpnlt_pd(d[0], _mm_shuffle_pd(before, d[0], 0))) |
+                            _mm_movemask_pd(_mm_cmpnlt_pd(d[1], _mm_shuffle_pd(d[0], d[1], 1))) << 2 |
+                            _mm_movemask_pd(_mm_cmpnlt_pd(d[2], _mm_shuffle_pd(d[1], d[2], 1))) << 4 |
+                            _mm_movemask_pd(_mm_cmpnlt_pd(d[3], _mm_shuffle_pd(d[2], d[3], 1))) << 6;
+                        double values[9];
+                        values[0] = distance;
+                        for (int32_t pair = 0; pair < 4; ++pair) {
+                            _mm_storeu_pd(values + 1 + 2 * pair, d[pair]);
+                        }
+                        if (stops != 0) {
+                            // Sample k + first comes no nearer: the walk ends at the one before it.
+                            const int32_t first = std::countr_zero(static_cast<unsigned>(stops));
+                            bestDistance = values[first];
+                            k += first + 1;
+                            stopped = true;
+                            break;
+                        }
+                        k += 8;
+                        distance = values[8];
+                    }
+#endif
+                    while (!stopped) {
                         bestDistance = distance;
                         if (++k == samples) {
                             break;
