@@ -387,10 +387,12 @@ private:
             for (int64_t k = 0; k < kBlock; k += 2) {
                 const __m128d kPair = _mm_set_pd(static_cast<double>(k + 1), static_cast<double>(k));
                 const __m128d uk = _mm_mul_pd(_mm_add_pd(firstPair, kPair), duPair);
-                _mm_storeu_pd(blockX + k,
-                              _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(axPair, uk), bxPair), uk), p0xPair));
-                _mm_storeu_pd(blockY + k,
-                              _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(ayPair, uk), byPair), uk), p0yPair));
+                _mm_storeu_pd(
+                    blockX + k,
+                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(axPair, uk), bxPair), uk), p0xPair));
+                _mm_storeu_pd(
+                    blockY + k,
+                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(ayPair, uk), byPair), uk), p0yPair));
             }
 #else
             for (int64_t k = 0; k < kBlock; ++k) {
@@ -463,13 +465,13 @@ private:
                             _mm_movemask_pd(_mm_cmpnlt_pd(d[1], _mm_shuffle_pd(d[0], d[1], 1))) << 2 |
                             _mm_movemask_pd(_mm_cmpnlt_pd(d[2], _mm_shuffle_pd(d[1], d[2], 1))) << 4 |
                             _mm_movemask_pd(_mm_cmpnlt_pd(d[3], _mm_shuffle_pd(d[2], d[3], 1))) << 6;
-                        double values[9];
-                        values[0] = distance;
-                        for (int32_t pair = 0; pair < 4; ++pair) {
-                            _mm_storeu_pd(values + 1 + 2 * pair, d[pair]);
-                        }
                         if (stops != 0) {
-                            // Sample k + first comes no nearer: the walk ends at the one before it.
+                            // Sample k + 1 + first comes no nearer: the walk ends at the one before it.
+                            double values[9];
+                            values[0] = distance;
+                            for (int32_t pair = 0; pair < 4; ++pair) {
+                                _mm_storeu_pd(values + 1 + 2 * pair, d[pair]);
+                            }
                             const int32_t first = std::countr_zero(static_cast<unsigned>(stops));
                             bestDistance = values[first];
                             k += first + 1;
@@ -477,7 +479,7 @@ private:
                             break;
                         }
                         k += 8;
-                        distance = values[8];
+                        distance = _mm_cvtsd_f64(_mm_unpackhi_pd(d[3], d[3]));
                     }
 #endif
                     while (!stopped) {
@@ -804,9 +806,39 @@ void TBitmapToContours::MarkCorners() {
     // own order without reading the grid across its columns.
     fStartPixels.assign(static_cast<size_t>(fSourceWidth) * static_cast<size_t>(fSourceHeight), 0);
     uint8_t* const starts = fStartPixels.data();
-    for (int32_t x = 0; x < fSourceWidth; ++x) {
+    // Locals: the stores to the cells could otherwise change the sizes for all the compiler knows.
+    const int32_t width = fSourceWidth;
+    const int32_t height = fSourceHeight;
+    for (int32_t x = 0; x < width; ++x) {
         int32_t* cell = cells + CellIndex(x, 0);
-        for (int32_t y = 0; y < fSourceHeight; ++y, ++cell) {
+        for (int32_t y = 0; y < height; ++y, ++cell) {
+#if defined(__SSE2__)
+            // Four cells of the column at once where they are all background, or all ink with only ink
+            // around them: neither kind changes (the cells hold 0 or 1 before the pass, and an ink cell
+            // without a boundary corner keeps the code 1). The border cells make the reads safe.
+            if ((y & 3) == 0 && y + 4 <= height) {
+                const __m128i zero = _mm_setzero_si128();
+                const auto load = [&](ptrdiff_t aOffset) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + aOffset));
+                };
+                const __m128i centre = load(0);
+                if (_mm_movemask_epi8(_mm_cmpgt_epi32(centre, zero)) == 0) {
+                    y += 3;
+                    cell += 3;
+                    continue;
+                }
+                __m128i ink = _mm_and_si128(_mm_cmpgt_epi32(load(-1), zero), _mm_cmpgt_epi32(load(1), zero));
+                for (const ptrdiff_t column : {-stride, stride}) {
+                    ink = _mm_and_si128(ink, _mm_cmpgt_epi32(load(column - 1), zero));
+                    ink = _mm_and_si128(ink, _mm_cmpgt_epi32(load(column + 1), zero));
+                }
+                if (_mm_movemask_epi8(ink) == 0xFFFF) {
+                    y += 3;
+                    cell += 3;
+                    continue;
+                }
+            }
+#endif
             if (*cell <= 0) {
                 continue;
             }
@@ -833,8 +865,7 @@ void TBitmapToContours::MarkCorners() {
             }
             *cell = code;
             if (code > 1) {
-                starts[static_cast<size_t>(y) * static_cast<size_t>(fSourceWidth) + static_cast<size_t>(x)] =
-                    1;
+                starts[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 1;
             }
         }
     }
