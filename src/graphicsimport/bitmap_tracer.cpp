@@ -369,7 +369,8 @@ private:
         double* const curveX = fCurveX.data();
         double* const curveY = fCurveY.data();
         int64_t made = 0;
-        auto makeBlock = [&] {
+        // Out of line: its constants would otherwise take registers the walk needs.
+        auto makeBlock = [&]() __attribute__((noinline)) {
             // The block may run past the last sample; the search never reads there.
             double* blockX = curveX + made;
             double* blockY = curveY + made;
@@ -682,24 +683,29 @@ void TBitmapToContours::LoadGreyLevels(const TCanvasBitmap& aScaled) {
     TBitmapPixel pixels[2] = {0, 0};
     int32_t values[2] = {-1, -1};
     const ptrdiff_t stride = fSourceHeight + 2;
-    for (int32_t y = 0; y < fSourceHeight; ++y) {
-        const TBitmapPixel* row = aScaled.ScanLine(y);
-        int32_t* cell = cells + CellIndex(0, y);
-        for (int32_t x = 0; x < fSourceWidth; ++x, cell += stride) {
-            const TBitmapPixel pixel = row[x];
-            if (pixel != pixels[0] || values[0] < 0) {
-                if (pixel == pixels[1] && values[1] >= 0) {
-                    std::swap(pixels[0], pixels[1]);
-                    std::swap(values[0], values[1]);
-                } else {
-                    pixels[1] = pixels[0];
-                    values[1] = values[0];
-                    pixels[0] = pixel;
-                    const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(pixel));
-                    values[0] = FInvertBitmap ? 255 - grey : grey;
+    // The grid runs down its columns and the picture along its rows: a band of eight rows at a time,
+    // column by column, writes eight neighbouring cells of a column together.
+    constexpr int32_t kBand = 8;
+    for (int32_t top = 0; top < fSourceHeight; top += kBand) {
+        const int32_t bottom = std::min(top + kBand, fSourceHeight);
+        int32_t* column = cells + CellIndex(0, top);
+        for (int32_t x = 0; x < fSourceWidth; ++x, column += stride) {
+            for (int32_t y = top; y < bottom; ++y) {
+                const TBitmapPixel pixel = aScaled.ScanLine(y)[x];
+                if (pixel != pixels[0] || values[0] < 0) {
+                    if (pixel == pixels[1] && values[1] >= 0) {
+                        std::swap(pixels[0], pixels[1]);
+                        std::swap(values[0], values[1]);
+                    } else {
+                        pixels[1] = pixels[0];
+                        values[1] = values[0];
+                        pixels[0] = pixel;
+                        const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(pixel));
+                        values[0] = FInvertBitmap ? 255 - grey : grey;
+                    }
                 }
+                column[y - top] = values[0];
             }
-            *cell = values[0];
         }
     }
 }
