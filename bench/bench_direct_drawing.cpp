@@ -1,10 +1,11 @@
-// Our raster beside FreeType's anti-aliased raster (FT_Outline_Render) over every glyph of DejaVu Sans at
-// 64 pixels per em, each side into a bitmap of the glyph's size, cleared first: one bitmap per side,
-// resized for every glyph, as the bitmap pool hands the same bitmaps out again and again. Ours is timed
-// twice: filling the glyph's path already built (what FT_Outline_Render does with an outline already scaled),
-// and the whole drawing of the layer (path built from the outline, components decomposed, the scene opened).
-// Both sides count processor time, the median of 5 rounds over all glyphs (QM_BENCH_ROUNDS sets another
-// count), the two sides' rounds taking turns.
+// Our raster beside FreeType's anti-aliased raster (FT_Outline_Render) over every glyph of a font at
+// 64 pixels per em (DejaVu Sans, Noto Sans, Gentium Plus and Noto Sans CJK's first member, or the font
+// files named on the command line), each side into a bitmap of the glyph's size, cleared first: one bitmap
+// per side, resized for every glyph, as the bitmap pool hands the same bitmaps out again and again. Ours is
+// timed twice: filling the glyph's path already built (what FT_Outline_Render does with an outline already
+// scaled), and the whole drawing of the layer (path built from the outline, components decomposed, the scene
+// opened). Both sides count processor time, the median of 5 rounds over all glyphs (QM_BENCH_ROUNDS sets
+// another count), the two sides' rounds taking turns.
 #include "python_peer.h"
 
 #include "fontcontainer/font_container.h"
@@ -37,7 +38,12 @@ using qm::bench::Median5;
 
 namespace {
 
-constexpr char kFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+    "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+};
 constexpr int kPixelsPerEm = 64;
 
 struct TGlyphJob {
@@ -49,21 +55,19 @@ struct TGlyphJob {
     qm::TOutlinePositionScaleTransformData Transform;
 };
 
-} // namespace
-
-int main() {
+bool BenchFont(const char* aFont) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kFont, 0, &face) != 0 ||
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, aFont, 0, &face) != 0 ||
         FT_Set_Pixel_Sizes(face, 0, kPixelsPerEm) != 0) {
-        std::fprintf(stderr, "FreeType cannot open %s\n", kFont);
-        return 1;
+        std::fprintf(stderr, "FreeType cannot open %s\n", aFont);
+        return false;
     }
     qm::TFontContainer font;
     {
         qm::TOpenTypeImporter importer(&font);
         qm::TMemoryStream stream;
-        stream.LoadFromFile(qm::Utf8ToUtf16(kFont));
+        stream.LoadFromFile(qm::Utf8ToUtf16(aFont));
         stream.SetPosition(0);
         importer.ImportFromStream(stream, qm::TImportContext::Normal);
     }
@@ -175,8 +179,8 @@ int main() {
         }
     });
 
-    std::printf("%zu glyphs of DejaVu Sans at %d ppem (centre pixels: ours %llu, FreeType %llu)\n",
-                jobs.size(), kPixelsPerEm, static_cast<unsigned long long>(ourInk),
+    std::printf("%zu glyphs of %s at %d ppem (centre pixels: ours %llu, FreeType %llu)\n", jobs.size(), aFont,
+                kPixelsPerEm, static_cast<unsigned long long>(ourInk),
                 static_cast<unsigned long long>(freeTypeInk));
     const auto print = [&](const char* what, double ours) {
         std::printf(
@@ -193,5 +197,21 @@ int main() {
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool ok = true;
+    if (argc > 1) {
+        for (int i = 1; i < argc; ++i) {
+            ok = BenchFont(argv[i]) && ok;
+        }
+    } else {
+        for (const char* font : kFonts) {
+            ok = BenchFont(font) && ok;
+        }
+    }
+    return ok ? 0 : 1;
 }

@@ -6,10 +6,15 @@
 #include "geometry/plane_geometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm {
 
@@ -364,16 +369,39 @@ private:
         double* const curveX = fCurveX.data();
         double* const curveY = fCurveY.data();
         int64_t made = 0;
-        auto makeBlock = [&] {
+        // Out of line: its constants would otherwise take registers the walk needs.
+        auto makeBlock = [&]() __attribute__((noinline)) {
             // The block may run past the last sample; the search never reads there.
             double* blockX = curveX + made;
             double* blockY = curveY + made;
             const double first = static_cast<double>(made);
+#if defined(__SSE2__)
+            // Two samples at a time, each by the same operations as one.
+            const __m128d firstPair = _mm_set1_pd(first);
+            const __m128d duPair = _mm_set1_pd(du);
+            const __m128d axPair = _mm_set1_pd(ax);
+            const __m128d ayPair = _mm_set1_pd(ay);
+            const __m128d bxPair = _mm_set1_pd(bx);
+            const __m128d byPair = _mm_set1_pd(by);
+            const __m128d p0xPair = _mm_set1_pd(p0.X);
+            const __m128d p0yPair = _mm_set1_pd(p0.Y);
+            for (int64_t k = 0; k < kBlock; k += 2) {
+                const __m128d kPair = _mm_set_pd(static_cast<double>(k + 1), static_cast<double>(k));
+                const __m128d uk = _mm_mul_pd(_mm_add_pd(firstPair, kPair), duPair);
+                _mm_storeu_pd(
+                    blockX + k,
+                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(axPair, uk), bxPair), uk), p0xPair));
+                _mm_storeu_pd(
+                    blockY + k,
+                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(ayPair, uk), byPair), uk), p0yPair));
+            }
+#else
             for (int64_t k = 0; k < kBlock; ++k) {
                 const double uk = (first + static_cast<double>(k)) * du;
                 blockX[k] = (ax * uk + bx) * uk + p0.X;
                 blockY[k] = (ay * uk + by) * uk + p0.Y;
             }
+#endif
             made += kBlock;
         };
 
@@ -414,7 +442,48 @@ private:
                 double distance = ex * ex + ey * ey;
                 if (distance < bestDistance) {
                     improved = true;
-                    for (;;) {
+                    bool stopped = false;
+#if defined(__SSE2__)
+                    // Eight samples at a time while eight lie ahead: the first that comes no nearer than
+                    // the one before it ends the walk, found without a branch per sample.
+                    const __m128d targetXPair = _mm_set1_pd(targetX);
+                    const __m128d targetYPair = _mm_set1_pd(targetY);
+                    while (k + 8 < samples) {
+                        while (made <= k + 8) {
+                            makeBlock();
+                        }
+                        __m128d d[4];
+                        for (int32_t pair = 0; pair < 4; ++pair) {
+                            const __m128d pairX =
+                                _mm_sub_pd(_mm_loadu_pd(curveX + k + 1 + 2 * pair), targetXPair);
+                            const __m128d pairY =
+                                _mm_sub_pd(_mm_loadu_pd(curveY + k + 1 + 2 * pair), targetYPair);
+                            d[pair] = _mm_add_pd(_mm_mul_pd(pairX, pairX), _mm_mul_pd(pairY, pairY));
+                        }
+                        const __m128d before = _mm_set1_pd(distance);
+                        const int stops =
+                            _mm_movemask_pd(_mm_cmpnlt_pd(d[0], _mm_shuffle_pd(before, d[0], 0))) |
+                            _mm_movemask_pd(_mm_cmpnlt_pd(d[1], _mm_shuffle_pd(d[0], d[1], 1))) << 2 |
+                            _mm_movemask_pd(_mm_cmpnlt_pd(d[2], _mm_shuffle_pd(d[1], d[2], 1))) << 4 |
+                            _mm_movemask_pd(_mm_cmpnlt_pd(d[3], _mm_shuffle_pd(d[2], d[3], 1))) << 6;
+                        if (stops != 0) {
+                            // Sample k + 1 + first comes no nearer: the walk ends at the one before it.
+                            double values[9];
+                            values[0] = distance;
+                            for (int32_t pair = 0; pair < 4; ++pair) {
+                                _mm_storeu_pd(values + 1 + 2 * pair, d[pair]);
+                            }
+                            const int32_t first = std::countr_zero(static_cast<unsigned>(stops));
+                            bestDistance = values[first];
+                            k += first + 1;
+                            stopped = true;
+                            break;
+                        }
+                        k += 8;
+                        distance = _mm_cvtsd_f64(_mm_unpackhi_pd(d[3], d[3]));
+                    }
+#endif
+                    while (!stopped) {
                         bestDistance = distance;
                         if (++k == samples) {
                             break;
@@ -614,24 +683,29 @@ void TBitmapToContours::LoadGreyLevels(const TCanvasBitmap& aScaled) {
     TBitmapPixel pixels[2] = {0, 0};
     int32_t values[2] = {-1, -1};
     const ptrdiff_t stride = fSourceHeight + 2;
-    for (int32_t y = 0; y < fSourceHeight; ++y) {
-        const TBitmapPixel* row = aScaled.ScanLine(y);
-        int32_t* cell = cells + CellIndex(0, y);
-        for (int32_t x = 0; x < fSourceWidth; ++x, cell += stride) {
-            const TBitmapPixel pixel = row[x];
-            if (pixel != pixels[0] || values[0] < 0) {
-                if (pixel == pixels[1] && values[1] >= 0) {
-                    std::swap(pixels[0], pixels[1]);
-                    std::swap(values[0], values[1]);
-                } else {
-                    pixels[1] = pixels[0];
-                    values[1] = values[0];
-                    pixels[0] = pixel;
-                    const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(pixel));
-                    values[0] = FInvertBitmap ? 255 - grey : grey;
+    // The grid runs down its columns and the picture along its rows: a band of eight rows at a time,
+    // column by column, writes eight neighbouring cells of a column together.
+    constexpr int32_t kBand = 8;
+    for (int32_t top = 0; top < fSourceHeight; top += kBand) {
+        const int32_t bottom = std::min(top + kBand, fSourceHeight);
+        int32_t* column = cells + CellIndex(0, top);
+        for (int32_t x = 0; x < fSourceWidth; ++x, column += stride) {
+            for (int32_t y = top; y < bottom; ++y) {
+                const TBitmapPixel pixel = aScaled.ScanLine(y)[x];
+                if (pixel != pixels[0] || values[0] < 0) {
+                    if (pixel == pixels[1] && values[1] >= 0) {
+                        std::swap(pixels[0], pixels[1]);
+                        std::swap(values[0], values[1]);
+                    } else {
+                        pixels[1] = pixels[0];
+                        values[1] = values[0];
+                        pixels[0] = pixel;
+                        const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(pixel));
+                        values[0] = FInvertBitmap ? 255 - grey : grey;
+                    }
                 }
+                column[y - top] = values[0];
             }
-            *cell = values[0];
         }
     }
 }
@@ -738,9 +812,39 @@ void TBitmapToContours::MarkCorners() {
     // own order without reading the grid across its columns.
     fStartPixels.assign(static_cast<size_t>(fSourceWidth) * static_cast<size_t>(fSourceHeight), 0);
     uint8_t* const starts = fStartPixels.data();
-    for (int32_t x = 0; x < fSourceWidth; ++x) {
+    // Locals: the stores to the cells could otherwise change the sizes for all the compiler knows.
+    const int32_t width = fSourceWidth;
+    const int32_t height = fSourceHeight;
+    for (int32_t x = 0; x < width; ++x) {
         int32_t* cell = cells + CellIndex(x, 0);
-        for (int32_t y = 0; y < fSourceHeight; ++y, ++cell) {
+        for (int32_t y = 0; y < height; ++y, ++cell) {
+#if defined(__SSE2__)
+            // Four cells of the column at once where they are all background, or all ink with only ink
+            // around them: neither kind changes (the cells hold 0 or 1 before the pass, and an ink cell
+            // without a boundary corner keeps the code 1). The border cells make the reads safe.
+            if ((y & 3) == 0 && y + 4 <= height) {
+                const __m128i zero = _mm_setzero_si128();
+                const auto load = [&](ptrdiff_t aOffset) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + aOffset));
+                };
+                const __m128i centre = load(0);
+                if (_mm_movemask_epi8(_mm_cmpgt_epi32(centre, zero)) == 0) {
+                    y += 3;
+                    cell += 3;
+                    continue;
+                }
+                __m128i ink = _mm_and_si128(_mm_cmpgt_epi32(load(-1), zero), _mm_cmpgt_epi32(load(1), zero));
+                for (const ptrdiff_t column : {-stride, stride}) {
+                    ink = _mm_and_si128(ink, _mm_cmpgt_epi32(load(column - 1), zero));
+                    ink = _mm_and_si128(ink, _mm_cmpgt_epi32(load(column + 1), zero));
+                }
+                if (_mm_movemask_epi8(ink) == 0xFFFF) {
+                    y += 3;
+                    cell += 3;
+                    continue;
+                }
+            }
+#endif
             if (*cell <= 0) {
                 continue;
             }
@@ -767,8 +871,7 @@ void TBitmapToContours::MarkCorners() {
             }
             *cell = code;
             if (code > 1) {
-                starts[static_cast<size_t>(y) * static_cast<size_t>(fSourceWidth) + static_cast<size_t>(x)] =
-                    1;
+                starts[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 1;
             }
         }
     }

@@ -83,17 +83,11 @@ public:
         BlendFourPartly(aPixels, coverage);
     }
 
-    // Four pixels by four coverages 0 .. 256 in 32-bit lanes.
+    // Four pixels by four coverages 0 .. 256 in 32-bit lanes. Without a test for empty or full groups:
+    // the blend leaves a pixel of coverage 0 as it is and gives the colour itself where an opaque colour
+    // covers it whole, and a row's changes between the three kinds would cost more in mispredicted
+    // branches than the blend they save.
     void BlendFourValues(TBitmapPixel* aPixels, __m128i aValues) const {
-        const __m128i zero = _mm_setzero_si128();
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(aValues, zero)) == 0xFFFF) {
-            return;
-        }
-        if (fOpaque && _mm_movemask_epi8(_mm_cmpeq_epi32(aValues, _mm_set1_epi32(256))) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(aPixels),
-                             _mm_set1_epi32(static_cast<int32_t>(fSource)));
-            return;
-        }
         BlendFourPartly(aPixels, _mm_or_si128(aValues, _mm_slli_epi32(aValues, 16)));
     }
 
@@ -210,8 +204,7 @@ public:
     // Any segment; clipped to the bitmap (parts left of it count as if on its left edge, where they
     // still change the winding of the pixels to their right).
     void AddLine(TPointF aFrom, TPointF aTo) {
-        if (!std::isfinite(aFrom.X) || !std::isfinite(aFrom.Y) || !std::isfinite(aTo.X) ||
-            !std::isfinite(aTo.Y) || aFrom.Y == aTo.Y) {
+        if (aFrom.Y == aTo.Y) {
             return;
         }
         float dir = 1.0f;
@@ -221,12 +214,14 @@ public:
         }
         const float height = static_cast<float>(fHeight);
         const float width = static_cast<float>(fWidth);
+        // Inside the bitmap, which no infinity or NaN is.
         if (aFrom.Y >= 0.0f && aTo.Y <= height && aFrom.X >= 0.0f && aFrom.X <= width && aTo.X >= 0.0f &&
             aTo.X <= width) {
             AccumulateIn(aFrom.X, aFrom.Y, aTo.X, aTo.Y, dir);
             return;
         }
-        if (aTo.Y <= 0.0f || aFrom.Y >= height) {
+        if (!std::isfinite(aFrom.X) || !std::isfinite(aFrom.Y) || !std::isfinite(aTo.X) ||
+            !std::isfinite(aTo.Y) || aTo.Y <= 0.0f || aFrom.Y >= height) {
             return;
         }
         const double dxdy = (double(aTo.X) - aFrom.X) / (double(aTo.Y) - aFrom.Y);
@@ -269,13 +264,13 @@ public:
 
     // Blends aBlender's colour over aBitmap (of the size given to Begin) by the coverage of the cells,
     // and leaves the cells cleared.
+    // A narrow bitmap's rows are all looked at (an untouched row's first cell lies beyond its last); a
+    // wide one's between the first and the last row its segments touched.
     void Sweep(bool aEvenOdd, TCanvasBitmap& aBitmap, const TColorBlender& aBlender) {
-        if (fMinY <= fMaxY) {
-            if (aEvenOdd) {
-                fSparse ? SweepMarkedRows<true>(aBitmap, aBlender) : SweepRows<true>(aBitmap, aBlender);
-            } else {
-                fSparse ? SweepMarkedRows<false>(aBitmap, aBlender) : SweepRows<false>(aBitmap, aBlender);
-            }
+        if (!fSparse) {
+            aEvenOdd ? SweepRows<true>(aBitmap, aBlender) : SweepRows<false>(aBitmap, aBlender);
+        } else if (fMinY <= fMaxY) {
+            aEvenOdd ? SweepMarkedRows<true>(aBitmap, aBlender) : SweepMarkedRows<false>(aBitmap, aBlender);
         }
         ResetBounds();
     }
@@ -305,7 +300,7 @@ private:
 
     template <bool EvenOdd> void SweepRows(TCanvasBitmap& aBitmap, const TColorBlender& aBlender) {
         uint16_t* coverage = fCoverage.data();
-        for (int32_t y = fMinY; y <= fMaxY; ++y) {
+        for (int32_t y = 0; y < fHeight; ++y) {
             // Left of a row's first cell the sum is zero, right of its last cell it is back to zero.
             const int32_t first =
                 std::max(fRowFirst[static_cast<size_t>(y)], 0) / int32_t{kGroup} * int32_t{kGroup};
@@ -397,8 +392,11 @@ private:
         _mm_storeu_ps(aCells, _mm_setzero_ps());
         v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
         v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
+        // The carry on to the next group is the last lane's sum, made from the group's own total so that
+        // the chain from group to group is one addition (the same sum as the last lane's).
+        const __m128 total = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
         v = _mm_add_ps(v, aCarry);
-        aCarry = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+        aCarry = _mm_add_ps(aCarry, total);
         if constexpr (!EvenOdd) {
             const __m128 cover = _mm_min_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(1.0f));
             aValues = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(256.0f)), _mm_set1_ps(0.5f)));
@@ -436,12 +434,17 @@ private:
     // rows' masks or widen the rows' first and last cell.
     template <bool Marked> void Accumulate(float aX0, float aY0, float aX1, float aY1, float aDir) {
         const int32_t rowFirst = std::max(0, static_cast<int32_t>(aY0));
-        const int32_t rowEnd = std::min(fHeight, static_cast<int32_t>(std::ceil(aY1)));
+        // The ceiling of aY1 (positive, below the largest side): its truncation, one more where that is
+        // below it.
+        const int32_t y1Trunc = static_cast<int32_t>(aY1);
+        const int32_t rowEnd = std::min(fHeight, y1Trunc + (static_cast<float>(y1Trunc) < aY1 ? 1 : 0));
         if (rowFirst >= rowEnd) {
             return;
         }
-        fMinY = std::min(fMinY, rowFirst);
-        fMaxY = std::max(fMaxY, rowEnd - 1);
+        if constexpr (Marked) {
+            fMinY = std::min(fMinY, rowFirst);
+            fMaxY = std::max(fMaxY, rowEnd - 1);
+        }
         if (aX0 == aX1) {
             AccumulateVertical<Marked>(aX0, aY0, aY1, aDir, rowFirst, rowEnd);
             return;
@@ -583,6 +586,7 @@ private:
     // For a narrow one: the first and last cell touched in each row since the last sweep.
     std::vector<int32_t> fRowFirst;
     std::vector<int32_t> fRowLast;
+    // For a wide one: the first and last row touched since the last sweep.
     int32_t fMinY = INT32_MAX;
     int32_t fMaxY = INT32_MIN;
 };
@@ -602,7 +606,8 @@ TPointF Lerp(const TPointF& a, const TPointF& b, float t) {
 }
 
 // The curve lies wholly outside the bitmap: its chord changes the visible winding as it does.
-bool CurveOutside(std::initializer_list<TPointF> aPoints, float aWidth, float aHeight) {
+[[gnu::always_inline]] inline bool CurveOutside(std::initializer_list<TPointF> aPoints, float aWidth,
+                                                float aHeight) {
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (const TPointF& p : aPoints) {
         minX = std::min(minX, p.X);
