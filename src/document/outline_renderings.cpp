@@ -22,6 +22,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace qm {
@@ -29,6 +30,9 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// Below 2^51 the sum with kRoundingShift has a spacing of 1, so that the sum is the value rounded.
+constexpr double kExactRoundingLimit = 2251799813685248.0;
+constexpr double kRoundingShift = 6755399441055744.0;
 
 void AppendInteger(std::string& aText, int64_t aValue) {
     char buffer[24];
@@ -107,7 +111,7 @@ void AppendLine(std::string& aText, std::string_view aLine) {
 }
 
 // "m/d/yyyy h:mm AM/PM" of the local time now.
-std::string CreationDate() {
+std::string LocalDateText() {
     uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
     DecodeDateTime(Now(), year, month, day, hour, minute, second, msec);
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
@@ -115,6 +119,19 @@ std::string CreationDate() {
     std::snprintf(buffer, sizeof(buffer), "%u/%u/%04u %d:%02u %s", unsigned(month), unsigned(day),
                   unsigned(year), hour12, unsigned(minute), hour < 12 ? "AM" : "PM");
     return buffer;
+}
+
+// LocalDateText, worked out again only when the second has changed: the local time reads the time zone
+// afresh each time, which costs more than writing a glyph's whole outline.
+const std::string& CreationDate() {
+    thread_local std::time_t second = -1;
+    thread_local std::string text;
+    const std::time_t now = std::time(nullptr);
+    if (now != second || text.empty()) {
+        second = now;
+        text = LocalDateText();
+    }
+    return text;
 }
 
 // Walks the points of a contour as the two writers do: an on-curve point alone, an off-curve point with
@@ -153,19 +170,34 @@ int64_t RoundHalfEven(double aValue) {
 }
 
 void AppendHundredths(std::string& aText, double aValue) {
-    const int64_t hundredths = RoundHalfEven(aValue * 100.0);
+    const double scaled = aValue * 100.0;
+    int64_t hundredths = 0;
+    if (std::fabs(scaled) < kExactRoundingLimit) {
+        // Adding and taking away 1.5 * 2^52 rounds to an integer in the default rounding mode (halves to
+        // even), as RoundHalfEven does, without the library call.
+        hundredths = static_cast<int64_t>((scaled + kRoundingShift) - kRoundingShift);
+    } else {
+        hundredths = RoundHalfEven(scaled);
+    }
     uint64_t magnitude =
         hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+    // Written backwards into a buffer and appended at once: the writers call this for every coordinate.
+    char buffer[32];
+    char* const end = buffer + sizeof(buffer);
+    char* p = end;
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
     if (hundredths < 0) {
-        aText.push_back('-');
+        *--p = '-';
     }
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), magnitude / 100);
-    aText.append(buffer, result.ptr);
-    magnitude %= 100;
-    aText.push_back('.');
-    aText.push_back(static_cast<char>('0' + magnitude / 10));
-    aText.push_back(static_cast<char>('0' + magnitude % 10));
+    aText.append(p, end);
 }
 
 void AddContourToEPS(std::string& aLines, const TContour& aContour, double aFactor) {
@@ -236,7 +268,8 @@ bool SaveOutlineAsEPSToStream(TStream& aStream, TGlyphLayerNew& aLayer, bool aWh
     AppendLine(text, "%!PS-Adobe-3.0");
     AppendLine(text, "%%Creator: Quillmoor");
     AppendLine(text, "%%Title: Glyph outline");
-    AppendLine(text, "%%CreationDate: " + CreationDate());
+    text.append("%%CreationDate: ");
+    AppendLine(text, CreationDate());
     AppendLine(text, "%%Canvassize: 16383");
     text.append("%%BoundingBox: ");
     for (double side : {box.Left, box.Top, box.Right, box.Bottom}) {

@@ -645,9 +645,11 @@ bool SegmentsApart(const TRelationSegment& a, const TRelationSegment& b) {
            a.High + kApartSegmentSlack < b.Low || b.High + kApartSegmentSlack < a.Low;
 }
 
-// The horizontal ray at aY cannot meet the segment.
-bool SegmentOffRay(const TRelationSegment& a, double aY) {
-    return aY + kApartSegmentSlack < a.Low || a.High + kApartSegmentSlack < aY;
+// The ray through aPoint cannot meet the segment left of aPoint (or on it): the segment adds nothing to
+// the crossings the point test counts. Crossings right of the point are counted too but never read.
+bool SegmentOffLeftRay(const TRelationSegment& a, const TCoordinatePoint& aPoint) {
+    return aPoint.Y + kApartSegmentSlack < a.Low || a.High + kApartSegmentSlack < aPoint.Y ||
+           aPoint.X + kApartSegmentSlack < a.Left;
 }
 
 } // namespace
@@ -746,8 +748,7 @@ bool TContourRelationTest::PointInside(const TCoordinatePoint& aPoint) const {
     state.Point = aPoint;
     state.VertLineDouble = LineDouble(-kCrossingRayHalfWidth, aPoint.Y, kCrossingRayHalfWidth, aPoint.Y);
     for (const TRelationSegment& s : data.RaySegments) {
-        // A segment the ray cannot meet adds no crossing.
-        if (!SegmentOffRay(s, aPoint.Y)) {
+        if (!SegmentOffLeftRay(s, aPoint)) {
             bool abort = false;
             CountSegmentRayCrossings(s.Segment, &state, abort);
         }
