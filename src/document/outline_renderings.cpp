@@ -22,6 +22,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace qm {
@@ -29,6 +30,9 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// Below 2^51 the sum with kRoundingShift has a spacing of 1, so that the sum is the value rounded.
+constexpr double kExactRoundingLimit = 2251799813685248.0;
+constexpr double kRoundingShift = 6755399441055744.0;
 
 void AppendInteger(std::string& aText, int64_t aValue) {
     char buffer[24];
@@ -43,11 +47,66 @@ void AppendFixed2(std::string& aText, double aValue) {
     aText.append(buffer, result.ptr);
 }
 
-void AppendPoint(std::string& aText, const TCoordinatePoint& aPoint, double aFactor, char aSeparator) {
-    AppendHundredths(aText, aPoint.X * aFactor);
-    aText.push_back(aSeparator);
-    AppendHundredths(aText, aPoint.Y * aFactor);
+// The hundredths of aValue, halves to even, as RoundHalfEven(aValue * 100) gives them.
+int64_t HundredthsOf(double aValue) {
+    const double scaled = aValue * 100.0;
+    if (std::fabs(scaled) < kExactRoundingLimit) {
+        // Adding and taking away 1.5 * 2^52 rounds to an integer in the default rounding mode (halves to
+        // even), as RoundHalfEven does, without the library call.
+        return static_cast<int64_t>((scaled + kRoundingShift) - kRoundingShift);
+    }
+    return RoundHalfEven(scaled);
 }
+
+// The longest text PutHundredths writes: a sign, 17 digits, the point and two decimals.
+constexpr size_t kHundredthsMaxLength = 24;
+
+// Writes the text of AppendHundredths at p; returns the end of what it wrote.
+char* PutHundredths(char* p, double aValue) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const int64_t hundredths = HundredthsOf(aValue);
+    uint64_t magnitude =
+        hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
+    if (hundredths < 0) {
+        *p++ = '-';
+    }
+    // The whole units backwards into a buffer, then forwards to p.
+    char digits[24];
+    char* const end = digits + sizeof(digits);
+    char* d = end;
+    const uint64_t fraction = magnitude % 100;
+    magnitude /= 100;
+    do {
+        *--d = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (d != end) {
+        *p++ = *d++;
+    }
+    *p++ = '.';
+    *p++ = kPairs[2 * fraction];
+    *p++ = kPairs[2 * fraction + 1];
+    return p;
+}
+
+char* PutPoint(char* p, const TCoordinatePoint& aPoint, double aFactor, char aSeparator) {
+    p = PutHundredths(p, aPoint.X * aFactor);
+    *p++ = aSeparator;
+    return PutHundredths(p, aPoint.Y * aFactor);
+}
+
+char* PutText(char* p, std::string_view aText) {
+    for (const char c : aText) {
+        *p++ = c;
+    }
+    return p;
+}
+
+// Room for one path line of either writer: three points and a few letters.
+constexpr size_t kPathLineRoom = 6 * kHundredthsMaxLength + 32;
 
 // The contours of the chosen elements of the layer, decomposed and cubic, or none.
 bool CollectContours(TGlyphLayerNew& aLayer, bool aWholeLayer, TOutlineContours& aContours) {
@@ -107,7 +166,7 @@ void AppendLine(std::string& aText, std::string_view aLine) {
 }
 
 // "m/d/yyyy h:mm AM/PM" of the local time now.
-std::string CreationDate() {
+std::string LocalDateText() {
     uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
     DecodeDateTime(Now(), year, month, day, hour, minute, second, msec);
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
@@ -115,6 +174,19 @@ std::string CreationDate() {
     std::snprintf(buffer, sizeof(buffer), "%u/%u/%04u %d:%02u %s", unsigned(month), unsigned(day),
                   unsigned(year), hour12, unsigned(minute), hour < 12 ? "AM" : "PM");
     return buffer;
+}
+
+// LocalDateText, worked out again only when the second has changed: the local time reads the time zone
+// afresh each time, which costs more than writing a glyph's whole outline.
+const std::string& CreationDate() {
+    thread_local std::time_t second = -1;
+    thread_local std::string text;
+    const std::time_t now = std::time(nullptr);
+    if (now != second || text.empty()) {
+        second = now;
+        text = LocalDateText();
+    }
+    return text;
 }
 
 // Walks the points of a contour as the two writers do: an on-curve point alone, an off-curve point with
@@ -153,69 +225,72 @@ int64_t RoundHalfEven(double aValue) {
 }
 
 void AppendHundredths(std::string& aText, double aValue) {
-    const int64_t hundredths = RoundHalfEven(aValue * 100.0);
-    uint64_t magnitude =
-        hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
-    if (hundredths < 0) {
-        aText.push_back('-');
-    }
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), magnitude / 100);
-    aText.append(buffer, result.ptr);
-    magnitude %= 100;
-    aText.push_back('.');
-    aText.push_back(static_cast<char>('0' + magnitude / 10));
-    aText.push_back(static_cast<char>('0' + magnitude % 10));
+    char buffer[kHundredthsMaxLength];
+    aText.append(buffer, PutHundredths(buffer, aValue));
 }
 
 void AddContourToEPS(std::string& aLines, const TContour& aContour, double aFactor) {
     if (aContour.Count() == 0) {
         return;
     }
+    // Each line is put together in a buffer and appended at once.
+    char line[kPathLineRoom];
     WalkContour(
         aContour,
         [&](int32_t aIndex, const TCoordinatePoint& aPoint) {
-            AppendPoint(aLines, aPoint, aFactor, ' ');
-            aLines.append(aIndex == 0 ? " m" : " l");
-            aLines.append(kLineEnd);
+            char* p = PutPoint(line, aPoint, aFactor, ' ');
+            p = PutText(p, aIndex == 0 ? " m\r\n" : " l\r\n");
+            aLines.append(line, p);
         },
         [&](const TCoordinatePoint& aControl1, const TCoordinatePoint& aControl2,
             const TCoordinatePoint& aEnd) {
-            AppendPoint(aLines, aControl1, aFactor, ' ');
-            aLines.push_back(' ');
-            AppendPoint(aLines, aControl2, aFactor, ' ');
-            aLines.push_back(' ');
-            AppendPoint(aLines, aEnd, aFactor, ' ');
-            aLines.append(" c");
-            aLines.append(kLineEnd);
+            char* p = PutPoint(line, aControl1, aFactor, ' ');
+            *p++ = ' ';
+            p = PutPoint(p, aControl2, aFactor, ' ');
+            *p++ = ' ';
+            p = PutPoint(p, aEnd, aFactor, ' ');
+            p = PutText(p, " c\r\n");
+            aLines.append(line, p);
         });
-    AppendPoint(aLines, aContour.Items(0)->Coordinate, aFactor, ' ');
-    aLines.append(" l");
-    aLines.append(kLineEnd);
-    AppendLine(aLines, "s");
+    char* p = PutPoint(line, aContour.Items(0)->Coordinate, aFactor, ' ');
+    p = PutText(p, " l\r\ns\r\n");
+    aLines.append(line, p);
 }
 
-std::string ContourToSVGPathData(const TContour& aContour, double aFactor) {
-    std::string data = "d=\"";
+namespace {
+
+// The path data of ContourToSVGPathData, appended to aText.
+void AppendSVGPathData(std::string& aText, const TContour& aContour, double aFactor) {
+    aText.append("d=\"");
     bool first = true;
+    char piece[kPathLineRoom];
     WalkContour(
         aContour,
         [&](int32_t, const TCoordinatePoint& aPoint) {
-            data.append(first ? "M " : " L ");
+            char* p = PutText(piece, first ? "M " : " L ");
             first = false;
-            AppendPoint(data, aPoint, aFactor, ',');
+            p = PutPoint(p, aPoint, aFactor, ',');
+            aText.append(piece, p);
         },
         [&](const TCoordinatePoint& aControl1, const TCoordinatePoint& aControl2,
             const TCoordinatePoint& aEnd) {
-            data.append(" C ");
-            AppendPoint(data, aControl1, aFactor, ',');
-            data.push_back(' ');
-            AppendPoint(data, aControl2, aFactor, ',');
-            data.push_back(' ');
-            AppendPoint(data, aEnd, aFactor, ',');
+            char* p = PutText(piece, " C ");
+            p = PutPoint(p, aControl1, aFactor, ',');
+            *p++ = ' ';
+            p = PutPoint(p, aControl2, aFactor, ',');
+            *p++ = ' ';
+            p = PutPoint(p, aEnd, aFactor, ',');
+            aText.append(piece, p);
             first = false;
         });
-    data.append(" z\"");
+    aText.append(" z\"");
+}
+
+} // namespace
+
+std::string ContourToSVGPathData(const TContour& aContour, double aFactor) {
+    std::string data;
+    AppendSVGPathData(data, aContour, aFactor);
     return data;
 }
 
@@ -236,7 +311,8 @@ bool SaveOutlineAsEPSToStream(TStream& aStream, TGlyphLayerNew& aLayer, bool aWh
     AppendLine(text, "%!PS-Adobe-3.0");
     AppendLine(text, "%%Creator: Quillmoor");
     AppendLine(text, "%%Title: Glyph outline");
-    AppendLine(text, "%%CreationDate: " + CreationDate());
+    text.append("%%CreationDate: ");
+    AppendLine(text, CreationDate());
     AppendLine(text, "%%Canvassize: 16383");
     text.append("%%BoundingBox: ");
     for (double side : {box.Left, box.Top, box.Right, box.Bottom}) {
@@ -311,7 +387,7 @@ bool SaveOutlineAsSVGToStream(TStream& aStream, TGlyphLayerNew& aLayer, bool aWh
         AppendInteger(text, index++);
         text.append(clockwise ? "\" fill=\"#000000\"" : "\" fill=\"#cccccc\"");
         text.append(" fill-rule=\"evenodd\" stroke=\"none\" ");
-        text.append(ContourToSVGPathData(*contour, 1.0));
+        AppendSVGPathData(text, *contour, 1.0);
         text.append(" />");
         text.append(kLineEnd);
     }

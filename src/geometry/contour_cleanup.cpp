@@ -758,7 +758,7 @@ bool InsertOnCurveExtremePoints(TContour& aContour, bool PerformMethod,
             TCoordinatePoint::IsEqual(built.First()->Coordinate, built.Last()->Coordinate)) {
             built.Delete(built.Count() - 1);
         }
-        aContour.Assign(built);
+        aContour.AssignTakingPoints(built);
     }
     return true;
 }

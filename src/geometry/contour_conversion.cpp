@@ -70,8 +70,8 @@ void AppendConvertedSegment(TContourIterationConvertBezier& aVisitor, const TCon
 
 // Takes the new points and kind, gives Closed its value back and reverses the winding, which the other
 // curve kind's outer contours run the other way round.
-void TakeConvertedResult(TContour& aContour, const TContour& aConverted, bool aClosed) {
-    aContour.Assign(aConverted);
+void TakeConvertedResult(TContour& aContour, TContour& aConverted, bool aClosed) {
+    aContour.AssignTakingPoints(aConverted);
     aContour.SetClosed(aClosed);
     ChangeDirection(aContour);
 }

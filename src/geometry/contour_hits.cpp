@@ -568,10 +568,22 @@ void CrossSegmentPair(TContourIterationIntersecting& v, const TContourSegment& A
     }
 }
 
-void VisitInnerCrossingSegment(const TContourSegment& B, void* aData, bool& Abort) {
-    (void)Abort;
-    auto& v = *static_cast<TContourIterationIntersecting*>(aData);
-    const TContourSegment& A = v.Segment;
+} // namespace
+
+// Out of the anonymous namespace: TContourRelationTest holds them.
+// A segment of the walk with the box of the points its type uses.
+struct TRelationSegment {
+    TContourSegment Segment;
+    double Left = 0;
+    double Right = 0;
+    double Low = 0;
+    double High = 0;
+};
+
+namespace {
+
+// One segment pair of the crossing walk: A of the contour walked, B of the other.
+void CrossSegments(TContourIterationIntersecting& v, const TContourSegment& A, const TContourSegment& B) {
     if (!IsCurveSegment(A) && A.SegmentType != TSegmentType::stLine) {
         return;
     }
@@ -601,34 +613,151 @@ void VisitInnerCrossingSegment(const TContourSegment& B, void* aData, bool& Abor
     CrossSegmentPair(v, A, B, excludes);
 }
 
-void VisitOuterCrossingSegment(const TContourSegment& A, void* aData, bool& Abort) {
-    auto& v = *static_cast<TContourIterationIntersecting*>(aData);
-    v.Segment = A;
-    IterateSegments(*v.Contour, VisitInnerCrossingSegment, &v);
-    if (v.Intersecting && !v.FindAllIntersections) {
-        Abort = true;
+// Every crossing or touching point the searches report lies within 0.001 of the point boxes of both
+// pieces (the widest margin a search grows a box by), and a curve lies inside the box of its points: two
+// segments whose boxes stay farther apart than this cannot meet.
+constexpr double kApartSegmentSlack = 0.01;
+
+void CollectBoxedSegment(const TContourSegment& s, void* aData, bool& Abort) {
+    (void)Abort;
+    auto& segments = *static_cast<std::vector<TRelationSegment>*>(aData);
+    TRelationSegment boxed;
+    boxed.Segment = s;
+    const TCoordinatePoint* points[4] = {&s.fPoint1, &s.fPoint2, &s.fPoint3, &s.fPoint4};
+    const int32_t used = s.SegmentType == TSegmentType::stCubic       ? 4
+                         : s.SegmentType == TSegmentType::stQuadratic ? 3
+                         : s.SegmentType == TSegmentType::stLine      ? 2
+                                                                      : 1;
+    boxed.Left = boxed.Right = points[0]->X;
+    boxed.Low = boxed.High = points[0]->Y;
+    for (int32_t k = 1; k < used; ++k) {
+        boxed.Left = std::min(boxed.Left, points[k]->X);
+        boxed.Right = std::max(boxed.Right, points[k]->X);
+        boxed.Low = std::min(boxed.Low, points[k]->Y);
+        boxed.High = std::max(boxed.High, points[k]->Y);
     }
+    segments.push_back(boxed);
+}
+
+// Written so that a NaN never counts as apart.
+bool SegmentsApart(const TRelationSegment& a, const TRelationSegment& b) {
+    return a.Right + kApartSegmentSlack < b.Left || b.Right + kApartSegmentSlack < a.Left ||
+           a.High + kApartSegmentSlack < b.Low || b.High + kApartSegmentSlack < a.Low;
+}
+
+// The ray through aPoint cannot meet the segment left of aPoint (or on it): the segment adds nothing to
+// the crossings the point test counts. Crossings right of the point are counted too but never read.
+bool SegmentOffLeftRay(const TRelationSegment& a, const TCoordinatePoint& aPoint) {
+    return aPoint.Y + kApartSegmentSlack < a.Low || a.High + kApartSegmentSlack < aPoint.Y ||
+           aPoint.X + kApartSegmentSlack < a.Left;
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
 
-bool PointInContourInternally(const TContour& aContour, const TCoordinatePoint& aPoint) {
-    if (aContour.Count() <= 2 || !TIntersecting::PointInRect(CalculateFullBoundingBox(aContour), aPoint)) {
+struct TContourRelationTest::TData {
+    bool HasBox = false;
+    TDoubleRect FullBox;
+    bool HasSegments = false;
+    std::vector<TRelationSegment> Segments;
+    // The copy with on-curve points at the extremes and its segments, for the point test.
+    std::unique_ptr<TContour> RayContour;
+    std::vector<TRelationSegment> RaySegments;
+
+    void NeedBox(const TContour& aContour) {
+        if (!HasBox) {
+            HasBox = true;
+            FullBox = CalculateFullBoundingBox(aContour);
+        }
+    }
+    void NeedSegments(const TContour& aContour) {
+        if (!HasSegments) {
+            HasSegments = true;
+            Segments.reserve(static_cast<std::size_t>(aContour.Count()));
+            IterateSegments(aContour, CollectBoxedSegment, &Segments);
+        }
+    }
+};
+
+TContourRelationTest::TContourRelationTest(const TContour& aContour) : fContour(aContour) {}
+
+TContourRelationTest::~TContourRelationTest() = default;
+
+TContourRelationTest::TData& TContourRelationTest::Data() const {
+    if (!fData) {
+        fData = std::make_unique<TData>();
+    }
+    return *fData;
+}
+
+bool TContourRelationTest::OverlapsWith(const TContourRelationTest& aOther, bool aFindAllIntersections,
+                                        TCoordinateList* aIntersectingPoints,
+                                        TCoordinateList* aTouchingPoints) const {
+    TData& data = Data();
+    TData& other = aOther.Data();
+    data.NeedBox(fContour);
+    other.NeedBox(aOther.fContour);
+    if (!TIntersecting::OverlappingBoundingBoxesReal(data.FullBox, other.FullBox)) {
         return false;
     }
-    // With an on-curve point at every extreme no curve piece crosses a horizontal line twice between two
-    // on-curve points, so a crossing at a piece's end decides alone whether the outline passes the ray.
-    TContour work(aContour.BezierCurve());
-    work.Assign(aContour);
-    InsertOnCurveExtremePoints(work, true, nullptr, true, false, TDoubleRect{});
+    data.NeedSegments(fContour);
+    other.NeedSegments(aOther.fContour);
+    TContourIterationIntersecting v;
+    v.Init();
+    v.Contour = &aOther.fContour;
+    v.FindAllIntersections = aFindAllIntersections;
+    v.TheIntersectingPoints = aIntersectingPoints;
+    v.TouchingPoints = aTouchingPoints;
+    // Every segment of this contour against every one of the other, in the order of the two walks;
+    // without aFindAllIntersections the walk stops after the first segment of this contour that crosses.
+    for (const TRelationSegment& a : data.Segments) {
+        v.Segment = a.Segment;
+        for (const TRelationSegment& b : other.Segments) {
+            if (!SegmentsApart(a, b)) {
+                CrossSegments(v, a.Segment, b.Segment);
+            }
+        }
+        if (v.Intersecting && !aFindAllIntersections) {
+            break;
+        }
+    }
+    return v.Intersecting;
+}
 
+bool TContourRelationTest::PointInside(const TCoordinatePoint& aPoint) const {
+    if (fContour.Count() <= 2) {
+        return false;
+    }
+    TData& data = Data();
+    data.NeedBox(fContour);
+    if (!TIntersecting::PointInRect(data.FullBox, aPoint)) {
+        return false;
+    }
+    if (!data.RayContour) {
+        // With an on-curve point at every extreme no curve piece crosses a horizontal line twice between
+        // two on-curve points, so a crossing at a piece's end decides alone whether the outline passes
+        // the ray.
+        data.RayContour = std::make_unique<TContour>(fContour.BezierCurve());
+        data.RayContour->Assign(fContour);
+        InsertOnCurveExtremePoints(*data.RayContour, true, nullptr, true, false, TDoubleRect{});
+        data.RaySegments.reserve(static_cast<std::size_t>(data.RayContour->Count()));
+        IterateSegments(*data.RayContour, CollectBoxedSegment, &data.RaySegments);
+    }
     TContourIterationPointInContour state;
     state.Point = aPoint;
     state.VertLineDouble = LineDouble(-kCrossingRayHalfWidth, aPoint.Y, kCrossingRayHalfWidth, aPoint.Y);
-    IterateSegments(work, CountSegmentRayCrossings, &state);
+    for (const TRelationSegment& s : data.RaySegments) {
+        if (!SegmentOffLeftRay(s, aPoint)) {
+            bool abort = false;
+            CountSegmentRayCrossings(s.Segment, &state, abort);
+        }
+    }
     return state.LeftCount % 2 == 1;
+}
+
+bool PointInContourInternally(const TContour& aContour, const TCoordinatePoint& aPoint) {
+    return TContourRelationTest(aContour).PointInside(aPoint);
 }
 
 bool PointInContour(const TContour& aContour, const TCoordinatePoint& aPoint, double aMargin) {
@@ -737,18 +866,12 @@ bool PerformSegmentMove(TContour& aContour, const TCoordinatePoint& aPosStart,
 bool OverlapsWithContourInternaly(const TContour& aContour, const TContour& aOther,
                                   bool aFindAllIntersections, TCoordinateList* aIntersectingPoints,
                                   TCoordinateList* aTouchingPoints) {
-    if (!TIntersecting::OverlappingBoundingBoxesReal(CalculateFullBoundingBox(aContour),
-                                                     CalculateFullBoundingBox(aOther))) {
-        return false;
+    const TContourRelationTest test(aContour);
+    if (&aOther == &aContour) {
+        return test.OverlapsWith(test, aFindAllIntersections, aIntersectingPoints, aTouchingPoints);
     }
-    TContourIterationIntersecting v;
-    v.Init();
-    v.Contour = &aOther;
-    v.FindAllIntersections = aFindAllIntersections;
-    v.TheIntersectingPoints = aIntersectingPoints;
-    v.TouchingPoints = aTouchingPoints;
-    IterateSegments(aContour, VisitOuterCrossingSegment, &v);
-    return v.Intersecting;
+    return test.OverlapsWith(TContourRelationTest(aOther), aFindAllIntersections, aIntersectingPoints,
+                             aTouchingPoints);
 }
 
 bool SelfIntersecting(const TContour& aContour, TCoordinateList* aIntersectingPoints) {

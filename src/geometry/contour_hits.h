@@ -64,6 +64,32 @@ bool PerformSegmentMove(TContour& aContour, const TCoordinatePoint& aPosStart,
 bool OverlapsWithContourInternaly(const TContour& aContour, const TContour& aOther,
                                   bool aFindAllIntersections, TCoordinateList* aIntersectingPoints,
                                   TCoordinateList* aTouchingPoints);
+// One contour asked the crossing and containment questions many times, as when the contours of an
+// outline are compared pair by pair: its box, its segments (each with the box of its points) and the
+// copy with on-curve extremes that the point test walks are taken once, at the first question that
+// needs them. The answers are exactly those of the free functions. The contour must stay alive and as it
+// was while this is used.
+class TContourRelationTest {
+public:
+    explicit TContourRelationTest(const TContour& aContour);
+    TContourRelationTest(const TContourRelationTest&) = delete;
+    TContourRelationTest& operator=(const TContourRelationTest&) = delete;
+    ~TContourRelationTest();
+
+    const TContour& Contour() const { return fContour; }
+    // OverlapsWithContourInternaly(Contour(), aOther.Contour(), ...); aOther may be this test itself.
+    bool OverlapsWith(const TContourRelationTest& aOther, bool aFindAllIntersections,
+                      TCoordinateList* aIntersectingPoints, TCoordinateList* aTouchingPoints) const;
+    // PointInContourInternally(Contour(), aPoint).
+    bool PointInside(const TCoordinatePoint& aPoint) const;
+
+private:
+    struct TData;
+    TData& Data() const;
+    const TContour& fContour;
+    mutable std::unique_ptr<TData> fData;
+};
+
 // The outline crosses itself; every crossing goes into aIntersectingPoints when given.
 bool SelfIntersecting(const TContour& aContour, TCoordinateList* aIntersectingPoints);
 // aContour lies inside aOther: they do not cross and a point of aContour that is not a touching point

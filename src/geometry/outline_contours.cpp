@@ -183,6 +183,23 @@ void TContour::Assign(const TContour& Source) {
     }
 }
 
+void TContour::AssignTakingPoints(TContour& Source) {
+    if (&Source == this) {
+        return;
+    }
+    // Points that either side does not own are copied: the owner stays the one that frees them.
+    if (!Source.fOwnsObjects || !fOwnsObjects) {
+        Assign(Source);
+        return;
+    }
+    Clear();
+    fBezierCurve = Source.fBezierCurve;
+    fClosed = Source.fClosed;
+    // Source gives its points up without freeing them, then owns its (no) points again.
+    AddFromContour(Source);
+    Source.SetOwnsObjects(true);
+}
+
 void TContour::AddCopy(const TTrueTypePoint& Value) {
     auto point = std::make_unique<TTrueTypePoint>();
     point->Assign(Value);

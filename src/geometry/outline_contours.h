@@ -238,6 +238,10 @@ public:
     // OwnsObjects, ContourDirectionTmp and the recommendations stay. Assigning a contour to itself
     // changes nothing.
     void Assign(const TContour& Source);
+    // As Assign, but the point objects of Source are taken over, not copied, and Source is left empty;
+    // when either contour does not own its points they are copied as by Assign. For the functions that
+    // build a contour anew and then replace the old one with it.
+    void AssignTakingPoints(TContour& Source);
     void AddCopy(const TTrueTypePoint& Value);
 
     // -----------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "geometry/plane_geometry.h"
 #include "outline/layer_selection.h"
 
+#include <deque>
 #include <memory>
 
 namespace qm {
@@ -304,12 +305,19 @@ bool TOutlineContours::RemoveRedundantPoints(bool AllowOnCurveDiagonals, bool Al
 void TOutlineContours::BuildContourPairs(TContourPairs& aPairs, TContourSelection* aSelection) const {
     TCoordinateList touching;
     const int32_t count = Count();
+    // Every contour meets every other: its box, segments and ray copy are taken once.
+    std::deque<TContourRelationTest> tests;
+    for (int32_t i = 0; i < count; ++i) {
+        tests.emplace_back(*Items(i));
+    }
     for (int32_t i = 0; i < count; ++i) {
         TContour* ci = Items(i);
+        const TContourRelationTest& ti = tests[static_cast<size_t>(i)];
         for (int32_t j = i + 1; j < count; ++j) {
             TContour* cj = Items(j);
+            const TContourRelationTest& tj = tests[static_cast<size_t>(j)];
             touching.Clear();
-            if (OverlapsWithContourInternaly(*ci, *cj, false, nullptr, &touching)) {
+            if (ti.OverlapsWith(tj, false, nullptr, &touching)) {
                 if (aSelection != nullptr) {
                     aSelection->AddSelection(i);
                     aSelection->AddSelection(j);
@@ -327,9 +335,9 @@ void TOutlineContours::BuildContourPairs(TContourPairs& aPairs, TContourSelectio
                 continue;
             }
             TCoordinatePoint point;
-            if (GetPointNotInList(*cj, touching, point) && PointInContourInternally(*ci, point)) {
+            if (GetPointNotInList(*cj, touching, point) && ti.PointInside(point)) {
                 aPairs.AddPair(cj, ci, TContourMatch::cmInside);
-            } else if (GetPointNotInList(*ci, touching, point) && PointInContourInternally(*cj, point)) {
+            } else if (GetPointNotInList(*ci, touching, point) && tj.PointInside(point)) {
                 aPairs.AddPair(ci, cj, TContourMatch::cmInside);
             }
         }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +78,21 @@ TEST(OutlineRenderingsNumbers, HundredthsRoundHalvesToEvenWithPointSeparator) {
                  {-600, "-600.00"}, {-0.004, "0.00"}, {-3.14159, "-3.14"}, {1e6 + 0.005, "1000000.00"},
                  {0.999, "1.00"}};
     for (const auto& c : cases) {
+        std::string text;
+        AppendHundredths(text, c.Value);
+        EXPECT_EQ(text, c.Text) << c.Value;
+    }
+    // Either side of 2^51 hundredths, past which the rounding takes the library call; the values that
+    // rounding saturates or takes as 0.
+    const struct {
+        double Value;
+        const char* Text;
+    } wide[] = {{2e13 + 0.125, "20000000000000.12"},
+                {2.5e13 + 0.125, "25000000000000.12"},
+                {1e300, "92233720368547758.07"},
+                {-1e300, "-92233720368547758.08"},
+                {std::nan(""), "0.00"}};
+    for (const auto& c : wide) {
         std::string text;
         AppendHundredths(text, c.Value);
         EXPECT_EQ(text, c.Text) << c.Value;

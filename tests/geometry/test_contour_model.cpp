@@ -295,6 +295,48 @@ TEST(ContourModel, AssignMakesAnOwningCopy) {
     EXPECT_TRUE(copy.Items(1)->IsEqual(b));
 }
 
+TEST(ContourModel, AssignTakingPointsMovesOwnedPointsAndCopiesTheOthers) {
+    TCountedPoint::Alive = 0;
+    {
+        TContour target(TBezierCurve::bcQuadraticTTF);
+        target.Add(new TCountedPoint);
+        target.RecommendedSwap = true;
+        TContour source(TBezierCurve::bcCubicCFF);
+        source.SetClosed(false);
+        TTrueTypePoint* p = new TCountedPoint;
+        source.Add(p);
+        source.Add(new TCountedPoint);
+        target.AssignTakingPoints(source);
+        // The old point is freed, the two of source are the target's now.
+        EXPECT_EQ(TCountedPoint::Alive, 2);
+        ASSERT_EQ(target.Count(), 2);
+        EXPECT_EQ(target.Items(0), p);
+        EXPECT_EQ(target.BezierCurve(), TBezierCurve::bcCubicCFF);
+        EXPECT_FALSE(target.Closed());
+        EXPECT_TRUE(target.RecommendedSwap);
+        EXPECT_EQ(source.Count(), 0);
+        EXPECT_TRUE(source.OwnsObjects());
+
+        // Points that source does not own are copied, and stay its owner's.
+        TTrueTypePoint a({1, 2}, true, {TTrueTypePointFlag::ttpfSelected});
+        TContour view(TBezierCurve::bcQuadraticTTF);
+        view.SetOwnsObjects(false);
+        view.Add(&a);
+        target.AssignTakingPoints(view);
+        EXPECT_EQ(TCountedPoint::Alive, 0);
+        ASSERT_EQ(target.Count(), 1);
+        EXPECT_NE(target.Items(0), &a);
+        EXPECT_TRUE(target.Items(0)->IsEqual(a));
+        EXPECT_TRUE(target.Items(0)->Flags == a.Flags);
+        ASSERT_EQ(view.Count(), 1);
+        EXPECT_EQ(view.Items(0), &a);
+
+        target.AssignTakingPoints(target);
+        EXPECT_EQ(target.Count(), 1);
+    }
+    EXPECT_EQ(TCountedPoint::Alive, 0);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Adding and inserting
 
