@@ -597,8 +597,12 @@ void TActionFontGlyphsFromStream::UndoFont(TStream& aStreamIn, TStream& aStreamO
     }
     offsets[pbMasters] = Relative(aStreamOut, out);
     StreamWriteInteger(aStreamOut, masters);
+    TFontMasters& fontMasters = *font.FontMasters();
+    for (int32_t i = fontMasters.Count() - masters; i < fontMasters.Count(); ++i) {
+        fontMasters.Items(i)->SaveToProjectStream(aStreamOut);
+    }
     for (int32_t i = 0; i < masters; ++i) {
-        font.DeleteMaster(font.FontMasters()->Count() - 1);
+        font.DeleteMaster(fontMasters.Count() - 1);
     }
 
     aStreamIn.SetPosition(in + stored[pbAnchorClasses]);
@@ -657,10 +661,17 @@ void TActionFontGlyphsFromStream::RedoFont(TStream& aStreamIn, TStream& aStreamO
     }
     selection.Clear();
 
-    // The masters a paste adds come from the layers' locations; undo keeps only their number, so redo
-    // can bring none back, and its record says so.
+    // Masters first: the glyphs read below have layers for them.
+    aStreamIn.SetPosition(in + stored[pbMasters]);
+    const int32_t masters = StreamReadInteger(aStreamIn);
+    if (masters < 0) {
+        RaiseListIndexError(masters, 0);
+    }
+    for (int32_t i = 0; i < masters; ++i) {
+        font.FontMasters()->AddMaster()->LoadFromProjectStream(aStreamIn, TFontMaster::kMasterStreamVersion);
+    }
     offsets[pbMasters] = Relative(aStreamOut, out);
-    StreamWriteInteger(aStreamOut, 0);
+    StreamWriteInteger(aStreamOut, masters);
 
     aStreamIn.SetPosition(in + stored[pbAnchorClasses]);
     const int32_t classes = StreamReadInteger(aStreamIn);

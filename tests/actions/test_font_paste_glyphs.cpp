@@ -9,6 +9,7 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
 #include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/var_tuples.h"
 #include "foundation/application_settings.h"
 #include "foundation/undo_history.h"
 #include "outline/glyph_layer.h"
@@ -23,6 +24,8 @@
 #include "support/test_contours.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
+#include "variation/variation_axes.h"
+#include "variation/variation_axis.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +254,49 @@ TEST_F(FontPasteGlyphs, DejaVuGlyphsKeepOutlinesNamesAndCodePointsInAnotherFont)
     target.PerformRedo(1);
     EXPECT_EQ(font.Count(), 5);
     EXPECT_EQ(font.Items(4)->Name(), u"Aring");
+}
+
+TEST_F(FontPasteGlyphs, AMasterThePasteBringsGoesOnUndoAndComesBackOnRedo) {
+    // Both fonts vary on "wght"; only the copied one has a bold master.
+    const auto addWeight = [](TTrueTypeFontManager& aManager) {
+        TFontContainer& font = *aManager.FontContainer();
+        font.AddVariationAxis(-1, false)->AxisTag = TTag::FromBytes("wght");
+    };
+    TTrueTypeFontManager other;
+    MakeFont(other, 3);
+    addWeight(other);
+    TFontMaster* bold = other.FontContainer()->FontMasters()->AddMasterEx(TVarTuple{1.0}, false);
+    bold->SetName(u"Bold");
+    other.FontContainer()
+        ->Items(1)
+        ->Layers()
+        ->ForceMaster(bold, false)
+        ->Outline()
+        ->Elements()
+        .AddPath(Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {300, 0, true}, {0, 300, true}}));
+    Select(other, {1});
+    other.CopySelectedGlyphs();
+
+    addWeight(fManager);
+    TFontContainer& font = *fManager.FontContainer();
+    ASSERT_EQ(font.FontMasters()->Count(), 1);
+    const std::vector<uint8_t> before = ProjectBytes(fManager);
+    PasteAs(fManager, TPasteDestination::pdNewGlyphs);
+    ASSERT_TRUE(fMessages.empty()) << ::testing::PrintToString(fMessages);
+    ASSERT_EQ(font.Count(), 7);
+    ASSERT_EQ(font.FontMasters()->Count(), 2);
+    EXPECT_EQ(font.Items(6)->Layers()->Count(), 2);
+    const std::vector<uint8_t> after = ProjectBytes(fManager);
+
+    fManager.PerformUndo(1);
+    EXPECT_EQ(font.FontMasters()->Count(), 1);
+    EXPECT_EQ(ProjectBytes(fManager), before);
+    fManager.PerformRedo(1);
+    EXPECT_EQ(font.FontMasters()->Count(), 2);
+    EXPECT_EQ(font.Items(6)->Layers()->Count(), 2);
+    EXPECT_EQ(ProjectBytes(fManager), after);
+    fManager.PerformUndo(1);
+    EXPECT_EQ(ProjectBytes(fManager), before);
 }
 
 TEST_F(FontPasteGlyphs, ADamagedRecordIsRefusedAndChangesNothing) {
