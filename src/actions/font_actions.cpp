@@ -433,101 +433,119 @@ void TActionFontGlyphsFromStream::PerformFont(TStream& aStream) {
         font.SaveCharactersToStream(aStream);
     }
 
-    // Which glyph receives which pasted glyph.
-    struct TTarget {
-        TGlyphContainer* Glyph;
-        int32_t Source;
+    // The numbers of what the load added, and the header.
+    const auto finish = [&] {
+        offsets[pbMasters] = Relative(aStream, start);
+        StreamWriteInteger(aStream, font.FontMasters()->Count() - mastersBefore);
+        offsets[pbAnchorClasses] = Relative(aStream, start);
+        StreamWriteInteger(aStream, AnchorClassCount(font) - classesBefore);
+        offsets[pbTags] = Relative(aStream, start);
+        StreamWriteInteger(aStream, TagCount(font) - tagsBefore);
+        offsets[pbGlyphsAdded] = Relative(aStream, start);
+        StreamWriteInteger(aStream, font.Count() - glyphsBefore);
+        WriteHeader(aStream, start, offsets);
     };
-    std::vector<TTarget> targets;
-    const auto append = [&](int32_t aSource) {
-        TGlyphContainer* glyph = font.AddGlyph();
-        selection.fIntegerList.Add(font.Count() - 1);
-        targets.push_back({glyph, aSource});
-    };
-    switch (fPasteDestination) {
-    case TPasteDestination::pdSelection:
-        if (fGlyphCount == 1 && selection.Count() > 1) {
-            for (TGlyphContainer* glyph : changed) {
-                targets.push_back({glyph, 0});
+
+    try {
+        // Which glyph receives which pasted glyph.
+        struct TTarget {
+            TGlyphContainer* Glyph;
+            int32_t Source;
+        };
+        std::vector<TTarget> targets;
+        const auto append = [&](int32_t aSource) {
+            TGlyphContainer* glyph = font.AddGlyph();
+            selection.fIntegerList.Add(font.Count() - 1);
+            targets.push_back({glyph, aSource});
+        };
+        switch (fPasteDestination) {
+        case TPasteDestination::pdSelection:
+            if (fGlyphCount == 1 && selection.Count() > 1) {
+                for (TGlyphContainer* glyph : changed) {
+                    targets.push_back({glyph, 0});
+                }
+            } else if (selection.Count() == 1) {
+                const int32_t first = selection.Items(0);
+                for (int32_t k = 0; k < fGlyphCount && first + k < font.Count(); ++k) {
+                    targets.push_back({font.Items(first + k), k});
+                }
+            } else {
+                for (int32_t k = 0; k < fGlyphCount && k < static_cast<int32_t>(changed.size()); ++k) {
+                    targets.push_back({changed[static_cast<size_t>(k)], k});
+                }
             }
-        } else if (selection.Count() == 1) {
-            const int32_t first = selection.Items(0);
-            for (int32_t k = 0; k < fGlyphCount && first + k < font.Count(); ++k) {
-                targets.push_back({font.Items(first + k), k});
+            break;
+        case TPasteDestination::pdGlyphsSameName:
+        case TPasteDestination::pdGlyphsSameNameAndNonMatching:
+            for (int32_t k = 0; k < fGlyphCount; ++k) {
+                const int32_t index = font.GlyphIndexByName(fGlyphNames.Strings(k));
+                if (index >= 0 && index < glyphsBefore) {
+                    targets.push_back({font.Items(index), k});
+                } else if (fPasteDestination == TPasteDestination::pdGlyphsSameNameAndNonMatching) {
+                    append(k);
+                }
             }
-        } else {
-            for (int32_t k = 0; k < fGlyphCount && k < static_cast<int32_t>(changed.size()); ++k) {
-                targets.push_back({changed[static_cast<size_t>(k)], k});
-            }
-        }
-        break;
-    case TPasteDestination::pdGlyphsSameName:
-    case TPasteDestination::pdGlyphsSameNameAndNonMatching:
-        for (int32_t k = 0; k < fGlyphCount; ++k) {
-            const int32_t index = font.GlyphIndexByName(fGlyphNames.Strings(k));
-            if (index >= 0 && index < glyphsBefore) {
-                targets.push_back({font.Items(index), k});
-            } else if (fPasteDestination == TPasteDestination::pdGlyphsSameNameAndNonMatching) {
+            break;
+        case TPasteDestination::pdNewGlyphs:
+        case TPasteDestination::pdNewGlyphsAndIgnoreMatching:
+            for (int32_t k = 0; k < fGlyphCount; ++k) {
+                if (fPasteDestination == TPasteDestination::pdNewGlyphsAndIgnoreMatching &&
+                    font.GlyphIndexByName(fGlyphNames.Strings(k)) >= 0) {
+                    continue;
+                }
                 append(k);
             }
+            break;
         }
-        break;
-    case TPasteDestination::pdNewGlyphs:
-    case TPasteDestination::pdNewGlyphsAndIgnoreMatching:
-        for (int32_t k = 0; k < fGlyphCount; ++k) {
-            if (fPasteDestination == TPasteDestination::pdNewGlyphsAndIgnoreMatching &&
-                font.GlyphIndexByName(fGlyphNames.Strings(k)) >= 0) {
-                continue;
-            }
-            append(k);
-        }
-        break;
-    }
 
-    const bool withNames = fGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpfName);
-    if (withNames) {
+        const bool withNames = fGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpfName);
+        if (withNames) {
+            for (const TTarget& target : targets) {
+                const std::u16string& name = fGlyphNames.Strings(fGlyphCount == 1 ? 0 : target.Source);
+                target.Glyph->SetName(font.ForceUniqueGlyphName(target.Glyph, name));
+            }
+        }
+        // The name is set above, unique in the font; the glyph data must not set it again.
+        TGlyphPropertyFlags dataFlags = fGlyphPropertyFlags;
+        dataFlags.Exclude(TGlyphPropertyFlag::gpfName);
+        TBaseLayer* activeLayer =
+            fSelectedLayerInstance != nullptr ? fSelectedLayerInstance->Layer() : nullptr;
+        TFontMaster* activeMaster = activeLayer != nullptr && activeLayer->IsMaster()
+                                        ? static_cast<TFontMaster*>(activeLayer)
+                                        : nullptr;
         for (const TTarget& target : targets) {
-            const std::u16string& name = fGlyphNames.Strings(fGlyphCount == 1 ? 0 : target.Source);
-            target.Glyph->SetName(font.ForceUniqueGlyphName(target.Glyph, name));
-        }
-    }
-    // The name is set above, unique in the font; the glyph data must not set it again.
-    TGlyphPropertyFlags dataFlags = fGlyphPropertyFlags;
-    dataFlags.Exclude(TGlyphPropertyFlag::gpfName);
-    TBaseLayer* activeLayer = fSelectedLayerInstance != nullptr ? fSelectedLayerInstance->Layer() : nullptr;
-    TFontMaster* activeMaster =
-        activeLayer != nullptr && activeLayer->IsMaster() ? static_cast<TFontMaster*>(activeLayer) : nullptr;
-    for (const TTarget& target : targets) {
-        const size_t source = static_cast<size_t>(target.Source);
-        block.SetPosition(fOffsetStart + fOffsetGlyphs.Items(static_cast<int32_t>(source)));
-        target.Glyph->LoadGlyphDataFromStream(block, dataFlags, fMetricsPropertyFlags,
-                                              fCharacterPropertyFlag);
-        if (fGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpAllLayers)) {
-            block.SetPosition(fOffsetStart + fOffsetLayers.Items(static_cast<int32_t>(source)));
-            target.Glyph->Layers()->LoadFromUniversalStream(block, fSameFont, fScale, fGlyphPropertyFlags,
-                                                            fMetricsPropertyFlags);
-            if (fGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpAnchors)) {
-                block.SetPosition(fOffsetStart + fOffsetAnchors.Items(static_cast<int32_t>(source)));
-                LoadGlyphAnchors(font, block, target.Glyph, fScale);
+            const size_t source = static_cast<size_t>(target.Source);
+            block.SetPosition(fOffsetStart + fOffsetGlyphs.Items(static_cast<int32_t>(source)));
+            target.Glyph->LoadGlyphDataFromStream(block, dataFlags, fMetricsPropertyFlags,
+                                                  fCharacterPropertyFlag);
+            if (fGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpAllLayers)) {
+                block.SetPosition(fOffsetStart + fOffsetLayers.Items(static_cast<int32_t>(source)));
+                target.Glyph->Layers()->LoadFromUniversalStream(block, fSameFont, fScale, fGlyphPropertyFlags,
+                                                                fMetricsPropertyFlags);
+                if (fGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpAnchors)) {
+                    block.SetPosition(fOffsetStart + fOffsetAnchors.Items(static_cast<int32_t>(source)));
+                    LoadGlyphAnchors(font, block, target.Glyph, fScale);
+                }
+            } else if (fGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpActiveLayer) &&
+                       activeMaster != nullptr) {
+                block.SetPosition(fOffsetStart + fOffsetInstances.Items(static_cast<int32_t>(source)));
+                target.Glyph->LoadInstanceFromUniversalStream(block, activeMaster, fSameFont, fScale,
+                                                              fGlyphPropertyFlags, fMetricsPropertyFlags);
             }
-        } else if (fGlyphPropertyFlags.Contains(TGlyphPropertyFlag::gpActiveLayer) &&
-                   activeMaster != nullptr) {
-            block.SetPosition(fOffsetStart + fOffsetInstances.Items(static_cast<int32_t>(source)));
-            target.Glyph->LoadInstanceFromUniversalStream(block, activeMaster, fSameFont, fScale,
-                                                          fGlyphPropertyFlags, fMetricsPropertyFlags);
         }
+
+    } catch (...) {
+        // A pasted glyph whose data cannot be read: everything this run changed goes back, so the font
+        // is as before and the error reaches the caller.
+        finish();
+        const int64_t end = aStream.Position();
+        aStream.SetPosition(start);
+        TMemoryStream discarded;
+        UndoFont(aStream, discarded);
+        aStream.SetPosition(end);
+        throw;
     }
-
-    offsets[pbMasters] = Relative(aStream, start);
-    StreamWriteInteger(aStream, font.FontMasters()->Count() - mastersBefore);
-    offsets[pbAnchorClasses] = Relative(aStream, start);
-    StreamWriteInteger(aStream, AnchorClassCount(font) - classesBefore);
-    offsets[pbTags] = Relative(aStream, start);
-    StreamWriteInteger(aStream, TagCount(font) - tagsBefore);
-    offsets[pbGlyphsAdded] = Relative(aStream, start);
-    StreamWriteInteger(aStream, font.Count() - glyphsBefore);
-    WriteHeader(aStream, start, offsets);
-
+    finish();
     font.ForceSyncSelection();
     font.MastersChanged();
 }

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,28 @@ namespace QM_UNITY_ID {
 namespace {
 
 using testing::Make;
+
+// The glyph record of the last copy.
+std::vector<uint8_t> CopiedGlyphRecord() {
+    TMemoryStream record;
+    OpenClipboardWithRetry();
+    GetClipboardStream(record, kClipGlyphData);
+    CloseClipboardQuietly();
+    return record.ToBytes();
+}
+
+// The clipboard as the copy left it, but with aRecord as its glyph record (a write replaces the whole
+// content, so the font identification is written again with it).
+void ReplaceGlyphRecord(const std::vector<uint8_t>& aRecord) {
+    TMemoryStream identification;
+    TMemoryStream record;
+    record.Write(aRecord.data(), static_cast<int64_t>(aRecord.size()));
+    OpenClipboardWithRetry();
+    GetClipboardStream(identification, kClipFontIdentification);
+    PutClipboardStream(identification, kClipFontIdentification);
+    PutClipboardStream(record, kClipGlyphData);
+    CloseClipboardQuietly();
+}
 
 std::vector<uint8_t> ProjectBytes(TTrueTypeFontManager& aManager) {
     TMemoryStream stream;
@@ -302,21 +325,14 @@ TEST_F(FontPasteGlyphs, AMasterThePasteBringsGoesOnUndoAndComesBackOnRedo) {
 TEST_F(FontPasteGlyphs, ADamagedRecordIsRefusedAndChangesNothing) {
     Select(fManager, {1, 2});
     fManager.CopySelectedGlyphs();
-    TMemoryStream record;
-    OpenClipboardWithRetry();
-    GetClipboardStream(record, kClipGlyphData);
-    CloseClipboardQuietly();
-    const std::vector<uint8_t> bytes = record.ToBytes();
+    const std::vector<uint8_t> bytes = CopiedGlyphRecord();
     const std::vector<uint8_t> before = ProjectBytes(fManager);
 
     // Cut inside the header, the name list and the position lists: the paste reports and does nothing.
     for (size_t cut : {size_t{10}, size_t{30}, size_t{60}}) {
         SCOPED_TRACE(cut);
-        TMemoryStream truncated;
-        truncated.Write(bytes.data(), static_cast<int64_t>(cut));
-        OpenClipboardWithRetry();
-        PutClipboardStream(truncated, kClipGlyphData);
-        CloseClipboardQuietly();
+        ReplaceGlyphRecord(
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
         fMessages.clear();
         fManager.PasteSelectedGlyphs(false);
         ASSERT_EQ(fMessages.size(), 1u);
@@ -335,6 +351,30 @@ TEST_F(FontPasteGlyphs, ADamagedRecordIsRefusedAndChangesNothing) {
                                                          TPasteDestination::pdNewGlyphs, {}, {},
                                                          TCharacterPropertyFlag::cpfNone));
     EXPECT_EQ(ProjectBytes(fManager), before);
+}
+
+TEST_F(FontPasteGlyphs, AGlyphWhoseDataCannotBeReadTakesTheWholePasteBack) {
+    Select(fManager, {1, 2});
+    fManager.CopySelectedGlyphs();
+    std::vector<uint8_t> bytes = CopiedGlyphRecord();
+    // The second glyph's instance record names its layer at a position far outside the record.
+    const auto at = [&](size_t aPosition) {
+        int32_t value = 0;
+        std::memcpy(&value, bytes.data() + aPosition, 4);
+        return static_cast<size_t>(value);
+    };
+    const size_t secondInstance = at(at(12) + 8);
+    const int32_t far = 0x7FFFFFF0;
+    std::memcpy(bytes.data() + secondInstance, &far, 4);
+    ReplaceGlyphRecord(bytes);
+
+    const std::vector<uint8_t> before = ProjectBytes(fManager);
+    const std::u16string undoName = fManager.UndoRedoRepeat()->GetCurrentUndoName();
+    EXPECT_ANY_THROW(PasteAs(fManager, TPasteDestination::pdNewGlyphs));
+    EXPECT_TRUE(fMessages.empty()) << "the record passes the paste's checks; its glyph's data fails";
+    EXPECT_EQ(fManager.FontContainer()->Count(), 6) << "the first glyph appended goes again";
+    EXPECT_EQ(ProjectBytes(fManager), before);
+    EXPECT_EQ(fManager.UndoRedoRepeat()->GetCurrentUndoName(), undoName);
 }
 
 } // namespace

@@ -69,6 +69,28 @@ std::unique_ptr<TTrueTypeFontManager> MakeFont(const std::u16string& aFileName, 
     return manager;
 }
 
+// The glyph record of the last copy.
+std::vector<uint8_t> CopiedGlyphRecord() {
+    TMemoryStream record;
+    OpenClipboardWithRetry();
+    GetClipboardStream(record, kClipGlyphData);
+    CloseClipboardQuietly();
+    return record.ToBytes();
+}
+
+// The clipboard as the copy left it, but with aRecord as its glyph record (a write replaces the whole
+// content, so the font identification is written again with it).
+void ReplaceGlyphRecord(const std::vector<uint8_t>& aRecord) {
+    TMemoryStream identification;
+    TMemoryStream record;
+    record.Write(aRecord.data(), static_cast<int64_t>(aRecord.size()));
+    OpenClipboardWithRetry();
+    GetClipboardStream(identification, kClipFontIdentification);
+    PutClipboardStream(identification, kClipFontIdentification);
+    PutClipboardStream(record, kClipGlyphData);
+    CloseClipboardQuietly();
+}
+
 double Width(TTrueTypeFontManager& aManager, int32_t aGlyph) {
     TOutlineBase& outline = *aManager.FontContainer()->Items(aGlyph)->Layers()->DefaultMaster()->Outline();
     return outline.Elements()[0]->AsPath()->Contour()[1]->Coordinate.X;
@@ -188,14 +210,9 @@ TEST_F(MainWindowPaste, ADamagedGlyphRecordOnTheClipboardIsReportedAndChangesNot
     panel->FrameFont()->SelectRows({1, 2, 3});
     Idle();
     QTest::keyClick(rows, Qt::Key_C, Qt::ControlModifier);
-    TMemoryStream record;
-    OpenClipboardWithRetry();
-    GetClipboardStream(record, kClipGlyphData);
-    const std::vector<uint8_t> bytes = record.ToBytes();
-    TMemoryStream truncated;
-    truncated.Write(bytes.data(), 40);
-    PutClipboardStream(truncated, kClipGlyphData);
-    CloseClipboardQuietly();
+    const std::vector<uint8_t> bytes = CopiedGlyphRecord();
+    ASSERT_GT(bytes.size(), 40u);
+    ReplaceGlyphRecord(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40));
 
     const std::vector<uint8_t> before = ProjectBytes(manager);
     QTest::keyClick(rows, Qt::Key_V, Qt::ControlModifier);
