@@ -9,6 +9,7 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
 #include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/kinds/color_tags.h"
 #include "fontdata/records/var_tuples.h"
 #include "foundation/application_settings.h"
 #include "foundation/undo_history.h"
@@ -131,10 +132,12 @@ protected:
         return outline.Elements()[0]->AsPath()->Contour()[1]->Coordinate.X;
     }
     // The paste-special dialog answers with the destination, names and code points.
-    void PasteAs(TTrueTypeFontManager& aManager, TPasteDestination aDestination) {
-        aManager.fOnPasteSpecial = [aDestination](TTrueTypeFontManager::TPasteRequest& aRequest) {
+    void PasteAs(TTrueTypeFontManager& aManager, TPasteDestination aDestination,
+                 TGlyphPropertyFlag aMore = TGlyphPropertyFlag::gpfName) {
+        aManager.fOnPasteSpecial = [aDestination, aMore](TTrueTypeFontManager::TPasteRequest& aRequest) {
             aRequest.Destination = aDestination;
             aRequest.GlyphOptions.Include(TGlyphPropertyFlag::gpfName);
+            aRequest.GlyphOptions.Include(aMore);
             aRequest.CharacterOption = TCharacterPropertyFlag::cpfKeep;
             return true;
         };
@@ -320,6 +323,36 @@ TEST_F(FontPasteGlyphs, AMasterThePasteBringsGoesOnUndoAndComesBackOnRedo) {
     EXPECT_EQ(ProjectBytes(fManager), after);
     fManager.PerformUndo(1);
     EXPECT_EQ(ProjectBytes(fManager), before);
+}
+
+TEST_F(FontPasteGlyphs, ATagThePasteBringsGoesOnUndoAndComesBackOnRedo) {
+    TTrueTypeFontManager other;
+    MakeFont(other, 3);
+    TTagSettings& otherTags = *other.FontContainer()->Tags();
+    TTagEntry* entry = otherTags.AddTag();
+    entry->fTagColor = 0xFF123456;
+    entry->fTagDescription = u"Odd";
+    other.FontContainer()->Items(1)->TagObject()->SetTagIndex(otherTags.Count() - 1);
+    Select(other, {1});
+    other.CopySelectedGlyphs();
+
+    TFontContainer& font = *fManager.FontContainer();
+    const int32_t tags = font.Tags()->Count();
+    const std::vector<uint8_t> before = ProjectBytes(fManager);
+    PasteAs(fManager, TPasteDestination::pdNewGlyphs, TGlyphPropertyFlag::gpNoteTagExport);
+    ASSERT_TRUE(fMessages.empty()) << ::testing::PrintToString(fMessages);
+    ASSERT_EQ(font.Tags()->Count(), tags + 1);
+    EXPECT_EQ(font.Items(6)->TagObject()->TagIndex(), tags);
+    const std::vector<uint8_t> after = ProjectBytes(fManager);
+
+    fManager.PerformUndo(1);
+    EXPECT_EQ(font.Tags()->Count(), tags);
+    EXPECT_EQ(ProjectBytes(fManager), before);
+    fManager.PerformRedo(1);
+    ASSERT_EQ(font.Tags()->Count(), tags + 1);
+    EXPECT_EQ(font.Tags()->Entries(tags)->fTagColor, 0xFF123456u);
+    EXPECT_EQ(font.Items(6)->TagObject()->TagIndex(), tags);
+    EXPECT_EQ(ProjectBytes(fManager), after);
 }
 
 TEST_F(FontPasteGlyphs, ADamagedRecordIsRefusedAndChangesNothing) {
