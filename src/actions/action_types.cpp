@@ -55,7 +55,7 @@ constexpr std::array<TActionTypeInfo, kActionTypeCount> kActionTypes{{
     {u"atFontAddCharacters", u"", u"TActionFontAddCharacters"},
     {u"atFontGlyphNew", u"Insert Glyphs by Number", u"TActionFontGlyphNew"},
     {u"atFontFormulaNew", u"Insert Glyphs by Name", u"TActionFontFormulaNew"},
-    {u"atFontGlyphsFromStream", u"", u"TActionFontGlyphsFromStream"},
+    {u"atFontGlyphsFromStream", u"", u"TActionFontGlyphsFromStream", &CreateFontGlyphsFromStream},
     {u"atFontCompleteComposites", u"", u"TActionFontCompleteComposites"},
     {u"atFontTurnElementsIntoComponent", u"Turn Elements into Component",
      u"TActionFontTurnElementsIntoComponent"},

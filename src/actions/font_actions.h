@@ -104,10 +104,27 @@ public:
     TStringList fFormulas;
 };
 
-// Glyphs pasted from a glyph stream; the stream stays the caller's.
+// Glyphs pasted from a glyph block (the glyph copy's clipboard record); the stream stays the caller's.
+// Block (little-endian, positions from its start): int32 glyph count, int32 positions of the name list
+// and of the four position lists (glyph data, instance data, layer data, anchor data); the name list
+// (int32 count, per glyph an int32 length and UTF-16 code units); each position list an int32 count and
+// the glyphs' positions.
+// Prepare reads the header and the lists and adjusts the selection to the destination; a block whose
+// lists are short or whose positions lie outside it raises the list's index error before anything
+// changes. The record keeps the glyphs the paste changed (in their former state), the glyphs it
+// appended, the character map when code points were pasted, and the masters, anchor classes and tags
+// the load added, so that undo and redo rebuild the glyph list exactly.
 class TActionFontGlyphsFromStream : public TActionBase {
 public:
-    using TActionBase::TActionBase;
+    TActionFontGlyphsFromStream(TFontContainer* aFontContainer, TActionType aActionType,
+                                TSelectionTarget aTarget);
+    ~TActionFontGlyphsFromStream() override;
+
+    void Prepare() override;
+    void PerformFont(TStream& aStream) override;
+    void UndoFont(TStream& aStreamIn, TStream& aStreamOut) override;
+    void RedoFont(TStream& aStreamIn, TStream& aStreamOut) override;
+
     TMemoryStream* fStreamGlyphData = nullptr;
     bool fSameFont = false;
     double fScale = 1;
@@ -115,7 +132,22 @@ public:
     TGlyphPropertyFlags fGlyphPropertyFlags;
     TMetricsPropertyFlags fMetricsPropertyFlags;
     TCharacterPropertyFlag fCharacterPropertyFlag = TCharacterPropertyFlag::cpfNone;
+
+    // What Prepare read of the block, for one run.
+    int32_t fGlyphCount = 0;
+    int64_t fOffsetStart = 0;
+    TStringList fGlyphNames;
+    TIntegerList fOffsetGlyphs;
+    TIntegerList fOffsetInstances;
+    TIntegerList fOffsetLayers;
+    TIntegerList fOffsetAnchors;
+
+private:
+    void SwapChangedGlyphs(TStream& aStreamIn, TStream& aStreamOut);
 };
+
+std::unique_ptr<TActionBase> CreateFontGlyphsFromStream(TFontContainer* aFontContainer,
+                                                        TActionType aActionType, TSelectionTarget aTarget);
 
 class TActionFontInstancesAdd : public TActionBase {
 public:

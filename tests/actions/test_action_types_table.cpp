@@ -167,7 +167,7 @@ TEST(ActionTypeTable, EveryOrdinalOnEveryTarget) {
         {80, IsA<TActionOutlineAddPointsGeneric>}, {45, IsA<TActionGlyphColorize>},
         {46, IsA<TActionGlyphDecolorize>},         {47, IsA<TActionGlyphCOLRtoMono>},
         {48, IsA<TActionGlyphCOLRtoSVG>},          {49, IsA<TActionGlyphColorSVGFromStream>},
-        {33, IsA<TActionFontDeleteGlyphs>},
+        {33, IsA<TActionFontDeleteGlyphs>},        {37, IsA<TActionFontGlyphsFromStream>},
     };
     for (int ordinal = 0; ordinal < 96; ++ordinal) {
         const TTypeRow& row = kTypeRows[ordinal];

@@ -195,7 +195,12 @@ TEST_F(FontManagerOpsTest, EachOperationRunsItsActionWithItsCaptionAndFields) {
     using S = TSelectionTarget;
     TSingleNameList names;
     TVarTuple tuple;
+    // An empty glyph block: no glyph, the name list and the four position lists empty.
     TMemoryStream glyphData;
+    for (int32_t value : {0, 24, 28, 32, 36, 40, 0, 0, 0, 0, 0}) {
+        glyphData.Write(&value, 4);
+    }
+    glyphData.SetPosition(0);
     struct Case {
         const char* what;
         std::function<void()> run;

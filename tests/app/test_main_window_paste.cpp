@@ -1,0 +1,227 @@
+// Pasting glyphs on the overview as a user does: rows selected, Ctrl+C, other rows selected, Ctrl+V gives
+// them the copied glyphs (a plain paste fills the selection), Ctrl+Z takes the paste back byte for byte;
+// glyphs pasted into a second font's tab; a damaged glyph record on the clipboard is reported and
+// changes nothing.
+
+#include "app/main_form.h"
+
+#include "support/temp_folder.h"
+#include "support/test_contours.h"
+#include "ui/shell/qt_test_application.h"
+
+#include "document/clipboard_utils.h"
+#include "document/font_manager.h"
+#include "document/project.h"
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
+#include "fontcontainer/glyph_lists.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "foundation/application_settings.h"
+#include "outline/glyph_layer.h"
+#include "outline/glyph_layers.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
+#include "platform/clipboard.h"
+#include "platform/shell_services.h"
+#include "rtl/streams.h"
+#include "variation/font_masters.h"
+#include "variation/layer_instances.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListView>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qm;
+
+namespace QM_UNITY_ID {
+namespace {
+
+// Glyph i is named "<prefix><letter>" and draws a triangle 100 + i + aWidthBase units wide.
+std::unique_ptr<TTrueTypeFontManager> MakeFont(const std::u16string& aFileName, char16_t aPrefix,
+                                               int32_t aGlyphs, double aWidthBase) {
+    auto manager = std::make_unique<TTrueTypeFontManager>();
+    TFontContainer& font = *manager->FontContainer();
+    font.Init(false, 0);
+    while (font.Count() < aGlyphs) {
+        font.AddGlyph();
+    }
+    TFontMaster* master = font.FontMasters()->DefaultMaster();
+    for (int32_t i = 0; i < font.Count(); ++i) {
+        TGlyphContainer* glyph = font.Items(i);
+        glyph->SetName(std::u16string{aPrefix, char16_t(u'a' + i % 26)});
+        TOutlineElements& elements = glyph->Layers()->ForceMaster(master, false)->Outline()->Elements();
+        elements.Clear();
+        elements.AddPath(qm::testing::Make(
+            TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {100.0 + i + aWidthBase, 0, true}, {0, 100, true}}));
+    }
+    manager->SelectedLayerInstance()->SetLayer(master);
+    manager->SetFilename(aFileName);
+    manager->Project()->SetState(TQMProjectState::psProjectFromFont);
+    return manager;
+}
+
+// The glyph record of the last copy.
+std::vector<uint8_t> CopiedGlyphRecord() {
+    TMemoryStream record;
+    OpenClipboardWithRetry();
+    GetClipboardStream(record, kClipGlyphData);
+    CloseClipboardQuietly();
+    return record.ToBytes();
+}
+
+// The clipboard as the copy left it, but with aRecord as its glyph record (a write replaces the whole
+// content, so the font identification is written again with it).
+void ReplaceGlyphRecord(const std::vector<uint8_t>& aRecord) {
+    TMemoryStream identification;
+    TMemoryStream record;
+    record.Write(aRecord.data(), static_cast<int64_t>(aRecord.size()));
+    OpenClipboardWithRetry();
+    GetClipboardStream(identification, kClipFontIdentification);
+    PutClipboardStream(identification, kClipFontIdentification);
+    PutClipboardStream(record, kClipGlyphData);
+    CloseClipboardQuietly();
+}
+
+double Width(TTrueTypeFontManager& aManager, int32_t aGlyph) {
+    TOutlineBase& outline = *aManager.FontContainer()->Items(aGlyph)->Layers()->DefaultMaster()->Outline();
+    return outline.Elements()[0]->AsPath()->Contour()[1]->Coordinate.X;
+}
+
+std::vector<uint8_t> ProjectBytes(TTrueTypeFontManager& aManager) {
+    TMemoryStream stream;
+    aManager.FontContainer()->SaveToProjectStreamEx(stream);
+    return stream.ToBytes();
+}
+
+class MainWindowPaste : public qm::testing::TTempHomeFolderTest {
+protected:
+    void SetUp() override {
+        qm::testing::TTempHomeFolderTest::SetUp();
+        qm::testing::TestApplication();
+        ClipboardClear();
+        SetShowMessageDialogHook([this](std::u16string_view text, TMsgDlgType, TMsgDlgButtons, int32_t) {
+            fMessages.emplace_back(text);
+            return mrOk;
+        });
+        fSettings.FactoryDefaults = true;
+        fForm = CreateZtForm<TMainFormQuillmoor>(fSettings);
+        fForm->resize(1200, 800);
+        fForm->show();
+        QApplication::setActiveWindow(fForm.get());
+        Idle();
+    }
+    void TearDown() override {
+        SetShowMessageDialogHook({});
+        fForm.reset();
+        ClipboardClear();
+        qm::testing::TTempHomeFolderTest::TearDown();
+    }
+    void Idle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+    QString UndoText() { return fForm->Action(QStringLiteral("miEditUndo"))->text(); }
+
+    std::vector<std::u16string> fMessages;
+    TAppSettings fSettings;
+    std::unique_ptr<TMainFormQuillmoor> fForm;
+};
+
+TEST_F(MainWindowPaste, CopyThreeRowsPasteOntoThreeOthersAndCtrlZTakesThePasteBack) {
+    TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", u'a', 10, 0), false);
+    TFrameFont* frame = panel->FrameFont();
+    TTrueTypeFontManager& manager = *panel->FontManager();
+    QListView* rows = frame->GlyphListView();
+    rows->setFocus();
+    frame->SelectRows({1, 2, 3});
+    Idle();
+    QTest::keyClick(rows, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(ClipboardHasFormat(kClipGlyphData));
+    EXPECT_TRUE(fForm->Action(QStringLiteral("miEditPaste"))->isEnabled());
+
+    frame->SelectRows({6, 7, 8});
+    Idle();
+    const std::vector<uint8_t> before = ProjectBytes(manager);
+    QTest::keyClick(rows, Qt::Key_V, Qt::ControlModifier);
+    Idle();
+    ASSERT_TRUE(fMessages.empty()) << Utf16ToUtf8(fMessages[0]);
+    EXPECT_EQ(rows->model()->rowCount(), 10);
+    EXPECT_EQ(Width(manager, 6), 101);
+    EXPECT_EQ(Width(manager, 7), 102);
+    EXPECT_EQ(Width(manager, 8), 103);
+    EXPECT_EQ(rows->model()->index(6, 0).data().toString(), QStringLiteral("6\tag"))
+        << "a plain paste keeps names";
+    EXPECT_EQ(UndoText(), QStringLiteral("&Undo Paste"));
+    EXPECT_EQ(manager.SelectedGlyphList()->Count(), 3);
+
+    QTest::keyClick(fForm.get(), Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_EQ(ProjectBytes(manager), before);
+    EXPECT_EQ(Width(manager, 6), 106);
+    QTest::keyClick(fForm.get(), Qt::Key_Y, Qt::ControlModifier);
+    Idle();
+    EXPECT_EQ(Width(manager, 7), 102);
+}
+
+TEST_F(MainWindowPaste, GlyphsCopiedInOneTabArePastedIntoAnotherFontsTab) {
+    TDockPanelFont* first = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", u'a', 10, 0), false);
+    first->FrameFont()->GlyphListView()->setFocus();
+    first->FrameFont()->SelectRows({4, 5, 6});
+    Idle();
+    QTest::keyClick(first->FrameFont()->GlyphListView(), Qt::Key_C, Qt::ControlModifier);
+
+    TDockPanelFont* second = fForm->AddFontPanel(MakeFont(u"/fonts/B.ttf", u'b', 5, 50), false);
+    Idle();
+    TTrueTypeFontManager& manager = *second->FontManager();
+    QListView* rows = second->FrameFont()->GlyphListView();
+    rows->setFocus();
+    // One row selected: it and the rows after it take the glyphs.
+    second->FrameFont()->SelectRows({3});
+    Idle();
+    const std::vector<uint8_t> before = ProjectBytes(manager);
+    QTest::keyClick(rows, Qt::Key_V, Qt::ControlModifier);
+    Idle();
+    ASSERT_TRUE(fMessages.empty()) << Utf16ToUtf8(fMessages[0]);
+    EXPECT_EQ(Width(manager, 2), 152);
+    EXPECT_EQ(Width(manager, 3), 104);
+    EXPECT_EQ(Width(manager, 4), 105) << "the third glyph has no row to go to";
+    EXPECT_EQ(rows->model()->rowCount(), 5);
+    EXPECT_EQ(Width(*first->FontManager(), 4), 104);
+    QTest::keyClick(fForm.get(), Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_EQ(ProjectBytes(manager), before);
+}
+
+TEST_F(MainWindowPaste, ADamagedGlyphRecordOnTheClipboardIsReportedAndChangesNothing) {
+    TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", u'a', 10, 0), false);
+    TTrueTypeFontManager& manager = *panel->FontManager();
+    QListView* rows = panel->FrameFont()->GlyphListView();
+    rows->setFocus();
+    panel->FrameFont()->SelectRows({1, 2, 3});
+    Idle();
+    QTest::keyClick(rows, Qt::Key_C, Qt::ControlModifier);
+    const std::vector<uint8_t> bytes = CopiedGlyphRecord();
+    ASSERT_GT(bytes.size(), 40u);
+    ReplaceGlyphRecord(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40));
+
+    const std::vector<uint8_t> before = ProjectBytes(manager);
+    QTest::keyClick(rows, Qt::Key_V, Qt::ControlModifier);
+    Idle();
+    ASSERT_EQ(fMessages.size(), 1u);
+    EXPECT_EQ(fMessages[0], u"The clipboard contains invalid data.");
+    EXPECT_EQ(ProjectBytes(manager), before);
+    EXPECT_EQ(rows->model()->rowCount(), 10);
+}
+
+} // namespace
+} // namespace QM_UNITY_ID
