@@ -70,8 +70,10 @@ struct TMainThreadQueueState {
 };
 
 TMainThreadQueueState& MainThreadQueueState() {
-    static TMainThreadQueueState state;
-    return state;
+    // Never destroyed: singletons made before its first use end after it at exit, and their
+    // destructors still drain the queue (the garbage collector's does).
+    static TMainThreadQueueState* const state = new TMainThreadQueueState;
+    return *state;
 }
 
 void EnqueueMainThreadCall(const TMainThreadCallPtr& call) {

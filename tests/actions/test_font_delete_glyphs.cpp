@@ -15,7 +15,7 @@
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
-#include "support/test_contours.h"
+#include "support/six_glyph_font.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
@@ -28,28 +28,12 @@ namespace qm {
 namespace QM_UNITY_ID {
 namespace {
 
-using testing::Make;
-
 class FontDeleteGlyphs : public ::testing::Test {
 protected:
     void SetUp() override {
         TFontContainer& font = Font();
-        font.Init(false, 0);
-        TFontMaster* master = font.FontMasters()->DefaultMaster();
-        while (font.Count() < 6) {
-            font.AddGlyph();
-        }
+        TFontMaster* master = testing::MakeSixGlyphFont(font);
         for (int32_t i = 0; i < font.Count(); ++i) {
-            TGlyphContainer* glyph = font.Items(i);
-            glyph->SetName(u"g" + std::u16string(1, char16_t(u'0' + i)));
-            TGlyphLayerMaster* layer = glyph->Layers()->ForceMaster(master, false);
-            if (i == 3) {
-                layer->Outline()->Elements().AddComponent()->CompositeMember().SetGlyphAndIndex(
-                    font.Items(2));
-            } else {
-                layer->Outline()->Elements().AddPath(
-                    Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {100.0 + i, 0, true}, {0, 100, true}}));
-            }
             font.AddCharacter(0x41 + i, i);
         }
         fManager.SelectedLayerInstance()->SetLayer(master);

@@ -21,6 +21,7 @@
 #include "platform/clipboard.h"
 #include "platform/shell_services.h"
 #include "rtl/streams.h"
+#include "support/clipboard_records.h"
 #include "support/system_font_paths.h"
 #include "support/test_contours.h"
 #include "variation/font_masters.h"
@@ -38,29 +39,11 @@ namespace qm {
 namespace QM_UNITY_ID {
 namespace {
 
+using testing::CopiedGlyphRecord;
 using testing::Make;
+using testing::ReplaceGlyphRecord;
 
 // The glyph record of the last copy.
-std::vector<uint8_t> CopiedGlyphRecord() {
-    TMemoryStream record;
-    OpenClipboardWithRetry();
-    GetClipboardStream(record, kClipGlyphData);
-    CloseClipboardQuietly();
-    return record.ToBytes();
-}
-
-// The clipboard as the copy left it, but with aRecord as its glyph record (a write replaces the whole
-// content, so the font identification is written again with it).
-void ReplaceGlyphRecord(const std::vector<uint8_t>& aRecord) {
-    TMemoryStream identification;
-    TMemoryStream record;
-    record.Write(aRecord.data(), static_cast<int64_t>(aRecord.size()));
-    OpenClipboardWithRetry();
-    GetClipboardStream(identification, kClipFontIdentification);
-    PutClipboardStream(identification, kClipFontIdentification);
-    PutClipboardStream(record, kClipGlyphData);
-    CloseClipboardQuietly();
-}
 
 std::vector<uint8_t> ProjectBytes(TTrueTypeFontManager& aManager) {
     TMemoryStream stream;

@@ -5,6 +5,7 @@
 
 #include "app/main_form.h"
 
+#include "support/clipboard_records.h"
 #include "support/temp_folder.h"
 #include "support/test_contours.h"
 #include "ui/shell/qt_test_application.h"
@@ -45,6 +46,9 @@ using namespace qm;
 namespace QM_UNITY_ID {
 namespace {
 
+using qm::testing::CopiedGlyphRecord;
+using qm::testing::ReplaceGlyphRecord;
+
 // Glyph i is named "<prefix><letter>" and draws a triangle 100 + i + aWidthBase units wide.
 std::unique_ptr<TTrueTypeFontManager> MakeFont(const std::u16string& aFileName, char16_t aPrefix,
                                                int32_t aGlyphs, double aWidthBase) {
@@ -70,26 +74,6 @@ std::unique_ptr<TTrueTypeFontManager> MakeFont(const std::u16string& aFileName, 
 }
 
 // The glyph record of the last copy.
-std::vector<uint8_t> CopiedGlyphRecord() {
-    TMemoryStream record;
-    OpenClipboardWithRetry();
-    GetClipboardStream(record, kClipGlyphData);
-    CloseClipboardQuietly();
-    return record.ToBytes();
-}
-
-// The clipboard as the copy left it, but with aRecord as its glyph record (a write replaces the whole
-// content, so the font identification is written again with it).
-void ReplaceGlyphRecord(const std::vector<uint8_t>& aRecord) {
-    TMemoryStream identification;
-    TMemoryStream record;
-    record.Write(aRecord.data(), static_cast<int64_t>(aRecord.size()));
-    OpenClipboardWithRetry();
-    GetClipboardStream(identification, kClipFontIdentification);
-    PutClipboardStream(identification, kClipFontIdentification);
-    PutClipboardStream(record, kClipGlyphData);
-    CloseClipboardQuietly();
-}
 
 double Width(TTrueTypeFontManager& aManager, int32_t aGlyph) {
     TOutlineBase& outline = *aManager.FontContainer()->Items(aGlyph)->Layers()->DefaultMaster()->Outline();

@@ -31,6 +31,7 @@
 #include "rtl/strings.h"
 #include "rtl/threading.h"
 #include "support/python_oracle.h"
+#include "support/six_glyph_font.h"
 #include "support/system_font_paths.h"
 #include "support/temp_folder.h"
 #include "support/test_actions.h"
@@ -142,27 +143,13 @@ protected:
             return mrOk;
         });
         TFontContainer& font = Font();
-        font.Init(false, 0);
-        TFontMaster* master = font.FontMasters()->DefaultMaster();
-        while (font.Count() < 6) {
-            font.AddGlyph();
-        }
-        for (int32_t i = 0; i < font.Count(); ++i) {
-            TGlyphContainer* glyph = font.Items(i);
-            glyph->SetName(u"g" + std::u16string(1, char16_t(u'0' + i)));
-            TGlyphLayerMaster* layer = glyph->Layers()->ForceMaster(master, false);
-            if (i == 3) {
-                layer->Outline()->Elements().AddComponent()->CompositeMember().SetGlyphAndIndex(
-                    font.Items(2));
-            } else {
-                layer->Outline()->Elements().AddPath(
-                    Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {100.0 + i, 0, true}, {0, 100, true}}));
-            }
-            if (i == 4) {
-                layer->Outline()->Elements().AddPath(
-                    Make(TBezierCurve::bcQuadraticTTF, {{10, 10, true}, {50, 10, false}, {10, 50, true}}));
-            }
-        }
+        TFontMaster* master = testing::MakeSixGlyphFont(font);
+        font.Items(4)
+            ->Layers()
+            ->ForceMaster(master, false)
+            ->Outline()
+            ->Elements()
+            .AddPath(Make(TBezierCurve::bcQuadraticTTF, {{10, 10, true}, {50, 10, false}, {10, 50, true}}));
         fManager.SelectedLayerInstance()->SetLayer(master);
         fManager.SetAppSettings(&fSettings);
         Register<TActionFontGlyphsFromStream>(TActionType::atFontGlyphsFromStream);
