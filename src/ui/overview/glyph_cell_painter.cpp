@@ -347,7 +347,7 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& aCell, TRo
     } else if (ArgbColorDistance(fill, background) < 50) {
         // A fill too close to the background is outlined in a colour that stands out from it.
         options.DrawLine = true;
-        options.LineColor = ArgbBlackOrWhite(background);
+        options.LineColor = ArgbContrastingColor(background);
     }
     options.PaletteIndex = fPaletteIndex;
     const TAppSettings* settings = fListView.AppSettings();
@@ -369,17 +369,18 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& aCell, TRo
         const TPerformanceTimerScope renderTimer(u"vRowData.DrawBitmap");
         layer->DrawAlpha(fPaintBitmap, options, transform);
     }
+    QImage picture = BitmapImage(fPaintBitmap);
     if (missing && fListView.ShowSamples()) {
         // Glyphs without a code point of their own show no placeholder.
         const int32_t codePoint = aRow.RowData()->CodePoint();
         if (codePoint >= 0) {
-            DrawPlaceholder(codePoint, y0, aState);
+            DrawPlaceholder(picture, codePoint, y0, aState);
         }
     }
-    aPainter.drawImage(image.topLeft(), BitmapImage(fPaintBitmap));
+    aPainter.drawImage(image.topLeft(), picture);
 }
 
-void TGlyphListViewPainter::DrawPlaceholder(int32_t aCodePoint, int32_t aBaseline,
+void TGlyphListViewPainter::DrawPlaceholder(QImage& aPicture, int32_t aCodePoint, int32_t aBaseline,
                                             TCellSelectionState aState) {
     const int32_t index = SampleGlyphIndex(aCodePoint);
     if (index < 0 || !fSampleRawFont.isValid()) {
@@ -391,8 +392,8 @@ void TGlyphListViewPainter::DrawPlaceholder(int32_t aCodePoint, int32_t aBaselin
     const QVector<QPointF> advances =
         raw.advancesForGlyphIndexes(QVector<quint32>{static_cast<quint32>(index)});
     const double advance = advances.isEmpty() ? path.boundingRect().width() : advances.front().x();
-    QImage target = BitmapImage(fPaintBitmap);
-    QPainter painter(&target);
+    // The picture over the bitmap is read-only: painting gives this cell its own copy.
+    QPainter painter(&aPicture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(fPaintBitmap.Width() / 2.0 - advance / 2, aBaseline);
     painter.fillPath(path, aState == TCellSelectionState::csFocused ? QColor(192, 192, 192)

@@ -10,6 +10,7 @@
 
 #include <QtCore/QRect>
 #include <QtGui/QColor>
+#include <QtGui/QImage>
 #include <QtGui/QRawFont>
 
 #include <cstdint>
@@ -69,7 +70,7 @@ private:
     void DrawItem(QPainter& aPainter, const QRect& aCell, TRow& aRow, TCellSelectionState aState);
     void PaintCaption(QPainter& aPainter, const QRect& aCell, TRow& aRow, TCellSelectionState aState);
     void PaintTagBar(QPainter& aPainter, const QRect& aCell, TRow& aRow);
-    void DrawPlaceholder(int32_t aCodePoint, int32_t aBaseline, TCellSelectionState aState);
+    void DrawPlaceholder(QImage& aPicture, int32_t aCodePoint, int32_t aBaseline, TCellSelectionState aState);
     bool ForceLight() const;
 
     TGlyphListView& fListView;

@@ -4,13 +4,22 @@
 #include "ui/overview/glyph_list_view.h"
 
 #include "fontcontainer/font_container.h"
+#include "fontcontainer/font_data_suite.h"
 #include "fontcontainer/glyph_container.h"
+#include "fontdata/kinds/bezier_curves.h"
+#include "fontdata/records/global_metrics.h"
 #include "fontio/sfnt_import_test_support.h"
+#include "geometry/outline_contours.h"
+#include "outline/glyph_layer.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_metrics.h"
 #include "support/system_font_paths.h"
 #include "ui/overview/categories.h"
 #include "ui/overview/glyph_categories.h"
 #include "ui/overview/glyph_cell_painter.h"
 #include "ui/shell/qt_test_application.h"
+#include "variation/font_masters.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QWheelEvent>
@@ -19,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace qm {
@@ -349,6 +359,111 @@ TEST(GlyphCellPainter, ExportMarksPrefixTheCaption) {
     EXPECT_EQ(ExportPrefix(bits({eoDesktop, eoWeb})), u"(w) (d) ");
     EXPECT_EQ(ExportPrefix(bits({eoNone})), u"(x) ");
     EXPECT_EQ(ExportPrefix(bits({eoNone, eoWeb, eoDesktop})), u"(x) (w) (d) ");
+}
+
+} // namespace
+} // namespace QM_UNITY_ID
+} // namespace qm
+
+namespace qm {
+namespace QM_UNITY_ID {
+namespace {
+
+// A square of aSize units from the origin.
+void AddSquare(TGlyphContainer* aGlyph, double aSize) {
+    auto contour = std::make_unique<TContour>(TBezierCurve::bcQuadraticTTF);
+    contour->AddNewPointDouble(0, 0, true);
+    contour->AddNewPointDouble(0, aSize, true);
+    contour->AddNewPointDouble(aSize, aSize, true);
+    contour->AddNewPointDouble(aSize, 0, true);
+    contour->SetClosed(true);
+    aGlyph->DefaultMaster()->Outline()->Elements().AddPath(std::move(contour));
+}
+
+// Cells of a small font: an empty glyph mapped to U+0041, an empty unmapped glyph, a square, and a
+// square with a note.
+class GlyphCellPainterTest : public qm::testing::FontDataSuite {
+protected:
+    enum : int32_t { kEmptyA, kEmptyUnmapped, kSquare, kNoted, kCount };
+
+    void SetUp() override {
+        qm::testing::TestApplication();
+        fFont = std::make_unique<TFontContainer>();
+        fFont->FontMasters()->AddDefault();
+        fFont->GlobalMetrics()->fUnitsPerEm = 1000;
+        static const char16_t* const kNames[] = {u"A", u"unmapped", u"square", u"noted"};
+        for (int32_t i = 0; i < kCount; ++i) {
+            TGlyphContainer* glyph = fFont->AddGlyph();
+            glyph->fName = kNames[i];
+            glyph->DefaultMaster()->Metrics()->InitAW(600);
+        }
+        AddSquare(fFont->Items(kSquare), 600);
+        AddSquare(fFont->Items(kNoted), 600);
+        fFont->Items(kNoted)->SetGlyphNote(u"note");
+        fFont->AddCharacter(0x41, kEmptyA);
+
+        fView = std::make_unique<TGlyphListView>();
+        fView->resize(500, 300);
+        fView->AssignFont(fFont.get());
+        auto rows = std::make_unique<TResultSet>(true);
+        for (int32_t i = 0; i < kCount; ++i) {
+            TRow::Create(*rows, fFont->Items(i));
+        }
+        fView->SetResultSet(std::move(rows));
+        fView->SetSampleFont(u"DejaVu Sans");
+        fView->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fView.get()));
+    }
+
+    // The grey levels of the glyph image of a cell (below the caption strip, inside the border).
+    std::vector<int32_t> CellGreys(int32_t aItem) {
+        const QImage image = fView->viewport()->grab().toImage();
+        const QRect cell = fView->ItemRect(aItem);
+        std::vector<int32_t> greys;
+        for (int32_t y = cell.top() + fView->Painter().CaptionHeight() + 4; y < cell.bottom() - 2; ++y) {
+            for (int32_t x = cell.left() + 2; x < cell.right() - 2; ++x) {
+                greys.push_back(qGray(image.pixel(x, y)));
+            }
+        }
+        return greys;
+    }
+
+    static int32_t CountIn(const std::vector<int32_t>& aGreys, int32_t aLow, int32_t aHigh) {
+        return static_cast<int32_t>(
+            std::count_if(aGreys.begin(), aGreys.end(), [&](int32_t g) { return g >= aLow && g <= aHigh; }));
+    }
+
+    std::unique_ptr<TFontContainer> fFont;
+    std::unique_ptr<TGlyphListView> fView;
+};
+
+TEST_F(GlyphCellPainterTest, AnEmptyMappedGlyphShowsTheSampleFontsCharacterOnlyWithSamplesOn) {
+    ASSERT_GT(fView->Painter().SampleGlyphIndex(0x41), 0);
+    ASSERT_TRUE(fView->RowOf(kEmptyA)->RowData()->MissingOutlines());
+    // A character the sample font lacks falls back to its question mark.
+    EXPECT_EQ(fView->Painter().SampleGlyphIndex(0xE000), fView->Painter().SampleGlyphIndex(u'?'));
+    EXPECT_EQ(CountIn(CellGreys(kEmptyA), 200, 225), 0);
+    fView->SetShowSamples(true);
+    EXPECT_GT(CountIn(CellGreys(kEmptyA), 205, 225), 100);
+    // Without a code point there is nothing to show.
+    EXPECT_EQ(CountIn(CellGreys(kEmptyUnmapped), 200, 225), 0);
+}
+
+TEST_F(GlyphCellPainterTest, AFillTooCloseToTheBackgroundIsOutlinedInAContrastingColour) {
+    QPalette dark = fView->palette();
+    dark.setColor(QPalette::Base, Qt::black);
+    dark.setColor(QPalette::Text, Qt::black);
+    fView->setPalette(dark);
+    // Black on black: only the outline shows the square, in white.
+    EXPECT_GT(CountIn(CellGreys(kSquare), 200, 255), 40);
+    EXPECT_EQ(CountIn(CellGreys(kEmptyUnmapped), 200, 255), 0);
+}
+
+TEST_F(GlyphCellPainterTest, ANotedGlyphsBitmapIsShortenedByTheCaptionHeight) {
+    (void)CellGreys(kNoted);
+    const int32_t caption = fView->Painter().CaptionHeight();
+    EXPECT_EQ(fView->Painter().PaintBitmap().Height(), fView->CellHeight() - 2 * caption);
+    EXPECT_EQ(fView->Painter().PaintBitmap().Width(), fView->CellWidth());
 }
 
 } // namespace
