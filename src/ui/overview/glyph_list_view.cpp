@@ -5,6 +5,7 @@
 #include "fontdata/unicode/unicode_blocks.h"
 #include "fontdata/unicode/unicode_names.h"
 #include "foundation/performance_manager.h"
+#include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
 #include "ui/overview/glyph_cell_geometry.h"
@@ -306,6 +307,21 @@ int32_t TGlyphListView::ItemAt(QPoint aPoint) const {
     return FlatIndex({group, item});
 }
 
+int32_t TGlyphListView::ItemNear(QPoint aPoint) const {
+    const int32_t item = ItemAt(aPoint);
+    if (item >= 0) {
+        return item;
+    }
+    const int32_t y = aPoint.y() + verticalScrollBar()->value();
+    const auto it = std::upper_bound(fGroupTop.begin(), fGroupTop.end(), y);
+    if (it == fGroupTop.begin()) {
+        return -1;
+    }
+    const int32_t group = static_cast<int32_t>(it - fGroupTop.begin()) - 1;
+    const int32_t lower = ItemAt(QPoint(aPoint.x(), aPoint.y() + fHeaderHeight));
+    return CellOf(lower).Group == group ? lower : -1;
+}
+
 std::pair<int32_t, int32_t> TGlyphListView::VisibleRange() const {
     int32_t first = -1;
     int32_t last = -1;
@@ -572,6 +588,17 @@ void TGlyphListView::ScrollNodeIntoView(int32_t aFlatIndex) {
     // A cell of the group's first row brings the header along when it is less than a cell away.
     if (cell.Item < fColumns && std::abs(bar->value() - GroupTop(cell.Group)) < fCellHeight) {
         bar->setValue(GroupTop(cell.Group));
+    }
+}
+
+void TGlyphListView::ForceNodeIntoViewByPosition(int32_t aFlatIndex, TViewPosition aPosition,
+                                                 int32_t aOffset) {
+    if (aPosition != TViewPosition::vpTop) {
+        throw Exception(u"ForceNodeIntoViewByPosition: Only \"top\" is supported for now");
+    }
+    const QRect rect = ItemRect(aFlatIndex);
+    if (rect.isValid() && rect.intersects(viewport()->rect())) {
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.top() + aOffset);
     }
 }
 

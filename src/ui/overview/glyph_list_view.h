@@ -82,6 +82,8 @@ public:
     int32_t FindGlyph(int32_t aGlyphIndex) const;
     // In viewport coordinates (the scroll offset applied); -1 / empty where there is no cell.
     int32_t ItemAt(QPoint aPoint) const;
+    // As ItemAt; a point in a group but on no cell (its header) looks again one header height lower.
+    int32_t ItemNear(QPoint aPoint) const;
     QRect ItemRect(int32_t aFlatIndex) const;
     // The flat indexes of the first and last cell that intersect the viewport; -1, -1 without.
     std::pair<int32_t, int32_t> VisibleRange() const;
@@ -107,6 +109,10 @@ public:
     void ClickItem(int32_t aFlatIndex, bool aExtend, bool aToggle);
     // Scrolls the cell into view; a cell of its group's first row brings the group's header along.
     void ScrollNodeIntoView(int32_t aFlatIndex);
+    // Only the top placement is offered: a visible cell's top, plus aOffset, becomes the scroll offset.
+    // Any other placement raises.
+    enum class TViewPosition : uint8_t { vpTop, vpAuto, vpBottom, vpCenter };
+    void ForceNodeIntoViewByPosition(int32_t aFlatIndex, TViewPosition aPosition, int32_t aOffset);
     // A valid group: an empty one does nothing; else its header goes to the top and its first cell is
     // selected, focused and anchored.
     void SetActiveGroupIndex(int32_t aIndex);

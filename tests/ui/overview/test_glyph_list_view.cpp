@@ -322,6 +322,35 @@ TEST_F(GlyphListViewTest, ANewResultSetStartsWithoutSelectionFocusOrHotCell) {
     EXPECT_LT(fView->ItemCount(), 6253);
 }
 
+TEST_F(GlyphListViewTest, PlacesCellsByPositionAndKeepsTheSelectionInViewWhenTheCellGrows) {
+    const int32_t header = fView->GroupHeaderHeight();
+    // On the header: the cell one header height lower.
+    EXPECT_EQ(fView->ItemNear(QPoint(90, 2)), 1);
+    EXPECT_EQ(fView->ItemNear(QPoint(90, header + 2)), 1);
+
+    const int32_t target = 40 * fView->Columns();
+    fView->ScrollNodeIntoView(target);
+    fView->ForceNodeIntoViewByPosition(target, TGlyphListView::TViewPosition::vpTop, 0);
+    EXPECT_EQ(fView->ItemRect(target).top(), 0);
+    EXPECT_THROW(fView->ForceNodeIntoViewByPosition(target, TGlyphListView::TViewPosition::vpAuto, 0),
+                 Exception);
+
+    Click(target + 1);
+    fView->ZoomGrid(TZoomAction::zaZoomIn);
+    fView->ZoomGrid(TZoomAction::zaZoomIn);
+    EXPECT_EQ(fView->ItemRect(fView->SelectedItems().front()).top(), 0);
+}
+
+TEST_F(GlyphListViewTest, GroupHeadersCanBeHidden) {
+    EXPECT_EQ(
+        fView->GroupHeaderHeight(),
+        std::max(21,
+                 fView->fontMetrics().boundingRect(QStringLiteral("VFIOGRTJ$tgkfdvs4~#)MF_=")).height() + 2));
+    fView->SetShowGroupHeaders(false);
+    EXPECT_EQ(fView->GroupHeaderHeight(), 0);
+    EXPECT_EQ(fView->ItemAt(QPoint(1, 1)), 0);
+}
+
 TEST(GlyphListViewKeys, QtKeysMapToTheirVirtualKeyCodes) {
     const struct {
         int Key;
@@ -457,6 +486,27 @@ TEST_F(GlyphCellPainterTest, AFillTooCloseToTheBackgroundIsOutlinedInAContrastin
     // Black on black: only the outline shows the square, in white.
     EXPECT_GT(CountIn(CellGreys(kSquare), 200, 255), 40);
     EXPECT_EQ(CountIn(CellGreys(kEmptyUnmapped), 200, 255), 0);
+}
+
+TEST_F(GlyphCellPainterTest, ASelectedCellOfAnUnfocusedGridUsesTheInactiveColours) {
+    QWidget other;
+    other.show();
+    fView->SetSelected(kSquare, true);
+    fView->setFocus();
+    QApplication::processEvents();
+    const bool focused = fView->hasFocus();
+    const std::vector<int32_t> withFocus = CellGreys(kSquare);
+    other.activateWindow();
+    other.setFocus();
+    fView->clearFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(fView->hasFocus());
+    const std::vector<int32_t> withoutFocus = CellGreys(kSquare);
+    const std::vector<int32_t> unselected = CellGreys(kEmptyUnmapped);
+    if (focused) {
+        EXPECT_NE(withFocus, withoutFocus);
+    }
+    EXPECT_NE(withoutFocus.back(), unselected.back());
 }
 
 TEST_F(GlyphCellPainterTest, ANotedGlyphsBitmapIsShortenedByTheCaptionHeight) {
