@@ -150,6 +150,42 @@ std::array<std::u16string, 6> GlyphHintLines(const TRow& aRow, bool aSymbol) {
     return lines;
 }
 
+// ---- TGlyphListViewHintWindow
+
+TGlyphListViewHintWindow::TGlyphListViewHintWindow(QWidget* aParent) : QWidget(aParent, Qt::ToolTip) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setPalette(QToolTip::palette());
+    setFont(QToolTip::font());
+}
+
+void TGlyphListViewHintWindow::SetLines(const std::array<std::u16string, 6>& aLines) {
+    fLines = aLines;
+    const QFontMetrics metrics(font());
+    fLineHeight = metrics.boundingRect(QStringLiteral("Ty")).height();
+    int32_t width = 0;
+    for (const std::u16string& line : fLines) {
+        width = std::max(width, static_cast<int32_t>(metrics.horizontalAdvance(ToQString(line))));
+    }
+    constexpr int32_t kMargin = 3;
+    resize(std::clamp(width + 2 * kMargin + 2, 200, 800), 7 * fLineHeight + 6);
+    update();
+}
+
+void TGlyphListViewHintWindow::paintEvent(QPaintEvent* /*aEvent*/) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::ToolTipBase));
+    painter.setPen(palette().color(QPalette::ToolTipText));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect area = rect().adjusted(3, 3, -3, -3);
+    int32_t top = area.top();
+    for (const std::u16string& line : fLines) {
+        const QRect lineRect(area.left(), top, area.width(), fLineHeight);
+        painter.drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(ToQString(line), Qt::ElideRight, area.width()));
+        top += fLineHeight;
+    }
+}
+
 // ---- TGlyphListView
 
 TGlyphListView::TGlyphListView(QWidget* aParent)
@@ -905,17 +941,23 @@ bool TGlyphListView::viewportEvent(QEvent* aEvent) {
         auto* help = static_cast<QHelpEvent*>(aEvent);
         TRow* row = RowOf(ItemAt(help->pos()));
         if (row == nullptr) {
-            QToolTip::hideText();
+            if (fHintWindow != nullptr) {
+                fHintWindow->hide();
+            }
             return true;
         }
-        const std::array<std::u16string, 6> lines =
-            GlyphHintLines(*row, fFontContainer != nullptr && fFontContainer->IsSymbol());
-        QStringList text;
-        for (const std::u16string& line : lines) {
-            text << ToQString(line);
+        if (fHintWindow == nullptr) {
+            fHintWindow = new TGlyphListViewHintWindow(this);
         }
-        QToolTip::showText(help->globalPos(), text.join(QLatin1Char('\n')), viewport());
+        fHintWindow->SetLines(GlyphHintLines(*row, fFontContainer != nullptr && fFontContainer->IsSymbol()));
+        fHintWindow->move(help->globalPos() + QPoint(12, 16));
+        fHintWindow->show();
         return true;
+    }
+    if ((aEvent->type() == QEvent::Leave || aEvent->type() == QEvent::MouseButtonPress ||
+         aEvent->type() == QEvent::Wheel) &&
+        fHintWindow != nullptr) {
+        fHintWindow->hide();
     }
     return QAbstractScrollArea::viewportEvent(aEvent);
 }

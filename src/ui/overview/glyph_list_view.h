@@ -43,6 +43,23 @@ int32_t VirtualKeyOfQtKey(int aKey, bool aKeypad);
 // general category.
 std::array<std::u16string, 6> GlyphHintLines(const TRow& aRow, bool aSymbol);
 
+// The hint window of a cell: its six lines, drawn one below the other; 200 to 800 pixels wide.
+class TGlyphListViewHintWindow : public QWidget {
+public:
+    explicit TGlyphListViewHintWindow(QWidget* aParent);
+    // Takes the lines and sizes the window to them.
+    void SetLines(const std::array<std::u16string, 6>& aLines);
+    const std::array<std::u16string, 6>& Lines() const { return fLines; }
+    int32_t LineHeight() const { return fLineHeight; }
+
+protected:
+    void paintEvent(QPaintEvent* aEvent) override;
+
+private:
+    std::array<std::u16string, 6> fLines;
+    int32_t fLineHeight = 0;
+};
+
 // A cell by its group and its position in the group.
 struct TGlyphCellRef {
     int32_t Group = -1;
@@ -164,6 +181,8 @@ public:
     // The tooltip text of the cell under the mouse, set as the mouse moves over the cells.
     const std::u16string& HotHint() const { return fHotHint; }
     int32_t HotItem() const { return fHotItem; }
+    // The hint window of the last hint shown; null before the first.
+    TGlyphListViewHintWindow* HintWindow() const { return fHintWindow; }
     // The glyph indexes of the selected cells as a drag payload.
     QByteArray DragPayload() const;
     // The mime data a drag of the selected cells carries.
@@ -236,6 +255,7 @@ private:
     int32_t fAnchor = -1;
     int32_t fHotItem = -1;
     std::u16string fHotHint;
+    TGlyphListViewHintWindow* fHintWindow = nullptr;
     QPoint fPressPos;
     bool fDragArmed = false;
 };

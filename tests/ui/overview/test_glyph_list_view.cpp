@@ -22,6 +22,7 @@
 #include "variation/font_masters.h"
 
 #include <QtCore/QMimeData>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollBar>
@@ -51,7 +52,7 @@ TDejaVu& DejaVu() {
     return font;
 }
 
-class GlyphListViewTest : public ::testing::Test {
+class GlyphListViewTest : public qm::testing::FontDataSuite {
 protected:
     void SetUp() override {
         qm::testing::TestApplication();
@@ -268,6 +269,9 @@ TEST_F(GlyphListViewTest, TheHintOfACellHasSixLines) {
     EXPECT_EQ(lines[3], u"Index: " + std::u16string(u"36"));
     EXPECT_EQ(lines[4].rfind(u"Code-point(s): ", 0), 0u);
     EXPECT_NE(lines[4].find(u"41"), std::u16string::npos);
+    EXPECT_EQ(lines[1], u"Basic Latin");
+    EXPECT_EQ(lines[2], u"Latin capital letter A");
+    EXPECT_EQ(lines[5], u"an uppercase letter");
 
     // A glyph without code points: no code-point line and no general category.
     int32_t unmapped = -1;
@@ -287,6 +291,22 @@ TEST_F(GlyphListViewTest, TheHintOfACellHasSixLines) {
     EXPECT_EQ(fView->HotItem(), a);
     EXPECT_EQ(fView->HotHint(), fView->RowOf(a)->RowData()->GetHint(nullptr));
     EXPECT_EQ(fView->toolTip().toStdU16String(), fView->HotHint());
+
+    // The hint asked for over the cell is the six-line window of that glyph.
+    const QPoint pos = fView->ItemRect(a).center();
+    QHelpEvent help(QEvent::ToolTip, pos, fView->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(fView->viewport(), &help);
+    ASSERT_NE(fView->HintWindow(), nullptr);
+    EXPECT_TRUE(fView->HintWindow()->isVisible());
+    EXPECT_EQ(fView->HintWindow()->Lines(), lines);
+    EXPECT_GE(fView->HintWindow()->width(), 200);
+    EXPECT_LE(fView->HintWindow()->width(), 800);
+    EXPECT_EQ(fView->HintWindow()->height(), 7 * fView->HintWindow()->LineHeight() + 6);
+    // Over no cell the hint goes.
+    const QPoint off(fView->Columns() * fView->CellWidth() + 2, pos.y());
+    QHelpEvent none(QEvent::ToolTip, off, fView->viewport()->mapToGlobal(off));
+    QApplication::sendEvent(fView->viewport(), &none);
+    EXPECT_FALSE(fView->HintWindow()->isVisible());
 }
 
 TEST_F(GlyphListViewTest, ADragCarriesTheSelectedGlyphIndexes) {
