@@ -371,8 +371,11 @@ void TGlyphListViewPainter::DrawItem(QPainter& aPainter, const QRect& aCell, TRo
     }
     QImage picture = BitmapImage(fPaintBitmap);
     if (missing && fListView.ShowSamples()) {
-        // Glyphs without a code point of their own show no placeholder.
-        const int32_t codePoint = aRow.RowData()->CodePoint();
+        // An unmapped glyph shows the character its name stands for; without one, no placeholder.
+        int32_t codePoint = aRow.RowData()->CodePoint();
+        if (codePoint < 0) {
+            codePoint = glyph->FallbackCodePoint();
+        }
         if (codePoint >= 0) {
             DrawPlaceholder(picture, codePoint, y0, aState);
         }

@@ -23,6 +23,7 @@
 
 #include <QtCore/QMimeData>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollBar>
@@ -35,6 +36,15 @@
 namespace qm {
 namespace QM_UNITY_ID {
 namespace {
+
+// Black text on white, whatever palette the application has from an earlier test.
+void UseLightPalette(QWidget& aWidget) {
+    QPalette light = aWidget.palette();
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::Text, Qt::black);
+    light.setColor(QPalette::WindowText, Qt::black);
+    aWidget.setPalette(light);
+}
 
 struct TDejaVu {
     std::unique_ptr<fontio_test::TImportedFont> Imported;
@@ -59,6 +69,7 @@ protected:
         TDejaVu& font = DejaVu();
         fView = std::make_unique<TGlyphListView>();
         fView->resize(900, 600);
+        UseLightPalette(*fView);
         fView->AssignFont(font.Imported->Font.get());
         fView->SetResultSet(
             ExecuteCategory(font.Categories->RootItem()->FindByName(u"Glyphs"), *font.Imported->Font));
@@ -107,9 +118,10 @@ TEST_F(GlyphListViewTest, GrabShowsTheGlyphDarkInItsCellAndLightBeside) {
     const int32_t l = CellNamed(u"l");
     ASSERT_GE(l, 0);
     fView->ScrollNodeIntoView(l);
-    QApplication::processEvents();
+    fView->ForceNodeIntoViewByPosition(l, TGlyphListView::TViewPosition::vpTop, 0);
     const QRect cell = fView->ItemRect(l);
     const QImage image = fView->viewport()->grab().toImage();
+    ASSERT_TRUE(image.rect().contains(cell)) << cell.top() << " " << image.height();
     const int32_t imageTop = cell.top() + fView->Painter().CaptionHeight() + 1;
     int32_t darkest = 255;
     for (int32_t y = imageTop; y < cell.bottom() - 2; ++y) {
@@ -429,18 +441,18 @@ void AddSquare(TGlyphContainer* aGlyph, double aSize) {
     aGlyph->DefaultMaster()->Outline()->Elements().AddPath(std::move(contour));
 }
 
-// Cells of a small font: an empty glyph mapped to U+0041, an empty unmapped glyph, a square, and a
-// square with a note.
+// Cells of a small font: an empty glyph mapped to U+0041, an empty unmapped glyph, a square, a square
+// with a note, and an empty unmapped glyph whose name stands for U+0042.
 class GlyphCellPainterTest : public qm::testing::FontDataSuite {
 protected:
-    enum : int32_t { kEmptyA, kEmptyUnmapped, kSquare, kNoted, kCount };
+    enum : int32_t { kEmptyA, kEmptyUnmapped, kSquare, kNoted, kNamedB, kCount };
 
     void SetUp() override {
         qm::testing::TestApplication();
         fFont = std::make_unique<TFontContainer>();
         fFont->FontMasters()->AddDefault();
         fFont->GlobalMetrics()->fUnitsPerEm = 1000;
-        static const char16_t* const kNames[] = {u"A", u"unmapped", u"square", u"noted"};
+        static const char16_t* const kNames[] = {u"A", u"unmapped", u"square", u"noted", u"B"};
         for (int32_t i = 0; i < kCount; ++i) {
             TGlyphContainer* glyph = fFont->AddGlyph();
             glyph->fName = kNames[i];
@@ -453,6 +465,7 @@ protected:
 
         fView = std::make_unique<TGlyphListView>();
         fView->resize(500, 300);
+        UseLightPalette(*fView);
         fView->AssignFont(fFont.get());
         auto rows = std::make_unique<TResultSet>(true);
         for (int32_t i = 0; i < kCount; ++i) {
@@ -494,7 +507,8 @@ TEST_F(GlyphCellPainterTest, AnEmptyMappedGlyphShowsTheSampleFontsCharacterOnlyW
     EXPECT_EQ(CountIn(CellGreys(kEmptyA), 200, 225), 0);
     fView->SetShowSamples(true);
     EXPECT_GT(CountIn(CellGreys(kEmptyA), 205, 225), 100);
-    // Without a code point there is nothing to show.
+    // Without a code point the name's character shows; without either there is nothing to show.
+    EXPECT_GT(CountIn(CellGreys(kNamedB), 205, 225), 100);
     EXPECT_EQ(CountIn(CellGreys(kEmptyUnmapped), 200, 225), 0);
 }
 
@@ -530,7 +544,10 @@ TEST_F(GlyphCellPainterTest, ASelectedCellOfAnUnfocusedGridUsesTheInactiveColour
 }
 
 TEST_F(GlyphCellPainterTest, ANotedGlyphsBitmapIsShortenedByTheCaptionHeight) {
-    (void)CellGreys(kNoted);
+    QImage picture(fView->CellWidth(), fView->CellHeight(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&picture);
+    fView->Painter().PaintCell(painter, picture.rect(), *fView->RowOf(kNoted), TCellSelectionState::csNone,
+                               false);
     const int32_t caption = fView->Painter().CaptionHeight();
     EXPECT_EQ(fView->Painter().PaintBitmap().Height(), fView->CellHeight() - 2 * caption);
     EXPECT_EQ(fView->Painter().PaintBitmap().Width(), fView->CellWidth());
