@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <unordered_set>
 
 namespace qm {
 
@@ -197,7 +198,7 @@ TGlyphListView::TGlyphListView(QWidget* aParent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    fSorter->fOnChange = [this] { Relayout(); };
+    fSorter->fOnChange = [this] { SorterChanged(); };
     UpdateGroupHeaderHeight();
     ResetFontSize();
 }
@@ -250,6 +251,34 @@ int32_t TGlyphListView::GroupRows(int32_t aGroup) const {
     return (count + fColumns - 1) / fColumns;
 }
 
+void TGlyphListView::SorterChanged() {
+    // A new order puts other rows at the selected positions: selection, focus and anchor follow their rows.
+    std::unordered_set<const TRow*> selected;
+    for (int32_t i : SelectedItems()) {
+        selected.insert(fLayoutRows[static_cast<size_t>(i)]);
+    }
+    const TRow* focused = RowOf(fFocused);
+    const TRow* anchor = RowOf(fAnchor);
+    Relayout();
+    std::fill(fSelected.begin(), fSelected.end(), false);
+    fSelectedCount = 0;
+    fFocused = -1;
+    fAnchor = -1;
+    for (int32_t i = 0; i < fItemCount; ++i) {
+        const TRow* row = fLayoutRows[static_cast<size_t>(i)];
+        if (!selected.empty() && selected.contains(row)) {
+            fSelected[static_cast<size_t>(i)] = true;
+            ++fSelectedCount;
+        }
+        if (row == focused) {
+            fFocused = i;
+        }
+        if (row == anchor) {
+            fAnchor = i;
+        }
+    }
+}
+
 void TGlyphListView::Relayout() {
     const auto& groups = fSorter->Groups();
     const int32_t width = std::max(1, viewport()->width());
@@ -266,6 +295,11 @@ void TGlyphListView::Relayout() {
     }
     fItemCount = flat;
     fContentHeight = top;
+    fLayoutRows.clear();
+    fLayoutRows.reserve(static_cast<size_t>(flat));
+    for (const TGlyphListViewGroup* group : groups.Vector()) {
+        fLayoutRows.insert(fLayoutRows.end(), group->Items.Vector().begin(), group->Items.Vector().end());
+    }
     if (static_cast<int32_t>(fSelected.size()) != fItemCount) {
         fSelected.assign(static_cast<size_t>(fItemCount), false);
         fSelectedCount = 0;
@@ -302,8 +336,8 @@ TGlyphCellRef TGlyphListView::CellOf(int32_t aFlatIndex) const {
 }
 
 TRow* TGlyphListView::RowOf(int32_t aFlatIndex) const {
-    const TGlyphCellRef cell = CellOf(aFlatIndex);
-    return cell.Valid() ? fSorter->Groups().Items(cell.Group)->Items.Items(cell.Item) : nullptr;
+    return aFlatIndex >= 0 && aFlatIndex < fItemCount ? fLayoutRows[static_cast<size_t>(aFlatIndex)]
+                                                      : nullptr;
 }
 
 int32_t TGlyphListView::FindGlyph(int32_t aGlyphIndex) const {

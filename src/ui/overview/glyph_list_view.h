@@ -204,6 +204,7 @@ protected:
 private:
     void UpdateCellSize();
     void Relayout();
+    void SorterChanged();
     void DoZoomChanged();
     void SelectionChanged();
     void MoveFocus(int32_t aTarget, bool aExtend);
@@ -248,6 +249,8 @@ private:
     int32_t fContentHeight = 0;
     std::vector<int32_t> fGroupStart;
     std::vector<int32_t> fGroupTop;
+    // The rows in layout order; compared, never read, when the order changes.
+    std::vector<TRow*> fLayoutRows;
 
     std::vector<bool> fSelected;
     int32_t fSelectedCount = 0;

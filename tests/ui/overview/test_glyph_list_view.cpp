@@ -191,6 +191,19 @@ TEST_F(GlyphListViewTest, ClicksSelectOneCellARangeOrToggleWithEitherButton) {
     EXPECT_EQ(fView->SelectedItems(), (std::vector<int32_t>{8}));
 }
 
+TEST_F(GlyphListViewTest, SelectionFocusAndAnchorFollowTheirRowsWhenTheOrderChanges) {
+    const int32_t a = CellNamed(u"A");
+    const int32_t b = CellNamed(u"B");
+    Click(a);
+    Click(b, Qt::ControlModifier);
+    fView->Sorter().SetItemSortDirection(TSortDirection::sdDescending);
+    EXPECT_EQ(fView->SelectedCount(), 2);
+    EXPECT_EQ(fView->SelectedItems(), (std::vector<int32_t>{CellNamed(u"B"), CellNamed(u"A")}));
+    EXPECT_NE(CellNamed(u"A"), a);
+    EXPECT_EQ(fView->FocusedItem(), CellNamed(u"B"));
+    EXPECT_EQ(fView->AnchorItem(), CellNamed(u"B"));
+}
+
 TEST_F(GlyphListViewTest, SelectionChangesInsideAnUpdateGiveOneNotice) {
     int32_t notices = 0;
     fView->fOnItemSelectionsChanged = [&notices] { ++notices; };
