@@ -206,6 +206,9 @@ public:
     // point the name's base stands for (kept in fFallbackCodePoint) is positive and not one without
     // visible ink.
     bool MissingOutlines();
+    // The code point the name's base stands for, as the last MissingOutlines of an unmapped glyph found
+    // it; -1 before that or for none.
+    int32_t FallbackCodePoint() const { return fFallbackCodePoint; }
     // The character entry of one of its code points reports itself incomplete (character_list.h).
     bool IsIncomplete();
     // The script code of the glyph, cached until the code points or the name change: the script of the
