@@ -1,6 +1,7 @@
 #include "ui/glyphedit/glyph_edit_painter_base.h"
 
 #include "document/project.h"
+#include "document/project_settings_records.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/kinds/bezier_curves.h"
@@ -9,14 +10,20 @@
 #include "foundation/application_settings.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"
+#include "layout/model/feature_set.h"
+#include "outline/anchor_classes.h"
+#include "outline/anchor_sets.h"
+#include "outline/glyph_anchors.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/gpos_anchor.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_issues.h"
 #include "outline/outline_metrics.h"
 #include "outline/selection_boxes.h"
+#include "outline/var_anchor_layers.h"
 #include "rtl/strings.h"
 #include "ui/glyphedit/drag_data.h"
 #include "variation/base_layers.h"
@@ -451,6 +458,7 @@ void TGlyphEditPainterBase::DoPaint() {
             DrawWarningPoints();
         }
         DrawNodes(*PaintLayer(), false);
+        DrawAnchors();
         DrawSelectionFrame();
         DrawSelectionLasso();
         DrawMeasureLine();
@@ -803,6 +811,80 @@ void TGlyphEditPainterBase::DrawMeasureLine() {
     SetPen(TGuideLineStyle::glsLine);
     fPenWidth = 2;
     Line(ToF(fStartPoint), ToF(fEndPoint));
+}
+
+void TGlyphEditPainterBase::DrawAnchors() {
+    fAnchorLabels.clear();
+    if (fQuillmoorProject == nullptr || fFontContainer == nullptr ||
+        fQuillmoorProject->Anchors() == nullptr || !fQuillmoorProject->Anchors()->Visible() ||
+        fFontContainer->FeatureSet() == nullptr) {
+        return;
+    }
+    TGlyphContainer* glyph = fActiveLayer->Glyph();
+    TGlyphAnchors* anchors = fFontContainer->FeatureSet()->Anchors();
+    TVarAnchorSetList* sets = nullptr;
+    TBaseLayer* location = fLayer != nullptr ? fLayer : fActiveLayer->BaseLayer();
+    if (glyph == nullptr || anchors == nullptr || !anchors->FindByGlyph(glyph, sets) || sets == nullptr) {
+        return;
+    }
+    TTextSettings settings = TextSettings(0xFF808080u);
+    const int32_t h =
+        static_cast<int32_t>(std::lround(fCanvas->MeasureText(kTextHeightProbe, settings).Y)) - DPIValue2;
+    TPoint offset;
+    if (fDragData != nullptr &&
+        InMode(fGlyphMode, {TGlyphMode::GM_MoveElementsStarted, TGlyphMode::GM_MoveAnchorStarted})) {
+        offset = fDragData->DiffUnits();
+    }
+    for (int32_t k = 0; k < sets->Count(); ++k) {
+        TVarAnchorSet* set = sets->Items(k);
+        TAnchorClass* anchorClass = set->AnchorClass();
+        if (anchorClass == nullptr) {
+            continue;
+        }
+        const std::unique_ptr<TVarAnchorLayerInstance> instance =
+            anchors->InstanceNeededEx(glyph, anchorClass, set->Mark(), location);
+        TOTGPOSAnchorList* list = instance->Anchors();
+        for (int32_t j = 0; j < list->Count(); ++j) {
+            TOTGPOSAnchor* anchor = nullptr;
+            if (!list->ValidAnchor(j, anchor)) {
+                continue;
+            }
+            const bool selected =
+                glyph->AnchorSelection() != nullptr &&
+                glyph->AnchorSelection()->AnchorSelectionExists(anchorClass->Id(), set->Mark(), j);
+            const bool moved = selected && !anchor->AutoAttach();
+            const int32_t x = anchor->fXCoord + (moved ? offset.X : 0);
+            const int32_t y = anchor->fYCoord + (moved ? offset.Y : 0);
+            const TPoint at{XToCanvas(x), YToCanvas(y)};
+            if (InView(at)) {
+                DrawIndicator(selected ? TIndicatorImage::AnchorSelected : TIndicatorImage::Anchor, at);
+            }
+            std::u16string name = anchorClass->Name();
+            if (j > 0) {
+                name += u" " + IntToStr(j);
+            }
+            if (anchorClass->Id() < 0) {
+                // The cursive class: its mark side is the entry.
+                name += set->Mark() ? u" [Entry]" : u" [Exit]";
+            } else if (set->Mark()) {
+                name += u" [M]";
+            }
+            if (moved) {
+                name += u" (" + IntToStr(x) + u", " + IntToStr(y) + u")";
+            }
+            const int32_t width =
+                static_cast<int32_t>(std::lround(fCanvas->MeasureText(name, settings).X)) + DPIValue4;
+            fAnchorLabels.push_back({{at.X - DPIValue2, at.Y - h}, {}, std::move(name), width});
+        }
+    }
+    RepositionLabels(fAnchorLabels, h);
+    settings.VertAlign = TTextAlign::taCenter;
+    for (const TAnchorLabel& label : fAnchorLabels) {
+        const float ly = static_cast<float>(label.vPointUse.Y);
+        fCanvas->FillText(
+            {static_cast<float>(label.vPointUse.X), ly - 200, static_cast<float>(fRect.Right), ly + 200},
+            label.vAnchorName, settings, 1);
+    }
 }
 
 void TGlyphEditPainterBase::DrawIntersections() {

@@ -128,6 +128,7 @@ public:
     TSelectionFrame GetSelectionFrame();
     // The status lines shown at the top left (not in colour-edit mode), in order.
     std::u16string StatusLine(int32_t aIndex);
+    const std::vector<TAnchorLabel>& AnchorLabels() const { return fAnchorLabels; }
 
     // Set by the controller (and the window) before each paint; not owned.
     const TAppSettings* fAppSettings = nullptr;
@@ -227,6 +228,7 @@ protected:
     void DrawNodes(TBaseGlyphLayer& aLayer, bool aForce);
     void DrawSelectionFrame();
     void DrawMeasureLine();
+    void DrawAnchors();
     void DrawIntersections();
     void DrawWarningPoints();
     void DrawSelectionLasso();
@@ -250,6 +252,8 @@ protected:
     bool InView(const TPoint& aPoint) const;
 
     TCanvas* fCanvas = nullptr;
+    // The anchor labels of the last paint, where they were drawn.
+    std::vector<TAnchorLabel> fAnchorLabels;
     uint32_t fPenColor = 0xFF000000u;
     float fPenWidth = 1;
 };

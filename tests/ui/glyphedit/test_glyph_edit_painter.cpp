@@ -1,10 +1,16 @@
 // The glyph edit painter on DejaVu Sans: the picture of "l" and "a" at a known view (scale 0.25, the
 // unit origin at (25, 425)) probed pixel by pixel on the raster canvas, and once through the window's
 // painter on an offscreen paint box; the pixel sizes of a paint at 96, 120 and 144 ppi; the colours.
+#include "document/project.h"
+#include "document/project_settings_records.h"
 #include "fontdata/kinds/bezier_curves.h"
 #include "fontio/sfnt_importer.h"
 #include "geometry/outline_contours.h"
 #include "glyph_edit_fixture.h"
+#include "layout/model/feature_set.h"
+#include "outline/anchor_classes.h"
+#include "outline/glyph_anchors.h"
+#include "outline/gpos_anchor.h"
 #include "outline/layer_selection.h"
 #include "platform/raster_canvas.h"
 #include "rtl/strings.h"
@@ -365,6 +371,50 @@ TEST(GlyphEditPainter, PenContourPreviewShowsItsNodes) {
     painter.fGlyphMode = TGlyphMode::GM_None;
     painter.Paint();
     EXPECT_FALSE(AnyAround(painter, painter.PointToCanvas({1200, 800}), 4, Bluish));
+}
+
+} // namespace
+} // namespace QM_UNITY_ID
+
+namespace QM_UNITY_ID {
+namespace {
+
+TEST(GlyphEditPainter, AnchorsWithTheirLabels) {
+    TDejaVuDocument doc;
+    TRasterPainter painter(doc);
+    ASSERT_NE(painter.fQuillmoorProject, nullptr);
+    TGlyphLayerNew* o = doc.Layer(u"o");
+    ASSERT_NE(o, nullptr);
+    painter.fActiveLayer = o;
+    TOpenTypeFeatureSet& features = *doc.Font().FeatureSet();
+    TAnchorClass* probe = features.AnchorClasses()->CreateClass(u"probe");
+    TFontMaster* master = doc.Font().FontMasters()->DefaultMaster();
+    const auto place = [&](bool aMark, int32_t aComponent, int16_t x, int16_t y) {
+        TOTGPOSAnchor* anchor = features.Anchors()->ForceAnchor(o->Glyph(), probe, aMark, aComponent, master);
+        anchor->fXCoord = x;
+        anchor->fYCoord = y;
+    };
+    place(false, 0, 400, 1400);
+    place(false, 1, 900, 1400);
+    place(true, 0, 600, -300);
+    painter.Paint();
+    std::vector<std::u16string> names;
+    for (const TAnchorLabel& label : painter.AnchorLabels()) {
+        if (label.vAnchorName.starts_with(u"probe")) {
+            names.push_back(label.vAnchorName);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"probe", u"probe 1", u"probe [M]"}));
+    const auto purple = [](uint32_t c) {
+        return Channel(c, 16) > 0x60 && Channel(c, 0) > 0x60 && Channel(c, 8) < 0x40;
+    };
+    EXPECT_TRUE(AnyAround(painter, painter.PointToCanvas({400, 1400}), 4, purple));
+    // Hidden anchors draw nothing.
+    painter.fQuillmoorProject->Anchors()->SetVisible(false);
+    painter.Paint();
+    EXPECT_TRUE(painter.AnchorLabels().empty());
+    EXPECT_FALSE(AnyAround(painter, painter.PointToCanvas({400, 1400}), 4, purple));
 }
 
 } // namespace
