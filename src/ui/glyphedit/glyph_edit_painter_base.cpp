@@ -13,6 +13,7 @@
 #include "layout/model/feature_set.h"
 #include "outline/anchor_classes.h"
 #include "outline/anchor_sets.h"
+#include "outline/direct_drawing.h"
 #include "outline/glyph_anchors.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
@@ -453,6 +454,7 @@ void TGlyphEditPainterBase::DoPaint() {
     ConfigureOutlineOptions();
     DrawStatusTexts();
     if (fShowAll) {
+        HighlightSelectedElements();
         if (!InColorEditMode()) {
             DrawIntersections();
             DrawWarningPoints();
@@ -811,6 +813,22 @@ void TGlyphEditPainterBase::DrawMeasureLine() {
     SetPen(TGuideLineStyle::glsLine);
     fPenWidth = 2;
     Line(ToF(fStartPoint), ToF(fEndPoint));
+}
+
+void TGlyphEditPainterBase::HighlightSelectedElements() {
+    TGlyphLayerSelection* selection = ActiveSelection();
+    if (InColorEditMode() || fActiveLayer->SelectionMode() != TElementSelectionMode::smElement ||
+        selection == nullptr || selection->ElementSelection()->Count() == 0) {
+        return;
+    }
+    const TOutlineDrawOptions saved = fOutlineDrawOptions;
+    fOutlineDrawOptions.FillOutline = false;
+    fOutlineDrawOptions.DrawLine = true;
+    fOutlineDrawOptions.LineColor = 0xFFFF0000u;
+    fOutlineDrawOptions.GlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
+    DrawSelectedElements(*fCanvas, PaintLayer()->Outline()->Elements(), *selection->ElementSelection(),
+                         fOutlineDrawOptions, fOutlinePositionScaleTransformData);
+    fOutlineDrawOptions = saved;
 }
 
 void TGlyphEditPainterBase::DrawAnchors() {

@@ -18,6 +18,7 @@
 #include "ui/glyphedit/glyph_edit_painter_base.h"
 #include "ui/glyphedit/paint_box.h"
 #include "ui/shell/qt_test_application.h"
+#include "variation/base_layers.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -415,6 +416,68 @@ TEST(GlyphEditPainter, AnchorsWithTheirLabels) {
     painter.Paint();
     EXPECT_TRUE(painter.AnchorLabels().empty());
     EXPECT_FALSE(AnyAround(painter, painter.PointToCanvas({400, 1400}), 4, purple));
+}
+
+} // namespace
+} // namespace QM_UNITY_ID
+
+namespace QM_UNITY_ID {
+namespace {
+
+TEST(GlyphEditPainter, SelectedElementsInRedAndRotateHandlesAroundThePoint) {
+    TDejaVuDocument doc;
+    TRasterPainter painter(doc);
+    TGlyphLayerNew* l = doc.Layer(u"l");
+    painter.fActiveLayer = l;
+    const auto red = [](uint32_t c) { return Channel(c, 16) > Channel(c, 8) + 80; };
+    l->SetSelectionMode(TElementSelectionMode::smElement);
+    painter.Paint();
+    // The left edge of the stem, away from the resize handle at its middle height.
+    const TPoint edge = painter.PointToCanvas({193, 1200});
+    EXPECT_FALSE(AnyAround(painter, edge, 2, red));
+    l->Selection()->AddElementSelection(0);
+    painter.Paint();
+    EXPECT_TRUE(AnyAround(painter, edge, 2, red));
+
+    // One selected point with rotate-and-skew: the corner handles lie on a square of side fWorkDist
+    // centred on the point.
+    l->SetSelectionMode(TElementSelectionMode::smPoint);
+    l->Selection()->SetPointSelectionMode(TPointSelectionMode::psmRotateAndSkew);
+    l->Selection()->AddPointSelection(0, 0);
+    l->InvalidateSelectionBoxes();
+    painter.Prepare(kSide, kSide);
+    const TSelectionFrame frame = painter.GetSelectionFrame();
+    const TPoint p =
+        painter.PointToCanvas(l->Outline()->Elements().Items(0)->AsPath()->Contour().Items(0)->Coordinate);
+    EXPECT_EQ(frame.Handles.Width(), painter.fWorkDist);
+    EXPECT_EQ((frame.Handles.Left + frame.Handles.Right) / 2, p.X);
+    EXPECT_EQ((frame.Handles.Top + frame.Handles.Bottom) / 2, p.Y);
+}
+
+TEST(GlyphEditPainter, StatusLines) {
+    TDejaVuDocument doc;
+    TRasterPainter painter(doc);
+    TGlyphLayerNew* l = doc.Layer(u"l");
+    painter.fActiveLayer = l;
+    EXPECT_EQ(painter.StatusLine(0), u"") << "a master with one kind of contour";
+    l->Glyph()->SetAutoAttach(true);
+    EXPECT_EQ(painter.StatusLine(0), u"Auto Attach");
+    l->Outline()->Elements().AddPath(TBezierCurve::bcCubicCFF)->Contour().AddNewPoint(0, 0, true);
+    l->Outline()->Elements().AddPath(TBezierCurve::bcCubicCFF)->Contour().AddNewPoint(10, 0, true);
+    EXPECT_EQ(painter.StatusLine(1), u"Mixed contours: 1 quadratic, 2 cubic");
+    // A working layer at a location of its own is no master.
+    TGlyphLayerTemp temp(l->Glyph()->Layers(), *l->BaseLayer()->Tuple());
+    painter.fActiveLayer = &temp;
+    EXPECT_EQ(painter.StatusLine(0), u"Interpolated");
+    EXPECT_EQ(painter.StatusLine(1), u"Auto Attach");
+    painter.Paint();
+    const auto& texts = painter.Canvas().RecordedTexts();
+    const auto status = std::find_if(texts.begin(), texts.end(),
+                                     [](const TRecordedText& t) { return t.Text == u"Interpolated"; });
+    ASSERT_NE(status, texts.end());
+    EXPECT_EQ(status->Settings.Color, 0xFF000080u);
+    EXPECT_EQ(status->Rect.Left, 8);
+    EXPECT_EQ(status->Rect.Top, 8);
 }
 
 } // namespace
