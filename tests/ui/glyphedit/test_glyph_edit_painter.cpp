@@ -17,7 +17,9 @@
 #include "ui/glyphedit/glyph_edit_painter.h"
 #include "ui/glyphedit/glyph_edit_painter_base.h"
 #include "ui/glyphedit/paint_box.h"
+#include "ui/shell/indicator_module.h"
 #include "ui/shell/qt_test_application.h"
+#include "ui/shell/shell_modules.h"
 #include "variation/base_layers.h"
 
 #include <QtGui/QImage>
@@ -478,6 +480,69 @@ TEST(GlyphEditPainter, StatusLines) {
     EXPECT_EQ(status->Settings.Color, 0xFF000080u);
     EXPECT_EQ(status->Rect.Left, 8);
     EXPECT_EQ(status->Rect.Top, 8);
+}
+
+} // namespace
+} // namespace QM_UNITY_ID
+
+namespace QM_UNITY_ID {
+namespace {
+
+QImage Shot(QWidget& aWidget) {
+    return aWidget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The shell's indicator pictures at the nodes in point mode; the placeholder character in grey, but not
+// while a contour is drawn with the pen.
+TEST(GlyphEditPainter, WindowPainterWithTheShellsPicturesAndThePlaceholder) {
+    qm::testing::TestApplication();
+    TShellModules modules;
+    modules.SetIndicators(std::make_unique<TDMFMX>());
+    ASSERT_NE(DMFMX, nullptr);
+    TDejaVuDocument doc;
+    TZtcPaintBox box;
+    box.resize(kSide, kSide);
+    TGlyphEditPainter painter(&box);
+    painter.fAppSettings = &doc.fSettings;
+    painter.fFontContainer = &doc.Font();
+    painter.fScaleFactor = 0.25;
+    painter.fScrollPos = {-100, -1700};
+    box.fOnPaint = [&painter](TZtcPaintBox&, QPainter& aPainter) { painter.PaintTo(aPainter); };
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+
+    TGlyphLayerNew* a = doc.Layer(u"a");
+    painter.fActiveLayer = a;
+    a->SetSelectionMode(TElementSelectionMode::smElement);
+    const QImage elementMode = Shot(box);
+    a->SetSelectionMode(TElementSelectionMode::smPoint);
+    const QImage pointMode = Shot(box);
+    for (const TCoordinatePoint& p : OnCurvePoints(*a)) {
+        const TPoint c = painter.PointToCanvas(p);
+        int32_t changed = 0;
+        for (int32_t y = c.Y - 4; y <= c.Y + 4; ++y) {
+            for (int32_t x = c.X - 4; x <= c.X + 4; ++x) {
+                changed += pointMode.pixel(x, y) != elementMode.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(changed, 4) << p.X << ", " << p.Y;
+    }
+
+    TGlyphLayerNew* b = doc.Layer(u"b");
+    b->Outline()->Elements().Clear();
+    painter.fActiveLayer = b;
+    const auto greyPixels = [](const QImage& aImage) {
+        int32_t count = 0;
+        for (int32_t y = 0; y < aImage.height(); ++y) {
+            for (int32_t x = 0; x < aImage.width(); ++x) {
+                count += aImage.pixel(x, y) == 0xFFD8D8D8u ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(greyPixels(Shot(box)), 100);
+    painter.fGlyphMode = TGlyphMode::GM_UserDefinedContour;
+    EXPECT_EQ(greyPixels(Shot(box)), 0);
 }
 
 } // namespace
