@@ -2,6 +2,7 @@
 
 #include "document/project.h"
 #include "document/project_settings_records.h"
+#include "fontcontainer/color_glyphs.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/kinds/bezier_curves.h"
@@ -134,8 +135,14 @@ void TGlyphEditPainterBase::SetColorScheme() {
         ColorOutlineFill = colors.WindowText | 0xFF000000u;
         fBackgroundColor = colors.Background | 0xFF000000u;
     }
-    // The palette's own background in colour-edit mode belongs to the colour glyph view, which is not
-    // drawn here yet; the scheme's background stays.
+    // Colour glyphs are edited over the background of the font's current palette.
+    if (InColorEditMode() && fFontContainer != nullptr && fFontContainer->Palettes() != nullptr) {
+        TPalettesList& palettes = *fFontContainer->Palettes();
+        const int32_t index = fFontContainer->ColorPaletteIndex();
+        if (index >= 0 && index < palettes.Count()) {
+            fBackgroundColor = palettes.Items(index)->BackgroundColor();
+        }
+    }
     fForegroundColor = ColorOutlineFill;
 }
 

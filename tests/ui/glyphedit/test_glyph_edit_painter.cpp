@@ -3,6 +3,7 @@
 // painter on an offscreen paint box; the pixel sizes of a paint at 96, 120 and 144 ppi; the colours.
 #include "document/project.h"
 #include "document/project_settings_records.h"
+#include "fontcontainer/color_glyphs.h"
 #include "fontdata/kinds/bezier_curves.h"
 #include "fontio/sfnt_importer.h"
 #include "geometry/outline_contours.h"
@@ -14,6 +15,7 @@
 #include "outline/layer_selection.h"
 #include "platform/raster_canvas.h"
 #include "rtl/strings.h"
+#include "ui/glyphedit/drag_data.h"
 #include "ui/glyphedit/glyph_edit_painter.h"
 #include "ui/glyphedit/glyph_edit_painter_base.h"
 #include "ui/glyphedit/paint_box.h"
@@ -543,6 +545,42 @@ TEST(GlyphEditPainter, WindowPainterWithTheShellsPicturesAndThePlaceholder) {
     EXPECT_GT(greyPixels(Shot(box)), 100);
     painter.fGlyphMode = TGlyphMode::GM_UserDefinedContour;
     EXPECT_EQ(greyPixels(Shot(box)), 0);
+}
+
+} // namespace
+} // namespace QM_UNITY_ID
+
+namespace QM_UNITY_ID {
+namespace {
+
+TEST(GlyphEditPainter, ZoomRectangleAndThePalettesBackground) {
+    TDejaVuDocument doc;
+    TRasterPainter painter(doc);
+    TGlyphLayerNew* l = doc.Layer(u"l");
+    painter.fActiveLayer = l;
+    TDragData drag;
+    drag.StartFrom({500, 100});
+    drag.MoveTo({1400, -100});
+    painter.fDragData = &drag;
+    painter.fGlyphMode = TGlyphMode::GM_ZoomInStarted;
+    painter.Paint();
+    // Inside the rectangle the blue wash over white; outside white.
+    const uint32_t inside = painter.At(painter.PointToCanvas({1000, 0}));
+    // 0x408DBFF4 over white: a quarter of the light blue.
+    EXPECT_NEAR(Channel(inside, 16), 226, 2) << std::hex << inside;
+    EXPECT_NEAR(Channel(inside, 8), 239, 2) << std::hex << inside;
+    EXPECT_NEAR(Channel(inside, 0), 252, 2) << std::hex << inside;
+    EXPECT_EQ(painter.At(painter.PointToCanvas({1600, 0})), 0xFFFFFFFFu);
+
+    // Colour-edit mode paints over the background of the current palette.
+    TFontPalette* palette = doc.Font().AddDefaultPalette();
+    palette->SetBackgroundColor(0xFF102030u);
+    doc.Font().SetColorPaletteIndex(doc.Font().Palettes()->Count() - 1);
+    painter.fDragData = nullptr;
+    painter.fGlyphMode = TGlyphMode::GM_None;
+    l->SetSelectionMode(TElementSelectionMode::smColorCOLR);
+    painter.Paint();
+    EXPECT_EQ(painter.At({kSide - 1, 0}), 0xFF102030u);
 }
 
 } // namespace
