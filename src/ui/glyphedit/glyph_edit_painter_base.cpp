@@ -9,6 +9,7 @@
 #include "fontdata/kinds/selection_modes.h"
 #include "fontdata/records/global_metrics.h"
 #include "foundation/application_settings.h"
+#include "foundation/performance_manager.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"
 #include "layout/model/feature_set.h"
@@ -439,25 +440,38 @@ void TGlyphEditPainterBase::DrawStatusTexts() {
 }
 
 void TGlyphEditPainterBase::DoPaint() {
-    // Section A: background and reference lines.
-    fCanvas->Clear(fBackgroundColor);
-    // Section B: the text run is drawn by the text-run step once it exists.
-    // Sections C to E.
+    {
+        TPerformanceTimerScope timer(u"TGlyphEditPainterBase.DoPaint A");
+        fCanvas->Clear(fBackgroundColor);
+    }
+    {
+        // The preview text run around the glyph is drawn here once the window shapes one.
+        TPerformanceTimerScope timer(u"TGlyphEditPainterBase.DoPaint B");
+    }
     if (InTextMode() || fActiveLayer == nullptr) {
         return;
     }
-    if (fMovingLayer != nullptr) {
-        ConfigureOutlineOptions();
-        fOutlineDrawOptions.LineColor = kGhostColor;
-        fOutlineDrawOptions.PenWidth = DPIValueS1;
-        fOutlineDrawOptions.FillOutline = false;
-        fActiveLayer->DrawOnBitmap(*fCanvas, fOutlineDrawOptions, fOutlinePositionScaleTransformData);
-        ConfigureOutlineOptions();
-        fMovingLayer->DrawOnBitmap(*fCanvas, fOutlineDrawOptions, fOutlinePositionScaleTransformData);
-    } else {
-        ConfigureOutlineOptions();
-        DrawLayerOrPlaceholder(*fActiveLayer);
+    {
+        TPerformanceTimerScope timer(u"TGlyphEditPainterBase.DoPaint C");
+        if (fMovingLayer != nullptr) {
+            // The layer as it was, as a light unfilled ghost under the copy being dragged.
+            ConfigureOutlineOptions();
+            fOutlineDrawOptions.LineColor = kGhostColor;
+            fOutlineDrawOptions.PenWidth = DPIValueS1;
+            fOutlineDrawOptions.FillOutline = false;
+            fActiveLayer->DrawOnBitmap(*fCanvas, fOutlineDrawOptions, fOutlinePositionScaleTransformData);
+            ConfigureOutlineOptions();
+            fMovingLayer->DrawOnBitmap(*fCanvas, fOutlineDrawOptions, fOutlinePositionScaleTransformData);
+        } else {
+            ConfigureOutlineOptions();
+            DrawLayerOrPlaceholder(*fActiveLayer);
+        }
     }
+    {
+        // The other masters and the mask are drawn here once the window shows them.
+        TPerformanceTimerScope timer(u"TGlyphEditPainterBase.DoPaint D");
+    }
+    TPerformanceTimerScope timer(u"TGlyphEditPainterBase.DoPaint E");
     ConfigureOutlineOptions();
     DrawStatusTexts();
     if (fShowAll) {
