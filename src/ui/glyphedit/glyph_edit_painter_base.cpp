@@ -22,6 +22,7 @@
 #include "outline/gpos_anchor.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
+#include "outline/outline_data.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_issues.h"
 #include "outline/outline_metrics.h"
@@ -475,6 +476,7 @@ void TGlyphEditPainterBase::DoPaint() {
     ConfigureOutlineOptions();
     DrawStatusTexts();
     if (fShowAll) {
+        HighlightSelectedColorLayers();
         HighlightSelectedElements();
         if (!InColorEditMode()) {
             DrawIntersections();
@@ -834,6 +836,36 @@ void TGlyphEditPainterBase::DrawMeasureLine() {
     SetPen(TGuideLineStyle::glsLine);
     fPenWidth = 2;
     Line(ToF(fStartPoint), ToF(fEndPoint));
+}
+
+void TGlyphEditPainterBase::HighlightSelectedColorLayers() {
+    TGlyphLayerSelection* selection = ActiveSelection();
+    TGlyphContainer* glyph = fActiveLayer->Glyph();
+    if (fActiveLayer->SelectionMode() != TElementSelectionMode::smColorCOLR || selection == nullptr ||
+        glyph == nullptr || glyph->ColorGlyphs() == nullptr || selection->ColorGlyphSelection() == nullptr) {
+        return;
+    }
+    const TElementSelection& selected = *selection->ColorGlyphSelection();
+    const TColorGlyphs& layers = *glyph->ColorGlyphs();
+    const TOutlineDrawOptions saved = fOutlineDrawOptions;
+    fOutlineDrawOptions.FillOutline = false;
+    fOutlineDrawOptions.DrawLine = true;
+    fOutlineDrawOptions.LineColor = 0xFFFF0000u;
+    fOutlineDrawOptions.GlyphDrawMode = TGlyphDrawMode::gdmMonochrome;
+    for (int32_t i = 0; i < selected.Count(); ++i) {
+        const int32_t index = selected.Items(i);
+        TGlyphContainer* member = layers.ValidIndex(index) ? layers.Items(index)->Glyph() : nullptr;
+        if (member == nullptr || member->Layers() == nullptr) {
+            continue;
+        }
+        TLayerInstance instance(member->Layers(), fLayer);
+        if (instance.Layer() != nullptr) {
+            TOutlinePositionScaleTransformData transform = fOutlinePositionScaleTransformData;
+            transform.Layer = instance.Layer();
+            instance.Layer()->DrawOnBitmap(*fCanvas, fOutlineDrawOptions, transform);
+        }
+    }
+    fOutlineDrawOptions = saved;
 }
 
 void TGlyphEditPainterBase::HighlightSelectedElements() {

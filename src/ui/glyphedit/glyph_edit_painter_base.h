@@ -229,6 +229,7 @@ protected:
     void DrawSelectionFrame();
     void DrawMeasureLine();
     void DrawAnchors();
+    void HighlightSelectedColorLayers();
     void HighlightSelectedElements();
     void DrawIntersections();
     void DrawWarningPoints();

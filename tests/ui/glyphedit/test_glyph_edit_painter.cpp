@@ -585,3 +585,27 @@ TEST(GlyphEditPainter, ZoomRectangleAndThePalettesBackground) {
 
 } // namespace
 } // namespace QM_UNITY_ID
+
+namespace QM_UNITY_ID {
+namespace {
+
+TEST(GlyphEditPainter, SelectedColourLayersInRed) {
+    TDejaVuDocument doc;
+    TRasterPainter painter(doc);
+    TGlyphLayerNew* l = doc.Layer(u"l");
+    TGlyphLayerNew* o = doc.Layer(u"o");
+    ASSERT_NE(o->Glyph()->ColorGlyphs(), nullptr);
+    o->Glyph()->ColorGlyphs()->Add(l->Glyph(), 0);
+    o->SetSelectionMode(TElementSelectionMode::smColorCOLR);
+    painter.fActiveLayer = o;
+    const auto red = [](uint32_t c) { return Channel(c, 16) > Channel(c, 8) + 80; };
+    painter.Paint();
+    const TPoint edge = painter.PointToCanvas({193, 1200});
+    EXPECT_FALSE(AnyAround(painter, edge, 2, red));
+    o->Selection()->ColorGlyphSelection()->AddSelection(0);
+    painter.Paint();
+    EXPECT_TRUE(AnyAround(painter, edge, 2, red));
+}
+
+} // namespace
+} // namespace QM_UNITY_ID
