@@ -1,0 +1,97 @@
+#include "ui/glyphedit/glyph_edit_painter.h"
+
+#include "outline/direct_drawing.h"
+#include "ui/canvas/qt_canvas.h"
+#include "ui/glyphedit/paint_box.h"
+#include "ui/shell/indicator_module.h"
+#include "ui/shell/shell_modules.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPalette>
+
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+uint32_t Argb(const QColor& aColor) {
+    return static_cast<uint32_t>(aColor.rgba());
+}
+
+} // namespace
+
+TGlyphEditPainter::TGlyphEditPainter(TZtcPaintBox* aPaintBox) : fPaintBox(aPaintBox) {
+    if (fPaintBox != nullptr) {
+        fBitmapVCL = QImage(std::max(1, fPaintBox->width()), std::max(1, fPaintBox->height()),
+                            QImage::Format_ARGB32_Premultiplied);
+    }
+}
+
+TGlyphEditPainter::~TGlyphEditPainter() = default;
+
+TGlyphEditPainter::TStyleColors TGlyphEditPainter::StyleColors() const {
+    if (fPaintBox == nullptr) {
+        return {};
+    }
+    const QPalette& palette = fPaintBox->palette();
+    TStyleColors colors;
+    colors.Highlight = Argb(palette.color(QPalette::Active, QPalette::Highlight));
+    colors.HighlightText = Argb(palette.color(QPalette::Active, QPalette::HighlightedText));
+    colors.GrayText = Argb(palette.color(QPalette::Disabled, QPalette::Text));
+    colors.WindowText = Argb(palette.color(QPalette::Active, QPalette::WindowText));
+    colors.Background = Argb(palette.color(QPalette::Active, QPalette::Base));
+    return colors;
+}
+
+void TGlyphEditPainter::DrawIndicator(TIndicatorImage aImage, const TPoint& aPoint) {
+    auto* canvas = dynamic_cast<TQtCanvas*>(fCanvas);
+    if (DMFMX == nullptr || canvas == nullptr) {
+        TGlyphEditPainterBase::DrawIndicator(aImage, aPoint);
+        return;
+    }
+    const int32_t side = 2 * fIndicatorSizeDiv2;
+    const int32_t pixels = static_cast<int32_t>(std::lround(side * fPixelRatio));
+    const QPixmap pixmap = DMFMX->ilIndicators.Icon(static_cast<int32_t>(aImage)).pixmap(pixels, pixels);
+    const float half = static_cast<float>(fIndicatorSizeDiv2);
+    canvas->DrawPixmap(pixmap, {aPoint.X - half, aPoint.Y - half, aPoint.X + half, aPoint.Y + half}, 1);
+}
+
+void TGlyphEditPainter::Paint() {
+    if (fPaintBox == nullptr || fScaleFactor <= 0 || fPaintBox->width() <= 0 || fPaintBox->height() <= 0) {
+        return;
+    }
+    // Pixel sizes are logical: the image's device pixel ratio maps them to the screen.
+    fCurrentPPI = 96;
+    fPixelRatio = std::max(1.0, fPaintBox->devicePixelRatioF());
+    const int32_t width = fPaintBox->width();
+    const int32_t height = fPaintBox->height();
+    const int32_t pixelWidth = static_cast<int32_t>(std::lround(width * fPixelRatio));
+    const int32_t pixelHeight = static_cast<int32_t>(std::lround(height * fPixelRatio));
+    TPooledBitmapLock lock(pixelWidth, pixelHeight);
+    fBitmapFMX = &lock.Bitmap();
+    struct TBitmapReset {
+        TCanvasBitmap*& Bitmap;
+        ~TBitmapReset() { Bitmap = nullptr; }
+    } reset{fBitmapFMX};
+    // A writable image over the pooled pixels: the painter draws straight into the pool's bitmap.
+    QImage image(reinterpret_cast<uchar*>(fBitmapFMX->ScanLine(0)), pixelWidth, pixelHeight,
+                 static_cast<qsizetype>(pixelWidth) * 4, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(fPixelRatio);
+    {
+        TQtCanvas canvas(image);
+        PaintOn(canvas, width, height);
+    }
+    // The picture outlives the pooled bitmap: it is what the paint box shows until the next paint.
+    fBitmapVCL = image.copy();
+    fBitmapVCL.setDevicePixelRatio(fPixelRatio);
+}
+
+void TGlyphEditPainter::PaintTo(QPainter& aPainter) {
+    Paint();
+    if (!fBitmapVCL.isNull()) {
+        aPainter.drawImage(QRectF(fRect.Left, fRect.Top, fRect.Width(), fRect.Height()), fBitmapVCL);
+    }
+}
+
+} // namespace qm

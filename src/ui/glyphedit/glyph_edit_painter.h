@@ -1,0 +1,45 @@
+#pragma once
+// TGlyphEditPainter: the glyph window's painter on its paint box. Each paint draws the picture of
+// TGlyphEditPainterBase into a bitmap of the core's shared pool (the paint box's size times its device
+// pixel ratio), seen as a premultiplied QImage through the QPainter canvas, keeps it as the window's
+// last picture and shows it with one drawImage.
+
+#include "ui/glyphedit/glyph_edit_painter_base.h"
+
+#include <QtGui/QImage>
+
+class QPainter;
+
+namespace qm {
+
+class TZtcPaintBox;
+
+class TGlyphEditPainter : public TGlyphEditPainterBase {
+    QM_CLASS(TGlyphEditPainter, TGlyphEditPainterBase)
+public:
+    explicit TGlyphEditPainter(TZtcPaintBox* aPaintBox);
+    ~TGlyphEditPainter() override;
+
+    // Draws the picture into fBitmapVCL (nothing for a zoom not above zero or an empty paint box).
+    void Paint() override;
+    // Paint, then the picture onto the paint box's painter at fRect with one drawImage.
+    void PaintTo(QPainter& aPainter);
+
+    // The last picture, premultiplied, at the paint box's device pixel ratio.
+    const QImage& BitmapVCL() const { return fBitmapVCL; }
+    // The background image shown under the glyph (loaded by the window).
+    QImage fBitmapBackgroundFMX;
+
+protected:
+    TStyleColors StyleColors() const override;
+    void DrawIndicator(TIndicatorImage aImage, const TPoint& aPoint) override;
+
+private:
+    TZtcPaintBox* fPaintBox = nullptr;
+    QImage fBitmapVCL;
+    // The pooled bitmap of the current paint; null outside Paint.
+    TCanvasBitmap* fBitmapFMX = nullptr;
+    double fPixelRatio = 1;
+};
+
+} // namespace qm
