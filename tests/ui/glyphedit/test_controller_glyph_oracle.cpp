@@ -13,6 +13,7 @@
 #include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
+#include "ui/glyphedit/drag_data.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"
 
@@ -228,6 +229,69 @@ for x, y in glyf[name].getCoordinates(glyf)[0]:
     doc.fWindow->fSelection.GlyphMoveSelectedPoints(9, 9, {});
     EXPECT_EQ(doc.fManager.UndoRedoRepeat()->UndoCount(), undo);
     EXPECT_EQ(LayerPoints(doc.Controller().ActiveLayer()), points);
+}
+
+TEST(ControllerGlyphOracle, DraggingAnOnCurvePointOfDejaVuARecordsOneMoveAtTheRelease) {
+    TOracleDocument doc(qm::testing::kDejaVuSansPath);
+    const int32_t a = doc.Font().GlyphIndexByName(u"a");
+    ASSERT_GE(a, 0);
+    const std::filesystem::path plain = doc.Export("drag-plain");
+    doc.Controller().BaseLayerInstance()->SetLayer(doc.Font().FontMasters()->DefaultMaster());
+    doc.Controller().SetGlyphContainer(doc.Font().Items(a));
+    doc.Controller().CenterAndZoomGlyph();
+    doc.Controller().SetSelectionMode(TElementSelectionMode::smPoint);
+    TGlyphLayerNew* layer = doc.Controller().ActiveLayer();
+    ASSERT_NE(layer, nullptr);
+    // The first on-curve point of the first contour.
+    TOutlinePath* path = layer->Outline()->Elements()[0]->AsPath();
+    int32_t index = 0;
+    while (!path->Contour().Items(index)->OnCurve) {
+        ++index;
+    }
+    const TCoordinatePoint at = path->Contour().Items(index)->Coordinate;
+    const int32_t x =
+        static_cast<int32_t>(std::lround(doc.fWindow->fView.UnitsToCanvasX(static_cast<float>(at.X))));
+    const int32_t y =
+        static_cast<int32_t>(std::lround(doc.fWindow->fView.UnitsToCanvasY(static_cast<float>(at.Y))));
+    const int32_t undo = doc.fManager.UndoRedoRepeat()->UndoCount();
+    const TShiftState held{TShiftStateItem::ssLeft};
+    doc.Controller().MouseDown(TMouseButton::mbLeft, held, x, y);
+    for (int32_t step = 1; step <= 10; ++step) {
+        doc.Controller().MouseMove(held, x + 3 * step, y - 2 * step);
+        doc.Controller().PaintTheGlyph();
+        EXPECT_EQ(doc.fManager.UndoRedoRepeat()->UndoCount(), undo);
+    }
+    ASSERT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_MovePointsStarted);
+    const TPoint diff = doc.Controller().DragData()->DiffUnits();
+    doc.Controller().MouseUp(TMouseButton::mbLeft, {}, x + 30, y - 20);
+    EXPECT_EQ(doc.fManager.UndoRedoRepeat()->UndoCount(), undo + 1);
+    EXPECT_EQ(doc.fManager.UndoRedoRepeat()->GetCurrentUndoName(), u"Move Points");
+    // The drag starts at the point itself, not at the pixel pressed.
+    EXPECT_NEAR(diff.X, doc.fWindow->fView.CanvasToUnitsX(static_cast<float>(x + 30)) - at.X, 1.0);
+    EXPECT_NEAR(diff.Y, doc.fWindow->fView.CanvasToUnitsY(static_cast<float>(y - 20)) - at.Y, 1.0);
+
+    const std::filesystem::path edited = doc.Export("drag-edited");
+    const std::vector<double> v = Numbers(qm::testing::RunPythonScript(R"(
+import sys
+from fontTools.ttLib import TTFont
+def points(path):
+    font = TTFont(path)
+    glyf = font['glyf']
+    return list(glyf['a'].getCoordinates(glyf)[0])
+plain, edited = points(sys.argv[1]), points(sys.argv[2])
+print(len(plain), len(edited))
+for i, (p, e) in enumerate(zip(plain, edited)):
+    if p != e:
+        print(i, e[0] - p[0], e[1] - p[1])
+)",
+                                                                       {plain.string(), edited.string()}));
+    std::filesystem::remove(plain);
+    std::filesystem::remove(edited);
+    ASSERT_EQ(v.size(), 5u) << "one point differs";
+    EXPECT_EQ(v[0], v[1]);
+    EXPECT_EQ(v[2], index);
+    EXPECT_EQ(v[3], diff.X);
+    EXPECT_EQ(v[4], diff.Y);
 }
 
 } // namespace
