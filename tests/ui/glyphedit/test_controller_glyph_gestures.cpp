@@ -423,5 +423,44 @@ TEST_F(ControllerGestureTest, AClickOnABearingLineOnlyReturnsToIdle) {
     EXPECT_EQ(UndoCount(), undo);
 }
 
+TEST_F(ControllerGestureTest, AClickOnTheTopLineOfAVerticalFontOnlyReturnsToIdle) {
+    Font().SetIncludesVertical(true);
+    fWindow->fView.CenterCoordinate({50, static_cast<float>(Layer()->Metrics()->PosTSB())});
+    const TPoint at = {Pixel(-150, 0).X, Pixel(0, Layer()->Metrics()->PosTSB()).Y};
+    const int32_t undo = UndoCount();
+    TShiftState held{S::ssLeft};
+    Controller().MouseDown(TMouseButton::mbLeft, held, at.X, at.Y);
+    ASSERT_EQ(Controller().GlyphMode(), M::GM_MoveBearingTopStart);
+    Controller().MouseUp(TMouseButton::mbLeft, {}, at.X, at.Y + 1);
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_None);
+    EXPECT_EQ(UndoCount(), undo);
+    // Without vertical metrics there is no top line to press.
+    Font().SetIncludesVertical(false);
+    Controller().MouseDown(TMouseButton::mbLeft, held, at.X, at.Y);
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_None);
+    Controller().MouseUp(TMouseButton::mbLeft, {}, at.X, at.Y);
+}
+
+TEST_F(ControllerGestureTest, ADoubleClickTogglesPointAndElementModeAndItsSecondPressIsIgnored) {
+    Controller().SetSelectionMode(TElementSelectionMode::smElement);
+    const TPoint empty = Pixel(300, 300);
+    TShiftState held{S::ssLeft};
+    Controller().MouseDown(TMouseButton::mbLeft, held, empty.X, empty.Y);
+    Controller().MouseUp(TMouseButton::mbLeft, {}, empty.X, empty.Y);
+    Controller().DblClick();
+    EXPECT_EQ(Controller().SelectionMode(), TElementSelectionMode::smPoint);
+    EXPECT_TRUE(Controller().CompositeDoubleClick);
+    // The second press of the double click arms nothing, even on a point.
+    const TCoordinatePoint point = PointAt(0, 1);
+    const TPoint at = Pixel(point.X, point.Y);
+    TShiftState twice{S::ssLeft, S::ssDouble};
+    Controller().MouseDown(TMouseButton::mbLeft, twice, at.X, at.Y);
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_None);
+    EXPECT_FALSE(Layer()->Selection()->PointSelectionExists(0, 1));
+    Controller().MouseUp(TMouseButton::mbLeft, {}, at.X, at.Y);
+    Controller().DblClick();
+    EXPECT_EQ(Controller().SelectionMode(), TElementSelectionMode::smElement);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID

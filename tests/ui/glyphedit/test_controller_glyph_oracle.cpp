@@ -223,6 +223,29 @@ for x, y in glyf[name].getCoordinates(glyf)[0]:
     }
 
     const int32_t undo = doc.fManager.UndoRedoRepeat()->UndoCount();
+    // A drag on a point of the instance selects it and moves nothing.
+    doc.Controller().CenterAndZoomGlyph();
+    doc.Controller().SetSelectionMode(TElementSelectionMode::smPoint);
+    {
+        TOutlinePath* path = doc.Controller().ActiveLayer()->Outline()->Elements()[0]->AsPath();
+        const TCoordinatePoint at = path->Contour().Items(0)->Coordinate;
+        const int32_t x =
+            static_cast<int32_t>(std::lround(doc.fWindow->fView.UnitsToCanvasX(static_cast<float>(at.X))));
+        const int32_t y =
+            static_cast<int32_t>(std::lround(doc.fWindow->fView.UnitsToCanvasY(static_cast<float>(at.Y))));
+        const TShiftState held{TShiftStateItem::ssLeft};
+        doc.Controller().MouseDown(TMouseButton::mbLeft, held, x, y);
+        EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_MovePointsStart);
+        doc.Controller().MouseMove(held, x + 10, y);
+        doc.Controller().MouseMove(held, x + 40, y - 30);
+        EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_MovePointsStart) << "no drag off the masters";
+        doc.Controller().MouseUp(TMouseButton::mbLeft, {}, x + 40, y - 30);
+        EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_None);
+        EXPECT_TRUE(doc.Controller().ActiveLayer()->Selection()->PointSelectionExists(0, 0));
+        EXPECT_EQ(doc.fManager.UndoRedoRepeat()->UndoCount(), undo);
+        EXPECT_EQ(LayerPoints(doc.Controller().ActiveLayer()), points);
+        doc.Controller().ActiveLayer()->Selection()->ClearSelections();
+    }
     // The mode change refreshes the window, which makes the interpolated layer anew.
     doc.Controller().SetSelectionMode(TElementSelectionMode::smPoint);
     doc.Controller().ActiveLayer()->Selection()->AddPointSelection(0, 0);
