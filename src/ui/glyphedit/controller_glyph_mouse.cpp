@@ -12,8 +12,11 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontdata/records/var_tuples.h"
 #include "geometry/outline_contours.h"
+#include "layout/model/feature_set.h"
+#include "outline/glyph_anchors.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
+#include "outline/gpos_anchor.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
@@ -266,6 +269,39 @@ void TControllerGlyph::SelectInRectangle(TGlyphLayerNew* aLayer, TGlyphLayerSele
 
 // ---- hit tests of a press in GM_None
 
+bool TControllerGlyph::HitAnchor(TShiftState aShift, int32_t X, int32_t Y) {
+    TQuillmoorProject* project = fFontManager->Project();
+    TGlyphLayerNew* layer = ActiveLayer();
+    TGlyphAnchors* anchors = Font()->FeatureSet() != nullptr ? Font()->FeatureSet()->Anchors() : nullptr;
+    if (project == nullptr || !project->Anchors()->Visible() || project->Anchors()->Locked() ||
+        layer == nullptr || anchors == nullptr || layer->Selection()->AnchorSelection() == nullptr) {
+        return false;
+    }
+    TAnchorSelection hits;
+    if (!anchors->AnchorsInRectangle(layer, MarginRectUnits(X, Y), &hits) || hits.Count() == 0) {
+        return false;
+    }
+    TAnchorSelection* selection = layer->Selection()->AnchorSelection();
+    const int32_t selected = hits.FindFirst(*selection);
+    const TAnchorSelectionItem item = hits.Items(selected >= 0 ? selected : 0);
+    if (const TOTGPOSAnchor* anchor = anchors->FindAnchor(fGlyphContainer, item.AnchorClassIndex, item.Mark,
+                                                          item.ComponentIndex, layer->BaseLayer())) {
+        fDragData->SnapStart({static_cast<double>(anchor->fXCoord), static_cast<double>(anchor->fYCoord)});
+    }
+    if (ShiftHeld(aShift)) {
+        SetGlyphMode(M::GM_DUMMY);
+        selection->ToggleSelection(item.AnchorClassIndex, item.Mark, item.ComponentIndex);
+    } else {
+        SetGlyphMode(M::GM_MoveAnchorStart);
+        if (selected < 0) {
+            ClearAllSelections();
+            selection->AddSelection(item.AnchorClassIndex, item.Mark, item.ComponentIndex);
+        }
+    }
+    fControllerGlyphActions->RefreshGlyph();
+    return true;
+}
+
 bool TControllerGlyph::HitPoint(TShiftState aShift, int32_t X, int32_t Y) {
     TGlyphLayerNew* layer = ActiveLayer();
     if (SelectionMode() != TElementSelectionMode::smPoint) {
@@ -441,7 +477,10 @@ bool TControllerGlyph::HitGuideline(TShiftState aShift, int32_t X, int32_t Y) {
 void TControllerGlyph::HitTestAtPress(TMouseButton aButton, TShiftState aShift, int32_t X, int32_t Y) {
     TGlyphLayerNew* layer = ActiveLayer();
     const bool left = aButton == TMouseButton::mbLeft;
-    // Anchors and colour layers come first; they join here with the anchor and colour editing.
+    // 1: anchors. (2: colour layers join here with the colour editing.)
+    if (HitAnchor(aShift, X, Y)) {
+        return;
+    }
     if (layer != nullptr) {
         // 3, 4: the working points of the selection.
         const TWorkingPoint w = HitWorkingPoint(X, Y);
@@ -672,6 +711,13 @@ void TControllerGlyph::MouseMove(TShiftState aShift, int32_t X, int32_t Y) {
 
 TCursor TControllerGlyph::HoverCursor(TShiftState aShift, int32_t X, int32_t Y) {
     TGlyphLayerNew* layer = ActiveLayer();
+    TQuillmoorProject* anchorsProject = fFontManager->Project();
+    TGlyphAnchors* anchors = Font()->FeatureSet() != nullptr ? Font()->FeatureSet()->Anchors() : nullptr;
+    if (layer != nullptr && anchors != nullptr && anchorsProject != nullptr &&
+        anchorsProject->Anchors()->Visible() && !anchorsProject->Anchors()->Locked() &&
+        anchors->AnchorsInRectangle(layer, MarginRectUnits(X, Y), nullptr)) {
+        return gc::ZtMOVEPOINT;
+    }
     if (layer != nullptr) {
         const bool pointMode = SelectionMode() == TElementSelectionMode::smPoint;
         TPointSelection points;

@@ -6,8 +6,13 @@
 
 #include "glyph_edit_fixture.h"
 
+#include "document/project.h"
+#include "document/project_settings_records.h"
 #include "fontio/sfnt_importer.h"
 #include "geometry/outline_contours.h"
+#include "layout/model/feature_set.h"
+#include "outline/glyph_anchors.h"
+#include "outline/gpos_anchor.h"
 #include "outline/layer_selection.h"
 #include "rtl/strings.h"
 #include "support/export_imported_font.h"
@@ -315,6 +320,56 @@ for i, (p, e) in enumerate(zip(plain, edited)):
     EXPECT_EQ(v[2], index);
     EXPECT_EQ(v[3], diff.X);
     EXPECT_EQ(v[4], diff.Y);
+}
+
+TEST(ControllerGlyphOracle, AnAnchorOfDejaVuAIsGrabbedBeforeTheOutlineAndShiftTogglesIt) {
+    TOracleDocument doc(qm::testing::kDejaVuSansPath);
+    const int32_t a = doc.Font().GlyphIndexByName(u"a");
+    ASSERT_GE(a, 0);
+    doc.Controller().BaseLayerInstance()->SetLayer(doc.Font().FontMasters()->DefaultMaster());
+    doc.Controller().SetGlyphContainer(doc.Font().Items(a));
+    doc.Controller().CenterAndZoomGlyph();
+    doc.Controller().SetSelectionMode(TElementSelectionMode::smPoint);
+    TGlyphLayerNew* layer = doc.Controller().ActiveLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(doc.Font().FeatureSet(), nullptr);
+    TGlyphAnchors* anchors = doc.Font().FeatureSet()->Anchors();
+    ASSERT_NE(anchors, nullptr);
+    TAnchorSelection all;
+    ASSERT_TRUE(anchors->AnchorsInRectangle(layer, {-5000, -5000, 5000, 5000}, &all));
+    const TAnchorSelectionItem item = all.Items(0);
+    const TOTGPOSAnchor* anchor = anchors->FindAnchor(doc.Font().Items(a), item.AnchorClassIndex, item.Mark,
+                                                      item.ComponentIndex, layer->BaseLayer());
+    ASSERT_NE(anchor, nullptr);
+    const int32_t x = static_cast<int32_t>(
+        std::lround(doc.fWindow->fView.UnitsToCanvasX(static_cast<float>(anchor->fXCoord))));
+    const int32_t y = static_cast<int32_t>(
+        std::lround(doc.fWindow->fView.UnitsToCanvasY(static_cast<float>(anchor->fYCoord))));
+    TAnchorSelection* selection = layer->Selection()->AnchorSelection();
+    ASSERT_NE(selection, nullptr);
+    const TShiftState held{TShiftStateItem::ssLeft};
+    doc.Controller().MouseDown(TMouseButton::mbLeft, held, x, y);
+    EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_MoveAnchorStart);
+    EXPECT_EQ(doc.Controller().DragData()->PointStartUnits().X, anchor->fXCoord) << "the drag starts on it";
+    EXPECT_EQ(doc.Controller().DragData()->PointStartUnits().Y, anchor->fYCoord);
+    doc.Controller().MouseUp(TMouseButton::mbLeft, {}, x, y);
+    EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_None);
+    ASSERT_EQ(selection->Count(), 1);
+    EXPECT_EQ(layer->Selection()->PointSelection()->Count(), 0);
+
+    const TShiftState shifted{TShiftStateItem::ssLeft, TShiftStateItem::ssShift};
+    doc.Controller().MouseDown(TMouseButton::mbLeft, shifted, x, y);
+    EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_DUMMY);
+    doc.Controller().MouseUp(TMouseButton::mbLeft, {TShiftStateItem::ssShift}, x, y);
+    EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_None);
+    EXPECT_EQ(selection->Count(), 0);
+
+    // Hidden anchors are not grabbed.
+    doc.fManager.Project()->Anchors()->SetVisible(false);
+    doc.Controller().MouseDown(TMouseButton::mbLeft, held, x, y);
+    EXPECT_NE(doc.Controller().GlyphMode(), TGlyphMode::GM_MoveAnchorStart);
+    doc.Controller().MouseUp(TMouseButton::mbLeft, {}, x, y);
+    EXPECT_EQ(selection->Count(), 0);
 }
 
 } // namespace
