@@ -24,6 +24,7 @@
 #include "outline/outline_metrics.h"
 #include "outline/selection_boxes.h"
 #include "platform/timer.h"
+#include "rtl/format.h"
 #include "rtl/strings.h"
 #include "ui/glyphedit/drag_data.h"
 #include "ui/glyphedit/free_draw_layer.h"
@@ -670,6 +671,14 @@ void TControllerGlyph::MouseMove(TShiftState aShift, int32_t X, int32_t Y) {
                     choose(CtrlHeld(aShift) ? gc::ZtDUPLICATE : gc::crSizeAll);
                 }
                 break;
+            case M::GM_MoveGuidelineDiagonalAngleStarted: {
+                const TCoordinatePoint pivot = fDragData->GuidelinePos();
+                fControllerGlyphActions->SetStatusTexts(
+                    Format(u"Diagonal guideline: point 1 (%d, %d) angle %1.3f degrees",
+                           {RoundToInt(pivot.X), RoundToInt(pivot.Y), fDragData->GuidelineAngle()}),
+                    {}, {});
+                break;
+            }
             case M::GM_MoveGuidelineHorizontalAngleStart:
             case M::GM_MoveGuidelineVerticalAngleStart:
                 to(2, M::GM_MoveGuidelineDiagonalAngleStarted);
@@ -803,8 +812,28 @@ void TControllerGlyph::MouseUp(TMouseButton aButton, TShiftState aShift, int32_t
     if (fGlyphMode == M::GM_None) {
         SetCursor(gc::crDefault);
     }
-    // Double clicks on composites and guidelines are handled with the text line and the guideline
-    // dialog.
+    // Editing the double-clicked component belongs to the text line; the flag is dropped here.
+    CompositeDoubleClick = false;
+    if (GuidelineDoubleClick) {
+        GuidelineDoubleClick = false;
+        TheHorizontalGuidelineIndex = -1;
+        TheVerticalGuidelineIndex = -1;
+        TheDiagonalGuidelineIndex = -1;
+        if (FindGuidelineAt(X, Y)) {
+            TGuideLineSettings* guides = fFontManager->Project()->GuideLines();
+            TGuideline* guideline =
+                TheHorizontalGuidelineIndex >= 0
+                    ? static_cast<TGuideline*>(
+                          guides->GuidelinesHorizontal()->Get(TheHorizontalGuidelineIndex))
+                : TheVerticalGuidelineIndex >= 0
+                    ? static_cast<TGuideline*>(guides->GuidelinesVertical()->Get(TheVerticalGuidelineIndex))
+                    : static_cast<TGuideline*>(guides->GuidelinesDiagonal()->Get(TheDiagonalGuidelineIndex));
+            fControllerGlyphActions->ModifyGuideline(guides, guideline);
+            if (fControllerFontActions != nullptr) {
+                fControllerFontActions->UpdateAllGlyphForms();
+            }
+        }
+    }
 }
 
 void TControllerGlyph::ReleaseLeft(TShiftState aShift, int32_t X, int32_t Y) {
@@ -1122,7 +1151,9 @@ void TControllerGlyph::DblClick() {
     }
     if (TheHorizontalGuidelineIndex >= 0 || TheVerticalGuidelineIndex >= 0 ||
         TheDiagonalGuidelineIndex >= 0) {
+        // The guideline's dialog opens at the release.
         GuidelineDoubleClick = true;
+        return;
     }
     if (InColorEditMode()) {
         return;

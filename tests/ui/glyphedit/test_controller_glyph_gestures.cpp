@@ -462,5 +462,52 @@ TEST_F(ControllerGestureTest, ADoubleClickTogglesPointAndElementModeAndItsSecond
     EXPECT_EQ(Controller().SelectionMode(), TElementSelectionMode::smElement);
 }
 
+TEST_F(ControllerGestureTest, ADoubleClickOnAGuidelineOpensItsDialogAtTheSecondRelease) {
+    TGuideLineSettings* guides = fManager.Project()->GuideLines();
+    guides->GuidelinesVertical()->Add(-300);
+    guides->GuidelinesVertical()->Add(-301);
+    fWindow->fView.CenterCoordinate({-300, 50});
+    const TPoint at = Pixel(-300, 50);
+    const TElementSelectionMode mode = Controller().SelectionMode();
+    TShiftState held{S::ssLeft};
+    Controller().MouseDown(TMouseButton::mbLeft, held, at.X, at.Y);
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_MoveGuidelineVerticalStart);
+    Controller().MouseUp(TMouseButton::mbLeft, {}, at.X, at.Y);
+    Controller().DblClick();
+    EXPECT_EQ(fWindow->fModifiedGuideline, nullptr);
+    TShiftState twice{S::ssLeft, S::ssDouble};
+    Controller().MouseDown(TMouseButton::mbLeft, twice, at.X, at.Y);
+    Controller().MouseUp(TMouseButton::mbLeft, {}, at.X, at.Y);
+    // Of two guidelines within the margin the last listed one is meant.
+    EXPECT_EQ(fWindow->fModifiedGuideline, guides->GuidelinesVertical()->Get(1));
+    EXPECT_EQ(Controller().SelectionMode(), mode) << "the double click did not toggle the mode";
+    EXPECT_FALSE(Controller().GuidelineDoubleClick);
+}
+
+TEST_F(ControllerGestureTest, TurningAHorizontalGuidelineShowsTheAngleAndMakesItDiagonal) {
+    TGuideLineSettings* guides = fManager.Project()->GuideLines();
+    guides->GuidelinesHorizontal()->Add(400);
+    fWindow->fView.CenterCoordinate({0, 400});
+    // The pivot is the point of the guideline nearest to the window's centre: (0, 400).
+    const TPoint at = Pixel(-100, 400);
+    const TCoordinatePoint centre = {fWindow->fView.CanvasToUnitsX(400), 400};
+    const TPoint end = Pixel(centre.X + 200, 600);
+    TShiftState held{S::ssLeft, S::ssShift};
+    Controller().MouseDown(TMouseButton::mbLeft, held, at.X, at.Y);
+    ASSERT_EQ(Controller().GlyphMode(), M::GM_MoveGuidelineHorizontalAngleStart);
+    Controller().MouseMove(held, at.X + 10, at.Y);
+    ASSERT_EQ(Controller().GlyphMode(), M::GM_MoveGuidelineDiagonalAngleStarted);
+    Controller().MouseMove(held, end.X, end.Y);
+    const std::u16string prefix =
+        u"Diagonal guideline: point 1 (" + IntToStr(RoundToInt(centre.X)) + u", 400) angle ";
+    EXPECT_EQ(fWindow->fStatusHint.rfind(prefix, 0), 0u) << Utf16ToUtf8(fWindow->fStatusHint);
+    EXPECT_NE(fWindow->fStatusHint.find(u" degrees"), std::u16string::npos);
+    Controller().MouseUp(TMouseButton::mbLeft, {S::ssShift}, end.X, end.Y);
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_None);
+    EXPECT_EQ(guides->GuidelinesHorizontal()->Count(), 0);
+    ASSERT_EQ(guides->GuidelinesDiagonal()->Count(), 1);
+    EXPECT_NEAR(guides->GuidelinesDiagonal()->Get(0)->Angle(), 45, 1);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
