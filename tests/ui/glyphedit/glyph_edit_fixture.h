@@ -117,7 +117,7 @@ public:
     TCoordinatePoint GetScrollPosition() override {
         return {fView.ScrollPositionX(), fView.ScrollPositionY()};
     }
-    void SetCanvasCursor(TCursor, bool) override {}
+    void SetCanvasCursor(TCursor aCursor, bool) override { fCursor = aCursor; }
     void RefreshCursor() override {}
     int32_t GetSelectedPaletteIndex() override { return 0; }
 
@@ -137,6 +137,7 @@ public:
     int32_t fCaptions = 0;
     int32_t fZoomChanges = 0;
     std::u16string fStatusHint;
+    TCursor fCursor = 0;
     TGuideline* fModifiedGuideline = nullptr;
 
 private:

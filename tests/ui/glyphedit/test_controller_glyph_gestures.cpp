@@ -160,7 +160,7 @@ TEST_F(ControllerGestureTest, TheGestureTable) {
         Controller().CenterAndZoomGlyph();
         Controller().SetSelectionMode(c.Mode);
         Layer()->Selection()->ClearSelections();
-        // The press is a pixel off the point (100, 0) of the triangle.
+        // The press is a pixel right of the second point of the first contour.
         const TCoordinatePoint before = PointAt(0, 1);
         const TPoint at = Pixel(before.X, before.Y);
         if (c.PreSelect) {
@@ -507,6 +507,67 @@ TEST_F(ControllerGestureTest, TurningAHorizontalGuidelineShowsTheAngleAndMakesIt
     EXPECT_EQ(guides->GuidelinesHorizontal()->Count(), 0);
     ASSERT_EQ(guides->GuidelinesDiagonal()->Count(), 1);
     EXPECT_NEAR(guides->GuidelinesDiagonal()->Get(0)->Angle(), 45, 1);
+}
+
+TEST_F(ControllerGestureTest, HoverCursorsFollowWhatAPressWouldGrab) {
+    namespace gc = glyphcursor;
+    // g1: the triangle (0, 0), (101, 0), (0, 100) alone.
+    Controller().SetGlyphContainer(Font().Items(1));
+    ASSERT_EQ(Layer()->Outline()->Elements().Count(), 1);
+    fWindow->SetActualZoomFactor(2, true);
+    fWindow->fView.CenterCoordinate({50, 50});
+    const TPoint point = Pixel(101, 0);
+    const TPoint edge = Pixel(50.5, 50); // on the hypotenuse
+    const TPoint line = {Pixel(Controller().MetricsLeft(), 0).X, Pixel(0, 0).Y + 40};
+    const TPoint empty = Pixel(-60, 80);
+    struct TCase {
+        TElementSelectionMode Mode;
+        TPoint At;
+        TShiftState Shift;
+        TCursor Expected;
+    };
+    const TCase cases[] = {
+        {TElementSelectionMode::smPoint, point, {}, gc::ZtSELECTPOINT},
+        {TElementSelectionMode::smPoint, edge, {}, gc::ZtSEGMENT},
+        {TElementSelectionMode::smElement, edge, {}, gc::ZtSELECTCONTOUR},
+        {TElementSelectionMode::smElement, edge, {S::ssCtrl}, gc::ZtDUPLICATE},
+        {TElementSelectionMode::smElement, line, {}, gc::crHSplit},
+        {TElementSelectionMode::smElement, empty, {}, gc::crDefault},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Expected) + " at " + std::to_string(c.At.X) + "," +
+                     std::to_string(c.At.Y));
+        Controller().SetSelectionMode(c.Mode);
+        fWindow->fCursor = 99;
+        Controller().MouseMove(c.Shift, c.At.X, c.At.Y);
+        EXPECT_EQ(fWindow->fCursor, c.Expected);
+        Controller().MouseMove({}, 1, 1);
+    }
+}
+
+TEST_F(ControllerGestureTest, TheMiddleButtonPansAndTheZoomToolZoomsAtTheClick) {
+    const float before = fWindow->fView.CanvasToUnitsX(400);
+    TShiftState middle{S::ssMiddle};
+    Controller().MouseDown(TMouseButton::mbMiddle, middle, 400, 300);
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_HandStarted);
+    Controller().MouseMove(middle, 450, 300);
+    Controller().MouseUp(TMouseButton::mbMiddle, {}, 450, 300);
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_None);
+    EXPECT_NE(fWindow->fView.CanvasToUnitsX(400), before) << "the view followed the hand";
+
+    Controller().SetGlyphMode(M::GM_ZoomInStart);
+    const double zoom = Controller().ActualZoomFactor();
+    Gesture({400, 300}, {{1, 0}});
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_ZoomInStart) << "the tool stays";
+    EXPECT_NEAR(Controller().ActualZoomFactor(), zoom * 1.25, 1e-6);
+    // With Alt the press zooms out, the release changes nothing more.
+    Gesture({400, 300}, {}, {S::ssAlt});
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_ZoomInStart);
+    EXPECT_NEAR(Controller().ActualZoomFactor(), zoom * 1.25 * 0.8, 1e-6);
+    // A zoom rectangle of a quarter of the width fills the window.
+    Gesture({300, 250}, {{50, 20}, {200, 100}});
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_ZoomInStart);
+    EXPECT_NEAR(Controller().ActualZoomFactor(), zoom * 4, 1e-6);
 }
 
 } // namespace
