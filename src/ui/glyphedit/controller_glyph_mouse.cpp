@@ -232,8 +232,17 @@ void TControllerGlyph::SelectInPolygon(TGlyphLayerNew* aLayer, TGlyphLayerSelect
     if (aLayer == nullptr || aSelection == nullptr) {
         return;
     }
-    // Colour layers inside the lasso belong to the colour editing; outlines are toggled here.
-    if (SelectionMode() == TElementSelectionMode::smElement) {
+    if (InColorEditMode()) {
+        TElementSelection* colour = aSelection->ColorGlyphSelection();
+        TElementSelection inside;
+        if (colour != nullptr) {
+            colour->Clear();
+            aLayer->ColorGlyphInContour(*fFreehandContour, &inside);
+            for (int32_t i = 0; i < inside.Count(); ++i) {
+                colour->ToggleSelection(inside.Items(i));
+            }
+        }
+    } else if (SelectionMode() == TElementSelectionMode::smElement) {
         TElementSelection inside;
         aLayer->Outline()->Elements().ElementsInContour(*fFreehandContour, &inside, false);
         for (int32_t i = 0; i < inside.Count(); ++i) {
@@ -478,8 +487,35 @@ bool TControllerGlyph::HitGuideline(TShiftState aShift, int32_t X, int32_t Y) {
 void TControllerGlyph::HitTestAtPress(TMouseButton aButton, TShiftState aShift, int32_t X, int32_t Y) {
     TGlyphLayerNew* layer = ActiveLayer();
     const bool left = aButton == TMouseButton::mbLeft;
-    // 1: anchors. (2: colour layers join here with the colour editing.)
+    // 1: anchors.
     if (HitAnchor(aShift, X, Y)) {
+        return;
+    }
+    // 2: in colour edit mode the colour layers, then metric lines and guidelines; nothing else.
+    if (layer != nullptr && InColorEditMode()) {
+        TElementSelection* colour = layer->Selection()->ColorGlyphSelection();
+        TElementSelection hits;
+        const bool hit =
+            colour != nullptr && layer->ColorGlyphAtPos(CanvasToUnits(X, Y), &hits) && hits.Count() > 0;
+        if (hit) {
+            const int32_t selected = hits.FindFirst(*colour);
+            const int32_t member = hits.Items(selected >= 0 ? selected : 0);
+            if (ShiftHeld(aShift)) {
+                SetGlyphMode(M::GM_DUMMY);
+                colour->ToggleSelection(member);
+            } else if (selected < 0) {
+                // The colour selection becomes just it; a drag from here is a rubber band.
+                colour->Clear();
+                colour->AddSelection(member);
+            }
+            return;
+        }
+        if (left && (HitBearing(X, Y) || HitGuideline(aShift, X, Y))) {
+            return;
+        }
+        if (!ShiftHeld(aShift) && colour != nullptr) {
+            colour->Clear();
+        }
         return;
     }
     if (layer != nullptr) {
@@ -568,8 +604,17 @@ void TControllerGlyph::MouseDown(TMouseButton aButton, TShiftState aShift, int32
             }
             break;
         }
+        case M::GM_PaintBucket: {
+            TGlyphLayerNew* layer = ActiveLayer();
+            TElementSelection hits;
+            if (layer != nullptr && layer->ColorGlyphAtPos(CanvasToUnits(X, Y), &hits) && hits.Count() > 0) {
+                fFontManager->ApplyColorPaletteIndex(GlyphIndex(), hits.Items(0),
+                                                     fControllerGlyphActions->GetSelectedPaletteIndex());
+            }
+            break;
+        }
         default:
-            // The drawing tools and the paint bucket start their gestures with the tools.
+            // The drawing tools start their gestures with the tools.
             break;
         }
     });
@@ -708,6 +753,11 @@ void TControllerGlyph::MouseMove(TShiftState aShift, int32_t X, int32_t Y) {
             fControllerGlyphActions->InvalidateCanvas();
         } else if (fGlyphMode == M::GM_None && ValidGlyph()) {
             choose(HoverCursor(aShift, X, Y));
+        } else if (fGlyphMode == M::GM_PaintBucket && ActiveLayer() != nullptr) {
+            TElementSelection hits;
+            if (ActiveLayer()->ColorGlyphAtPos(CanvasToUnits(X, Y), &hits) && hits.Count() > 0) {
+                choose(gc::ZtPAINTBUCKET);
+            }
         }
     } catch (const std::exception& e) {
         fControllerGlyphActions->SetStatusTexts(Utf8ToUtf16(e.what()), {}, {});
@@ -727,7 +777,12 @@ TCursor TControllerGlyph::HoverCursor(TShiftState aShift, int32_t X, int32_t Y) 
         anchors->AnchorsInRectangle(layer, MarginRectUnits(X, Y), nullptr)) {
         return gc::ZtMOVEPOINT;
     }
-    if (layer != nullptr) {
+    if (layer != nullptr && InColorEditMode()) {
+        TElementSelection hits;
+        if (layer->ColorGlyphAtPos(CanvasToUnits(X, Y), &hits) && hits.Count() > 0) {
+            return gc::ZtSELECTCONTOUR;
+        }
+    } else if (layer != nullptr) {
         const bool pointMode = SelectionMode() == TElementSelectionMode::smPoint;
         TPointSelection points;
         if (pointMode && layer->Outline()->PointsInRectangle(MarginRectUnits(X, Y), points) &&
@@ -746,15 +801,16 @@ TCursor TControllerGlyph::HoverCursor(TShiftState aShift, int32_t X, int32_t Y) 
         if (pointMode && layer->Outline()->PointOnOutline(CanvasToUnits(X, Y), margin)) {
             return gc::ZtSEGMENT;
         }
-        TQuillmoorProject* project = fFontManager->Project();
-        if (project != nullptr && project->Metrics()->Visible() && !project->Metrics()->Locked()) {
-            const TCoordinatePoint p = CanvasToUnits(X, Y);
-            if (HitMetricLine(p, kLineLeft) || HitMetricLine(p, kLineRight)) {
-                return gc::crHSplit;
-            }
-            if (HitMetricLine(p, kLineTop) || HitMetricLine(p, kLineBottom)) {
-                return gc::crVSplit;
-            }
+    }
+    TQuillmoorProject* project = fFontManager->Project();
+    if (layer != nullptr && project != nullptr && project->Metrics()->Visible() &&
+        !project->Metrics()->Locked()) {
+        const TCoordinatePoint p = CanvasToUnits(X, Y);
+        if (HitMetricLine(p, kLineLeft) || HitMetricLine(p, kLineRight)) {
+            return gc::crHSplit;
+        }
+        if (HitMetricLine(p, kLineTop) || HitMetricLine(p, kLineBottom)) {
+            return gc::crVSplit;
         }
     }
     const int32_t h = TheHorizontalGuidelineIndex;

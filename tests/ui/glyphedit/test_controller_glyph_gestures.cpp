@@ -8,6 +8,7 @@
 #include "actions/glyph_actions.h"
 #include "document/project.h"
 #include "document/project_settings_records.h"
+#include "fontcontainer/color_glyphs.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_metrics.h"
 #include "rtl/strings.h"
@@ -568,6 +569,37 @@ TEST_F(ControllerGestureTest, TheMiddleButtonPansAndTheZoomToolZoomsAtTheClick) 
     Gesture({300, 250}, {{50, 20}, {200, 100}});
     EXPECT_EQ(Controller().GlyphMode(), M::GM_ZoomInStart);
     EXPECT_NEAR(Controller().ActualZoomFactor(), zoom * 4, 1e-6);
+}
+
+TEST_F(ControllerGestureTest, InColourEditModeAPressSelectsTheColourLayerAndEmptySpaceClearsIt) {
+    TGlyphContainer* colr = Font().Items(7);
+    colr->ColorGlyphs()->Add(Font().Items(8), 0);
+    Controller().SelectGlyph(colr);
+    ASSERT_TRUE(Controller().InColorEditMode());
+    fWindow->SetActualZoomFactor(2, true);
+    fWindow->fView.CenterCoordinate({50, 50});
+    TElementSelection* colour = Layer()->Selection()->ColorGlyphSelection();
+    ASSERT_NE(colour, nullptr);
+    const TPoint inside = Pixel(20, 20);
+    const TPoint empty = Pixel(-60, 80);
+
+    Gesture(inside, {{1, 0}});
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_None);
+    ASSERT_EQ(colour->Count(), 1);
+    EXPECT_EQ(colour->Items(0), 0);
+    Controller().MouseMove({}, inside.X + 1, inside.Y + 1);
+    EXPECT_EQ(fWindow->fCursor, glyphcursor::ZtSELECTCONTOUR);
+
+    TShiftState held{S::ssLeft, S::ssShift};
+    Controller().MouseDown(TMouseButton::mbLeft, held, inside.X, inside.Y);
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_DUMMY);
+    Controller().MouseUp(TMouseButton::mbLeft, {S::ssShift}, inside.X, inside.Y);
+    EXPECT_EQ(colour->Count(), 0) << "Shift toggled it off";
+
+    Gesture(inside, {});
+    ASSERT_EQ(colour->Count(), 1);
+    Gesture(empty, {});
+    EXPECT_EQ(colour->Count(), 0);
 }
 
 } // namespace
