@@ -863,7 +863,13 @@ void TControllerGlyph::MouseUp(TMouseButton aButton, TShiftState aShift, int32_t
     });
     // The commits run outside the bracket: the font manager records an edit as one action of its own.
     if (aButton == TMouseButton::mbLeft) {
-        ReleaseLeft(aShift, X, Y);
+        try {
+            ReleaseLeft(aShift, X, Y);
+        } catch (...) {
+            // A refused commit ends the gesture all the same: no drag mode outlives its release.
+            CancelGesture();
+            throw;
+        }
     }
     if (fGlyphMode == M::GM_None) {
         SetCursor(gc::crDefault);

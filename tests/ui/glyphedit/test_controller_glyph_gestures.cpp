@@ -602,5 +602,73 @@ TEST_F(ControllerGestureTest, InColourEditModeAPressSelectsTheColourLayerAndEmpt
     EXPECT_EQ(colour->Count(), 0);
 }
 
+TEST_F(ControllerGestureTest, AnElementDragPreviewsOnACopyAndASegmentClickInsertsAPoint) {
+    // g4: two triangles; the second, (10, 10), (50, 10), (10, 50), is dragged.
+    Controller().SetGlyphContainer(Font().Items(4));
+    fWindow->SetActualZoomFactor(2, true);
+    fWindow->fView.CenterCoordinate({50, 50});
+    Controller().SetSelectionMode(TElementSelectionMode::smElement);
+    ASSERT_EQ(Layer()->Outline()->Elements().Count(), 2);
+    const TCoordinatePoint before = PointAt(1, 1);
+    const TPoint at = Pixel(30, 10);
+    TShiftState held{S::ssLeft};
+    Controller().MouseDown(TMouseButton::mbLeft, held, at.X, at.Y);
+    ASSERT_EQ(Controller().GlyphMode(), M::GM_MoveElementsStart);
+    EXPECT_TRUE(Layer()->Selection()->ElementSelectionExists(1));
+    Controller().MouseMove(held, at.X + 40, at.Y - 20);
+    ASSERT_EQ(Controller().GlyphMode(), M::GM_MoveElementsStarted);
+    TCoordinatePoint previewed;
+    TCoordinatePoint other;
+    Controller().SetPaintHandOff([&](const TGlyphPaintInput& aInput) {
+        ASSERT_NE(aInput.fMovingLayer, nullptr);
+        previewed = aInput.fMovingLayer->Outline()->Elements()[1]->AsPath()->Contour().Items(1)->Coordinate;
+        other = aInput.fMovingLayer->Outline()->Elements()[0]->AsPath()->Contour().Items(1)->Coordinate;
+    });
+    const int32_t undo = UndoCount();
+    Controller().PaintTheGlyph();
+    Controller().SetPaintHandOff({});
+    const TPoint diff = Controller().DragData()->DiffUnits();
+    EXPECT_EQ(diff.X, 20);
+    EXPECT_EQ(diff.Y, 10);
+    EXPECT_EQ(previewed.X, before.X + diff.X);
+    EXPECT_EQ(previewed.Y, before.Y + diff.Y);
+    EXPECT_EQ(other, PointAt(0, 1)) << "only the selected element moves";
+    EXPECT_EQ(PointAt(1, 1), before);
+    EXPECT_EQ(UndoCount(), undo);
+    Controller().MouseUp(TMouseButton::mbLeft, {}, at.X + 40, at.Y - 20);
+    EXPECT_EQ(UndoName(), u"Move Selection");
+    EXPECT_EQ(PointAt(1, 1).X, before.X + 20);
+    EXPECT_EQ(PointAt(1, 1).Y, before.Y + 10);
+
+    // In point mode a press between the points of a segment arms the segment gesture (its split and
+    // bend are the font manager's segment actions).
+    Controller().SetSelectionMode(TElementSelectionMode::smPoint);
+    const TPoint onSegment = Pixel(0, 70); // the first triangle's edge x = 0
+    Controller().MouseDown(TMouseButton::mbLeft, held, onSegment.X, onSegment.Y);
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_OutlineSelectedStart);
+    EXPECT_EQ(Layer()->Selection()->PointSelection()->Count(), 0);
+    Controller().CancelGesture();
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_None);
+}
+
+TEST_F(ControllerGestureTest, ACommitThatRaisesStillEndsTheGesture) {
+    TActionFactory previous =
+        RegisterActionClass(TActionType::atLayerPropertyChange,
+                            [](TFontContainer*, TSelectionTarget) -> std::unique_ptr<TActionBase> {
+                                throw EActionException(u"refused");
+                            });
+    Controller().SetSelectionMode(TElementSelectionMode::smElement);
+    fWindow->fView.CenterCoordinate({static_cast<float>(Controller().MetricsRight()), 0});
+    const TPoint at = {Pixel(Controller().MetricsRight(), 0).X, Pixel(0, 0).Y + 40};
+    TShiftState held{S::ssLeft};
+    Controller().MouseDown(TMouseButton::mbLeft, held, at.X, at.Y);
+    Controller().MouseMove(held, at.X + 20, at.Y);
+    ASSERT_EQ(Controller().GlyphMode(), M::GM_MoveBearingRightStarted);
+    EXPECT_THROW(Controller().MouseUp(TMouseButton::mbLeft, {}, at.X + 20, at.Y), EActionException);
+    EXPECT_EQ(Controller().GlyphMode(), M::GM_None);
+    EXPECT_FALSE(Controller().LeftMouseButtonDown());
+    RegisterActionClass(TActionType::atLayerPropertyChange, previous);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
