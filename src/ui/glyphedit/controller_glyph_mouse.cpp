@@ -924,6 +924,7 @@ void TControllerGlyph::ReleaseLeft(TShiftState aShift, int32_t X, int32_t Y) {
     case M::GM_RectangleSelectionStarted:
         // A rubber band: the enclosed points or elements are toggled.
         if (layer != nullptr) {
+            UpdateSnapContext();
             fSnapper->CalcEndPoint();
             SelectInRectangle(layer, layer->Selection());
         }
@@ -1289,6 +1290,7 @@ void TControllerGlyph::PaintTheGlyph() {
         case M::GM_RectangleSelectionStarted:
             preview = std::make_unique<TGlyphLayerSelection>(active);
             preview->Assign(*active->Selection());
+            UpdateSnapContext();
             fSnapper->CalcEndPoint();
             SelectInRectangle(active, preview.get());
             break;
