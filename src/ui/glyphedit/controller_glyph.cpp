@@ -140,17 +140,6 @@ void TControllerGlyph::EndUpdate() {
     Font()->EndUpdate();
 }
 
-template <class F> void TControllerGlyph::InsideUpdate(F&& aBody) {
-    BeginUpdate();
-    try {
-        aBody();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
-}
-
 void TControllerGlyph::EndGesture() {
     if (fGlyphMode != TGlyphMode::GM_None) {
         const TGlyphMode old = fGlyphMode;

@@ -19,12 +19,14 @@
 #include "foundation/base_object.h"
 #include "foundation/colors.h"
 #include "foundation/settings_enums.h"
+#include "geometry/contour_point_moves.h"
 #include "layout/model/feature_scripts.h"
 #include "platform/shell_services.h"
 #include "rtl/geometry_types.h"
 #include "rtl/sets.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -115,6 +117,79 @@ public:
     virtual void ToggleShowMask() = 0;
 };
 
+// The mouse button of a press or release.
+enum class TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+
+// The cursors the controller asks for: the screen's own (negative) and the glyph editor's tool cursors
+// (positive, the numbers the window registers its pictures under).
+namespace glyphcursor {
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crSizeNESW = -6;
+inline constexpr TCursor crSizeNS = -7;
+inline constexpr TCursor crSizeNWSE = -8;
+inline constexpr TCursor crSizeWE = -9;
+inline constexpr TCursor crHSplit = -14;
+inline constexpr TCursor crVSplit = -15;
+inline constexpr TCursor crHandPoint = -21;
+inline constexpr TCursor crSizeAll = -22;
+inline constexpr TCursor ZtZOOMIN = 5;
+inline constexpr TCursor ZtSELECTCONTOUR = 7;
+inline constexpr TCursor ZtSELECTPOINT = 8;
+inline constexpr TCursor ZtMOVECONTOUR = 9;
+inline constexpr TCursor ZtMOVEPOINT = 10;
+inline constexpr TCursor ZtROTATE = 11;
+inline constexpr TCursor ZtADDCONTOUR = 12;
+inline constexpr TCursor ZtGUIDELINED = 13;
+inline constexpr TCursor ZtDUPLICATE = 14;
+inline constexpr TCursor ZtFREEHAND = 15;
+inline constexpr TCursor ZtMEASURE = 16;
+inline constexpr TCursor ZtZOOMOUT = 17;
+inline constexpr TCursor ZtKNIFE = 18;
+inline constexpr TCursor ZtNEWRECTANGLE = 19;
+inline constexpr TCursor ZtNEWELLIPSE = 20;
+inline constexpr TCursor ZtFREEDRAW = 21;
+inline constexpr TCursor ZtFREEDRAWBUSY = 22;
+inline constexpr TCursor ZtPAINTBUCKET = 23;
+inline constexpr TCursor ZtSEGMENT = 24;
+} // namespace glyphcursor
+
+class TGlyphLayerSelection;
+class TQuillmoorProject;
+
+// What one paint of the glyph window is given: the model as it stands plus the preview of the gesture
+// in progress. The previews are temporary copies built for this paint alone; nothing here may be kept
+// past the call.
+struct TGlyphPaintInput {
+    TQuillmoorProject* fQuillmoorProject = nullptr;
+    TGlyphLayerNew* fLayer = nullptr;
+    TVariationMetrics* fActiveMetrics = nullptr;
+    TGlyphLayerNew* fActiveLayer = nullptr;
+    // A copy of the active layer with the drag applied, or nullptr.
+    TGlyphLayerNew* fMovingLayer = nullptr;
+    TContour* fUserDefinedContour = nullptr;
+    TContour* fContourNewObject = nullptr;
+    TFreeDrawLayer* fFreeDrawLayer = nullptr;
+    TContour* fFreehandContour = nullptr;
+    // The selection the rubber band or lasso would give, or nullptr.
+    TGlyphLayerSelection* fSelection = nullptr;
+    TScriptLanguageInfo fScriptLanguageInfo;
+    int32_t fAlternateIndex = 0;
+    TSmartText* fSmartText = nullptr;
+    TGlyphMode fGlyphMode = TGlyphMode::GM_None;
+    double fScaleFactor = 1;
+    TCoordinatePoint fScrollPos;
+    TCoordinatePoint fCurrentOffsetUnits;
+    TDragData* fDragData = nullptr;
+    bool fShowAll = true;
+    bool fCaretHide = true;
+    bool fBackgroundVisible = false;
+    double fBackgroundScale = 1;
+    TCoordinatePoint fBackgroundPos;
+};
+
+// The painter, as the controller hands a paint to it.
+using TGlyphPaintHandOff = std::function<void(const TGlyphPaintInput&)>;
+
 enum class TGlyphInvalidateEvent : uint8_t { gieCaption, gieGlyph, gieGlyphDeleted };
 using TGlyphInvalidateEvents = TSet<TGlyphInvalidateEvent>;
 
@@ -202,6 +277,26 @@ public:
     void SelectAndCenterContour(int32_t aIndex);
     void SelectAndCenterPoint(int32_t aContourIndex, int32_t aPointIndex);
 
+    // ---- mouse gestures
+    void MouseDown(TMouseButton aButton, TShiftState aShift, int32_t X, int32_t Y);
+    void MouseMove(TShiftState aShift, int32_t X, int32_t Y);
+    void MouseUp(TMouseButton aButton, TShiftState aShift, int32_t X, int32_t Y);
+    void DblClick();
+    // The window lost the focus or the mouse grab: the gesture in progress ends without committing
+    // anything and its preview goes.
+    void CancelGesture();
+    TGlyphMode GetGlyphMode() const { return fGlyphMode; }
+    void SetGlyphMode(TGlyphMode aMode);
+    // The idle modes, in which selection and clipboard commands act.
+    bool InNormalMode() const;
+    bool LeftMouseButtonDown() const { return fLeftMouseButtonDown; }
+    TWorkingPoint ActiveWorkingPoint() const { return fActiveWorkingPoint; }
+
+    // ---- painting
+    // Builds the preview of the gesture in progress and hands it, with the model, to the painter.
+    void PaintTheGlyph();
+    void SetPaintHandOff(TGlyphPaintHandOff aHandOff) { fPaintHandOff = std::move(aHandOff); }
+
     // ---- properties
     TGlyphContainer* GlyphContainer() const { return fGlyphContainer; }
     TGlyphLayerNew* ActiveLayer() const;
@@ -279,10 +374,49 @@ private:
     // also when an exception passes.
     void BeginUpdate();
     void EndUpdate();
-    template <class F> void InsideUpdate(F&& aBody);
+    template <class F> void InsideUpdate(F&& aBody) {
+        BeginUpdate();
+        try {
+            aBody();
+        } catch (...) {
+            EndUpdate();
+            throw;
+        }
+        EndUpdate();
+    }
     // Ends any gesture: the mode becomes GM_None.
     void EndGesture();
     bool OwnGlyphIn(TGlyphListEx* aGlyphs) const;
+    // ---- gestures
+    bool DragStarted(int32_t aKind);
+    void HitTestAtPress(TMouseButton aButton, TShiftState aShift, int32_t X, int32_t Y);
+    bool HitAnchor(TShiftState aShift, int32_t X, int32_t Y);
+    bool HitPoint(TShiftState aShift, int32_t X, int32_t Y);
+    bool HitElement(TShiftState aShift, int32_t X, int32_t Y);
+    bool HitBearing(int32_t X, int32_t Y);
+    bool HitMetricLine(const TCoordinatePoint& aPoint, int32_t aLine);
+    bool HitGuideline(TShiftState aShift, int32_t X, int32_t Y);
+    bool FindGuidelineAt(int32_t X, int32_t Y);
+    // The working point of the selection under (X, Y); none until the working points are built.
+    TWorkingPoint HitWorkingPoint(int32_t X, int32_t Y);
+    TCursor HoverCursor(TShiftState aShift, int32_t X, int32_t Y);
+    void ReleaseLeft(TShiftState aShift, int32_t X, int32_t Y);
+    void ClearAllSelections();
+    bool PointInCanvas(int32_t X, int32_t Y);
+    void StartPanning();
+    void EndPanning();
+    void SelectInPolygon(TGlyphLayerNew* aLayer, TGlyphLayerSelection* aSelection);
+    void SelectInRectangle(TGlyphLayerNew* aLayer, TGlyphLayerSelection* aSelection);
+    TPointActions GetMovePointActions();
+    void MovePoints(double dX, double dY, TPointActions aActions);
+    // Project guidelines are edited outside the undo history; the project is marked modified so that
+    // closing it asks to save.
+    void GuidelinesEdited();
+    void SetCursor(TCursor aCursor);
+    // ---- previews
+    void PreviewMovePoints(TGlyphLayerNew* aLayer);
+    void PreviewMoveElements(TGlyphLayerNew* aLayer);
+
     void ApplyZoomFit(const TDoubleRect& aRect, double aWidth, double aHeight, double aScale, double aEmpty,
                       bool aStopAutoCenter);
 
@@ -303,6 +437,7 @@ private:
     std::unique_ptr<TDragData> fDragData;
     std::unique_ptr<TGlyphSnapper> fSnapper;
     bool fLeftMouseButtonDown = false;
+    TGlyphPaintHandOff fPaintHandOff;
     TWorkingPoint fActiveWorkingPoint = TWorkingPoint::wpNone;
     TResizeRecord fResizeRecord;
     TRotateRecord fRotateRecord;

@@ -71,7 +71,9 @@ public:
     void InvalidateCanvas() override { ++fInvalidations; }
     void InvalidateCaret() override { ++fCaretInvalidations; }
     void UpdateStatus() override {}
-    void SetStatusTexts(const std::u16string&, const std::u16string&, const std::u16string&) override {}
+    void SetStatusTexts(const std::u16string& aHint, const std::u16string&, const std::u16string&) override {
+        fStatusHint = aHint;
+    }
     void UpdateRulerMarkers(int32_t, int32_t) override {}
     void AutoScroll() override { ++fAutoScrolls; }
     int32_t GetCanvasWidth() override { return fView.Width(); }
@@ -87,7 +89,9 @@ public:
     void ResetToolBar() override {}
     void UpdateCaption() override { ++fCaptions; }
     int32_t ScaleToPPI(int32_t aValue) override { return aValue; }
-    void ModifyGuideline(TGuideLineSettings*, TGuideline*) override {}
+    void ModifyGuideline(TGuideLineSettings*, TGuideline* aGuideline) override {
+        fModifiedGuideline = aGuideline;
+    }
     TPointF CanvasPointToUnits(const TPointF& aPoint) override { return fView.CanvasPointToUnits(aPoint); }
     float CanvasToUnitsX(float x) override { return fView.CanvasToUnitsX(x); }
     float CanvasToUnitsY(float y) override { return fView.CanvasToUnitsY(y); }
@@ -113,7 +117,7 @@ public:
     TCoordinatePoint GetScrollPosition() override {
         return {fView.ScrollPositionX(), fView.ScrollPositionY()};
     }
-    void SetCanvasCursor(TCursor, bool) override {}
+    void SetCanvasCursor(TCursor aCursor, bool) override { fCursor = aCursor; }
     void RefreshCursor() override {}
     int32_t GetSelectedPaletteIndex() override { return 0; }
 
@@ -132,6 +136,9 @@ public:
     int32_t fTextToolChanges = 0;
     int32_t fCaptions = 0;
     int32_t fZoomChanges = 0;
+    std::u16string fStatusHint;
+    TCursor fCursor = 0;
+    TGuideline* fModifiedGuideline = nullptr;
 
 private:
     std::unique_ptr<TControllerGlyph> fController;

@@ -6,13 +6,19 @@
 
 #include "glyph_edit_fixture.h"
 
+#include "document/project.h"
+#include "document/project_settings_records.h"
 #include "fontio/sfnt_importer.h"
 #include "geometry/outline_contours.h"
+#include "layout/model/feature_set.h"
+#include "outline/glyph_anchors.h"
+#include "outline/gpos_anchor.h"
 #include "outline/layer_selection.h"
 #include "rtl/strings.h"
 #include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
+#include "ui/glyphedit/drag_data.h"
 #include "variation/variation_axes.h"
 #include "variation/variation_axis.h"
 
@@ -222,12 +228,148 @@ for x, y in glyf[name].getCoordinates(glyf)[0]:
     }
 
     const int32_t undo = doc.fManager.UndoRedoRepeat()->UndoCount();
+    // A drag on a point of the instance selects it and moves nothing.
+    doc.Controller().CenterAndZoomGlyph();
+    doc.Controller().SetSelectionMode(TElementSelectionMode::smPoint);
+    {
+        TOutlinePath* path = doc.Controller().ActiveLayer()->Outline()->Elements()[0]->AsPath();
+        const TCoordinatePoint at = path->Contour().Items(0)->Coordinate;
+        const int32_t x =
+            static_cast<int32_t>(std::lround(doc.fWindow->fView.UnitsToCanvasX(static_cast<float>(at.X))));
+        const int32_t y =
+            static_cast<int32_t>(std::lround(doc.fWindow->fView.UnitsToCanvasY(static_cast<float>(at.Y))));
+        const TShiftState held{TShiftStateItem::ssLeft};
+        doc.Controller().MouseDown(TMouseButton::mbLeft, held, x, y);
+        EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_MovePointsStart);
+        doc.Controller().MouseMove(held, x + 10, y);
+        doc.Controller().MouseMove(held, x + 40, y - 30);
+        EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_MovePointsStart) << "no drag off the masters";
+        doc.Controller().MouseUp(TMouseButton::mbLeft, {}, x + 40, y - 30);
+        EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_None);
+        EXPECT_TRUE(doc.Controller().ActiveLayer()->Selection()->PointSelectionExists(0, 0));
+        EXPECT_EQ(doc.fManager.UndoRedoRepeat()->UndoCount(), undo);
+        EXPECT_EQ(LayerPoints(doc.Controller().ActiveLayer()), points);
+        doc.Controller().ActiveLayer()->Selection()->ClearSelections();
+    }
     // The mode change refreshes the window, which makes the interpolated layer anew.
     doc.Controller().SetSelectionMode(TElementSelectionMode::smPoint);
     doc.Controller().ActiveLayer()->Selection()->AddPointSelection(0, 0);
     doc.fWindow->fSelection.GlyphMoveSelectedPoints(9, 9, {});
     EXPECT_EQ(doc.fManager.UndoRedoRepeat()->UndoCount(), undo);
     EXPECT_EQ(LayerPoints(doc.Controller().ActiveLayer()), points);
+}
+
+TEST(ControllerGlyphOracle, DraggingAnOnCurvePointOfDejaVuARecordsOneMoveAtTheRelease) {
+    TOracleDocument doc(qm::testing::kDejaVuSansPath);
+    const int32_t a = doc.Font().GlyphIndexByName(u"a");
+    ASSERT_GE(a, 0);
+    const std::filesystem::path plain = doc.Export("drag-plain");
+    doc.Controller().BaseLayerInstance()->SetLayer(doc.Font().FontMasters()->DefaultMaster());
+    doc.Controller().SetGlyphContainer(doc.Font().Items(a));
+    doc.Controller().CenterAndZoomGlyph();
+    doc.Controller().SetSelectionMode(TElementSelectionMode::smPoint);
+    TGlyphLayerNew* layer = doc.Controller().ActiveLayer();
+    ASSERT_NE(layer, nullptr);
+    // The first on-curve point of the first contour.
+    TOutlinePath* path = layer->Outline()->Elements()[0]->AsPath();
+    int32_t index = 0;
+    while (!path->Contour().Items(index)->OnCurve) {
+        ++index;
+    }
+    const TCoordinatePoint at = path->Contour().Items(index)->Coordinate;
+    const int32_t x =
+        static_cast<int32_t>(std::lround(doc.fWindow->fView.UnitsToCanvasX(static_cast<float>(at.X))));
+    const int32_t y =
+        static_cast<int32_t>(std::lround(doc.fWindow->fView.UnitsToCanvasY(static_cast<float>(at.Y))));
+    const int32_t undo = doc.fManager.UndoRedoRepeat()->UndoCount();
+    const TShiftState held{TShiftStateItem::ssLeft};
+    doc.Controller().MouseDown(TMouseButton::mbLeft, held, x, y);
+    for (int32_t step = 1; step <= 10; ++step) {
+        doc.Controller().MouseMove(held, x + 3 * step, y - 2 * step);
+        doc.Controller().PaintTheGlyph();
+        EXPECT_EQ(doc.fManager.UndoRedoRepeat()->UndoCount(), undo);
+    }
+    ASSERT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_MovePointsStarted);
+    const TPoint diff = doc.Controller().DragData()->DiffUnits();
+    doc.Controller().MouseUp(TMouseButton::mbLeft, {}, x + 30, y - 20);
+    EXPECT_EQ(doc.fManager.UndoRedoRepeat()->UndoCount(), undo + 1);
+    EXPECT_EQ(doc.fManager.UndoRedoRepeat()->GetCurrentUndoName(), u"Move Points");
+    // The drag starts at the point itself, not at the pixel pressed.
+    EXPECT_NEAR(diff.X, doc.fWindow->fView.CanvasToUnitsX(static_cast<float>(x + 30)) - at.X, 1.0);
+    EXPECT_NEAR(diff.Y, doc.fWindow->fView.CanvasToUnitsY(static_cast<float>(y - 20)) - at.Y, 1.0);
+
+    const std::filesystem::path edited = doc.Export("drag-edited");
+    const std::vector<double> v = Numbers(qm::testing::RunPythonScript(R"(
+import sys
+from fontTools.ttLib import TTFont
+def points(path):
+    font = TTFont(path)
+    glyf = font['glyf']
+    return list(glyf['a'].getCoordinates(glyf)[0])
+plain, edited = points(sys.argv[1]), points(sys.argv[2])
+print(len(plain), len(edited))
+for i, (p, e) in enumerate(zip(plain, edited)):
+    if p != e:
+        print(i, e[0] - p[0], e[1] - p[1])
+)",
+                                                                       {plain.string(), edited.string()}));
+    std::filesystem::remove(plain);
+    std::filesystem::remove(edited);
+    ASSERT_EQ(v.size(), 5u) << "one point differs";
+    EXPECT_EQ(v[0], v[1]);
+    EXPECT_EQ(v[2], index);
+    EXPECT_EQ(v[3], diff.X);
+    EXPECT_EQ(v[4], diff.Y);
+}
+
+TEST(ControllerGlyphOracle, AnAnchorOfDejaVuAIsGrabbedBeforeTheOutlineAndShiftTogglesIt) {
+    TOracleDocument doc(qm::testing::kDejaVuSansPath);
+    const int32_t a = doc.Font().GlyphIndexByName(u"a");
+    ASSERT_GE(a, 0);
+    doc.Controller().BaseLayerInstance()->SetLayer(doc.Font().FontMasters()->DefaultMaster());
+    doc.Controller().SetGlyphContainer(doc.Font().Items(a));
+    doc.Controller().CenterAndZoomGlyph();
+    doc.Controller().SetSelectionMode(TElementSelectionMode::smPoint);
+    TGlyphLayerNew* layer = doc.Controller().ActiveLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(doc.Font().FeatureSet(), nullptr);
+    TGlyphAnchors* anchors = doc.Font().FeatureSet()->Anchors();
+    ASSERT_NE(anchors, nullptr);
+    TAnchorSelection all;
+    ASSERT_TRUE(anchors->AnchorsInRectangle(layer, {-5000, -5000, 5000, 5000}, &all));
+    const TAnchorSelectionItem item = all.Items(0);
+    const TOTGPOSAnchor* anchor = anchors->FindAnchor(doc.Font().Items(a), item.AnchorClassIndex, item.Mark,
+                                                      item.ComponentIndex, layer->BaseLayer());
+    ASSERT_NE(anchor, nullptr);
+    const int32_t x = static_cast<int32_t>(
+        std::lround(doc.fWindow->fView.UnitsToCanvasX(static_cast<float>(anchor->fXCoord))));
+    const int32_t y = static_cast<int32_t>(
+        std::lround(doc.fWindow->fView.UnitsToCanvasY(static_cast<float>(anchor->fYCoord))));
+    TAnchorSelection* selection = layer->Selection()->AnchorSelection();
+    ASSERT_NE(selection, nullptr);
+    const TShiftState held{TShiftStateItem::ssLeft};
+    doc.Controller().MouseDown(TMouseButton::mbLeft, held, x, y);
+    EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_MoveAnchorStart);
+    EXPECT_EQ(doc.Controller().DragData()->PointStartUnits().X, anchor->fXCoord) << "the drag starts on it";
+    EXPECT_EQ(doc.Controller().DragData()->PointStartUnits().Y, anchor->fYCoord);
+    doc.Controller().MouseUp(TMouseButton::mbLeft, {}, x, y);
+    EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_None);
+    ASSERT_EQ(selection->Count(), 1);
+    EXPECT_EQ(layer->Selection()->PointSelection()->Count(), 0);
+
+    const TShiftState shifted{TShiftStateItem::ssLeft, TShiftStateItem::ssShift};
+    doc.Controller().MouseDown(TMouseButton::mbLeft, shifted, x, y);
+    EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_DUMMY);
+    doc.Controller().MouseUp(TMouseButton::mbLeft, {TShiftStateItem::ssShift}, x, y);
+    EXPECT_EQ(doc.Controller().GlyphMode(), TGlyphMode::GM_None);
+    EXPECT_EQ(selection->Count(), 0);
+
+    // Hidden anchors are not grabbed.
+    doc.fManager.Project()->Anchors()->SetVisible(false);
+    doc.Controller().MouseDown(TMouseButton::mbLeft, held, x, y);
+    EXPECT_NE(doc.Controller().GlyphMode(), TGlyphMode::GM_MoveAnchorStart);
+    doc.Controller().MouseUp(TMouseButton::mbLeft, {}, x, y);
+    EXPECT_EQ(selection->Count(), 0);
 }
 
 } // namespace
