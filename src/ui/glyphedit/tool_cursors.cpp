@@ -55,59 +55,59 @@ QPainterPath Badge(int32_t aNumber, QPointF aAt) {
     QPainterPath badge;
     const QRectF box(aAt, QSizeF(8, 8));
     switch (aNumber) {
-    case crZtSelectContour:
+    case glyphcursor::ZtSELECTCONTOUR:
         badge.addRect(box);
         break;
-    case crZtSelectPoint:
-    case crZtMovePoint:
+    case glyphcursor::ZtSELECTPOINT:
+    case glyphcursor::ZtMOVEPOINT:
         badge.addRect(QRectF(aAt + QPointF(2, 2), QSizeF(4, 4)));
-        if (aNumber == crZtMovePoint) {
+        if (aNumber == glyphcursor::ZtMOVEPOINT) {
             badge.addRect(box);
         }
         break;
-    case crZtMoveContour:
+    case glyphcursor::ZtMOVECONTOUR:
         badge.moveTo(box.center().x(), box.top());
         badge.lineTo(box.center().x(), box.bottom());
         badge.moveTo(box.left(), box.center().y());
         badge.lineTo(box.right(), box.center().y());
         break;
-    case crZtRotate:
+    case glyphcursor::ZtROTATE:
         badge.arcMoveTo(box, 90);
         badge.arcTo(box, 90, 270);
         badge.lineTo(box.right() - 3, box.center().y() - 2);
         break;
-    case crZtGuidelined:
+    case glyphcursor::ZtGUIDELINED:
         badge.moveTo(box.bottomLeft());
         badge.lineTo(box.topRight());
         break;
-    case crZtDuplicate:
+    case glyphcursor::ZtDUPLICATE:
         badge.moveTo(box.center().x(), box.top());
         badge.lineTo(box.center().x(), box.bottom());
         badge.moveTo(box.left(), box.center().y());
         badge.lineTo(box.right(), box.center().y());
         badge.addRect(box.adjusted(-1, -1, 1, 1));
         break;
-    case crZtFreehand:
+    case glyphcursor::ZtFREEHAND:
         badge.moveTo(box.bottomLeft());
         badge.cubicTo(box.topLeft(), box.bottomRight(), box.topRight());
         break;
-    case crZtMeasure:
+    case glyphcursor::ZtMEASURE:
         badge.addRect(QRectF(aAt, QSizeF(10, 4)));
         badge.moveTo(aAt + QPointF(3, 0));
         badge.lineTo(aAt + QPointF(3, 2));
         badge.moveTo(aAt + QPointF(6, 0));
         badge.lineTo(aAt + QPointF(6, 2));
         break;
-    case crZtNewRectangle:
+    case glyphcursor::ZtNEWRECTANGLE:
         badge.addRect(QRectF(aAt, QSizeF(10, 7)));
         break;
-    case crZtNewEllipse:
+    case glyphcursor::ZtNEWELLIPSE:
         badge.addEllipse(QRectF(aAt, QSizeF(10, 7)));
         break;
-    case crZtFreeDraw:
+    case glyphcursor::ZtFREEDRAW:
         badge.addEllipse(box);
         break;
-    case crZtSegment:
+    case glyphcursor::ZtSEGMENT:
         badge.moveTo(box.bottomLeft());
         badge.quadTo(box.topLeft(), box.topRight());
         break;
@@ -125,8 +125,8 @@ QPixmap CursorPicture(const TToolCursorSpec& aSpec) {
     // Pixel centres at half coordinates, so that one-pixel lines fill whole pixels.
     const QPointF hot = QPointF(aSpec.HotSpot) + QPointF(0.5, 0.5);
     switch (aSpec.Number) {
-    case crZtZoomIn:
-    case crZtZoomOut: {
+    case glyphcursor::ZtZOOMIN:
+    case glyphcursor::ZtZOOMOUT: {
         QPainterPath glass;
         glass.addEllipse(hot, 7, 7);
         glass.moveTo(hot + QPointF(5, 5));
@@ -135,7 +135,7 @@ QPixmap CursorPicture(const TToolCursorSpec& aSpec) {
         QPainterPath sign;
         sign.moveTo(hot + QPointF(-3, 0));
         sign.lineTo(hot + QPointF(3, 0));
-        if (aSpec.Number == crZtZoomIn) {
+        if (aSpec.Number == glyphcursor::ZtZOOMIN) {
             sign.moveTo(hot + QPointF(0, -3));
             sign.lineTo(hot + QPointF(0, 3));
         }
@@ -143,7 +143,7 @@ QPixmap CursorPicture(const TToolCursorSpec& aSpec) {
         Outlined(painter, sign, false);
         break;
     }
-    case crZtAddContour: {
+    case glyphcursor::ZtADDCONTOUR: {
         // A pen nib whose point is the hot spot.
         QPainterPath nib;
         nib.moveTo(hot);
@@ -158,7 +158,7 @@ QPixmap CursorPicture(const TToolCursorSpec& aSpec) {
         Outlined(painter, point, true);
         break;
     }
-    case crZtKnife: {
+    case glyphcursor::ZtKNIFE: {
         QPainterPath blade;
         blade.moveTo(hot);
         blade.lineTo(hot + QPointF(12, -14));
@@ -169,7 +169,7 @@ QPixmap CursorPicture(const TToolCursorSpec& aSpec) {
         Outlined(painter, blade, true);
         break;
     }
-    case crZtPaintBucket: {
+    case glyphcursor::ZtPAINTBUCKET: {
         QPainterPath bucket;
         bucket.moveTo(hot + QPointF(4, -4));
         bucket.lineTo(hot + QPointF(12, -12));
@@ -186,16 +186,16 @@ QPixmap CursorPicture(const TToolCursorSpec& aSpec) {
         Outlined(painter, drop, true);
         break;
     }
-    case crZtSelectContour:
-    case crZtMoveContour:
-    case crZtRotate:
-    case crZtGuidelined:
-    case crZtDuplicate:
-    case crZtSegment:
+    case glyphcursor::ZtSELECTCONTOUR:
+    case glyphcursor::ZtMOVECONTOUR:
+    case glyphcursor::ZtROTATE:
+    case glyphcursor::ZtGUIDELINED:
+    case glyphcursor::ZtDUPLICATE:
+    case glyphcursor::ZtSEGMENT:
         Outlined(painter, ArrowAt(hot), true);
         Outlined(painter, Badge(aSpec.Number, hot + QPointF(11, 13)), false);
         break;
-    case crZtFreeDrawBusy: {
+    case glyphcursor::ZtFREEDRAWBUSY: {
         QPainterPath brush;
         brush.addEllipse(hot, 6, 6);
         Outlined(painter, brush, true);

@@ -161,9 +161,10 @@ TEST(ToolCursors, EveryNumberHasItsPictureAndHotSpot) {
         EXPECT_TRUE(hot == QColor(Qt::black) || hot == QColor(Qt::white)) << number;
     }
     // Zooming in and out differ, and so do idle and busy free drawing.
-    EXPECT_NE(cursors.Cursor(crZtZoomIn).pixmap().toImage(), cursors.Cursor(crZtZoomOut).pixmap().toImage());
-    EXPECT_NE(cursors.Cursor(crZtFreeDraw).pixmap().toImage(),
-              cursors.Cursor(crZtFreeDrawBusy).pixmap().toImage());
+    EXPECT_NE(cursors.Cursor(glyphcursor::ZtZOOMIN).pixmap().toImage(),
+              cursors.Cursor(glyphcursor::ZtZOOMOUT).pixmap().toImage());
+    EXPECT_NE(cursors.Cursor(glyphcursor::ZtFREEDRAW).pixmap().toImage(),
+              cursors.Cursor(glyphcursor::ZtFREEDRAWBUSY).pixmap().toImage());
     EXPECT_EQ(cursors.Cursor(6).shape(), Qt::ArrowCursor);
 }
 
@@ -171,8 +172,8 @@ TEST(ToolCursors, ScreenCursorIsOneOverrideCursorAlwaysRestored) {
     qm::testing::TestApplication();
     RegisterToolCursors();
     TScreenCursors& cursors = ScreenCursors();
-    cursors.SetScreenCursor(cursors.Cursor(crZtMovePoint));
-    cursors.SetScreenCursor(cursors.Cursor(crZtKnife));
+    cursors.SetScreenCursor(cursors.Cursor(glyphcursor::ZtMOVEPOINT));
+    cursors.SetScreenCursor(cursors.Cursor(glyphcursor::ZtKNIFE));
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->hotSpot(), QPoint(9, 22));
     cursors.SetScreenCursor(QCursor(Qt::ArrowCursor));
