@@ -209,6 +209,8 @@ TFeatureTreeWidget::TFeatureTreeWidget(TAppSettings* aSettings, QWidget* aParent
 }
 
 TFeatureTreeWidget::~TFeatureTreeWidget() {
+    // Taking the model away moves the view's current row: nothing of that reaches the tree's handlers.
+    fResetting = true;
     fTree->SetHost(nullptr);
     setModel(nullptr);
     delete fModel;
