@@ -445,17 +445,28 @@ void TVirtualKerningFeatureTree::DoDelete() {
         return;
     }
     const TFeatureTreeDeleteQuestions& ask = fDeleteQuestions;
+    // The object a destroying answer frees, and whether it was the active item then.
+    const void* freed = nullptr;
+    const void* activeBefore = nullptr;
+    auto destroys = [&](const void* aObject) {
+        freed = aObject;
+        if (aObject == fActiveLookup || aObject == fActiveFeature || aObject == fActiveVariation) {
+            activeBefore = aObject;
+        }
+    };
     // The questions are the tag dialogs' delete confirmations and choices; without them nothing is deleted.
     bool removed = false;
     if (auto* script = dynamic_cast<TScriptNodeData*>(data)) {
         if (ask.ConfirmDeleteScript && ask.ConfirmDeleteScript()) {
             IgnoreNodesOf(node, script->fScript);
+            destroys(script->fScript);
             fFeatureSet->DeleteScript(script->fScript);
             removed = true;
         }
     } else if (auto* language = dynamic_cast<TLanguageNodeData*>(data)) {
         if (ask.ConfirmDeleteLanguage && ask.ConfirmDeleteLanguage()) {
             IgnoreNodesOf(node, language->fLanguage);
+            destroys(language->fLanguage);
             fFeatureSet->DeleteLanguage(language->fLanguage);
             removed = true;
         }
@@ -472,6 +483,7 @@ void TVirtualKerningFeatureTree::DoDelete() {
             removed = true;
         } else if (answer == 2) {
             IgnoreNodesOf(node, feature->fFeature);
+            destroys(feature->fFeature);
             fFeatureSet->DeleteFeature(feature->fFeature);
             removed = true;
         }
@@ -487,12 +499,14 @@ void TVirtualKerningFeatureTree::DoDelete() {
             removed = true;
         } else if (answer == 2) {
             IgnoreNodesOf(node, lookup->fLookup);
+            destroys(lookup->fLookup);
             fFeatureSet->DeleteLookup(lookup->fLookup);
             removed = true;
         }
     } else if (auto* variation = dynamic_cast<TVariationNodeData*>(data)) {
         if (ask.ConfirmDeleteVariation && ask.ConfirmDeleteVariation()) {
             IgnoreNodesOf(node, variation->fVariation);
+            destroys(variation->fVariation);
             fFeatureSet->DeleteVariation(variation->fVariation);
             removed = true;
         }
@@ -508,7 +522,33 @@ void TVirtualKerningFeatureTree::DoDelete() {
     }
     Rebuild(fFeatureSet, true, false);
     fFeatureSet->UpdateReferenceCounters();
+    ForgetFreedActiveItem(freed, activeBefore);
     DoOpenTypeDataChange();
+}
+
+void TVirtualKerningFeatureTree::ForgetFreedActiveItem(const void* aFreed, const void* aActiveBefore) {
+    // A rebuild that focuses a node sets the active items from it; one that focuses none would leave
+    // the designer holding the freed item, so it hears of its end.
+    if (aFreed == nullptr || aFreed != aActiveBefore || fNodes.FocusedNode() != nullptr) {
+        return;
+    }
+    if (aFreed == fActiveFeature) {
+        fActiveFeature = nullptr;
+        if (OnFeatureChange) {
+            OnFeatureChange(this, nullptr);
+        }
+    } else if (aFreed == fActiveVariation) {
+        fActiveVariation = nullptr;
+        if (OnVariationChange) {
+            OnVariationChange(this, nullptr);
+        }
+    } else {
+        // The rebuild has already let go of the lookup (no node in focus), without telling.
+        fActiveLookup = nullptr;
+        if (OnLookupChange) {
+            OnLookupChange(this, nullptr);
+        }
+    }
 }
 
 void TVirtualKerningFeatureTree::DoDuplicateLookup() {

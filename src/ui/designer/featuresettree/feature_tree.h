@@ -216,6 +216,9 @@ private:
     // fIgnore on aNode's subtree, and on the subtree of every node showing aObject (the freed object).
     void IgnoreNodesOf(TFeatureTreeNode* aNode, const void* aObject);
     void MoveNode(bool aUp);
+    // After a deletion that freed the active item and a rebuild that focused nothing: the item is
+    // forgotten with its change event (nil).
+    void ForgetFreedActiveItem(const void* aFreed, const void* aActiveBefore);
 
     TFeatureTreeNodes fNodes;
     IFeatureTreeHost* fHost = nullptr;

@@ -452,6 +452,24 @@ TEST_F(FeatureTree, DeletingALookupShownInManyPlacesReadsNoneOfThemAgain) {
     EXPECT_EQ(fTree.ActiveLookup(), fModel.Kern2);
 }
 
+TEST_F(FeatureTree, DeletingTheActiveItemWhereNothingTakesTheFocusTellsOfItsEnd) {
+    // The one feature of the Features view: the focus moves to the view's node, which a rebuild does not
+    // focus again.
+    TFontContainer font;
+    TOpenTypeFeatureSet set(&font);
+    TOpenTypeFeature* feature = set.AddFeature(TOpenTypeFeatureTagRec(FeatureTag("liga")));
+    fTree.Rebuild(&set, true, false);
+    Click(fTree, fTree.Nodes().Root()->Child(1)->Child(0));
+    ASSERT_EQ(fTree.ActiveFeature(), feature);
+    fTree.fDeleteQuestions.AskDeleteFeature = [](bool) { return 2; };
+    fEvents.Events.clear();
+    fTree.DoDelete();
+    EXPECT_EQ(set.Features()->Count(), 0);
+    EXPECT_EQ(fTree.Nodes().FocusedNode(), nullptr);
+    EXPECT_EQ(fTree.ActiveFeature(), nullptr);
+    EXPECT_EQ(fEvents.Events, (std::vector<std::string>{"feature nil", "data"}));
+}
+
 TEST_F(FeatureTree, StoringStatesSkipsIgnoredNodes) {
     Rebuild();
     TFeatureTreeNode* feature = Node(ScriptsKey(fModel.Latn, fModel.Deu, fModel.Kern));
