@@ -454,7 +454,8 @@ void TVirtualKerningFeatureTree::DoDelete() {
             activeBefore = aObject;
         }
     };
-    // The questions are the tag dialogs' delete confirmations and choices; without them nothing is deleted.
+    // The questions are asked by the tag dialogs' delete confirmations and delete dialog, which the designer
+    // hands in once those dialogs exist; until then an unanswered question deletes nothing.
     bool removed = false;
     if (auto* script = dynamic_cast<TScriptNodeData*>(data)) {
         if (ask.ConfirmDeleteScript && ask.ConfirmDeleteScript()) {

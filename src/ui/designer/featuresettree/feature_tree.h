@@ -74,7 +74,8 @@ public:
 
 // The delete questions of the tag dialogs: yes/no confirmations, and the choice of how to delete a feature
 // or a lookup (0 the reference under the parent, 1 every reference, 2 the item itself, -1 cancelled;
-// aNoSingleRefDelete: the item is shown without a parent).
+// aNoSingleRefDelete: the item is shown without a parent). The designer fills them in with the tag
+// dialogs' functions; a question left empty answers No (cancelled).
 struct TFeatureTreeDeleteQuestions {
     std::function<bool()> ConfirmDeleteScript;
     std::function<bool()> ConfirmDeleteLanguage;
