@@ -716,6 +716,7 @@ void TVirtualKerningFeatureTree::RebuildNodes(TOpenTypeFeatureSet* aFeatureSet, 
     });
     fViews.ResetNodeStates();
     fViews.StoreNodeStates(aStoreStates);
+    const int32_t offsetX = fHost != nullptr ? fHost->OffsetX() : fHeadlessOffsetX;
     const int32_t offsetY = fHost != nullptr ? fHost->OffsetY() : fHeadlessOffsetY;
 
     fFeatureSet = aFeatureSet;
@@ -754,11 +755,12 @@ void TVirtualKerningFeatureTree::RebuildNodes(TOpenTypeFeatureSet* aFeatureSet, 
     }
 
     if (fHost != nullptr) {
-        fHost->SetOffsetY(offsetY);
+        fHost->SetOffsets(offsetX, offsetY);
         if (aScrollIntoView && fNodes.FocusedNode() != nullptr) {
             fHost->ShowFocusedNode(true, true);
         }
     } else {
+        fHeadlessOffsetX = offsetX;
         fHeadlessOffsetY = offsetY;
     }
     if (fNodes.FocusedNode() == nullptr) {
@@ -958,7 +960,7 @@ void TVirtualKerningFeatureTree::StoreState() {
 void TVirtualKerningFeatureTree::RestoreState() {
     SetSelectedPath(fStoredStatePath);
     if (fHost != nullptr) {
-        fHost->SetOffsetY(fStoredStateOffsetY);
+        fHost->SetOffsets(fHost->OffsetX(), fStoredStateOffsetY);
     } else {
         fHeadlessOffsetY = fStoredStateOffsetY;
     }

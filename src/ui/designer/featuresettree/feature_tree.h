@@ -63,8 +63,9 @@ public:
     virtual void BeforeClear() = 0;
     // The new nodes are built and sorted: show them with their expansion, focus and selection.
     virtual void AfterRebuild() = 0;
+    virtual int32_t OffsetX() const = 0;
     virtual int32_t OffsetY() const = 0;
-    virtual void SetOffsetY(int32_t aValue) = 0;
+    virtual void SetOffsets(int32_t aX, int32_t aY) = 0;
     // Shows the node's focus and selection (the node tree already holds them), scrolling it into view
     // (centred with aCenter) when aScroll is set.
     virtual void ShowFocusedNode(bool aScroll, bool aCenter) = 0;
@@ -237,7 +238,8 @@ private:
     bool fInDelete = false;
     int32_t fStoredStateOffsetY = 0;
     std::u16string fStoredStatePath;
-    // Scroll offset of the tree without a host.
+    // Scroll offsets of the tree without a host.
+    int32_t fHeadlessOffsetX = 0;
     int32_t fHeadlessOffsetY = 0;
 };
 

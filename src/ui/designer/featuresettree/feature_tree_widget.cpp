@@ -9,6 +9,7 @@
 #include <QtGui/QDropEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyledItemDelegate>
 
 #include <exception>
 #include <functional>
@@ -16,6 +17,18 @@
 namespace qm {
 
 namespace {
+
+// The rows paint no focus rectangle: the selection shows the focused row.
+class TNoFocusRectDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* aPainter, const QStyleOptionViewItem& aOption,
+               const QModelIndex& aIndex) const override {
+        QStyleOptionViewItem option(aOption);
+        option.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(aPainter, option, aIndex);
+    }
+};
 
 void SafeCall(const char* aWhat, const std::function<void()>& aCall) {
     try {
@@ -183,6 +196,7 @@ TFeatureTreeWidget::TFeatureTreeWidget(TAppSettings* aSettings, QWidget* aParent
     fModel = new TFeatureTreeModel(*fTree, this);
     setModel(fModel);
     fTree->SetHost(this);
+    setItemDelegate(new TNoFocusRectDelegate(this));
     setHeaderHidden(true);
     setFrameShape(QFrame::NoFrame);
     setUniformRowHeights(true);
@@ -242,14 +256,19 @@ void TFeatureTreeWidget::AfterRebuild() {
     ApplyFocusAndSelection();
 }
 
+int32_t TFeatureTreeWidget::OffsetX() const {
+    return horizontalScrollBar()->value();
+}
+
 int32_t TFeatureTreeWidget::OffsetY() const {
     return verticalScrollBar()->value();
 }
 
-void TFeatureTreeWidget::SetOffsetY(int32_t aValue) {
-    // The scroll range follows the rows laid out, which a reset only schedules.
+void TFeatureTreeWidget::SetOffsets(int32_t aX, int32_t aY) {
+    // The scroll ranges follow the rows laid out, which a reset only schedules.
     executeDelayedItemsLayout();
-    verticalScrollBar()->setValue(aValue);
+    horizontalScrollBar()->setValue(aX);
+    verticalScrollBar()->setValue(aY);
 }
 
 void TFeatureTreeWidget::ShowFocusedNode(bool aScroll, bool aCenter) {

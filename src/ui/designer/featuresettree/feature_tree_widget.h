@@ -78,8 +78,9 @@ public:
     void EndTreeUpdate() override;
     void BeforeClear() override;
     void AfterRebuild() override;
+    int32_t OffsetX() const override;
     int32_t OffsetY() const override;
-    void SetOffsetY(int32_t aValue) override;
+    void SetOffsets(int32_t aX, int32_t aY) override;
     void ShowFocusedNode(bool aScroll, bool aCenter) override;
     void ApplyExpansion(TFeatureTreeNode* aNode) override;
 
