@@ -210,13 +210,14 @@ TFeatureTreeWidget::TFeatureTreeWidget(TAppSettings* aSettings, QWidget* aParent
     setDropIndicatorShown(false);
     setAutoScroll(true);
     setAutoExpandDelay(700);
+    // Rows the view expands or collapses while the model is reset may be of nodes already gone.
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& aIndex) {
-        if (TFeatureTreeNode* node = fModel->NodeOf(aIndex)) {
+        if (TFeatureTreeNode* node = fResetting ? nullptr : fModel->NodeOf(aIndex)) {
             node->fExpanded = true;
         }
     });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& aIndex) {
-        if (TFeatureTreeNode* node = fModel->NodeOf(aIndex)) {
+        if (TFeatureTreeNode* node = fResetting ? nullptr : fModel->NodeOf(aIndex)) {
             node->fExpanded = false;
         }
     });

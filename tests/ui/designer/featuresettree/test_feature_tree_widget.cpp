@@ -3,6 +3,7 @@
 
 #include "ui/designer/featuresettree/feature_tree_widget.h"
 
+#include "foundation/application_settings.h"
 #include "ui/designer/featuresettree/feature_tree_fixture.h"
 #include "ui/shell/qt_test_application.h"
 
@@ -90,6 +91,22 @@ TEST_F(FeatureTreeWidget, ExpansionMadeInTheViewOutlivesARebuild) {
     EXPECT_FALSE(fWidget->isExpanded(IndexOf(ScriptsKey(fModel.Latn))));
     Tree().DoExpand();
     EXPECT_TRUE(fWidget->isExpanded(IndexOf(deu)));
+}
+
+TEST_F(FeatureTreeWidget, AViewCollapsedOnScreenStaysCollapsedInTheSettings) {
+    TAppSettings settings;
+    {
+        TFeatureTreeWidget widget(&settings);
+        widget.show();
+        widget.Tree().Rebuild(fModel.Set.get(), true, false);
+        widget.collapse(widget.Model().index(2, 0));
+    }
+    EXPECT_TRUE(settings.OpenTypeDesignerCollapsedLookups);
+    EXPECT_FALSE(settings.OpenTypeDesignerCollapsedScripts);
+    TFeatureTreeWidget widget(&settings);
+    widget.Tree().Rebuild(fModel.Set.get(), true, false);
+    EXPECT_FALSE(widget.isExpanded(widget.Model().index(2, 0)));
+    EXPECT_TRUE(widget.isExpanded(widget.Model().index(0, 0)));
 }
 
 TEST_F(FeatureTreeWidget, ARebuildKeepsTheScrollPosition) {
