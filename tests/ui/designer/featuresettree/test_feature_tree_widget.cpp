@@ -71,6 +71,13 @@ TEST_F(FeatureTreeWidget, ALookupRowClickRaisesOneLookupChange) {
     const QModelIndex again = IndexOf(ScriptsKey(fModel.Dflt, fModel.DfltDefault, fModel.Kern, fModel.Kern2));
     EXPECT_EQ(fWidget->currentIndex(), again);
     EXPECT_TRUE(fWidget->selectionModel()->isSelected(again));
+    // The right button selects as well.
+    const QModelIndex other = IndexOf(LookupsKey(fModel.Liga1));
+    fWidget->scrollTo(other);
+    QTest::mouseClick(fWidget->viewport(), Qt::RightButton, Qt::NoModifier,
+                      fWidget->visualRect(other).center());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(Tree().GetActiveLookup(), fModel.Liga1);
 }
 
 TEST_F(FeatureTreeWidget, ExpansionMadeInTheViewOutlivesARebuild) {
