@@ -158,6 +158,9 @@ public:
     // The tree takes the style's window and window-text colours.
     void StyleChanged();
     QModelIndex FindNodeByCategory(const TAbstractCategory* aCategory) const;
+    // The node that takes the selection from a node (invalid: none): its next visible sibling, else its
+    // previous one, else the default category's node ("Glyphs").
+    QModelIndex FindReplacementNode(const QModelIndex& aNode) const;
 
     const TOnCategoryChange& OnCategoryChange() const { return fOnCatChange; }
     void SetOnCategoryChange(TOnCategoryChange aValue) { fOnCatChange = std::move(aValue); }
@@ -192,7 +195,6 @@ private:
     void BuildTreeView();
     void UpdateTreeVisibility();
     void StoreColCat();
-    QModelIndex FindReplacementNode(const QModelIndex& aNode) const;
     void CategoryManagerChange(TAbstractCategory* aCategory);
     void FocusChanged(const QModelIndex& aCurrent);
     // Selects and focuses the node; when it is focused already, announces its category again.
