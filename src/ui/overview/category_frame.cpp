@@ -3,6 +3,7 @@
 #include "document/font_manager.h"
 #include "foundation/application_settings.h"
 #include "foundation/performance_manager.h"
+#include "ui/dialogs/dialog_scaling.h"
 #include "ui/overview/categories.h"
 #include "ui/overview/glyph_categories.h"
 #include "ui/overview/glyph_list_view.h"
@@ -677,7 +678,7 @@ void TFrameCategory::ApplyNodeHeight() {
 
 void TFrameCategory::ReinitDPIAwareness(int32_t aCurrentPPI) {
     fTree->setUpdatesEnabled(false);
-    fDefaultNodeHeight = static_cast<int32_t>((16LL * aCurrentPPI + 48) / 96) + 2;
+    fDefaultNodeHeight = ScaleFrom96DPI(16, aCurrentPPI) + 2;
     ApplyNodeHeight();
     fTree->setUpdatesEnabled(true);
 }
