@@ -356,13 +356,12 @@ TCategoryTreeView::TCategoryTreeView(TFrameCategory& aFrame, QWidget* aParent)
 
 void TCategoryTreeView::dragEnterEvent(QDragEnterEvent* aEvent) {
     try {
-        // The enter is taken so that the moves are asked; each move decides by the node under it.
-        if (fFrame.CanDrop(*aEvent->mimeData(), fFrame.HostGridDragging(),
-                           indexAt(aEvent->position().toPoint())) ||
-            HasFileList(*aEvent->mimeData()) ||
-            aEvent->mimeData()->hasFormat(QString::fromLatin1(kGlyphDragMimeType))) {
+        // The entry is taken for what may land on some node; each move then decides by the node under it.
+        if (fFrame.AcceptsDragEntry(*aEvent->mimeData(), fFrame.HostGridDragging())) {
             aEvent->setDropAction(Qt::CopyAction);
             aEvent->accept();
+            // Hovering over a collapsed node opens it, and the edges scroll.
+            setState(DraggingState);
         } else {
             aEvent->ignore();
         }
@@ -374,6 +373,9 @@ void TCategoryTreeView::dragEnterEvent(QDragEnterEvent* aEvent) {
 
 void TCategoryTreeView::dragMoveEvent(QDragMoveEvent* aEvent) {
     try {
+        // The view's own handling runs the opening of hovered nodes and the scrolling at the edges; the
+        // answer is ours.
+        QTreeView::dragMoveEvent(aEvent);
         const QModelIndex node = indexAt(aEvent->position().toPoint());
         if (fFrame.CanDrop(*aEvent->mimeData(), fFrame.HostGridDragging(), node)) {
             aEvent->setDropAction(Qt::CopyAction);
@@ -388,6 +390,8 @@ void TCategoryTreeView::dragMoveEvent(QDragMoveEvent* aEvent) {
 }
 
 void TCategoryTreeView::dropEvent(QDropEvent* aEvent) {
+    stopAutoScroll();
+    setState(NoState);
     try {
         const QModelIndex node = indexAt(aEvent->position().toPoint());
         const bool fromGrid = fFrame.HostGridDragging();
@@ -695,6 +699,14 @@ void TFrameCategory::StyleChanged() {
 
 bool TFrameCategory::HostGridDragging() const {
     return fListView != nullptr && fListView->IsDragging();
+}
+
+bool TFrameCategory::AcceptsDragEntry(const QMimeData& aData, bool aFromHostGrid) const {
+    if (fFontManager != nullptr && fFontManager->Busy()) {
+        return false;
+    }
+    return HasFileList(aData) || (aFromHostGrid && fSelectionHelper != nullptr &&
+                                  aData.hasFormat(QString::fromLatin1(kGlyphDragMimeType)));
 }
 
 bool TFrameCategory::CanDrop(const QMimeData& aData, bool aFromHostGrid, const QModelIndex& aNode) const {

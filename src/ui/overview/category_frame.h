@@ -183,6 +183,8 @@ public:
     // Drops: whether the data may land on the node (invalid: outside every node); aFromHostGrid: the host's
     // grid is dragging the glyphs. Drop applies it.
     bool CanDrop(const QMimeData& aData, bool aFromHostGrid, const QModelIndex& aNode) const;
+    // Whether a drag entering the tree may land on some node.
+    bool AcceptsDragEntry(const QMimeData& aData, bool aFromHostGrid) const;
     void Drop(const QMimeData& aData, bool aFromHostGrid, const QModelIndex& aNode);
     // Whether the host's grid is dragging glyphs now.
     bool HostGridDragging() const;

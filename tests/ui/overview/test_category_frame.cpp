@@ -23,8 +23,10 @@
 
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QDropEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
 
@@ -476,6 +478,20 @@ TEST_F(CategoryFrameTest, PopupItemsFollowTheHost) {
     fFrame->PreparePopup();
     EXPECT_TRUE(fFrame->AddCharactersAction()->isEnabled());
     EXPECT_TRUE(fFrame->CompleteCategoryAction()->isEnabled());
+    // A right click selects the node under it first, then the menu asks the host again.
+    allow = false;
+    fFrame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fFrame.get()));
+    const QPoint at = fFrame->Tree()->visualRect(Node(u"Glyphs.Simple")).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, fFrame->Tree()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(fFrame->Tree()->viewport(), &menu);
+    EXPECT_EQ(Selected(), u"Glyphs.Simple");
+    EXPECT_TRUE(fFrame->PopupMenu()->isVisible());
+    EXPECT_FALSE(fFrame->AddCharactersAction()->isEnabled());
+    fFrame->PopupMenu()->hide();
+    Focus(u"Glyphs.Unmapped");
+    allow = true;
+    fFrame->PreparePopup();
     fFrame->AddCharactersAction()->trigger();
     fFrame->CompleteCategoryAction()->trigger();
     EXPECT_EQ(clicks, (std::vector<TCategoryPopupAction>{TCategoryPopupAction::cpaAddCharacters,
