@@ -87,6 +87,9 @@ bool QuotesBalanced(std::u16string_view aText) {
 
 bool ReadCollapsedCategories(std::u16string_view aText, TStringList& aNames) {
     aNames.Clear();
+    aNames.SetDelimiter(u'|');
+    aNames.SetQuoteChar(u'"');
+    aNames.SetStrictDelimiter(false);
     if (!QuotesBalanced(aText)) {
         return false;
     }
@@ -357,7 +360,8 @@ TCategoryTreeView::TCategoryTreeView(TFrameCategory& aFrame, QWidget* aParent)
 void TCategoryTreeView::dragEnterEvent(QDragEnterEvent* aEvent) {
     try {
         // The entry is taken for what may land on some node; each move then decides by the node under it.
-        if (fFrame.AcceptsDragEntry(*aEvent->mimeData(), fFrame.HostGridDragging())) {
+        if (!fFrame.RefusesDragSource(aEvent->source()) &&
+            fFrame.AcceptsDragEntry(*aEvent->mimeData(), fFrame.HostGridDragging())) {
             aEvent->setDropAction(Qt::CopyAction);
             aEvent->accept();
             // Hovering over a collapsed node opens it, and the edges scroll.
@@ -377,7 +381,8 @@ void TCategoryTreeView::dragMoveEvent(QDragMoveEvent* aEvent) {
         // answer is ours.
         QTreeView::dragMoveEvent(aEvent);
         const QModelIndex node = indexAt(aEvent->position().toPoint());
-        if (fFrame.CanDrop(*aEvent->mimeData(), fFrame.HostGridDragging(), node)) {
+        if (!fFrame.RefusesDragSource(aEvent->source()) &&
+            fFrame.CanDrop(*aEvent->mimeData(), fFrame.HostGridDragging(), node)) {
             aEvent->setDropAction(Qt::CopyAction);
             aEvent->accept(visualRect(node));
         } else {
@@ -395,7 +400,8 @@ void TCategoryTreeView::dropEvent(QDropEvent* aEvent) {
     try {
         const QModelIndex node = indexAt(aEvent->position().toPoint());
         const bool fromGrid = fFrame.HostGridDragging();
-        if (fFrame.CanDrop(*aEvent->mimeData(), fromGrid, node)) {
+        if (!fFrame.RefusesDragSource(aEvent->source()) &&
+            fFrame.CanDrop(*aEvent->mimeData(), fromGrid, node)) {
             aEvent->setDropAction(Qt::CopyAction);
             aEvent->accept();
             fFrame.Drop(*aEvent->mimeData(), fromGrid, node);
@@ -699,6 +705,13 @@ void TFrameCategory::StyleChanged() {
 
 bool TFrameCategory::HostGridDragging() const {
     return fListView != nullptr && fListView->IsDragging();
+}
+
+bool TFrameCategory::RefusesDragSource(const QObject* aSource) const {
+    if (aSource == nullptr) {
+        return false;
+    }
+    return fListView == nullptr || (aSource != fListView && aSource != fListView->viewport());
 }
 
 bool TFrameCategory::AcceptsDragEntry(const QMimeData& aData, bool aFromHostGrid) const {

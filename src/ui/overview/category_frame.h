@@ -183,6 +183,9 @@ public:
     // Drops: whether the data may land on the node (invalid: outside every node); aFromHostGrid: the host's
     // grid is dragging the glyphs. Drop applies it.
     bool CanDrop(const QMimeData& aData, bool aFromHostGrid, const QModelIndex& aNode) const;
+    // A drag started by a control of this program other than the host's grid (aSource: the drag's source,
+    // null for one from outside the program) lands nowhere.
+    bool RefusesDragSource(const QObject* aSource) const;
     // Whether a drag entering the tree may land on some node.
     bool AcceptsDragEntry(const QMimeData& aData, bool aFromHostGrid) const;
     void Drop(const QMimeData& aData, bool aFromHostGrid, const QModelIndex& aNode);

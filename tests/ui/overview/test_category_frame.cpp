@@ -404,6 +404,14 @@ TEST_F(CategoryFrameDropTest, GlyphsLandOnlyOnExportAndClassNodes) {
         EXPECT_TRUE(fFrame->CanDrop(fFiles, false, node)) << Utf16ToUtf8(c.Node);
     }
     EXPECT_FALSE(fFrame->CanDrop(fGlyphs, true, QModelIndex()));
+    // Drags from outside the program and from the host's grid are asked; those of other controls of the
+    // program are not.
+    QWidget other;
+    EXPECT_FALSE(fFrame->RefusesDragSource(nullptr));
+    EXPECT_FALSE(fFrame->RefusesDragSource(fGrid.get()));
+    EXPECT_FALSE(fFrame->RefusesDragSource(fGrid->viewport()));
+    EXPECT_TRUE(fFrame->RefusesDragSource(&other));
+    EXPECT_TRUE(fFrame->RefusesDragSource(fFrame->Tree()));
     EXPECT_TRUE(fFrame->CanDrop(fFiles, false, QModelIndex()));
     QMimeData text;
     text.setText(QStringLiteral("A"));
