@@ -507,22 +507,26 @@ TEST_F(CategoryFrameTest, PopupItemsFollowTheHost) {
 }
 
 TEST_F(CategoryFrameTest, CountTextIsPaintedInAWideTree) {
+    // Black text on white, whatever palette an earlier test left to the application.
+    QPalette light = fFrame->Tree()->palette();
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::Text, Qt::black);
+    fFrame->Tree()->setPalette(light);
     fFrame->resize(300, 700);
     fFrame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fFrame.get()));
-    EXPECT_FALSE(
-        fFrame->Model().data(Node(u"Glyphs"), TCategoryTreeModel::CountTextRole).toString().isEmpty());
+    const QModelIndex node = Node(u"Glyphs.Unmapped");
+    EXPECT_EQ(fFrame->Model().data(node, TCategoryTreeModel::CountTextRole).toString(), QStringLiteral("9"));
     const QImage image = fFrame->Tree()->viewport()->grab().toImage();
-    const QRect row = fFrame->Tree()->visualRect(Node(u"Glyphs"));
-    // Some ink in the right third of the row: the count text.
-    bool ink = false;
-    for (int x = row.right() - 60; x < row.right() && !ink; ++x) {
-        for (int y = row.top(); y <= row.bottom() && !ink; ++y) {
-            ink = (image.pixelColor(x, y).lightness() < 128) !=
-                  (image.pixelColor(2, row.center().y()).lightness() < 128);
+    const QRect row = fFrame->Tree()->visualRect(node);
+    // Dark pixels in the last 20 pixels of the row: the count text, right-aligned.
+    int32_t dark = 0;
+    for (int x = row.right() - 20; x <= row.right(); ++x) {
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            dark += image.pixelColor(x, y).lightness() < 128 ? 1 : 0;
         }
     }
-    EXPECT_TRUE(ink);
+    EXPECT_GT(dark, 5);
 }
 
 } // namespace
