@@ -536,8 +536,23 @@ TDockPanelGlyph* TMainFormQuillmoor::OpenGlyphWindow(TFrameFont* aFrameFont, int
     }
     auto* panel = new TDockPanelGlyph(fDocuments, aFrameFont, aFrameFont->fFontManager, aGlyphIndex);
     fGlyphPanels.push_back(panel);
+    TFrameGlyph* frame = panel->FrameGlyph();
+    frame->fCaptionChanged = [this, panel](TFrameGlyph& aFrame) {
+        const int32_t at = TabOfPage(panel);
+        if (at >= 0) {
+            fTabs->setTabText(at, aFrame.Caption());
+            fTabs->setTabToolTip(at, aFrame.LongCaption());
+        }
+    };
+    frame->FDragFontFiles = [this](const std::vector<std::u16string>& aFiles) {
+        for (const std::u16string& file : aFiles) {
+            fOpenQueue.Append(file);
+        }
+    };
     DockAsTabbedDoc(panel);
-    const int tab = InsertDocumentTab(fTabs->count(), panel, panel->FrameGlyph()->Caption());
+    const int tab = InsertDocumentTab(fTabs->count(), panel, frame->Caption());
+    frame->fChromeTab = tab;
+    frame->Initialize();
     fTabs->setCurrentIndex(tab);
     ActivateDocument(tab);
     return panel;
