@@ -544,6 +544,7 @@ TDockPanelGlyph* TMainFormQuillmoor::OpenGlyphWindow(TFrameFont* aFrameFont, int
             fTabs->setTabToolTip(at, aFrame.LongCaption());
         }
     };
+    frame->fOnInputDone = [this](TFrameGlyph&) { NotifyModelChange({TModelChange::mcMenu}); };
     frame->FDragFontFiles = [this](const std::vector<std::u16string>& aFiles) {
         for (const std::u16string& file : aFiles) {
             fOpenQueue.Append(file);
@@ -822,6 +823,9 @@ TCommandStateInput TMainFormQuillmoor::CommandStateInput() const {
         in.HasSelection = glyph->HasSelection();
         in.IsFirstGlyph = glyph->GetGlyphIndex() == 0;
         in.IsLastGlyph = glyph->GetGlyphIndex() >= in.GlyphCount - 1;
+        in.CanDelete = glyph->CanDeleteSelection();
+        in.AllowCut = in.AllowCopy = glyph->CanCopySelection();
+        in.AllowPaste = glyph->CanPaste();
     }
     return in;
 }

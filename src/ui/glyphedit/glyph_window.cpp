@@ -398,6 +398,9 @@ void TFrameGlyph::ConnectSurface() {
                                     : aEvent.button() == Qt::MiddleButton ? TMouseButton::mbMiddle
                                                                           : TMouseButton::mbLeft;
         fControllerGlyph->MouseUp(button, ShiftStateOf(aEvent.modifiers(), aEvent.buttons()), at.x(), at.y());
+        if (fOnInputDone) {
+            fOnInputDone(*this);
+        }
     };
     box.fOnDblClick = [this](QMouseEvent& aEvent) {
         if (!AcceptsInput()) {
@@ -1053,6 +1056,48 @@ int32_t TFrameGlyph::GetSelectedPaletteIndex() {
 
 void TFrameGlyph::SyncNeeded() {
     fControllerGlyph->SyncNeeded();
+}
+
+bool TFrameGlyph::CanCopySelection() const {
+    return GetValidLayer() && InNormalMode() && !GetInColorEditMode() &&
+           fControllerGlyph->SelectionMode() == TElementSelectionMode::smElement && HasSelection();
+}
+
+bool TFrameGlyph::CanDeleteSelection() const {
+    return GetValidLayer() && InNormalMode() && fControllerGlyph->ActiveLayerEditable() && HasSelection() &&
+           !GetInColorEditMode();
+}
+
+bool TFrameGlyph::CanPaste() const {
+    const QMimeData* mime =
+        QGuiApplication::clipboard() != nullptr ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    if (!GetValidLayer()) {
+        return false;
+    }
+    if (GetGlyphMode() == M::GM_TextToolStarted) {
+        return mime != nullptr && mime->hasText();
+    }
+    if (!InNormalMode()) {
+        return false;
+    }
+    if (ClipboardHasFormat(kClipSelection) || ClipboardHasFormat(kClipContourData) || ClipboardHasPicture()) {
+        return true;
+    }
+    if (mime == nullptr) {
+        return false;
+    }
+    if (mime->hasUrls()) {
+        return true;
+    }
+    // The drawings the import reads, under the types the clipboard's table gives their formats.
+    for (const TClipboardMimeEntry& entry : ClipboardMimeTable()) {
+        for (const std::string& type : ClipboardMimeTypes(entry.Format)) {
+            if (mime->hasFormat(QString::fromStdString(type))) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void TFrameGlyph::CopySelection() {

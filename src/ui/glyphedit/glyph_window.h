@@ -116,6 +116,10 @@ public:
     void CopySelection();
     void CutSelection();
     void DeleteSelection();
+    // Whether the commands above have something to act on.
+    bool CanCopySelection() const;
+    bool CanDeleteSelection() const;
+    bool CanPaste() const;
     // Files dropped or pasted: pictures and drawings are imported into the glyph; fonts are handed to
     // FDragFontFiles only when nothing was imported.
     void DropFiles(const std::vector<std::u16string>& aFileNames);
@@ -176,6 +180,9 @@ public:
     std::function<void(const std::vector<std::u16string>& aFiles)> FDragFontFiles;
     // The short and long captions changed (the main window retitles the tab).
     std::function<void(TFrameGlyph& aSender)> fCaptionChanged;
+    // A mouse button was released on the surface: an edit may have been committed after the font's
+    // events went out, so the main window's commands (undo, redo, the selection commands) look again.
+    std::function<void(TFrameGlyph& aSender)> fOnInputDone;
 
     // How often a paint failed, and how often that was reported (once per distinct message).
     int32_t PaintFailures() const { return fPaintFailures; }
