@@ -357,6 +357,38 @@ TEST_F(GlyphWindow, WhileTheFontIsBusyTheSurfaceShowsItsLastPictureAndRefusesInp
     EXPECT_FALSE(Shot() == before);
     QTest::mouseClick(&Box(), Qt::LeftButton, {}, at);
     EXPECT_EQ(controller.NumberOfSelectedElements(), 1);
+
+    // A drag under way when the font turns busy ends at the release without an edit.
+    const int32_t undo = UndoCount();
+    QTest::mousePress(&Box(), Qt::LeftButton, {}, at);
+    QTest::mouseMove(&Box(), at + QPoint(20, 10));
+    ASSERT_EQ(controller.GlyphMode(), TGlyphMode::GM_MoveElementsStarted);
+    fManager.SetBusy(true);
+    QTest::mouseRelease(&Box(), Qt::LeftButton, {}, at + QPoint(20, 10));
+    fManager.SetBusy(false);
+    EXPECT_EQ(controller.GlyphMode(), TGlyphMode::GM_None);
+    EXPECT_EQ(UndoCount(), undo);
+}
+
+TEST_F(GlyphWindow, ADragThatLosesTheFocusEndsWithoutAnEdit) {
+    TFrameGlyph& frame = Open(1);
+    TControllerGlyph& controller = *frame.Controller();
+    controller.SetSelectionMode(TElementSelectionMode::smPoint);
+    const TCoordinatePoint p =
+        controller.ActiveLayer()->Outline()->Elements()[0]->AsPath()->Contour().Items(1)->Coordinate;
+    const QPoint at(static_cast<int>(std::lround(frame.UnitsToCanvasX(static_cast<float>(p.X)))),
+                    static_cast<int>(std::lround(frame.UnitsToCanvasY(static_cast<float>(p.Y)))));
+    const int32_t undo = UndoCount();
+    QTest::mousePress(&Box(), Qt::LeftButton, {}, at);
+    QTest::mouseMove(&Box(), at + QPoint(25, 0));
+    ASSERT_EQ(controller.GlyphMode(), TGlyphMode::GM_MovePointsStarted);
+    fEdit->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller.GlyphMode(), TGlyphMode::GM_None);
+    QTest::mouseRelease(&Box(), Qt::LeftButton, {}, at + QPoint(25, 0));
+    EXPECT_EQ(UndoCount(), undo);
+    EXPECT_EQ(controller.ActiveLayer()->Outline()->Elements()[0]->AsPath()->Contour().Items(1)->Coordinate.X,
+              p.X);
 }
 
 TEST_F(GlyphWindow, APaintThatKeepsFailingIsReportedOncePerMessage) {
