@@ -14,6 +14,7 @@
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
 #include "platform/clipboard.h"
+#include "platform/shell_services.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 #include "ui/glyphedit/drag_data.h"
@@ -465,10 +466,11 @@ void TFrameGlyph::ConnectSurface() {
     });
     QObject::connect(seBrushWidth, &QSpinBox::valueChanged, this, [this](int aValue) {
         if (fControllerGlyph != nullptr && fControllerGlyph->Available()) {
-            const_cast<TAppSettings&>(fFontManager->AppSettings()).FreeDrawBrushWidth = aValue;
+            fFontManager->MutableAppSettings().FreeDrawBrushWidth = aValue;
         }
     });
-    // The tool panels' commands run with their tools.
+    // The tool panels' commands. "Delete last stroke", "Apply" and "Back" run the drawing tools' steps
+    // once those are built; converting the strokes happens on leaving the free-draw mode.
     QObject::connect(btnFreeDrawDone, &QPushButton::clicked, this,
                      [this] { Reported([&] { SetGlyphMode(M::GM_None); }); });
     QObject::connect(btnNewContourCancel, &QAction::triggered, this, [this] {
@@ -1192,6 +1194,61 @@ void TFrameGlyph::DropFiles(const std::vector<std::u16string>& aFileNames) {
             FDragFontFiles(fonts);
         }
     });
+}
+
+bool TFrameGlyph::FindGlyph(const TGlyphQuery& aQuery, int32_t aAction) {
+    TFontContainer* font = fFontManager->FontContainer();
+    if (font == nullptr || !aQuery) {
+        return false;
+    }
+    const int32_t count = font->Count();
+    const bool valid = GetValidGlyph();
+    int32_t index = 0;
+    switch (aAction) {
+    case 1:
+        index = count - 1;
+        break;
+    case 2:
+        index = valid ? GetGlyphIndex() + 1 : 0;
+        break;
+    case 3:
+        index = valid ? GetGlyphIndex() - 1 : 0;
+        break;
+    default:
+        index = 0;
+        break;
+    }
+    const int32_t step = aAction == 1 || aAction == 3 ? -1 : 1;
+    for (; index >= 0 && index < count; index += step) {
+        if (aQuery(*font->Items(index))) {
+            return fControllerGlyph->JumpToGlyph(index);
+        }
+    }
+    return false;
+}
+
+bool TFrameGlyph::Find(const std::u16string& aSearchText, const TGlyphQuery& aQuery, int32_t aAction) {
+    if (FindGlyph(aQuery, aAction)) {
+        return true;
+    }
+    const TMsgDlgButtons yesNo{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo};
+    if (aAction == 2 &&
+        ShowMessageDialog(u"Could not find next occurrence of \"" + aSearchText +
+                              u"\". Do you want to restart from the beginning?",
+                          TMsgDlgType::mtConfirmation, yesNo, 0) == mrYes &&
+        FindGlyph(aQuery, 0)) {
+        return true;
+    }
+    if (aAction == 3 &&
+        ShowMessageDialog(u"Could not find previous occurrence of \"" + aSearchText +
+                              u"\". Do you want to restart from the end?",
+                          TMsgDlgType::mtConfirmation, yesNo, 0) == mrYes &&
+        FindGlyph(aQuery, 1)) {
+        return true;
+    }
+    ShowMessageDialog(u"Could not find \"" + aSearchText + u"\".", TMsgDlgType::mtInformation,
+                      TMsgDlgButtons{TMsgDlgBtn::mbOK}, 0);
+    return false;
 }
 
 // ---- the dock panel

@@ -72,6 +72,9 @@ public:
 
     // ---- the glyph
     void SetGlyphContainer(TGlyphContainer* aGlyph);
+    // Shows the glyph of that index (nothing for an index outside the font).
+    bool SelectGlyph(int32_t aGlyphIndex) { return fControllerGlyph->JumpToGlyph(aGlyphIndex); }
+    void PublicInvalidateGlyph() { RefreshGlyph(); }
     int32_t GetGlyphIndex() const;
     bool GetValidGlyph() const;
     bool GetValidLayer() const;
@@ -128,6 +131,13 @@ public:
     bool ImportDroppedFiles(const std::vector<std::u16string>& aFileNames);
     // Makes this window's glyph the font manager's selection.
     void SyncNeeded();
+
+    // The find commands: aAction 0 finds the first glyph the query includes, 1 the last, 2 the next
+    // after this window's glyph, 3 the previous one; the glyph found is shown. Without one, "next" and
+    // "previous" offer to restart from the beginning or the end, and a search that stays without result
+    // says so with aSearchText. The query is the search's prepared query (any test of a glyph will do).
+    using TGlyphQuery = std::function<bool(const TGlyphContainer& aGlyph)>;
+    bool Find(const std::u16string& aSearchText, const TGlyphQuery& aQuery, int32_t aAction);
 
     // ---- IControllerGlyphActions
     void RefreshGlyph() override;
@@ -208,6 +218,7 @@ private:
     static TShiftState ShiftStateOf(Qt::KeyboardModifiers aModifiers, Qt::MouseButtons aButtons);
     // Whether the surface takes input: not while the font manager is busy.
     bool AcceptsInput() const;
+    bool FindGlyph(const TGlyphQuery& aQuery, int32_t aAction);
 
     TGlyphViewTransform fView;
     std::unique_ptr<TGlyphEditPainter> fGlyphEditPainter;

@@ -79,7 +79,7 @@ protected:
         fManager.SetAppSettings(&fSettings);
         SetShowMessageDialogHook([this](std::u16string_view aText, TMsgDlgType, TMsgDlgButtons, int32_t) {
             fMessages.emplace_back(aText);
-            return mrOk;
+            return fAnswer;
         });
         fHost = std::make_unique<QWidget>();
         fHost->resize(800, 600);
@@ -157,6 +157,7 @@ protected:
     TDockPanelGlyph* fPanel = nullptr;
     TActiveFormCounter fActiveForm;
     std::vector<std::u16string> fMessages;
+    TModalResult fAnswer = mrOk;
     TActionClassScope fScope;
     std::vector<std::u16string> fImported;
 };
@@ -417,6 +418,43 @@ TEST_F(GlyphWindow, APaintThatKeepsFailingIsReportedOncePerMessage) {
     EXPECT_EQ(frame.PaintFailures(), 6);
     QCoreApplication::processEvents();
     EXPECT_EQ(fMessages, (std::vector<std::u16string>{u"no canvas", u"no bitmap", u"no bitmap"}));
+}
+
+TEST_F(GlyphWindow, FindWalksTheFontAndOffersToRestart) {
+    TFrameGlyph& frame = Open(5);
+    // g1, g10 and g11.
+    const TFrameGlyph::TGlyphQuery query = [](const TGlyphContainer& aGlyph) {
+        return aGlyph.Name().rfind(u"g1", 0) == 0;
+    };
+    struct TCase {
+        int32_t From;
+        int32_t Action;
+        TModalResult Answer;
+        bool Found;
+        int32_t Shown;
+        std::vector<std::u16string> Messages;
+    };
+    const std::u16string next =
+        u"Could not find next occurrence of \"g1\". Do you want to restart from the beginning?";
+    const std::u16string previous =
+        u"Could not find previous occurrence of \"g1\". Do you want to restart from the end?";
+    const std::u16string none = u"Could not find \"g1\".";
+    for (const TCase& c :
+         {TCase{5, 0, mrOk, true, 1, {}}, TCase{5, 1, mrOk, true, 11, {}}, TCase{5, 2, mrOk, true, 10, {}},
+          TCase{5, 3, mrOk, true, 1, {}}, TCase{11, 2, mrNo, false, 11, {next, none}},
+          TCase{11, 2, mrYes, true, 1, {next}}, TCase{1, 3, mrYes, true, 11, {previous}},
+          TCase{1, 3, mrNo, false, 1, {previous, none}}}) {
+        frame.SelectGlyph(c.From);
+        fMessages.clear();
+        fAnswer = c.Answer;
+        EXPECT_EQ(frame.Find(u"g1", query, c.Action), c.Found) << c.From << " " << c.Action;
+        EXPECT_EQ(frame.GetGlyphIndex(), c.Shown) << c.From << " " << c.Action;
+        EXPECT_EQ(fMessages, c.Messages) << c.From << " " << c.Action;
+    }
+    fMessages.clear();
+    EXPECT_FALSE(frame.Find(
+        u"zz", [](const TGlyphContainer&) { return false; }, 0));
+    EXPECT_EQ(fMessages, std::vector<std::u16string>{u"Could not find \"zz\"."});
 }
 
 TEST_F(GlyphWindow, TheScreenCursorIsOneOverrideAndAlwaysGivenBack) {
