@@ -457,6 +457,26 @@ TEST_F(GlyphWindow, FindWalksTheFontAndOffersToRestart) {
     EXPECT_EQ(fMessages, std::vector<std::u16string>{u"Could not find \"zz\"."});
 }
 
+TEST_F(GlyphWindow, RefreshCursorRunsTheHoverTestAgainWithTheKeysHeldNow) {
+    TFrameGlyph& frame = Open(1);
+    frame.Controller()->SetSelectionMode(TElementSelectionMode::smElement);
+    const auto cursorIs = [&](TCursor aCursor) {
+        return Box().cursor().pixmap().cacheKey() == ScreenCursors().Cursor(aCursor).pixmap().cacheKey();
+    };
+    // Inside the triangle of g1.
+    const QPoint inside(static_cast<int>(std::lround(frame.UnitsToCanvasX(20))),
+                        static_cast<int>(std::lround(frame.UnitsToCanvasY(20))));
+    QTest::mouseMove(&Box(), inside);
+    EXPECT_TRUE(cursorIs(glyphcursor::ZtSELECTCONTOUR));
+    // Ctrl goes down without a move: the cursor follows at the refresh.
+    QTest::keyPress(&Box(), Qt::Key_Control, Qt::ControlModifier);
+    frame.RefreshCursor();
+    EXPECT_TRUE(cursorIs(glyphcursor::ZtDUPLICATE));
+    QTest::keyRelease(&Box(), Qt::Key_Control, Qt::NoModifier);
+    frame.RefreshCursor();
+    EXPECT_TRUE(cursorIs(glyphcursor::ZtSELECTCONTOUR));
+}
+
 TEST_F(GlyphWindow, TheScreenCursorIsOneOverrideAndAlwaysGivenBack) {
     TFrameGlyph& frame = Open(1);
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
