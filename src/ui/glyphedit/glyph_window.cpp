@@ -13,6 +13,7 @@
 #include "outline/glyph_layer.h"
 #include "outline/layer_selection.h"
 #include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
 #include "platform/clipboard.h"
 #include "platform/shell_services.h"
 #include "rtl/exceptions.h"
@@ -49,6 +50,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -570,6 +572,60 @@ bool TFrameGlyph::HasSelection() const {
     default:
         return false;
     }
+}
+
+void TFrameGlyph::UpdateLayer(TBaseLayer* aLayer) {
+    if (aLayer == nullptr || fControllerGlyph->BaseLayerInstance()->Layer() == aLayer) {
+        return;
+    }
+    fControllerGlyph->BaseLayerInstance()->SetLayer(aLayer);
+    RefreshGlyph();
+}
+
+void TFrameGlyph::LayerNext() {
+    if (GetValidGlyph() && fOnLayerChange) {
+        fOnLayerChange(*this, TLayerChange::lcNext);
+    }
+}
+
+void TFrameGlyph::LayerPrevious() {
+    if (GetValidGlyph() && fOnLayerChange) {
+        fOnLayerChange(*this, TLayerChange::lcPrevious);
+    }
+}
+
+void TFrameGlyph::LayerState(bool aEnable) {
+    if (TGlyphLayerMaster* master = fControllerGlyph->ActiveLayerMaster()) {
+        fFontManager->LayerState(master, aEnable);
+    }
+}
+
+bool TFrameGlyph::ContainsElements() const {
+    TGlyphLayerNew* layer = fControllerGlyph->ActiveLayer();
+    return GetValidGlyph() && fControllerGlyph->ActiveLayerIsMaster() && layer != nullptr &&
+           layer->Outline()->Elements().Count() > 0;
+}
+
+bool TFrameGlyph::CanEditContours() const {
+    return GetValidLayer() && fControllerGlyph->ActiveLayerIsMaster() && !GetInColorEditMode() &&
+           fControllerGlyph->SelectionMode() == TElementSelectionMode::smElement &&
+           fControllerGlyph->NumberOfSelectedElements() > 0;
+}
+
+int32_t TFrameGlyph::NumberOfPoints() const {
+    TGlyphLayerNew* layer = fControllerGlyph->ActiveLayer();
+    if (layer == nullptr) {
+        return 0;
+    }
+    return std::max(layer->Outline()->NumberOfPoints(), layer->Outline()->NumberOfCompositePoints());
+}
+
+int32_t TFrameGlyph::NumberOfContours() const {
+    TGlyphLayerNew* layer = fControllerGlyph->ActiveLayer();
+    if (layer == nullptr) {
+        return 0;
+    }
+    return std::max(layer->Outline()->NumberOfContours(), layer->Outline()->NumberOfCompositeContours());
 }
 
 bool TFrameGlyph::AcceptsInput() const {

@@ -12,6 +12,7 @@
 // own report through the application's exception handler. While the font manager is busy (an export or a
 // long operation on another thread), the surface shows its last picture and takes no presses or drops.
 
+#include "fontdata/kinds/layer_kinds.h"
 #include "fontdata/kinds/view_states.h"
 #include "ui/glyphedit/controller_glyph.h"
 #include "ui/glyphedit/glyph_view_transform.h"
@@ -88,6 +89,22 @@ public:
     // panel's extended caption.
     QString Caption() const { return fShortCaption; }
     QString LongCaption() const { return fLongCaption; }
+
+    // ---- for the other windows (the main window, the panels, the font overview)
+    // The location shown becomes aLayer (nothing when it already is).
+    void UpdateLayer(TBaseLayer* aLayer);
+    // Fire fOnLayerChange (only with a valid glyph).
+    void LayerNext();
+    void LayerPrevious();
+    // Enables or disables the active master layer, recorded as "Layer State Change".
+    void LayerState(bool aEnable);
+    bool CanMakeSimple() const { return !GetInColorEditMode(); }
+    bool ContainsElements() const;
+    bool CanEditContours() const;
+    bool CurrentGlyphIsColor() const { return fControllerGlyph->CurrentGlyphIsColor(); }
+    // The larger of the active outline's own count and its count through its components.
+    int32_t NumberOfPoints() const;
+    int32_t NumberOfContours() const;
 
     // ---- the parts
     TControllerGlyph* Controller() const { return fControllerGlyph.get(); }
@@ -193,6 +210,7 @@ public:
     // A mouse button was released on the surface: an edit may have been committed after the font's
     // events went out, so the main window's commands (undo, redo, the selection commands) look again.
     std::function<void(TFrameGlyph& aSender)> fOnInputDone;
+    std::function<void(TFrameGlyph& aSender, TLayerChange aLayerChange)> fOnLayerChange;
 
     // How often a paint failed, and how often that was reported (once per distinct message).
     int32_t PaintFailures() const { return fPaintFailures; }

@@ -477,6 +477,37 @@ TEST_F(GlyphWindow, RefreshCursorRunsTheHoverTestAgainWithTheKeysHeldNow) {
     EXPECT_TRUE(cursorIs(glyphcursor::ZtSELECTCONTOUR));
 }
 
+TEST_F(GlyphWindow, WhatTheOtherWindowsAskOfIt) {
+    // g3 is a composite of g2 (3 points), g4 two triangles.
+    TFrameGlyph& frame = Open(4);
+    std::vector<TLayerChange> changes;
+    frame.fOnLayerChange = [&](TFrameGlyph&, TLayerChange aChange) { changes.push_back(aChange); };
+    frame.LayerNext();
+    frame.LayerPrevious();
+    EXPECT_EQ(changes, (std::vector<TLayerChange>{TLayerChange::lcNext, TLayerChange::lcPrevious}));
+    EXPECT_EQ(frame.NumberOfPoints(), 6);
+    EXPECT_EQ(frame.NumberOfContours(), 2);
+    EXPECT_TRUE(frame.ContainsElements());
+    EXPECT_TRUE(frame.CanMakeSimple());
+    EXPECT_FALSE(frame.CanEditContours()) << "nothing selected";
+    frame.Controller()->SetSelectionMode(TElementSelectionMode::smElement);
+    frame.Controller()->ActiveLayer()->Selection()->AddElementSelection(1);
+    EXPECT_TRUE(frame.CanEditContours());
+    EXPECT_TRUE(frame.HasSelection());
+    EXPECT_FALSE(frame.CurrentGlyphIsColor());
+    frame.SelectGlyph(3);
+    EXPECT_EQ(frame.NumberOfPoints(), 3) << "counted through the component";
+    EXPECT_EQ(frame.NumberOfContours(), 1);
+    // A window without a glyph fires no layer change.
+    changes.clear();
+    TFrameGlyph& none = Open(-1);
+    none.fOnLayerChange = [&](TFrameGlyph&, TLayerChange aChange) { changes.push_back(aChange); };
+    none.LayerNext();
+    EXPECT_TRUE(changes.empty());
+    EXPECT_FALSE(none.ContainsElements());
+    EXPECT_FALSE(none.HasSelection());
+}
+
 TEST_F(GlyphWindow, TheScreenCursorIsOneOverrideAndAlwaysGivenBack) {
     TFrameGlyph& frame = Open(1);
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
