@@ -1322,8 +1322,10 @@ TDockPanelGlyph::TDockPanelGlyph(QWidget* aOwner, TFrameFont* aFrameFont, TTrueT
     if (font != nullptr && aGlyphIndex >= 0 && aGlyphIndex < font->Count()) {
         fFrameGlyph->SetGlyphContainer(font->Items(aGlyphIndex));
     }
-    // The focus entering the window: the main window finds the active document again, and the surface
-    // takes the keys.
+    // The focus given to the window goes to the surface, which takes the keys; the focus entering the
+    // window has the main window find the active document again.
+    fFrameGlyph->setFocusProxy(fFrameGlyph->PaintBox());
+    setFocusProxy(fFrameGlyph->PaintBox());
     fFocusConnection =
         QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* aOld, QWidget* aNow) {
             if (aNow == nullptr || !isAncestorOf(aNow) || (aOld != nullptr && isAncestorOf(aOld))) {
@@ -1332,9 +1334,6 @@ TDockPanelGlyph::TDockPanelGlyph(QWidget* aOwner, TFrameFont* aFrameFont, TTrueT
             if (QWidget* form = window(); form != nullptr && form != this) {
                 QCoreApplication::postEvent(form,
                                             new QEvent(static_cast<QEvent::Type>(kActiveFormChangeEvent)));
-            }
-            if (aNow != fFrameGlyph->PaintBox() && aNow->focusPolicy() == Qt::NoFocus) {
-                fFrameGlyph->PaintBox()->setFocus();
             }
         });
 }

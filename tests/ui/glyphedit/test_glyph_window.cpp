@@ -171,6 +171,10 @@ TEST_F(GlyphWindow, AClickFocusesTheSurfaceTellsTheWindowAndTheKeysStayThere) {
     EXPECT_TRUE(Box().hasFocus());
     QCoreApplication::processEvents();
     EXPECT_EQ(fActiveForm.fCount, before + 1) << "the focus entering the window asks once";
+    // The focus given to the window goes to its surface.
+    fEdit->setFocus();
+    fPanel->setFocus();
+    EXPECT_TRUE(Box().hasFocus());
     // Tab and the arrows reach the surface instead of moving the focus.
     for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Left, Qt::Key_Down, Qt::Key_Escape}) {
         QTest::keyClick(&Box(), key);
