@@ -34,6 +34,7 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QCursor>
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
@@ -857,6 +858,40 @@ bool TFrameGlyph::eventFilter(QObject* aObject, QEvent* aEvent) {
         });
     }
     return TZtBaseFrame::eventFilter(aObject, aEvent);
+}
+
+void TFrameGlyph::contextMenuEvent(QContextMenuEvent* aEvent) {
+    bool shown = false;
+    Reported([&] {
+        const QPoint at = aEvent->reason() == QContextMenuEvent::Keyboard
+                              ? QPoint(-1, -1)
+                              : PaintBox1->mapFrom(this, aEvent->pos());
+        shown = ShowContextMenu(at);
+    });
+    aEvent->setAccepted(shown);
+}
+
+bool TFrameGlyph::ShowContextMenu(const QPoint& aSurfacePoint) {
+    if (fControllerGlyph->LeftMouseButtonDown()) {
+        return false;
+    }
+    const QPoint surface =
+        aSurfacePoint == QPoint(-1, -1) ? PaintBox1->mapFromGlobal(QCursor::pos()) : aSurfacePoint;
+    const TGlyphMode mode = GetGlyphMode();
+    if (mode == M::GM_TextToolStarted) {
+        // The text tool's menu opens here once the text line is built.
+        return true;
+    }
+    if (!GetValidGlyph() || !GetValidLayer() || mode == M::GM_UserDefinedContour || IsFreeDrawMode(mode)) {
+        return false;
+    }
+    if (!InNormalMode()) {
+        SetGlyphMode(M::GM_None);
+    }
+    PopupPositionInUnits = fControllerGlyph->CanvasToUnits(surface.x(), surface.y());
+    // The colour layers' menu in a colour edit mode, else the elements' menu, open here once the window's
+    // commands are built.
+    return true;
 }
 
 void TFrameGlyph::UpdateUI() {

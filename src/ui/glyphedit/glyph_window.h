@@ -106,6 +106,13 @@ public:
     int32_t NumberOfPoints() const;
     int32_t NumberOfContours() const;
 
+    // The context menu at a surface point ((-1, -1): asked for with the keyboard, at the mouse): none
+    // during a left-button drag, a pen contour or free drawing, or without a glyph; another tool's
+    // gesture in progress ends first. True when a menu is shown.
+    bool ShowContextMenu(const QPoint& aSurfacePoint);
+    // Where the last context menu was asked for, in font units.
+    TCoordinatePoint PopupPositionInUnits;
+
     // ---- the parts
     TControllerGlyph* Controller() const { return fControllerGlyph.get(); }
     TGlyphEditPainter* Painter() const { return fGlyphEditPainter.get(); }
@@ -222,6 +229,7 @@ protected:
     // The surface's resizes: the view and the scroll ranges follow; a view that follows the glyph fits it
     // again.
     bool eventFilter(QObject* aObject, QEvent* aEvent) override;
+    void contextMenuEvent(QContextMenuEvent* aEvent) override;
 
 private:
     void BuildControls();

@@ -512,6 +512,37 @@ TEST_F(GlyphWindow, WhatTheOtherWindowsAskOfIt) {
     EXPECT_FALSE(none.HasSelection());
 }
 
+TEST_F(GlyphWindow, NoContextMenuWhileDrawingAndAnotherToolsGestureEndsFirst) {
+    TFrameGlyph& frame = Open(1);
+    TControllerGlyph& controller = *frame.Controller();
+    struct TCase {
+        TGlyphMode Mode;
+        bool Shown;
+        TGlyphMode After;
+    };
+    for (const TCase& c : {TCase{TGlyphMode::GM_None, true, TGlyphMode::GM_None},
+                           TCase{TGlyphMode::GM_UserDefinedContour, false, TGlyphMode::GM_UserDefinedContour},
+                           TCase{TGlyphMode::GM_FreeDrawStart, false, TGlyphMode::GM_FreeDrawStart},
+                           TCase{TGlyphMode::GM_MeasureStarted, true, TGlyphMode::GM_None},
+                           TCase{TGlyphMode::GM_TextToolStarted, true, TGlyphMode::GM_TextToolStarted}}) {
+        controller.SetGlyphMode(c.Mode);
+        ASSERT_EQ(controller.GlyphMode(), c.Mode);
+        EXPECT_EQ(frame.ShowContextMenu({100, 50}), c.Shown) << static_cast<int>(c.Mode);
+        EXPECT_EQ(controller.GlyphMode(), c.After) << static_cast<int>(c.Mode);
+        controller.SetGlyphMode(TGlyphMode::GM_None);
+    }
+    const TPointF unit = UnitAt({100, 50});
+    EXPECT_NEAR(frame.PopupPositionInUnits.X, unit.X, 1e-3);
+    EXPECT_NEAR(frame.PopupPositionInUnits.Y, unit.Y, 1e-3);
+    // Not during a drag.
+    controller.SetSelectionMode(TElementSelectionMode::smElement);
+    const QPoint inside(static_cast<int>(std::lround(frame.UnitsToCanvasX(20))),
+                        static_cast<int>(std::lround(frame.UnitsToCanvasY(20))));
+    QTest::mousePress(&Box(), Qt::LeftButton, {}, inside);
+    EXPECT_FALSE(frame.ShowContextMenu({-1, -1}));
+    QTest::mouseRelease(&Box(), Qt::LeftButton, {}, inside);
+}
+
 TEST_F(GlyphWindow, TheScreenCursorIsOneOverrideAndAlwaysGivenBack) {
     TFrameGlyph& frame = Open(1);
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
