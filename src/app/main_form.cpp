@@ -536,8 +536,24 @@ TDockPanelGlyph* TMainFormQuillmoor::OpenGlyphWindow(TFrameFont* aFrameFont, int
     }
     auto* panel = new TDockPanelGlyph(fDocuments, aFrameFont, aFrameFont->fFontManager, aGlyphIndex);
     fGlyphPanels.push_back(panel);
+    TFrameGlyph* frame = panel->FrameGlyph();
+    frame->fCaptionChanged = [this, panel](TFrameGlyph& aFrame) {
+        const int32_t at = TabOfPage(panel);
+        if (at >= 0) {
+            fTabs->setTabText(at, aFrame.Caption());
+            fTabs->setTabToolTip(at, aFrame.LongCaption());
+        }
+    };
+    frame->fOnInputDone = [this](TFrameGlyph&) { NotifyModelChange({TModelChange::mcMenu}); };
+    frame->FDragFontFiles = [this](const std::vector<std::u16string>& aFiles) {
+        for (const std::u16string& file : aFiles) {
+            fOpenQueue.Append(file);
+        }
+    };
     DockAsTabbedDoc(panel);
-    const int tab = InsertDocumentTab(fTabs->count(), panel, panel->FrameGlyph()->Caption());
+    const int tab = InsertDocumentTab(fTabs->count(), panel, frame->Caption());
+    frame->fChromeTab = tab;
+    frame->Initialize();
     fTabs->setCurrentIndex(tab);
     ActivateDocument(tab);
     return panel;
@@ -807,6 +823,9 @@ TCommandStateInput TMainFormQuillmoor::CommandStateInput() const {
         in.HasSelection = glyph->HasSelection();
         in.IsFirstGlyph = glyph->GetGlyphIndex() == 0;
         in.IsLastGlyph = glyph->GetGlyphIndex() >= in.GlyphCount - 1;
+        in.CanDelete = glyph->CanDeleteSelection();
+        in.AllowCut = in.AllowCopy = glyph->CanCopySelection();
+        in.AllowPaste = glyph->CanPaste();
     }
     return in;
 }
