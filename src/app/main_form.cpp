@@ -21,7 +21,6 @@
 #include "ui/shell/shell_modules.h"
 #include "ui/shell/window_placement.h"
 
-#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
@@ -136,23 +135,13 @@ TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSet
     fOpenFilesTimer->setObjectName(QStringLiteral("tmrOpenFiles"));
     fOpenFilesTimer->setInterval(kOpenFilesTimerInterval);
     QObject::connect(fOpenFilesTimer, &QTimer::timeout, this, [this] { OpenFilesTimer(); });
-    // Idle: queued files start the open timer once nothing else is opening them.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (fOpenQueue.Empty() || fOpenFilesTimer->isActive()) {
-                return;
-            }
-            fOpenQueue.Idle();
-            if (fOpenQueue.TimerEnabled()) {
-                fOpenFilesTimer->start();
-            }
-        });
-    }
     ConnectFocusTracking();
+    ConnectIdle();
     MainFormQuillmoor = this;
 }
 
 TMainFormQuillmoor::~TMainFormQuillmoor() {
+    QObject::disconnect(fIdleConnection);
     QObject::disconnect(fFocusConnection);
     QObject::disconnect(fClipboardConnection);
     for (const auto& [control, commit] : fControlCommits) {
@@ -693,7 +682,7 @@ void TMainFormQuillmoor::UpdateTabCaption(TFrameFont& aFrame) {
         }
     }
     if (fActiveFormInfo.FrameFont() == &aFrame) {
-        setWindowTitle(fCaptionBase + QStringLiteral(" - ") + ToQString(aFrame.Caption()));
+        UpdateCaption();
     }
 }
 
@@ -702,28 +691,9 @@ void TMainFormQuillmoor::NotifyModelChange(const TModelChanges& aChanges) {
         // A lone selection change waits for idle; several arriving meanwhile give one refresh.
         fSelectionUpdateRequired = true;
         fSelectionUpdateChanges += aChanges;
-        ScheduleIdle();
         return;
     }
     RefreshUserInterface(aChanges);
-}
-
-void TMainFormQuillmoor::ScheduleIdle() {
-    if (fIdleScheduled) {
-        return;
-    }
-    fIdleScheduled = true;
-    QTimer::singleShot(0, this, [this] { OnIdle(); });
-}
-
-void TMainFormQuillmoor::OnIdle() {
-    fIdleScheduled = false;
-    if (fSelectionUpdateRequired) {
-        fSelectionUpdateRequired = false;
-        const TModelChanges changes = fSelectionUpdateChanges;
-        fSelectionUpdateChanges = {};
-        RefreshUserInterface(changes);
-    }
 }
 
 void TMainFormQuillmoor::RefreshUserInterface(const TModelChanges& aChanges) {
@@ -732,10 +702,9 @@ void TMainFormQuillmoor::RefreshUserInterface(const TModelChanges& aChanges) {
         fActiveFormInfo.Update();
         if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
             UpdateTabCaption(*fActiveFormInfo.FrameFont());
-        } else if (!fActiveFormInfo.IsAvailable()) {
-            setWindowTitle(fCaptionBase);
         }
         UpdateMenuItems();
+        UpdateCaption();
         if (aChanges == TModelChanges{TModelChange::mcMenu}) {
             return;
         }

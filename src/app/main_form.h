@@ -104,6 +104,10 @@ public:
     void RefreshUserInterface(const TModelChanges& aChanges);
     // Applies ComputeCommandStates over the active document to every action and the status bar.
     void UpdateMenuItems();
+    // The window's caption: the product, then for an active document " - [" the glyph's name and " - "
+    // (a glyph window), the font's display name, " - ", the project's file (its name when it has no
+    // file) and "]" (main_form_caption.cpp).
+    void UpdateCaption();
     // The record the command states are computed from.
     TCommandStateInput CommandStateInput() const;
     // How many times the menus were updated (tests count the refreshes).
@@ -281,8 +285,10 @@ private:
     void ActivateDocument(int32_t aTab);
     void RemoveDocumentTab(QWidget* aPage);
     void UpdateTabCaption(TFrameFont& aFrame);
+    // The event loop is about to wait (main_form_idle.cpp): the work left for idle is done, once for
+    // whatever arrived since the last time.
+    void ConnectIdle();
     void OnIdle();
-    void ScheduleIdle();
     void BuildToolbars();
     void ConnectFocusTracking();
     void ConnectClipboardTracking();
@@ -309,7 +315,8 @@ private:
     bool fInUpdateMenuItems = false;
     bool fSelectionUpdateRequired = false;
     TModelChanges fSelectionUpdateChanges;
-    bool fIdleScheduled = false;
+    bool fAlreadyInOnIdle = false;
+    QMetaObject::Connection fIdleConnection;
     int32_t fMenuUpdateCount = 0;
     QString fCaptionBase;
     QTimer* fOpenFilesTimer = nullptr;

@@ -126,6 +126,7 @@ void InstallQtPlatformHooks(TButtonCaptionProvider aCaptions) {
     SetClipboardHooks(QtClipboardHooks());
     SetMessageBeepHook([] { QApplication::beep(); });
     SetFileDialogHook(ShowQtFileDialog);
+    SetFileDialogFilesHook(ShowQtFileDialogFiles);
     SetPrintingHooks(QtPrintingHooks());
     SetShowDialogHook(ShowQtDialog);
     TApplicationShellHooks shell;
@@ -154,6 +155,7 @@ void RemoveQtPlatformHooks() {
     SetClipboardHooks({});
     SetMessageBeepHook({});
     SetFileDialogHook({});
+    SetFileDialogFilesHook({});
     SetPrintingHooks({});
     SetShowDialogHook({});
     SetApplicationShellHooks({});
