@@ -17,6 +17,7 @@
 #include "ui/glyphedit/glyph_window.h"
 #include "ui/shell/image_module.h"
 #include "ui/shell/media_module.h"
+#include "ui/shell/qt_dialogs.h"
 #include "ui/shell/qt_text.h"
 #include "ui/shell/shell_modules.h"
 #include "ui/shell/window_placement.h"
@@ -119,6 +120,7 @@ TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSet
     BuildDocumentArea();
     BuildPanels();
     BuildToolbars();
+    BuildPasteSpecialCommand();
     fSbp1 = new QLabel(statusBar());
     fSbp1->setObjectName(QStringLiteral("sbp1"));
     fSbp2 = new QLabel(statusBar());

@@ -39,6 +39,7 @@ namespace qm {
 
 class TAppSettings;
 class TDockPanelGlyph;
+class TQtDialogRegistration;
 class TStream;
 class TTrueTypeFontManager;
 
@@ -122,6 +123,9 @@ public:
     void EditSelectAll();
     void EditClearSelection();
     void EditInvertSelection();
+    // The overview: the clipboard's glyphs pasted as the paste-special dialog chooses
+    // (main_form_paste_special.cpp).
+    void EditPasteSpecial();
     // The overview: exactly its composite glyphs become selected.
     void EditSelectComposites();
     // Completes composite glyphs of that kind: the overview's selected glyphs, or the glyph a glyph
@@ -294,6 +298,7 @@ private:
     void ConnectClipboardTracking();
     void CreateUndoRedoList(bool aRedo);
     void BuildCompositeCommands();
+    void BuildPasteSpecialCommand();
     // The slots' way of telling a failure: the hint panel and a beep.
     void ReportError(const std::exception& aError);
     int32_t TabOfPage(const QWidget* aPage) const;
@@ -344,6 +349,8 @@ private:
     // every one (asking the desktop's clipboard may wait on another program).
     bool fCheckPasteFromClipboard = true;
     bool fClipboardHasGlyphs = false;
+    // The forms of the core's dialogs that the window shows, registered for its lifetime.
+    std::vector<std::unique_ptr<TQtDialogRegistration>> fDialogForms;
 };
 
 // Opens the main window's command bracket for its lifetime, also when the command raises.
