@@ -121,6 +121,7 @@ TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSet
     BuildPanels();
     BuildToolbars();
     BuildPasteSpecialCommand();
+    BuildExportCommands();
     fSbp1 = new QLabel(statusBar());
     fSbp1->setObjectName(QStringLiteral("sbp1"));
     fSbp2 = new QLabel(statusBar());

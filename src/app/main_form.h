@@ -197,6 +197,21 @@ public:
     // File > Close: the active font with its glyph windows, when it agrees.
     void CloseActiveFont();
     int32_t TemplateCount() const { return fTemplateCount; }
+
+    // ---- source exports, printing, testing and installing (main_form_export.cpp)
+
+    // The font as a UFO package named after the font in a folder the user picks (the export folder
+    // first); an existing package is replaced only when the user agrees.
+    void ExportAsUFO(TTrueTypeFontManager& aManager);
+    void ExportActiveFontAsUFO();
+    // The font as a .glyphs file the save dialog names; the project keeps its own file name.
+    void ExportAsGlyphs(TTrueTypeFontManager& aManager);
+    void ExportActiveFontAsGlyphs();
+    // File > Print: the overview prints the font, a glyph window its glyph.
+    void PrintActiveDocument();
+    void TestActiveFontDesktop();
+    void TestActiveFontWOFF();
+    void InstallActiveFont();
     // ---- the active document and the edits of the tool panels (main_form_focus.cpp)
 
     // Finds the active document from the focused control: the same font refreshes [mcGlyph], another
@@ -299,6 +314,9 @@ private:
     void CreateUndoRedoList(bool aRedo);
     void BuildCompositeCommands();
     void BuildPasteSpecialCommand();
+    void BuildExportCommands();
+    // The font manager of the active document's font frame (an overview or a glyph window's), or null.
+    TTrueTypeFontManager* ActiveFrameFontManager() const;
     // The slots' way of telling a failure: the hint panel and a beep.
     void ReportError(const std::exception& aError);
     int32_t TabOfPage(const QWidget* aPage) const;

@@ -16,6 +16,11 @@ TFileDialogFilesHook& FileDialogFilesHook() {
     return hook;
 }
 
+TFolderDialogHook& FolderDialogHook() {
+    static TFolderDialogHook hook;
+    return hook;
+}
+
 std::vector<std::u16string> SplitText(const std::u16string& aText, char16_t aSeparator) {
     std::vector<std::u16string> parts;
     size_t start = 0;
@@ -94,6 +99,27 @@ TFileDialogFilesHookScope::TFileDialogFilesHookScope(TFileDialogFilesHook aHook)
 
 TFileDialogFilesHookScope::~TFileDialogFilesHookScope() {
     FileDialogFilesHook() = std::move(fPrevious);
+}
+
+void SetFolderDialogHook(TFolderDialogHook aHook) {
+    FolderDialogHook() = std::move(aHook);
+}
+
+std::optional<std::u16string> ShowFolderDialog(const TFolderDialogRequest& aRequest) {
+    const TFolderDialogHook hook = FolderDialogHook();
+    if (!hook) {
+        return std::nullopt;
+    }
+    return hook(aRequest);
+}
+
+TFolderDialogHookScope::TFolderDialogHookScope(TFolderDialogHook aHook)
+    : fPrevious(std::move(FolderDialogHook())) {
+    FolderDialogHook() = std::move(aHook);
+}
+
+TFolderDialogHookScope::~TFolderDialogHookScope() {
+    FolderDialogHook() = std::move(fPrevious);
 }
 
 } // namespace qm

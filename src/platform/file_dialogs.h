@@ -60,6 +60,17 @@ using TFileDialogFilesHook = std::function<std::vector<std::u16string>(const TFi
 void SetFileDialogFilesHook(TFileDialogFilesHook aHook);
 std::vector<std::u16string> ShowFileDialogFiles(const TFileDialogRequest& aRequest);
 
+// The folder picker: a title (none: the platform's) and the folder it opens in (none: the platform's).
+struct TFolderDialogRequest {
+    std::u16string Title;
+    std::u16string InitialFolder;
+};
+using TFolderDialogHook = std::function<std::optional<std::u16string>(const TFolderDialogRequest& aRequest)>;
+
+// Installs the editor's folder picker; headless it answers none.
+void SetFolderDialogHook(TFolderDialogHook aHook);
+std::optional<std::u16string> ShowFolderDialog(const TFolderDialogRequest& aRequest);
+
 // Installs a hook for the lifetime of the object and puts the previous one back when it goes.
 class TFileDialogHookScope {
 public:
@@ -82,6 +93,18 @@ public:
 
 private:
     TFileDialogFilesHook fPrevious;
+};
+
+// The same for the folder picker.
+class TFolderDialogHookScope {
+public:
+    explicit TFolderDialogHookScope(TFolderDialogHook aHook);
+    TFolderDialogHookScope(const TFolderDialogHookScope&) = delete;
+    TFolderDialogHookScope& operator=(const TFolderDialogHookScope&) = delete;
+    ~TFolderDialogHookScope();
+
+private:
+    TFolderDialogHook fPrevious;
 };
 
 } // namespace qm

@@ -108,4 +108,27 @@ std::vector<std::u16string> ShowQtFileDialogFiles(const TFileDialogRequest& aReq
     return files;
 }
 
+std::optional<std::u16string> ShowQtFolderDialog(const TFolderDialogRequest& aRequest) {
+    AssertMainThread();
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("FolderDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!aRequest.Title.empty()) {
+        dialog.setWindowTitle(ToQString(aRequest.Title));
+    }
+    if (!aRequest.InitialFolder.empty()) {
+        dialog.setDirectory(ToQString(aRequest.InitialFolder));
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList folders = dialog.selectedFiles();
+    if (folders.isEmpty() || folders.front().isEmpty()) {
+        return std::nullopt;
+    }
+    return FromQString(folders.front());
+}
+
 } // namespace qm

@@ -127,6 +127,7 @@ void InstallQtPlatformHooks(TButtonCaptionProvider aCaptions) {
     SetMessageBeepHook([] { QApplication::beep(); });
     SetFileDialogHook(ShowQtFileDialog);
     SetFileDialogFilesHook(ShowQtFileDialogFiles);
+    SetFolderDialogHook(ShowQtFolderDialog);
     SetPrintingHooks(QtPrintingHooks());
     SetShowDialogHook(ShowQtDialog);
     TApplicationShellHooks shell;
@@ -156,6 +157,7 @@ void RemoveQtPlatformHooks() {
     SetMessageBeepHook({});
     SetFileDialogHook({});
     SetFileDialogFilesHook({});
+    SetFolderDialogHook({});
     SetPrintingHooks({});
     SetShowDialogHook({});
     SetApplicationShellHooks({});

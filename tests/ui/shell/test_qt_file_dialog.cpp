@@ -18,6 +18,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -157,6 +158,28 @@ TEST_F(QtFileDialogTest, AMultiSelectOpenAnswersEveryChosenFileInTheDialogsOrder
 
     OnNextFileDialog([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_TRUE(ShowFileDialogFiles(request).empty());
+}
+
+TEST_F(QtFileDialogTest, TheFolderPickerAnswersTheChosenFolderOrNone) {
+    std::filesystem::create_directories(fRoot / "fonts");
+    TFolderDialogRequest request;
+    request.Title = u"Export folder";
+    request.InitialFolder = Folder();
+    QString title;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    OnNextFileDialog([&](QFileDialog& dialog) {
+        title = dialog.windowTitle();
+        mode = dialog.fileMode();
+        TypeNameAndAccept(dialog, QStringLiteral("fonts"));
+    });
+    const std::optional<std::u16string> folder = ShowFolderDialog(request);
+    EXPECT_EQ(title, QStringLiteral("Export folder"));
+    EXPECT_EQ(mode, QFileDialog::Directory);
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(*folder, (fRoot / "fonts").u16string());
+
+    OnNextFileDialog([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_FALSE(ShowFolderDialog(request).has_value());
 }
 
 } // namespace
