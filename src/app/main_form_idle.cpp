@@ -37,7 +37,7 @@ void TMainFormQuillmoor::OnIdle() {
             fSelectionUpdateChanges = {};
         }
         // Queued files start the open timer once nothing else is opening them.
-        if (!fOpenQueue.Empty() && !fOpenFilesTimer->isActive()) {
+        if (!fWeAreOpeningAFontFile && !fOpenQueue.Empty() && !fOpenFilesTimer->isActive()) {
             fOpenQueue.Idle();
             if (fOpenQueue.TimerEnabled()) {
                 fOpenFilesTimer->start();
