@@ -694,7 +694,11 @@ void TMainFormQuillmoor::NotifyModelChange(const TModelChanges& aChanges) {
         // A lone selection change waits for idle; several arriving meanwhile give one refresh.
         fSelectionUpdateRequired = true;
         fSelectionUpdateChanges += aChanges;
+        fActiveFormInfo.Invalidate();
         return;
+    }
+    if (aChanges != TModelChanges{TModelChange::mcElementSelection}) {
+        fActiveFormInfo.Invalidate();
     }
     RefreshUserInterface(aChanges);
 }
