@@ -79,11 +79,7 @@ protected:
         fForm.reset();
         qm::testing::TTempHomeFolderTest::TearDown();
     }
-    void Idle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-        }
-    }
+    void Idle() { qm::testing::ProcessEventsUntilIdle(); }
 
     TAppSettings fSettings;
     std::unique_ptr<TMainFormQuillmoor> fForm;
