@@ -24,7 +24,7 @@ namespace {
 const QColor kPausedBarColor(0xD8, 0xA8, 0x10);
 const QColor kErrorBarColor(0xD0, 0x30, 0x30);
 
-std::u16string CloseCaption() {
+std::u16string CloseButtonCaption() {
     const TButtonCaptions captions =
         LanguageManager().GetCustomButtonCaptions(TMsgDlgButtons{TMsgDlgBtn::mbClose});
     return captions.empty() ? std::u16string(u"&Close") : captions.front();
@@ -32,7 +32,7 @@ std::u16string CloseCaption() {
 
 // A handler of the button or the window must not let an exception into the event loop: it is reported
 // as one the program continues after.
-template <class F> void Guarded(TProgressDialog* aDialog, F&& aCall) noexcept {
+template <class F> void GuardedDialogCall(TProgressDialog* aDialog, F&& aCall) noexcept {
     try {
         aCall();
     } catch (const std::exception& e) {
@@ -84,7 +84,8 @@ TProgressDialog::TProgressDialog(QWidget* aOwner, TApplicationProgress& aApplica
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
     btnCancel->setGeometry(178, 125, 75, 25);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { Guarded(this, [this] { btnCancelClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this,
+            [this] { GuardedDialogCall(this, [this] { btnCancelClick(); }); });
 
     fApplicationProgress->AddListener(this);
 }
@@ -176,7 +177,7 @@ void TProgressDialog::ThreadFinished(TObjectEx* /*aSender*/, TProgressThreadStat
         fApplicationProgress->SetProgress(aText, 100);
         fApplicationProgress->SetProgressState(TApplicationProgressState::apsError);
         fFailed = true;
-        btnCancel->setText(ToQString(CloseCaption()));
+        btnCancel->setText(ToQString(CloseButtonCaption()));
         btnCancel->setEnabled(true);
         break;
     case TProgressThreadState::tfBusy:
@@ -220,11 +221,11 @@ void TProgressDialog::closeEvent(QCloseEvent* aEvent) {
     // The window manager's close never closes the dialog while the worker runs and the user has not
     // cancelled; otherwise it closes with the result the dialog holds.
     aEvent->ignore();
-    Guarded(this, [this] { done(fFailed ? mrClose : mrCancel); });
+    GuardedDialogCall(this, [this] { done(fFailed ? mrClose : mrCancel); });
 }
 
 void TProgressDialog::reject() {
-    Guarded(this, [this] {
+    GuardedDialogCall(this, [this] {
         if (btnCancel->isEnabled()) {
             btnCancelClick();
         }
