@@ -91,7 +91,8 @@ void AssignButtonImages(QWidget* aForm, const TImageList& aImageList) {
     if (aForm == nullptr) {
         return;
     }
-    const QSize size(aImageList.Size(), aImageList.Size());
+    const int32_t side = DeviceIndependentSize(aImageList.Size(), aForm->devicePixelRatioF());
+    const QSize size(side, side);
     for (QAbstractButton* button : aForm->findChildren<QAbstractButton*>()) {
         if (!button->icon().isNull()) {
             button->setIconSize(size);
