@@ -207,6 +207,26 @@ TEST_F(ProgressDialogTest, CancelByButtonOrEscStopsTheWorkerAndKeepsTheCancellin
     }
 }
 
+// After Cancel the window may be closed before the worker has got to its end: the outcome is still the
+// worker's, once it has ended.
+TEST_F(ProgressDialogTest, ClosingTheWindowAfterCancelWaitsForTheWorkersOutcome) {
+    TDialogTestWorker worker([](TDialogTestWorker& t) {
+        t.ReportProgress(u"Working", 40, true);
+        t.fFinish.WaitFor(INFINITE);
+    });
+    TDialogDriver driver([](TProgressDialog& d) { return Shows(d, QStringLiteral("Working"), 40); },
+                         [&](TProgressDialog& d) {
+                             QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+                             d.close();
+                             EXPECT_FALSE(d.isVisible());
+                             worker.fFinish.SetEvent();
+                         });
+    const TActionStatus status = RunWithProgressDialog(nullptr, worker, u"Opening");
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_EQ(worker.FinishedState(), TProgressThreadState::tfAbortedByUser);
+    EXPECT_EQ(status.fResult, TActionResult::arCancelled);
+}
+
 // An engine that stops with its own "aborted" exception, without the user's Cancel: the dialog closes.
 TEST_F(ProgressDialogTest, AWorkerEndingAbortedWithoutCancelClosesTheDialog) {
     TDialogTestWorker worker([](TDialogTestWorker& t) {
