@@ -61,12 +61,13 @@ public:
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* btnCancel = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* aEvent) override;
     // Every way of ending the modal loop passes the close rule.
     void done(int aResult) override;
     // Esc (and any other rejection) acts as the button, while it is enabled.
     void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* aEvent) override;
 
 private:
     // The dialog may close only with OK or after the user pressed the button.

@@ -117,6 +117,7 @@ private:
     // DoWork and the record of its end, on whatever thread calls it.
     void RunWork();
     void RestartStopwatch();
+    int64_t StopwatchNow() const;
     // On the main thread.
     void DoProgress();
     void DoFinished();
@@ -132,8 +133,6 @@ private:
     std::u16string fFinishedText;
     // Set from the main thread, read by the worker at its check points.
     std::atomic<bool> fAborted{false};
-    int64_t StopwatchNow() const;
-
     TStopwatchClock fStopwatchClock;
     // Clock nanoseconds of the last delivered report, or of the start of the work.
     std::atomic<int64_t> fStopwatchStart{0};

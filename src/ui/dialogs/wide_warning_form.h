@@ -40,10 +40,11 @@ public:
     QPushButton* btnYes = nullptr;
     QPushButton* btnNo = nullptr;
 
-protected:
-    void showEvent(QShowEvent* aEvent) override;
     // Esc: Cancel.
     void reject() override;
+
+protected:
+    void showEvent(QShowEvent* aEvent) override;
 };
 
 struct TWideWarningAnswer {
