@@ -17,11 +17,11 @@
 #include "ui/glyphedit/glyph_window.h"
 #include "ui/shell/image_module.h"
 #include "ui/shell/media_module.h"
+#include "ui/shell/qt_dialogs.h"
 #include "ui/shell/qt_text.h"
 #include "ui/shell/shell_modules.h"
 #include "ui/shell/window_placement.h"
 
-#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
@@ -120,6 +120,8 @@ TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSet
     BuildDocumentArea();
     BuildPanels();
     BuildToolbars();
+    BuildPasteSpecialCommand();
+    BuildExportCommands();
     fSbp1 = new QLabel(statusBar());
     fSbp1->setObjectName(QStringLiteral("sbp1"));
     fSbp2 = new QLabel(statusBar());
@@ -136,23 +138,13 @@ TMainFormQuillmoor::TMainFormQuillmoor(TAppSettings& aSettings) : fSettings(aSet
     fOpenFilesTimer->setObjectName(QStringLiteral("tmrOpenFiles"));
     fOpenFilesTimer->setInterval(kOpenFilesTimerInterval);
     QObject::connect(fOpenFilesTimer, &QTimer::timeout, this, [this] { OpenFilesTimer(); });
-    // Idle: queued files start the open timer once nothing else is opening them.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (fOpenQueue.Empty() || fOpenFilesTimer->isActive()) {
-                return;
-            }
-            fOpenQueue.Idle();
-            if (fOpenQueue.TimerEnabled()) {
-                fOpenFilesTimer->start();
-            }
-        });
-    }
     ConnectFocusTracking();
+    ConnectIdle();
     MainFormQuillmoor = this;
 }
 
 TMainFormQuillmoor::~TMainFormQuillmoor() {
+    QObject::disconnect(fIdleConnection);
     QObject::disconnect(fFocusConnection);
     QObject::disconnect(fClipboardConnection);
     for (const auto& [control, commit] : fControlCommits) {
@@ -536,8 +528,24 @@ TDockPanelGlyph* TMainFormQuillmoor::OpenGlyphWindow(TFrameFont* aFrameFont, int
     }
     auto* panel = new TDockPanelGlyph(fDocuments, aFrameFont, aFrameFont->fFontManager, aGlyphIndex);
     fGlyphPanels.push_back(panel);
+    TFrameGlyph* frame = panel->FrameGlyph();
+    frame->fCaptionChanged = [this, panel](TFrameGlyph& aFrame) {
+        const int32_t at = TabOfPage(panel);
+        if (at >= 0) {
+            fTabs->setTabText(at, aFrame.Caption());
+            fTabs->setTabToolTip(at, aFrame.LongCaption());
+        }
+    };
+    frame->fOnInputDone = [this](TFrameGlyph&) { NotifyModelChange({TModelChange::mcMenu}); };
+    frame->FDragFontFiles = [this](const std::vector<std::u16string>& aFiles) {
+        for (const std::u16string& file : aFiles) {
+            fOpenQueue.Append(file);
+        }
+    };
     DockAsTabbedDoc(panel);
-    const int tab = InsertDocumentTab(fTabs->count(), panel, panel->FrameGlyph()->Caption());
+    const int tab = InsertDocumentTab(fTabs->count(), panel, frame->Caption());
+    frame->fChromeTab = tab;
+    frame->Initialize();
     fTabs->setCurrentIndex(tab);
     ActivateDocument(tab);
     return panel;
@@ -693,7 +701,7 @@ void TMainFormQuillmoor::UpdateTabCaption(TFrameFont& aFrame) {
         }
     }
     if (fActiveFormInfo.FrameFont() == &aFrame) {
-        setWindowTitle(fCaptionBase + QStringLiteral(" - ") + ToQString(aFrame.Caption()));
+        UpdateCaption();
     }
 }
 
@@ -702,28 +710,13 @@ void TMainFormQuillmoor::NotifyModelChange(const TModelChanges& aChanges) {
         // A lone selection change waits for idle; several arriving meanwhile give one refresh.
         fSelectionUpdateRequired = true;
         fSelectionUpdateChanges += aChanges;
-        ScheduleIdle();
+        fActiveFormInfo.Invalidate();
         return;
+    }
+    if (aChanges != TModelChanges{TModelChange::mcElementSelection}) {
+        fActiveFormInfo.Invalidate();
     }
     RefreshUserInterface(aChanges);
-}
-
-void TMainFormQuillmoor::ScheduleIdle() {
-    if (fIdleScheduled) {
-        return;
-    }
-    fIdleScheduled = true;
-    QTimer::singleShot(0, this, [this] { OnIdle(); });
-}
-
-void TMainFormQuillmoor::OnIdle() {
-    fIdleScheduled = false;
-    if (fSelectionUpdateRequired) {
-        fSelectionUpdateRequired = false;
-        const TModelChanges changes = fSelectionUpdateChanges;
-        fSelectionUpdateChanges = {};
-        RefreshUserInterface(changes);
-    }
 }
 
 void TMainFormQuillmoor::RefreshUserInterface(const TModelChanges& aChanges) {
@@ -732,10 +725,9 @@ void TMainFormQuillmoor::RefreshUserInterface(const TModelChanges& aChanges) {
         fActiveFormInfo.Update();
         if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
             UpdateTabCaption(*fActiveFormInfo.FrameFont());
-        } else if (!fActiveFormInfo.IsAvailable()) {
-            setWindowTitle(fCaptionBase);
         }
         UpdateMenuItems();
+        UpdateCaption();
         if (aChanges == TModelChanges{TModelChange::mcMenu}) {
             return;
         }
@@ -807,6 +799,9 @@ TCommandStateInput TMainFormQuillmoor::CommandStateInput() const {
         in.HasSelection = glyph->HasSelection();
         in.IsFirstGlyph = glyph->GetGlyphIndex() == 0;
         in.IsLastGlyph = glyph->GetGlyphIndex() >= in.GlyphCount - 1;
+        in.CanDelete = glyph->CanDeleteSelection();
+        in.AllowCut = in.AllowCopy = glyph->CanCopySelection();
+        in.AllowPaste = glyph->CanPaste();
     }
     return in;
 }

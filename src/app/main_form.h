@@ -11,6 +11,7 @@
 #include "shell/open_queue.h"
 #include "ui/overview/font_overview.h"
 #include "ui/panels/active_document_info.h"
+#include "ui/shell/active_form_event.h"
 #include "ui/shell/base_form.h"
 
 #include <QtCore/QPointer>
@@ -39,6 +40,7 @@ namespace qm {
 
 class TAppSettings;
 class TDockPanelGlyph;
+class TQtDialogRegistration;
 class TStream;
 class TTrueTypeFontManager;
 
@@ -47,9 +49,6 @@ inline constexpr std::u16string_view kMainWindowPlacementName = u"Main Window";
 inline constexpr std::u16string_view kToolbarsKey = u"Software\\Zantrel\\Quillmoor\\15.0\\Position\\Toolbars";
 // The dock layout in the settings folder.
 inline constexpr std::u16string_view kDockLayoutFileName = u"layout.xml";
-// The message (1327) that asks the main window to find the active document again, once the events
-// already queued (a closing panel's) are done.
-inline constexpr int kActiveFormChangeEvent = 1327;
 
 // The font manager that was active when a control got the focus, and that control: its edit is committed
 // when the focus leaves it.
@@ -104,6 +103,10 @@ public:
     void RefreshUserInterface(const TModelChanges& aChanges);
     // Applies ComputeCommandStates over the active document to every action and the status bar.
     void UpdateMenuItems();
+    // The window's caption: the product, then for an active document " - [" the glyph's name and " - "
+    // (a glyph window), the font's display name, " - ", the project's file (its name when it has no
+    // file) and "]" (main_form_caption.cpp).
+    void UpdateCaption();
     // The record the command states are computed from.
     TCommandStateInput CommandStateInput() const;
     // How many times the menus were updated (tests count the refreshes).
@@ -118,6 +121,9 @@ public:
     void EditSelectAll();
     void EditClearSelection();
     void EditInvertSelection();
+    // The overview: the clipboard's glyphs pasted as the paste-special dialog chooses
+    // (main_form_paste_special.cpp).
+    void EditPasteSpecial();
     // The overview: exactly its composite glyphs become selected.
     void EditSelectComposites();
     // Completes composite glyphs of that kind: the overview's selected glyphs, or the glyph a glyph
@@ -189,6 +195,21 @@ public:
     // File > Close: the active font with its glyph windows, when it agrees.
     void CloseActiveFont();
     int32_t TemplateCount() const { return fTemplateCount; }
+
+    // ---- source exports, printing, testing and installing (main_form_export.cpp)
+
+    // The font as a UFO package named after the font in a folder the user picks (the export folder
+    // first); an existing package is replaced only when the user agrees.
+    void ExportAsUFO(TTrueTypeFontManager& aManager);
+    void ExportActiveFontAsUFO();
+    // The font as a .glyphs file the save dialog names; the project keeps its own file name.
+    void ExportAsGlyphs(TTrueTypeFontManager& aManager);
+    void ExportActiveFontAsGlyphs();
+    // File > Print: the overview prints the font, a glyph window its glyph.
+    void PrintActiveDocument();
+    void TestActiveFontDesktop();
+    void TestActiveFontWOFF();
+    void InstallActiveFont();
     // ---- the active document and the edits of the tool panels (main_form_focus.cpp)
 
     // Finds the active document from the focused control: the same font refreshes [mcGlyph], another
@@ -281,13 +302,19 @@ private:
     void ActivateDocument(int32_t aTab);
     void RemoveDocumentTab(QWidget* aPage);
     void UpdateTabCaption(TFrameFont& aFrame);
+    // The event loop is about to wait (main_form_idle.cpp): the work left for idle is done, once for
+    // whatever arrived since the last time.
+    void ConnectIdle();
     void OnIdle();
-    void ScheduleIdle();
     void BuildToolbars();
     void ConnectFocusTracking();
     void ConnectClipboardTracking();
     void CreateUndoRedoList(bool aRedo);
     void BuildCompositeCommands();
+    void BuildPasteSpecialCommand();
+    void BuildExportCommands();
+    // The font manager of the active document's font frame (an overview or a glyph window's), or null.
+    TTrueTypeFontManager* ActiveFrameFontManager() const;
     // The slots' way of telling a failure: the hint panel and a beep.
     void ReportError(const std::exception& aError);
     int32_t TabOfPage(const QWidget* aPage) const;
@@ -309,7 +336,8 @@ private:
     bool fInUpdateMenuItems = false;
     bool fSelectionUpdateRequired = false;
     TModelChanges fSelectionUpdateChanges;
-    bool fIdleScheduled = false;
+    bool fAlreadyInOnIdle = false;
+    QMetaObject::Connection fIdleConnection;
     int32_t fMenuUpdateCount = 0;
     QString fCaptionBase;
     QTimer* fOpenFilesTimer = nullptr;
@@ -337,6 +365,8 @@ private:
     // every one (asking the desktop's clipboard may wait on another program).
     bool fCheckPasteFromClipboard = true;
     bool fClipboardHasGlyphs = false;
+    // The forms of the core's dialogs that the window shows, registered for its lifetime.
+    std::vector<std::unique_ptr<TQtDialogRegistration>> fDialogForms;
 };
 
 // Opens the main window's command bracket for its lifetime, also when the command raises.

@@ -123,13 +123,17 @@ void TMainFormQuillmoor::ShowOpenFontDialog() {
     request.FilterIndex = 2;
     request.InitialFolder = fSettings.OpenDialogInitialDir;
     request.FileMustExist = true;
-    const std::optional<std::u16string> chosen = ShowFileDialog(request);
-    if (!chosen || chosen->empty()) {
+    request.AllowMultiSelect = true;
+    const std::vector<std::u16string> chosen = ShowFileDialogFiles(request);
+    if (chosen.empty()) {
         return;
     }
-    fSettings.OpenDialogInitialDir = FolderOf(*chosen);
-    if (ConfirmOpenFonts(1)) {
-        OpenFontFile(*chosen, -1);
+    fSettings.OpenDialogInitialDir = FolderOf(chosen.front());
+    if (!ConfirmOpenFonts(static_cast<int32_t>(chosen.size()))) {
+        return;
+    }
+    for (const std::u16string& file : chosen) {
+        OpenFontFile(file, -1);
     }
 }
 

@@ -21,6 +21,7 @@
 namespace qm {
 
 class TAnchorClass;
+class TAppSettings;
 class TFontContainer;
 class TFontMaster;
 class TGlyphContainer;
@@ -140,6 +141,20 @@ struct TInsertGlyphsRequest : TDialogRequest {
     TInsertGlyphTarget InsertGlyphTarget = TInsertGlyphTarget::igtLast;
     std::vector<std::u16string> GlyphNames;
     int32_t GlyphCount = 0;
+};
+
+// Paste Special: which parts of the copied glyphs are pasted, and onto which glyphs. The dialog starts
+// from the settings' last choice and stores its new one there on OK.
+struct TPasteSpecialRequest : TDialogRequest {
+    static constexpr std::u16string_view kDialogClass = u"TPasteSpecialForm";
+    TAppSettings* Settings = nullptr;
+    // Whether the copied font is variable (the dialog shows the same choices either way).
+    bool IsVariable = false;
+    // Results.
+    TPasteDestination Destination = TPasteDestination::pdSelection;
+    TGlyphPropertyFlags GlyphOptions;
+    TMetricsPropertyFlags MetricsOptions;
+    TCharacterPropertyFlag CharacterOption = TCharacterPropertyFlag::cpfNone;
 };
 
 struct TGlyphNameRequest : TDialogRequest {

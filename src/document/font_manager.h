@@ -350,7 +350,7 @@ public:
         TMetricsPropertyFlags MetricsOptions;
         TCharacterPropertyFlag CharacterOption = TCharacterPropertyFlag::cpfNone;
     };
-    // The paste-special dialog: false when cancelled. Headless: cancelled.
+    // Replaces the paste-special dialog (TPasteSpecialRequest): false when cancelled.
     std::function<bool(TPasteRequest& aRequest)> fOnPasteSpecial;
 
     void CopySelectedGlyphs();

@@ -6,6 +6,7 @@
 
 #include "actions/action_types.h"
 #include "document/clipboard_utils.h"
+#include "document/dialog_requests.h"
 #include "document/font_manager.h"
 #include "document/outline_renderings.h"
 #include "fontcontainer/font_container.h"
@@ -509,8 +510,21 @@ void TTrueTypeFontManager::PasteSelectedGlyphs(bool aPasteSpecial) {
     request.MetricsOptions = TMetricsPropertyFlags::FromMask(45);
     if (aPasteSpecial) {
         request.Caption = u"Paste Special";
-        if (!fOnPasteSpecial || !fOnPasteSpecial(request)) {
-            return;
+        if (fOnPasteSpecial) {
+            if (!fOnPasteSpecial(request)) {
+                return;
+            }
+        } else {
+            TPasteSpecialRequest dialog;
+            dialog.Settings = &MutableAppSettings();
+            dialog.IsVariable = request.SourceVariable;
+            if (ShowDialogRequest(dialog) != mrOk) {
+                return;
+            }
+            request.Destination = dialog.Destination;
+            request.GlyphOptions = dialog.GlyphOptions;
+            request.MetricsOptions = dialog.MetricsOptions;
+            request.CharacterOption = dialog.CharacterOption;
         }
     }
     glyphData.SetPosition(0);

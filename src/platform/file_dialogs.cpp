@@ -11,6 +11,16 @@ TFileDialogHook& FileDialogHook() {
     return hook;
 }
 
+TFileDialogFilesHook& FileDialogFilesHook() {
+    static TFileDialogFilesHook hook;
+    return hook;
+}
+
+TFolderDialogHook& FolderDialogHook() {
+    static TFolderDialogHook hook;
+    return hook;
+}
+
 std::vector<std::u16string> SplitText(const std::u16string& aText, char16_t aSeparator) {
     std::vector<std::u16string> parts;
     size_t start = 0;
@@ -64,6 +74,52 @@ TFileDialogHookScope::TFileDialogHookScope(TFileDialogHook aHook) : fPrevious(st
 
 TFileDialogHookScope::~TFileDialogHookScope() {
     FileDialogHook() = std::move(fPrevious);
+}
+
+void SetFileDialogFilesHook(TFileDialogFilesHook aHook) {
+    FileDialogFilesHook() = std::move(aHook);
+}
+
+std::vector<std::u16string> ShowFileDialogFiles(const TFileDialogRequest& aRequest) {
+    const TFileDialogFilesHook hook = FileDialogFilesHook();
+    if (hook) {
+        return hook(aRequest);
+    }
+    std::vector<std::u16string> files;
+    if (std::optional<std::u16string> file = ShowFileDialog(aRequest); file && !file->empty()) {
+        files.push_back(std::move(*file));
+    }
+    return files;
+}
+
+TFileDialogFilesHookScope::TFileDialogFilesHookScope(TFileDialogFilesHook aHook)
+    : fPrevious(std::move(FileDialogFilesHook())) {
+    FileDialogFilesHook() = std::move(aHook);
+}
+
+TFileDialogFilesHookScope::~TFileDialogFilesHookScope() {
+    FileDialogFilesHook() = std::move(fPrevious);
+}
+
+void SetFolderDialogHook(TFolderDialogHook aHook) {
+    FolderDialogHook() = std::move(aHook);
+}
+
+std::optional<std::u16string> ShowFolderDialog(const TFolderDialogRequest& aRequest) {
+    const TFolderDialogHook hook = FolderDialogHook();
+    if (!hook) {
+        return std::nullopt;
+    }
+    return hook(aRequest);
+}
+
+TFolderDialogHookScope::TFolderDialogHookScope(TFolderDialogHook aHook)
+    : fPrevious(std::move(FolderDialogHook())) {
+    FolderDialogHook() = std::move(aHook);
+}
+
+TFolderDialogHookScope::~TFolderDialogHookScope() {
+    FolderDialogHook() = std::move(fPrevious);
 }
 
 } // namespace qm

@@ -29,6 +29,8 @@ struct TFileDialogRequest {
     // Open: only an existing file may be chosen. Save: asks before an existing file is replaced.
     bool FileMustExist = false;
     bool OverwritePrompt = false;
+    // Open: several files may be chosen at once (ShowFileDialogFiles answers them all).
+    bool AllowMultiSelect = false;
 };
 
 // One entry of a filter: its description and its patterns ("*.txt", "lib.plist").
@@ -49,6 +51,26 @@ using TFileDialogHook = std::function<std::optional<std::u16string>(const TFileD
 void SetFileDialogHook(TFileDialogHook aHook);
 std::optional<std::u16string> ShowFileDialog(const TFileDialogRequest& aRequest);
 
+// An open dialog that may answer several files: the chosen paths in the dialog's order, none when the
+// user cancels.
+using TFileDialogFilesHook = std::function<std::vector<std::u16string>(const TFileDialogRequest& aRequest)>;
+
+// Installs the editor's multi-select dialog; an empty function restores the default, which asks the
+// single-file dialog and answers its one path.
+void SetFileDialogFilesHook(TFileDialogFilesHook aHook);
+std::vector<std::u16string> ShowFileDialogFiles(const TFileDialogRequest& aRequest);
+
+// The folder picker: a title (none: the platform's) and the folder it opens in (none: the platform's).
+struct TFolderDialogRequest {
+    std::u16string Title;
+    std::u16string InitialFolder;
+};
+using TFolderDialogHook = std::function<std::optional<std::u16string>(const TFolderDialogRequest& aRequest)>;
+
+// Installs the editor's folder picker; headless it answers none.
+void SetFolderDialogHook(TFolderDialogHook aHook);
+std::optional<std::u16string> ShowFolderDialog(const TFolderDialogRequest& aRequest);
+
 // Installs a hook for the lifetime of the object and puts the previous one back when it goes.
 class TFileDialogHookScope {
 public:
@@ -59,6 +81,30 @@ public:
 
 private:
     TFileDialogHook fPrevious;
+};
+
+// The same for the multi-select hook.
+class TFileDialogFilesHookScope {
+public:
+    explicit TFileDialogFilesHookScope(TFileDialogFilesHook aHook);
+    TFileDialogFilesHookScope(const TFileDialogFilesHookScope&) = delete;
+    TFileDialogFilesHookScope& operator=(const TFileDialogFilesHookScope&) = delete;
+    ~TFileDialogFilesHookScope();
+
+private:
+    TFileDialogFilesHook fPrevious;
+};
+
+// The same for the folder picker.
+class TFolderDialogHookScope {
+public:
+    explicit TFolderDialogHookScope(TFolderDialogHook aHook);
+    TFolderDialogHookScope(const TFolderDialogHookScope&) = delete;
+    TFolderDialogHookScope& operator=(const TFolderDialogHookScope&) = delete;
+    ~TFolderDialogHookScope();
+
+private:
+    TFolderDialogHook fPrevious;
 };
 
 } // namespace qm

@@ -554,7 +554,7 @@ TEST_F(MainWindowFiles, TheFileMenuHoldsTheNewReopenAndExportCommandsInTheirPlac
         captions.join(QLatin1Char('|')),
         QStringLiteral("&New...|&Open...|Open &Installed Font...|&Reopen|&Close|Close A&ll|&Save Project|"
                        "Save Project &As...|Save A&ll|-|&Export Font|Export Font A&s|Export All Fonts|"
-                       "Export Se&ttings...|-|E&xit"));
+                       "Export Se&ttings...|-|&Print...|-|E&xit"));
     // The exports wait for a font.
     EXPECT_FALSE(fForm->Action(QStringLiteral("miFileExportTTF"))->isEnabled());
     EXPECT_FALSE(fForm->Action(QStringLiteral("miFileExportAllFontsWoff"))->isEnabled());

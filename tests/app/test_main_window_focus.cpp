@@ -99,11 +99,7 @@ protected:
         QApplication::setActiveWindow(fForm.get());
         Idle();
     }
-    void Idle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-        }
-    }
+    void Idle() { qm::testing::ProcessEventsUntilIdle(); }
     QString Hint() { return fForm->findChild<QLabel*>(QStringLiteral("sbp1"))->text(); }
     // A box of the Glyph Properties panel, as the panels will have them.
     QLineEdit* PanelBox(const char* aName) {

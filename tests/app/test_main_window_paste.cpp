@@ -109,11 +109,7 @@ protected:
         ClipboardClear();
         qm::testing::TTempHomeFolderTest::TearDown();
     }
-    void Idle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-        }
-    }
+    void Idle() { qm::testing::ProcessEventsUntilIdle(); }
     QString UndoText() { return fForm->Action(QStringLiteral("miEditUndo"))->text(); }
 
     std::vector<std::u16string> fMessages;

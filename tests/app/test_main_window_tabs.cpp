@@ -83,7 +83,7 @@ TEST_F(MainWindowTabs, DockedPanelsTakeTheirTabAtThePositionAsked) {
     // A glyph window opens as the last tab.
     TDockPanelGlyph* glyph = fForm->OpenGlyphWindow(first->FrameFont(), 1);
     ASSERT_NE(glyph, nullptr);
-    EXPECT_EQ(TabTexts(tabs), (QStringList{a, b, QStringLiteral("b")}));
+    EXPECT_EQ(TabTexts(tabs), (QStringList{a, b, QStringLiteral("b - A.ttf")}));
     EXPECT_EQ(tabs.tabData(2).value<QWidget*>(), glyph);
 
     // Positions in the strip, before the first and beyond the last.
@@ -100,7 +100,7 @@ TEST_F(MainWindowTabs, DockedPanelsTakeTheirTabAtThePositionAsked) {
         EXPECT_EQ(tabs.tabData(c.Tab).value<QWidget*>(), page);
     }
     EXPECT_EQ(TabTexts(tabs), (QStringList{QStringLiteral("first"), a, QStringLiteral("right of A"), b,
-                                           QStringLiteral("b"), QStringLiteral("last")}));
+                                           QStringLiteral("b - A.ttf"), QStringLiteral("last")}));
     EXPECT_TRUE(tabs.updatesEnabled());
 
     // Docking a panel twice keeps one page of it.

@@ -8,6 +8,7 @@
 #include "actions/font_actions.h"
 #include "actions/outline_actions.h"
 #include "document/clipboard_utils.h"
+#include "document/dialog_requests.h"
 #include "document/font_manager.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
@@ -25,6 +26,7 @@
 #include "outline/outline_elements.h"
 #include "platform/canvas_bitmap.h"
 #include "platform/clipboard.h"
+#include "platform/dialog_hooks.h"
 #include "platform/file_dialogs.h"
 #include "platform/shell_services.h"
 #include "rtl/streams.h"
@@ -347,6 +349,36 @@ TEST_F(FontManagerClipboardTest, PasteSpecialTakesTheDialogsChoiceOrNothing) {
     const std::string fields = "same 1 scale 1 dest " +
                                std::to_string(static_cast<int>(TPasteDestination::pdNewGlyphs)) +
                                " glyph 0x25 metrics 2 chars 3";
+    EXPECT_EQ(fTaken.Fields.substr(0, fields.size()), fields);
+}
+
+TEST_F(FontManagerClipboardTest, PasteSpecialAsksItsDialogWithTheSettingsAndPastesItsChoice) {
+    Select({2});
+    fManager.CopySelectedGlyphs();
+    std::u16string asked;
+    TModalResult answer = mrCancel;
+    const TShowDialogHookScope dialog([&](std::u16string_view aClass, TDialogRequest& aRequest) {
+        asked = std::u16string(aClass);
+        auto& request = static_cast<TPasteSpecialRequest&>(aRequest);
+        EXPECT_EQ(request.Settings, &fSettings);
+        EXPECT_FALSE(request.IsVariable);
+        request.Destination = TPasteDestination::pdGlyphsSameNameAndNonMatching;
+        request.GlyphOptions = TGlyphPropertyFlags::FromMask(0x61);
+        request.MetricsOptions = TMetricsPropertyFlags::FromMask(5);
+        request.CharacterOption = TCharacterPropertyFlag::cpfOverrule;
+        return answer;
+    });
+    fManager.PasteSelectedGlyphs(true);
+    EXPECT_EQ(asked, u"TPasteSpecialForm");
+    EXPECT_EQ(fTaken.Calls, 0) << "cancelled: nothing pasted";
+    answer = mrOk;
+    fManager.PasteSelectedGlyphs(true);
+    ASSERT_EQ(fTaken.Calls, 1);
+    EXPECT_EQ(fTaken.Name, u"Paste Special");
+    const std::string fields =
+        "same 1 scale 1 dest " +
+        std::to_string(static_cast<int>(TPasteDestination::pdGlyphsSameNameAndNonMatching)) +
+        " glyph 0x61 metrics 5 chars 2";
     EXPECT_EQ(fTaken.Fields.substr(0, fields.size()), fields);
 }
 

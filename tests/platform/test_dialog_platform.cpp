@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace qm {
 namespace QM_UNITY_ID {
@@ -43,6 +44,25 @@ TEST(FileDialogs, HeadlessAnswersNoneAndAFakeGetsTheRequest) {
         return aRequest.Title + u".txt";
     });
     EXPECT_EQ(ShowFileDialog(request).value_or(u""), u"Open.txt");
+}
+
+TEST(FileDialogs, TheFilesDialogFallsBackToTheSingleOneAndAFakeAnswersSeveral) {
+    TFileDialogRequest request;
+    request.Title = u"Open";
+    request.AllowMultiSelect = true;
+    EXPECT_TRUE(ShowFileDialogFiles(request).empty());
+    {
+        const TFileDialogHookScope single(
+            [](const TFileDialogRequest& aRequest) -> std::optional<std::u16string> {
+                return aRequest.Title + u".ttf";
+            });
+        EXPECT_EQ(ShowFileDialogFiles(request), std::vector<std::u16string>{u"Open.ttf"});
+        const TFileDialogFilesHookScope several([](const TFileDialogRequest& aRequest) {
+            return std::vector<std::u16string>{u"b.ttf", aRequest.Title + u".otf"};
+        });
+        EXPECT_EQ(ShowFileDialogFiles(request), (std::vector<std::u16string>{u"b.ttf", u"Open.otf"}));
+    }
+    EXPECT_TRUE(ShowFileDialogFiles(request).empty());
 }
 
 TEST(FileDialogs, FilterEntries) {

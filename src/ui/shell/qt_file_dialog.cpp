@@ -52,7 +52,12 @@ void ConfigureQtFileDialog(QFileDialog& aDialog, const TFileDialogRequest& aRequ
     aDialog.setWindowTitle(ToQString(aRequest.Title));
     const bool save = aRequest.Kind == TFileDialogKind::fdkSave;
     aDialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    aDialog.setFileMode(!save && aRequest.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!save && aRequest.AllowMultiSelect) {
+        aDialog.setFileMode(QFileDialog::ExistingFiles);
+    } else {
+        aDialog.setFileMode(!save && aRequest.FileMustExist ? QFileDialog::ExistingFile
+                                                            : QFileDialog::AnyFile);
+    }
     aDialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && aRequest.OverwritePrompt));
     const QStringList filters = QtFileNameFilters(ParseFileDialogFilter(aRequest.Filter));
     if (!filters.isEmpty()) {
@@ -85,6 +90,45 @@ std::optional<std::u16string> ShowQtFileDialog(const TFileDialogRequest& aReques
         return std::nullopt;
     }
     return FromQString(files.front());
+}
+
+std::vector<std::u16string> ShowQtFileDialogFiles(const TFileDialogRequest& aRequest) {
+    AssertMainThread();
+    QFileDialog dialog(QApplication::activeWindow());
+    ConfigureQtFileDialog(dialog, aRequest);
+    std::vector<std::u16string> files;
+    if (dialog.exec() != QDialog::Accepted) {
+        return files;
+    }
+    for (const QString& file : dialog.selectedFiles()) {
+        if (!file.isEmpty()) {
+            files.push_back(FromQString(file));
+        }
+    }
+    return files;
+}
+
+std::optional<std::u16string> ShowQtFolderDialog(const TFolderDialogRequest& aRequest) {
+    AssertMainThread();
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("FolderDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!aRequest.Title.empty()) {
+        dialog.setWindowTitle(ToQString(aRequest.Title));
+    }
+    if (!aRequest.InitialFolder.empty()) {
+        dialog.setDirectory(ToQString(aRequest.InitialFolder));
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList folders = dialog.selectedFiles();
+    if (folders.isEmpty() || folders.front().isEmpty()) {
+        return std::nullopt;
+    }
+    return FromQString(folders.front());
 }
 
 } // namespace qm

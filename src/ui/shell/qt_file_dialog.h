@@ -21,5 +21,10 @@ QStringList QtFileNameFilters(const std::vector<TFileDialogFilterEntry>& aEntrie
 void ConfigureQtFileDialog(QFileDialog& aDialog, const TFileDialogRequest& aRequest);
 // Shows the dialog modally on the main thread; none when the user cancels.
 std::optional<std::u16string> ShowQtFileDialog(const TFileDialogRequest& aRequest);
+// The same, answering every chosen file in the dialog's order (several when the request allows it);
+// empty when the user cancels.
+std::vector<std::u16string> ShowQtFileDialogFiles(const TFileDialogRequest& aRequest);
+// The folder picker: existing folders only, none when the user cancels.
+std::optional<std::u16string> ShowQtFolderDialog(const TFolderDialogRequest& aRequest);
 
 } // namespace qm

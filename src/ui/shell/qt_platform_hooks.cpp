@@ -127,6 +127,8 @@ void InstallQtPlatformHooks(TButtonCaptionProvider aCaptions) {
     SetClipboardHooks(QtClipboardHooks());
     SetMessageBeepHook([] { QApplication::beep(); });
     SetFileDialogHook(ShowQtFileDialog);
+    SetFileDialogFilesHook(ShowQtFileDialogFiles);
+    SetFolderDialogHook(ShowQtFolderDialog);
     SetPrintingHooks(QtPrintingHooks());
     SetShowDialogHook(ShowQtDialog);
     TApplicationShellHooks shell;
@@ -156,6 +158,8 @@ void RemoveQtPlatformHooks() {
     SetClipboardHooks({});
     SetMessageBeepHook({});
     SetFileDialogHook({});
+    SetFileDialogFilesHook({});
+    SetFolderDialogHook({});
     SetPrintingHooks({});
     SetShowDialogHook({});
     SetApplicationShellHooks({});

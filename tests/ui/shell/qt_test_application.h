@@ -4,6 +4,9 @@
 
 #include "rtl/threading.h"
 
+#include <QtCore/QAbstractEventDispatcher>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 #include <cstdlib>
@@ -22,6 +25,20 @@ inline QApplication& TestApplication() {
         return new QApplication(argc, argv);
     }();
     return *application;
+}
+
+// Handles what is pending, then lets the event loop reach the point where it would wait (what the windows
+// do at idle runs there), then handles what that idle work posted. Never waits longer than a second.
+inline void ProcessEventsUntilIdle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+    QEventLoop loop;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                     &QEventLoop::quit);
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::processEvents();
 }
 
 } // namespace qm::testing

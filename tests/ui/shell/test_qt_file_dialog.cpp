@@ -18,8 +18,10 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 using namespace qm;
 
@@ -129,6 +131,55 @@ TEST_F(QtFileDialogTest, SaveAddsTheDefaultExtensionAndCancelAnswersNone) {
 
     OnNextFileDialog([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_FALSE(ShowFileDialog(request).has_value());
+}
+
+TEST_F(QtFileDialogTest, AMultiSelectOpenAnswersEveryChosenFileInTheDialogsOrder) {
+    for (const char* name : {"Sans.ttf", "Serif.otf", "Mono.ttf"}) {
+        std::ofstream(fRoot / name) << "x";
+    }
+    TFileDialogRequest request;
+    request.Filter = u"Fonts|*.ttf;*.otf";
+    request.InitialFolder = Folder();
+    request.FileMustExist = true;
+    request.AllowMultiSelect = true;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    OnNextFileDialog([&](QFileDialog& dialog) {
+        mode = dialog.fileMode();
+        // Two names typed at once, each in quotes, as the dialog lists a multiple choice.
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("\"Serif.otf\" \"Sans.ttf\""));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    const std::vector<std::u16string> files = ShowFileDialogFiles(request);
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    EXPECT_EQ(files, (std::vector<std::u16string>{(fRoot / "Serif.otf").u16string(),
+                                                  (fRoot / "Sans.ttf").u16string()}));
+
+    OnNextFileDialog([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_TRUE(ShowFileDialogFiles(request).empty());
+}
+
+TEST_F(QtFileDialogTest, TheFolderPickerAnswersTheChosenFolderOrNone) {
+    std::filesystem::create_directories(fRoot / "fonts");
+    TFolderDialogRequest request;
+    request.Title = u"Export folder";
+    request.InitialFolder = Folder();
+    QString title;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    OnNextFileDialog([&](QFileDialog& dialog) {
+        title = dialog.windowTitle();
+        mode = dialog.fileMode();
+        TypeNameAndAccept(dialog, QStringLiteral("fonts"));
+    });
+    const std::optional<std::u16string> folder = ShowFolderDialog(request);
+    EXPECT_EQ(title, QStringLiteral("Export folder"));
+    EXPECT_EQ(mode, QFileDialog::Directory);
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(*folder, (fRoot / "fonts").u16string());
+
+    OnNextFileDialog([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_FALSE(ShowFolderDialog(request).has_value());
 }
 
 } // namespace

@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QFontDatabase>
+#include <QtGui/QPalette>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleFactory>
 
 #include <fstream>
 #include <sstream>
@@ -55,7 +57,24 @@ TEST(ShellThemes, ThemeModeChoosesTheLook) {
     EXPECT_FALSE(IsPreferDarkColorScheme(""));
 }
 
-class ShellMedia : public qm::testing::TTempHomeFolderTest {};
+// The look a test chooses is the application's: it is put back for the tests that follow.
+class ShellMedia : public qm::testing::TTempHomeFolderTest {
+protected:
+    void SetUp() override {
+        qm::testing::TTempHomeFolderTest::SetUp();
+        qm::testing::TestApplication();
+        fStyle = QApplication::style()->name();
+        fPalette = QApplication::palette();
+    }
+    void TearDown() override {
+        QApplication::setStyle(QStyleFactory::create(fStyle));
+        QApplication::setPalette(fPalette);
+        qm::testing::TTempHomeFolderTest::TearDown();
+    }
+
+    QString fStyle;
+    QPalette fPalette;
+};
 
 TEST_F(ShellMedia, DarkModeSetsFusionWithADarkPaletteAndTheDarkDockStyle) {
     qm::testing::TestApplication();
