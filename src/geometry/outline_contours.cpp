@@ -377,4 +377,17 @@ void TContour::LoadFromProjectStream(TStream& StreamData, uint32_t aVersion) {
     ReplaceContourPoints(*this, points);
 }
 
+void TContour::AssignProjectRecord(const TContour& Source) {
+    if (&Source == this) {
+        return;
+    }
+    Clear();
+    fBezierCurve = Source.fBezierCurve;
+    fClosed = Source.fClosed;
+    RawItems().reserve(static_cast<size_t>(Source.Count()));
+    for (const TTrueTypePoint* point : Source) {
+        AppendNewPoint(point->Coordinate, point->OnCurve);
+    }
+}
+
 } // namespace qm

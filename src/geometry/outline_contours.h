@@ -289,6 +289,11 @@ public:
     // count, 18-byte point records.
     void SaveToProjectStream(TStream& StreamData) const;
     void LoadFromProjectStream(TStream& StreamData, uint32_t aVersion);
+    // What LoadFromProjectStream reads back from Source's SaveToProjectStream, without the stream: the
+    // curve kind, the closed flag and a point per point of Source with its coordinates and on-curve
+    // state, with empty Flags. The reader refuses coordinates that are not finite: the caller makes sure
+    // of them first. Assigning a contour to itself changes nothing.
+    void AssignProjectRecord(const TContour& Source);
 
 protected:
     // After the list's own notification, a removed (not extracted) point is freed when the contour owns
