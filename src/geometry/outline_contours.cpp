@@ -377,6 +377,15 @@ void TContour::LoadFromProjectStream(TStream& StreamData, uint32_t aVersion) {
     ReplaceContourPoints(*this, points);
 }
 
+void TContour::ClearKeepingRoom() {
+    if (fOwnsObjects) {
+        Clear();
+        return;
+    }
+    // Taking out a point the contour does not own notifies nothing.
+    RawItems().clear();
+}
+
 void TContour::AssignProjectRecord(const TContour& Source) {
     if (&Source == this) {
         return;

@@ -230,6 +230,9 @@ public:
     // Takes over the point objects of aContour (not copies): they are appended here, then aContour
     // becomes non-owning and is cleared. Adding a contour to itself changes nothing.
     void AddFromContour(TContour& aContour);
+    // Empties the contour as Clear does, but keeps the room of its points for the next ones. A contour
+    // that owns its points frees them as Clear does (and gives the room back).
+    void ClearKeepingRoom();
 
     // -----------------------------------------------------------------------------------------------
     // Copying
