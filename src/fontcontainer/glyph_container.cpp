@@ -1094,14 +1094,10 @@ int32_t TGlyphContainer::CompareGlyphNames(const TGlyphContainer* aOther) const 
 
 void TGlyphContainer::AssignQM14(TGlyphContainer& aSource, TMemoryStream* aLayerStream) {
     AssignPropertiesQM14(aSource);
-    // The layers travel through their project record, which names masters by their position in the
-    // master list and member glyphs by index: both hold in a copy of the whole font.
+    // The layers are what their project record would carry, which names masters by their position in
+    // the master list and member glyphs by index: both hold in a copy of the whole font.
     TMemoryStream own;
-    TMemoryStream& layers = aLayerStream != nullptr ? *aLayerStream : own;
-    layers.SetSize(0);
-    aSource.fLayers->SaveToStreamQM14(layers);
-    layers.SetPosition(0);
-    fLayers->LoadGlyphFromStreamQM14(layers, TGlyphLayers::kLayerRecordVersion);
+    fLayers->AssignQM14(*aSource.fLayers, aLayerStream != nullptr ? *aLayerStream : own);
     AssignColorQM14(aSource);
 }
 

@@ -423,10 +423,11 @@ public:
 
     // A copy of aSource (a glyph of another font with the same masters) in this empty glyph: last-change
     // time, name, note, tag, chosen and calculated class, ligature count, export options, auto-attach and
-    // the six expressions; the layers through their project record (version kLayerRecordVersion); for
-    // each colour layer one using this font's glyph at the same index, same palette entry; the SVG
-    // document. Code points are not copied: the font copies its character list on its own. A copy of
-    // many glyphs hands every glyph the same aLayerStream, whose room then serves them all.
+    // the six expressions; the layers as their project record (version kLayerRecordVersion) carries
+    // them (TGlyphLayers::AssignQM14); for each colour layer one using this font's glyph at the same
+    // index, same palette entry; the SVG document. Code points are not copied: the font copies its
+    // character list on its own. aLayerStream is the scratch stream of the layers' copy: a copy of many
+    // glyphs hands every glyph the same one, whose room then serves them all.
     void AssignQM14(TGlyphContainer& aSource, TMemoryStream* aLayerStream = nullptr);
     // The same copy for a font whose masters are not the source font's (ImportMaster into an empty
     // font): this glyph's only layer is that of aMaster, the source's drawing at aSourceMaster (its own

@@ -50,6 +50,10 @@ void InsertOnCurvesBetweenOffCurves(TContour& aContour, TTrueTypePointFlags aFla
 
 // RoundToInt of v lies in -32768 .. 32767; values RoundToInt cannot take (NaN, beyond 32 bits) do not.
 bool CoordinateInBounds(double v) {
+    // Rounding a value within the bounds of whole units stays within them (and NaN fails both tests).
+    if (v >= -32767.0 && v <= 32767.0) {
+        return true;
+    }
     if (!std::isfinite(v) || std::fabs(v) > 1e9) {
         return false;
     }

@@ -377,4 +377,26 @@ void TContour::LoadFromProjectStream(TStream& StreamData, uint32_t aVersion) {
     ReplaceContourPoints(*this, points);
 }
 
+void TContour::ClearKeepingRoom() {
+    if (fOwnsObjects) {
+        Clear();
+        return;
+    }
+    // Taking out a point the contour does not own notifies nothing.
+    RawItems().clear();
+}
+
+void TContour::AssignProjectRecord(const TContour& Source) {
+    if (&Source == this) {
+        return;
+    }
+    Clear();
+    fBezierCurve = Source.fBezierCurve;
+    fClosed = Source.fClosed;
+    RawItems().reserve(static_cast<size_t>(Source.Count()));
+    for (const TTrueTypePoint* point : Source) {
+        AppendNewPoint(point->Coordinate, point->OnCurve);
+    }
+}
+
 } // namespace qm

@@ -230,6 +230,9 @@ public:
     // Takes over the point objects of aContour (not copies): they are appended here, then aContour
     // becomes non-owning and is cleared. Adding a contour to itself changes nothing.
     void AddFromContour(TContour& aContour);
+    // Empties the contour as Clear does, but keeps the room of its points for the next ones. A contour
+    // that owns its points frees them as Clear does (and gives the room back).
+    void ClearKeepingRoom();
 
     // -----------------------------------------------------------------------------------------------
     // Copying
@@ -289,6 +292,11 @@ public:
     // count, 18-byte point records.
     void SaveToProjectStream(TStream& StreamData) const;
     void LoadFromProjectStream(TStream& StreamData, uint32_t aVersion);
+    // What LoadFromProjectStream reads back from Source's SaveToProjectStream, without the stream: the
+    // curve kind, the closed flag and a point per point of Source with its coordinates and on-curve
+    // state, with empty Flags. The reader refuses coordinates that are not finite: the caller makes sure
+    // of them first. Assigning a contour to itself changes nothing.
+    void AssignProjectRecord(const TContour& Source);
 
 protected:
     // After the list's own notification, a removed (not extracted) point is freed when the contour owns

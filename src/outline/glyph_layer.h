@@ -44,6 +44,7 @@ class TGlyphContainer;
 class TGlyphLayerNew;
 class TGlyphLayerSelection;
 class TGlyphLayers;
+class TMemoryStream;
 class TOutlineBase;
 class TOutlineData;
 class TOutlineIssues;
@@ -377,6 +378,11 @@ public:
     // aVersion is the version of the glyph block that holds the record: the mask is there from version
     // 10 on (older records leave it empty).
     void LoadFromStreamQM14(TStream& aStream, int32_t aVersion);
+    // For a layer just made in a copy of aSource's font: what LoadFromStreamQM14 of the current
+    // generation reads back from aSource's SaveToStreamQM14. The outlines and the metrics are copied
+    // directly, the tag through aScratch; an outline the direct copy refuses is streamed through
+    // aScratch, so it raises what the reader raises.
+    void AssignQM14(TGlyphLayerNew& aSource, TMemoryStream& aScratch);
     // Universal block: five Integer offsets from the block's first byte (tag, outline, decomposed
     // outline, mask, metrics; the tag's is always 20), then the tag in its universal form, the outline,
     // the outline with every component decomposed (only when it has components: otherwise its offset is

@@ -204,6 +204,40 @@ void TGlyphLayerNew::LoadFromStreamQM14(TStream& aStream, int32_t aVersion) {
     Metrics()->LoadFromStreamQM14(aStream, aVersion);
 }
 
+void TGlyphLayerNew::AssignQM14(TGlyphLayerNew& aSource, TMemoryStream& aScratch) {
+    auto streamed = [&aScratch](auto&& aSave) -> TMemoryStream& {
+        aScratch.SetSize(0);
+        aSave(aScratch);
+        aScratch.SetPosition(0);
+        return aScratch;
+    };
+    if (aSource.fTagObject != nullptr) {
+        TMemoryStream& tag = streamed([&](TStream& aStream) { aSource.fTagObject->SaveToStream(aStream); });
+        if (fTagObject != nullptr || !SkipRecord(tag, UntaggedLayerTagRecord())) {
+            TagObject()->LoadFromStream(tag);
+        }
+    }
+    if (Outline()->AssignProjectRecord(*aSource.Outline())) {
+        ClearOwnSelection();
+    } else {
+        LoadOutlineFromStream(
+            streamed([&](TStream& aStream) { aSource.Outline()->PreciseSaveToStreamEx(aStream); }),
+            TGlyphLayers::kLayerRecordVersion);
+    }
+    // The reader makes no mask for the record of an empty one.
+    if (aSource.fMask != nullptr) {
+        TOutlineBase& mask = *aSource.fMask->Outline();
+        if (fMask != nullptr || mask.Elements().Count() > 0 || mask.InstructionStream().Size() > 0) {
+            if (!Mask()->AssignProjectRecord(mask)) {
+                Mask()->PreciseLoadFromStreamEx(
+                    streamed([&](TStream& aStream) { mask.PreciseSaveToStreamEx(aStream); }),
+                    TGlyphLayers::kLayerRecordVersion);
+            }
+        }
+    }
+    Metrics()->AssignQM14(*aSource.Metrics());
+}
+
 void TGlyphLayerNew::SaveToUniversalStream(TStream& aStream) {
     const int64_t start = aStream.Position();
     TUniversalLayerBlockHeader header;
@@ -304,6 +338,17 @@ void TGlyphLayers::LoadGlyphFromStreamQM14(TStream& aStream, int32_t aVersion) {
     for (int32_t i = 0; i < count; ++i) {
         TFontMaster* master = MasterOfStoredIndex(*this, StreamReadInteger(aStream));
         AddMaster(master)->LoadFromStreamQM14(aStream, aVersion);
+    }
+    InvalidateCompatibility();
+    InvalidateInstance();
+}
+
+void TGlyphLayers::AssignQM14(TGlyphLayers& aSource, TMemoryStream& aScratch) {
+    InvalidateInstance();
+    Clear();
+    for (TGlyphLayerMaster* layer : aSource) {
+        TFontMaster* master = MasterOfStoredIndex(*this, StoredMasterIndex(*layer));
+        AddMaster(master)->AssignQM14(*layer, aScratch);
     }
     InvalidateCompatibility();
     InvalidateInstance();

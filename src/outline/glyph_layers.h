@@ -31,6 +31,7 @@ class TFontMaster;
 class TGlyphContainer;
 class TGlyphLayerInterpolator;
 class TLayerInstance;
+class TMemoryStream;
 class TOutlineBase;
 class TStream;
 
@@ -229,6 +230,10 @@ public:
     // aVersion, the version of the glyph block; then the compatibility values and the interpolator are
     // dropped.
     void LoadGlyphFromStreamQM14(TStream& aStream, int32_t aVersion);
+    // For the glyph of a copy of aSource's font (masters in the same order): what
+    // LoadGlyphFromStreamQM14 reads back from aSource's SaveToStreamQM14, each layer copied by
+    // TGlyphLayerNew::AssignQM14 with aScratch.
+    void AssignQM14(TGlyphLayers& aSource, TMemoryStream& aScratch);
     // The layers of masters marked for deletion: an Integer count (patched once they are written), then
     // per layer its position in this list, its master index and its layer record.
     void SaveToUndoStreamMasters(TStream& aStream);

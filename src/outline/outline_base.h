@@ -117,6 +117,13 @@ public:
     // contours" or "Composite Glyph with %d number of contours" for a bad count; the outline keeps what
     // was read before.
     void PreciseLoadFromStreamEx(TStream& aStream, int32_t aVersion);
+    // What PreciseLoadFromStreamEx of the current form reads back from aSource's PreciseSaveToStreamEx,
+    // without the stream, for the copies of a whole font: the paths (AssignProjectRecord of their
+    // contours), the components on the glyph of this outline's font at their glyph's index, the
+    // instructions; the outline notifies its change once. False, with nothing changed, for a record the
+    // stream would refuse (a coordinate that is not finite, a component without a glyph or with an index
+    // this font has no glyph at) and for aSource itself: the caller streams those, and meets the error.
+    bool AssignProjectRecord(TOutlineBase& aSource);
     // The oldest (QM13) project form of generation aVersion: a uint16 BE kind whose low byte is 1 or 2,
     // the point box, a BE count, the contours or members, the instruction block. Members are connected
     // later, by the caller.

@@ -68,7 +68,7 @@ public:
 
     const TContour& Transformed(const TContour& aSource, const TCM& aMatrix) {
         TContour& target = aSource.BezierCurve() == TBezierCurve::bcCubicCFF ? fCubic : fQuadratic;
-        target.Clear();
+        target.ClearKeepingRoom();
         const int32_t count = aSource.Count();
         while (static_cast<int32_t>(fPoints.size()) < count) {
             fPoints.push_back(std::make_unique<TTrueTypePoint>());

@@ -133,8 +133,13 @@ double MetricsValueInRange(double aValue, double aLimit) {
     return std::clamp(aValue, -aLimit, aLimit);
 }
 
+// The single the project stream keeps of a value.
+float StoredMetricsSingle(double aValue) {
+    return static_cast<float>(MetricsValueInRange(aValue, std::numeric_limits<float>::max()));
+}
+
 void WriteMetricsSingle(TStream& aStream, double aValue) {
-    const auto single = static_cast<float>(MetricsValueInRange(aValue, std::numeric_limits<float>::max()));
+    const float single = StoredMetricsSingle(aValue);
     uint32_t bits = std::bit_cast<uint32_t>(single);
     if constexpr (std::endian::native == std::endian::big) {
         bits = __builtin_bswap32(bits);
@@ -772,6 +777,23 @@ void TOutlineMetrics::LoadFromStreamQM14(TStream& aStream, int32_t aVersion) {
         }
         NoteGlyphChange();
     }
+}
+
+void TOutlineMetrics::AssignQM14(const TOutlineMetrics& aSource) {
+    if (&aSource == this) {
+        return;
+    }
+    // In the reader's order: the offset moves the outline, then the advances and the links follow.
+    ApplyHorizontalOffset(StoredMetricsSingle(aSource.fHorizontalOffset));
+    fAdvanceWidth = StoredMetricsSingle(aSource.fAdvanceWidth);
+    GlyphDataChanged();
+    fVerticalOffset = StoredMetricsSingle(aSource.fVerticalOffset);
+    fAdvanceHeight = StoredMetricsSingle(aSource.fAdvanceHeight);
+    for (TExpressionDestination metric : kMetricsInStreamOrder) {
+        ExpressionField(metric) = aSource.Expression(metric);
+        TargetField(metric) = aSource.Target(metric);
+    }
+    NoteGlyphChange();
 }
 
 void TOutlineMetrics::SaveToUniversalStream(TStream& aStream) const {

@@ -173,6 +173,9 @@ public:
     void SaveToStreamQM14(TStream& aStream) const;
     // Texts and targets only for generation aVersion > 5. The offset is applied by moving the outline.
     void LoadFromStreamQM14(TStream& aStream, int32_t aVersion);
+    // What LoadFromStreamQM14 of the current generation reads back from aSource's SaveToStreamQM14,
+    // without the stream: the four values as singles, the texts and the targets.
+    void AssignQM14(const TOutlineMetrics& aSource);
     // Six doubles (LSB, RSB, AW, TSB, BSB, AH), six texts, six target bytes.
     void SaveToUniversalStream(TStream& aStream) const;
     void LoadFromUniversalStream(TStream& aStream, double aScale, TGlyphPropertyFlags aGlyphPropertyFlags,

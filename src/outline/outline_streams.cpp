@@ -3,6 +3,8 @@
 // form of the outline data that pairs an outline with its metrics.
 #include "outline/outline_base.h"
 
+#include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
 #include "fontdata/streams/font_streams.h"
 #include "fontdata/unicode/content_serial.h"
 #include "foundation/stream_helpers.h"
@@ -15,6 +17,8 @@
 #include "rtl/streams.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -141,6 +145,61 @@ void TOutlineBase::PreciseLoadFromStreamEx(TStream& aStream, int32_t aVersion) {
         ReadShortInstructionBlock(aStream, *this);
         fElements->InitCompositeConnections();
     }
+}
+
+bool TOutlineBase::AssignProjectRecord(TOutlineBase& aSource) {
+    if (&aSource == this) {
+        return false;
+    }
+    TFontContainer* font = fElements->GetFont();
+    // The record names a member glyph by its index, which the reader keeps to 16 bits.
+    auto memberIndex = [](const TCompositeMember& aMember) {
+        return static_cast<uint16_t>(static_cast<uint32_t>(aMember.fGlyph->GlyphIndex()) & 0xFFFF);
+    };
+    for (const TOutlineElement* element : aSource.Elements()) {
+        if (const TOutlinePath* path = element->AsPath()) {
+            for (const TTrueTypePoint* point : path->Contour()) {
+                if (!std::isfinite(point->Coordinate.X) || !std::isfinite(point->Coordinate.Y)) {
+                    return false;
+                }
+            }
+        } else if (const TOutlineComponent* component = element->AsComponent()) {
+            const TCompositeMember& member = component->CompositeMember();
+            if (member.fGlyph == nullptr || (font != nullptr && memberIndex(member) >= font->Count())) {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    std::vector<std::unique_ptr<TOutlineElement>> elements;
+    elements.reserve(static_cast<size_t>(aSource.Elements().Count()));
+    for (const TOutlineElement* element : aSource.Elements()) {
+        if (const TOutlinePath* path = element->AsPath()) {
+            auto copy = std::make_unique<TOutlinePath>(fElements.get(), TBezierCurve::bcQuadraticTTF);
+            copy->Contour().AssignProjectRecord(path->Contour());
+            elements.push_back(std::move(copy));
+            continue;
+        }
+        const TCompositeMember& member = element->AsComponent()->CompositeMember();
+        auto copy = std::make_unique<TOutlineComponent>(fElements.get());
+        TCompositeMember& target = copy->CompositeMember();
+        target.GlyphIndexOrg = memberIndex(member);
+        target.SetMatrix(member.Matrix());
+        target.OppositeDirection = member.OppositeDirection;
+        target.SetGlyph(font != nullptr ? font->Items(target.GlyphIndexOrg) : nullptr);
+        elements.push_back(std::move(copy));
+    }
+    fElements->ReplaceAllElements(elements);
+    fInstructionStream.Clear();
+    const int64_t instructions = aSource.fInstructionStream.Size();
+    if (instructions > 0) {
+        aSource.fInstructionStream.SetPosition(0);
+        fInstructionStream.CopyFrom(aSource.fInstructionStream, instructions);
+    }
+    // The reader of the instruction block ends every read with a change.
+    Changed();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -452,6 +452,7 @@ TEST(ContourEditing, CoordinateExistsAndOutOfBounds) {
         {32767.5, 0, true},     {0, -32768.6, true},
         {1e12, 0, true},        {0, -inf, true},
         {nan, 0, true},         {-32769, 5, true},
+        {-32767, 32767, false}, {0, 32767.0000001, false},
     };
     for (const Case& k : cases) {
         auto d = Make(kQ, {{0, 0, true}, {k.x, k.y, false}});

@@ -261,6 +261,52 @@ TEST(ContourModel, AddFromContourMovesThePointObjects) {
     EXPECT_EQ(TCountedPoint::Alive, 0);
 }
 
+TEST(ContourModel, ClearKeepingRoomFreesOnlyOwnedPoints) {
+    TCountedPoint::Alive = 0;
+    {
+        TCountedPoint a, b;
+        TContour view(TBezierCurve::bcQuadraticTTF);
+        view.SetOwnsObjects(false);
+        view.Add(&a);
+        view.Add(&b);
+        view.ClearKeepingRoom();
+        EXPECT_EQ(view.Count(), 0);
+        EXPECT_EQ(TCountedPoint::Alive, 2);
+        view.Add(&b);
+        EXPECT_EQ(view.Items(0), &b);
+    }
+    {
+        TContour owner(TBezierCurve::bcQuadraticTTF);
+        owner.Add(new TCountedPoint);
+        owner.ClearKeepingRoom();
+        EXPECT_EQ(owner.Count(), 0);
+        EXPECT_EQ(TCountedPoint::Alive, 0);
+    }
+}
+
+TEST(ContourModel, AssignProjectRecordIsWhatTheProjectStreamReadsBack) {
+    for (const bool cubic : {false, true}) {
+        auto source =
+            std::make_unique<TContour>(cubic ? TBezierCurve::bcCubicCFF : TBezierCurve::bcQuadraticTTF);
+        source->AddNewPointDouble(0, 0, true);
+        source->AddNewPointDouble(50.25, 100, false);
+        source->AddNewPointDouble(100, -0.5, true);
+        source->SetClosed(!cubic);
+        source->Items(1)->Flags.Include(TTrueTypePointFlag::ttpfSelected);
+        TContour read(TBezierCurve::bcQuadraticTTF);
+        TContour copied(cubic ? TBezierCurve::bcQuadraticTTF : TBezierCurve::bcCubicCFF);
+        copied.AddNewPointDouble(9, 9, true);
+        TBytesStream in(ProjectBytes(*source));
+        read.LoadFromProjectStream(in, 3);
+        copied.AssignProjectRecord(*source);
+        EXPECT_EQ(ProjectBytes(copied), ProjectBytes(read));
+        EXPECT_EQ(copied.BezierCurve(), read.BezierCurve());
+        EXPECT_EQ(copied.Closed(), read.Closed());
+        EXPECT_EQ(PointsOf(copied), PointsOf(*source));
+        EXPECT_TRUE(copied.Items(1)->Flags.IsEmpty());
+    }
+}
+
 TEST(ContourModel, AssignMakesAnOwningCopy) {
     TTrueTypePoint a({1, 2}, true, {TTrueTypePointFlag::ttpfSelected});
     TTrueTypePoint b({3, 4}, false);

@@ -2,6 +2,8 @@
 
 #include "rtl/strings.h"
 
+#include <unordered_map>
+
 namespace qm {
 
 namespace {
@@ -433,11 +435,18 @@ int32_t MacRomanToUnicode(int32_t code) {
 }
 
 int32_t UnicodeToMacRoman(int32_t cp) {
-    if (cp >= 0) {
+    // Asked for every character of a font written: the rows are looked up by Unicode, the first row of
+    // each Unicode kept.
+    static const std::unordered_map<int32_t, int32_t> kMacCodeOfUnicode = [] {
+        std::unordered_map<int32_t, int32_t> codes;
         for (const TheTheMacintoshCharacterSets& row : TheMacintoshCharacterSet) {
-            if (row.Unicode == cp) {
-                return row.MacChar;
-            }
+            codes.emplace(row.Unicode, row.MacChar);
+        }
+        return codes;
+    }();
+    if (cp >= 0) {
+        if (const auto row = kMacCodeOfUnicode.find(cp); row != kMacCodeOfUnicode.end()) {
+            return row->second;
         }
     }
     switch (cp) {
