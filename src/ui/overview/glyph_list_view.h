@@ -261,6 +261,12 @@ private:
     TGlyphListViewHintWindow* fHintWindow = nullptr;
     QPoint fPressPos;
     bool fDragArmed = false;
+
+public:
+    // The anchor of range selection (-1: none); the overview's selection helper restores it with the focus.
+    void SetAnchorItem(int32_t aFlatIndex) {
+        fAnchor = aFlatIndex >= -1 && aFlatIndex < fItemCount ? aFlatIndex : -1;
+    }
 };
 
 } // namespace qm
