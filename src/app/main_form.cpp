@@ -518,6 +518,25 @@ TDockPanelFont* TMainFormQuillmoor::AddFontPanel(std::unique_ptr<TTrueTypeFontMa
     frame->fSaveToProject = [this](TFrameFont& aFrame, bool aSaveAs) {
         return SaveToProject(aFrame, aSaveAs);
     };
+    frame->fDockGlyphWindow = [this, panel](TDockPanelGlyph* aGlyphPanel, QWidget* aParentPanel,
+                                            int32_t aIndex) {
+        // The new tab goes right after the parent's (the font's when none is named), plus aIndex.
+        fGlyphPanels.push_back(aGlyphPanel);
+        DockAsTabbedDoc(aGlyphPanel);
+        const int32_t parentTab = TabOfPage(aParentPanel != nullptr ? aParentPanel : panel);
+        const int tab = InsertDocumentTab(parentTab < 0 ? fTabs->count() : parentTab + 1 + aIndex,
+                                          aGlyphPanel, aGlyphPanel->FrameGlyph()->Caption());
+        fTabs->setCurrentIndex(tab);
+        ActivateDocument(tab);
+    };
+    frame->fCloseGlyphWindow = [this](TDockPanelGlyph* aGlyphPanel) {
+        if (std::find(fGlyphPanels.begin(), fGlyphPanels.end(), aGlyphPanel) != fGlyphPanels.end()) {
+            CloseGlyphWindow(aGlyphPanel);
+        } else {
+            delete aGlyphPanel;
+        }
+    };
+    frame->fPostActiveFormChange = [this] { PostActiveFormChange(); };
 
     fDocuments->addWidget(panel);
     const int tab = fTabs->addTab(QString());
@@ -531,16 +550,14 @@ TDockPanelFont* TMainFormQuillmoor::AddFontPanel(std::unique_ptr<TTrueTypeFontMa
 }
 
 TDockPanelGlyph* TMainFormQuillmoor::OpenGlyphWindow(TFrameFont* aFrameFont, int32_t aGlyphIndex) {
-    if (aFrameFont == nullptr) {
+    if (aFrameFont == nullptr || aFrameFont->fFontManager == nullptr) {
         return nullptr;
     }
-    auto* panel = new TDockPanelGlyph(fDocuments, aFrameFont, aFrameFont->fFontManager, aGlyphIndex);
-    fGlyphPanels.push_back(panel);
-    DockAsTabbedDoc(panel);
-    const int tab = InsertDocumentTab(fTabs->count(), panel, panel->FrameGlyph()->Caption());
-    fTabs->setCurrentIndex(tab);
-    ActivateDocument(tab);
-    return panel;
+    TFontContainer* font = aFrameFont->fFontManager->FontContainer();
+    if (font == nullptr || aGlyphIndex < 0 || aGlyphIndex >= font->Count()) {
+        return nullptr;
+    }
+    return aFrameFont->OpenGlyphWindow(font->Items(aGlyphIndex), nullptr, 0);
 }
 
 void TMainFormQuillmoor::DockAsTabbedDoc(QWidget* aPanel) {

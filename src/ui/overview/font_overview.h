@@ -1,12 +1,16 @@
 #pragma once
 // The font overview: one dock panel per open font (TDockPanelFont), holding the overview frame
-// (TFrameFont, made through CreateZtFrame), and the list of the open panels (TFontPanels). The overview lists
-// the font's glyphs as rows of glyph index and name in the font's order; it follows the font container's
-// events, hands the glyphs selected in it to the font manager, undoes through the manager and tells the main
-// window what changed through its events.
+// (TFrameFont, made through CreateZtFrame), and the list of the open panels (TFontPanels). The frame shows
+// the category tree at the left of a splitter and the glyph grid of the selected category at the right. It
+// follows the font container's events and turns each dispatch into one refresh of categories, grid,
+// captions and glyph windows; it opens the glyph windows of its font (TFontOverviewWindowMgr) and closes
+// those whose glyph is deleted; it hands the glyphs selected in it to the font manager, undoes through the
+// manager and tells the main window what changed through its events.
 
 #include "fontcontainer/font_container_events.h"
 #include "fontdata/kinds/model_changes.h"
+#include "fontdata/kinds/state_flags.h"
+#include "ui/overview/glyph_list_view.h"
 #include "ui/shell/base_frame.h"
 
 #include <QtWidgets/QWidget>
@@ -17,15 +21,57 @@
 #include <string>
 #include <vector>
 
-class QListView;
+class QSplitter;
+class QSplitterHandle;
 
 namespace qm {
 
+class TAbstractCategory;
 class TBaseLayer;
+class TDockPanelGlyph;
 class TFontMaster;
-class TGlyphRowsModel;
+class TFontOverViewFrmSelectionHelper;
+class TFrameCategory;
+class TFrameGlyph;
+class TGlyphContainer;
+class TGlyphListView;
 class TTrueTypeFontManager;
 class TObjectEx;
+
+// The glyph windows opened from one font, in opening order, each with the glyph it was opened on; the
+// frames are not owned. A window leaves the list when it is destroyed.
+class TFontOverviewWindowMgr {
+public:
+    struct TEntry {
+        TFrameGlyph* Frame = nullptr;
+        TGlyphContainer* Glyph = nullptr;
+        // The glyph was deleted: the window closes at the end of the dispatch.
+        bool GlyphDeleted = false;
+    };
+    int32_t Count() const { return static_cast<int32_t>(fItems.size()); }
+    const TEntry& Items(int32_t aIndex) const { return fItems.at(static_cast<size_t>(aIndex)); }
+    void Add(TFrameGlyph* aFrame, TGlyphContainer* aGlyph) { fItems.push_back({aFrame, aGlyph, false}); }
+    void Remove(const TFrameGlyph* aFrame);
+    // Marks the windows of these glyphs; true when one was marked.
+    bool MarkDeleted(const TGlyphListEx& aGlyphs);
+    // The windows marked, taken off the list.
+    std::vector<TFrameGlyph*> TakeDeleted();
+    // Repaints every window in list order.
+    void InvalidateAll() const;
+
+private:
+    std::vector<TEntry> fItems;
+};
+
+// Frees the manager on the main thread once the events queued now are handled; at once without an
+// application object.
+void ReleaseFontManagerAtIdle(std::unique_ptr<TTrueTypeFontManager> aFontManager);
+
+// The category pane's width while the splitter moves: at least 100 and at most a third of the frame's
+// width, both scaled from 96 pixels per inch; below half the minimum the pane collapses to 0.
+int32_t ClampCategoryWidth(int32_t aPPI, int32_t aWidth, int32_t aFrameWidth);
+// The category pane's width at start: the stored width, or 250 scaled when that is below 250.
+int32_t InitialCategoryWidth(int32_t aPPI, int32_t aStoredWidth);
 
 class TFrameFont : public TZtBaseFrame, public IFontContainerEventListener {
 public:
@@ -50,16 +96,52 @@ public:
     // The frame's caption: project name, " - ", the font's display name.
     void InvalidateCaption();
     void InvalidateFontModified();
+    // Applies the overview settings to the grid again.
     void UpdateTheOverview();
-    void InvalidateGlyphWindows() {}
-    // The first and the last glyph of the overview's order.
-    bool IsFirstGlyph(int32_t aGlyphIndex) const { return aGlyphIndex == 0; }
+    // Repaints every glyph window of this font.
+    void InvalidateGlyphWindows();
+    void UpdateAllGlyphForms() { InvalidateGlyphWindows(); }
+    // Whether the first (last) cell of the grid shows that glyph; false on an empty grid.
+    bool IsFirstGlyph(int32_t aGlyphIndex) const;
     bool IsLastGlyph(int32_t aGlyphIndex) const;
     bool AllowAddCompositeGlyphMember() const { return fSelection > 0; }
-    // Selects exactly the glyph of that index.
+    // Selects exactly the cell of that glyph and shows it.
     void SelectGlyph(int32_t aGlyphIndex);
-    // Selects the glyphs at these rows (tests and the find).
+    // Selects the cells of these glyph indexes (tests and the find); the first is focused and shown.
     void SelectRows(const std::vector<int32_t>& aRows);
+    // Null without a selection; the focused cell's glyph when it is selected, else the first selected one.
+    TGlyphContainer* BestSelectedGlyph() const;
+    // The glyph of the only selected cell; null unless exactly one is selected.
+    TGlyphContainer* SingleSelectedGlyph() const;
+
+    // ---- glyph windows
+
+    // Opens a new window on the glyph, its tab right after aParentPanel's (null: the font's) plus aIndex.
+    // Nothing opens while the font manager is busy. Answers the window's panel, or null.
+    TDockPanelGlyph* OpenGlyphWindow(TGlyphContainer* aGlyph, QWidget* aParentPanel, int32_t aIndex);
+    // "Edit": windows for the selected glyphs in selection order, as many as keep this font at ten.
+    void OpenSelectedGlyphWindows();
+    // The next (previous) glyph of the grid after aIndex for a glyph window; at the last (first) cell it
+    // beeps and stays. When no cell shows aIndex, aIndex + 1 (- 1).
+    int32_t NextVisibleGlyph(int32_t aIndex) const;
+    int32_t PrevVisibleGlyph(int32_t aIndex) const;
+    const TFontOverviewWindowMgr& WindowManager() const { return fWindowManager; }
+    TGlyphGridStates GlyphGridStates() const { return fGlyphGridStates; }
+
+    // ---- the category pane and the grid
+
+    // A category was selected in the tree: a new result set of it fills the grid.
+    void CategoryChanged(TAbstractCategory* aCategory);
+    TFrameCategory* FrameCategory() const { return fFrameCategory; }
+    // The selection helper; null before Initialize.
+    TFontOverViewFrmSelectionHelper* SelectionHelper() const { return fSelectionHelper.get(); }
+    QSplitter* Splitter() const { return fSplitter; }
+    // The splitter's rule for the category pane (see ClampCategoryWidth), at the frame's width.
+    int32_t ClampCategoryPane(int32_t aWidth) const;
+    bool InDispatch() const { return fInDispatch; }
+    // The font manager is running a long job: grid and tree keep their last picture and take no edits,
+    // drops or opening.
+    bool Busy() const;
     // The overview's selection commands.
     void SelectAll();
     void DeselectSelection();
@@ -72,7 +154,7 @@ public:
     void Paste();
 
     const std::u16string& Caption() const { return fCaption; }
-    QListView* GlyphListView() const { return fGlyphListView; }
+    TGlyphListView* GlyphListView() const { return fGlyphListView; }
 
     bool fAvailable = true;
     bool fIsTemplate = false;
@@ -100,6 +182,13 @@ public:
     std::function<bool(TFrameFont& aFrame, bool aSaveAs)> fSaveToProject;
     // The caption or the modified mark changed.
     std::function<void(TFrameFont& aFrame)> fCaptionChanged;
+    // The main window docks a new glyph window's panel as a tabbed document, its tab right after the tab
+    // of aParentPanel plus aIndex, and shows it.
+    std::function<void(TDockPanelGlyph* aPanel, QWidget* aParentPanel, int32_t aIndex)> fDockGlyphWindow;
+    // The main window closes a glyph window's panel (after the current event).
+    std::function<void(TDockPanelGlyph* aPanel)> fCloseGlyphWindow;
+    // The frame got the focus: the main window finds the active document again.
+    std::function<void()> fPostActiveFormChange;
 
     // The font container's events.
     void BeginDispatch(TFontContainerEventManager* aSender) override;
@@ -112,23 +201,48 @@ public:
     void GlyphOutlineSelectionChanged(TFontContainerEventManager* aSender, TGlyphListEx* aGlyphs) override;
     void GlyphSyncSelection(TFontContainerEventManager* aSender) override;
 
-    // How often the rows were rebuilt from the font (one per dispatch that changed glyphs).
+    // How often the grid was refilled or regrouped (one per dispatch that changed glyphs).
     int32_t RefreshCount() const { return fRefreshCount; }
+    TFontInvalidateEvents InvalidateEvents() const { return fInvalidateEvents; }
+
+protected:
+    void focusInEvent(QFocusEvent* aEvent) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
+    void ApplyOverviewSettings();
     void SelectionFromView();
     void SelectionToView();
-    void Refresh();
+    void GlyphListSelectionChanged();
+    void GlyphListItemDblClick(int32_t aItem);
+    void GlyphListZoomChanged();
+    void GlyphListKeyAction(int32_t aVirtualKey, Qt::KeyboardModifiers aModifiers);
+    void SplitterMoved();
+    void CloseDeletedGlyphWindows();
+    void FullRefresh();
+    void RefillGrid();
+    void CloseAllGlyphWindows();
+    TFontContainer* Font() const;
 
-    QListView* fGlyphListView = nullptr;
-    TGlyphRowsModel* fModel = nullptr;
+    QSplitter* fSplitter = nullptr;
+    TFrameCategory* fFrameCategory = nullptr;
+    QWidget* fPanel1 = nullptr;
+    TGlyphListView* fGlyphListView = nullptr;
     std::u16string fCaption;
-    bool fRowsChanged = false;
+    TFontInvalidateEvents fInvalidateEvents;
+    TGlyphGridStates fGlyphGridStates;
+    TFontOverviewWindowMgr fWindowManager;
+    bool fInDispatch = false;
     bool fSyncingSelection = false;
+    // A result set was set during the dispatch running now.
+    bool fResultSetRenewed = false;
     int32_t fRefreshCount = 0;
+    std::unique_ptr<TFontOverViewFrmSelectionHelper> fSelectionHelper;
 };
 
-// The dock panel of one font: it owns the font manager and holds the overview frame.
+// The dock panel of one font: it owns the font manager and holds the overview frame. When the panel goes,
+// the manager is freed on the main thread once the events then queued are handled: views that still
+// name it (a closing glyph window, a queued refresh) never meet a freed font.
 class TDockPanelFont : public QWidget {
 public:
     explicit TDockPanelFont(QWidget* aOwner);
