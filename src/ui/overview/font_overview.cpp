@@ -25,6 +25,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QFocusEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
@@ -136,6 +137,47 @@ namespace {
 // Qt lays out in device-independent pixels: the frame is always at 96 pixels per inch.
 constexpr int32_t kFramePPI = 96;
 
+// The handle of the overview's splitter: the pane's width follows the mouse through the frame's rule
+// (the splitter's own would stop at the pane's minimum size instead of collapsing it).
+class TCategorySplitterHandle : public QSplitterHandle {
+public:
+    TCategorySplitterHandle(QSplitter* aSplitter, std::function<void(int32_t)> aMoved)
+        : QSplitterHandle(Qt::Horizontal, aSplitter), fMoved(std::move(aMoved)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* aEvent) override {
+        if (aEvent->button() == Qt::LeftButton) {
+            fPressOffset = aEvent->position().toPoint().x();
+        }
+        aEvent->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* aEvent) override {
+        if ((aEvent->buttons() & Qt::LeftButton) == 0 || !fMoved) {
+            return;
+        }
+        const QPoint at = splitter()->mapFromGlobal(aEvent->globalPosition().toPoint());
+        fMoved(at.x() - fPressOffset);
+        aEvent->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* aEvent) override { aEvent->accept(); }
+
+private:
+    std::function<void(int32_t)> fMoved;
+    int32_t fPressOffset = 0;
+};
+
+class TCategorySplitter : public QSplitter {
+public:
+    TCategorySplitter(QWidget* aParent, std::function<void(int32_t)> aMoved)
+        : QSplitter(Qt::Horizontal, aParent), fMoved(std::move(aMoved)) {}
+
+protected:
+    QSplitterHandle* createHandle() override { return new TCategorySplitterHandle(this, fMoved); }
+
+private:
+    std::function<void(int32_t)> fMoved;
+};
+
 } // namespace
 
 TFrameFont::TFrameFont(QWidget* aParent) : TZtBaseFrame(aParent) {
@@ -143,12 +185,14 @@ TFrameFont::TFrameFont(QWidget* aParent) : TZtBaseFrame(aParent) {
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    fSplitter = new QSplitter(Qt::Horizontal, this);
+    fSplitter = new TCategorySplitter(this, [this](int32_t aWidth) { SplitterMoved(aWidth); });
     fSplitter->setObjectName(QStringLiteral("splCategory"));
     fSplitter->setChildrenCollapsible(true);
     fSplitter->setOpaqueResize(true);
     fFrameCategory = CreateZtFrame<TFrameCategory>(fSplitter);
     fFrameCategory->setObjectName(QStringLiteral("FrameCategory1"));
+    // The splitter's rule decides the pane's width, down to collapsing it.
+    fFrameCategory->setMinimumWidth(1);
     fPanel1 = new QWidget(fSplitter);
     fPanel1->setObjectName(QStringLiteral("Panel1"));
     auto* panelLayout = new QVBoxLayout(fPanel1);
@@ -182,7 +226,6 @@ TFrameFont::TFrameFont(QWidget* aParent) : TZtBaseFrame(aParent) {
             fDragFontFiles(files);
         }
     });
-    QObject::connect(fSplitter, &QSplitter::splitterMoved, this, [this] { SplitterMoved(); });
     // The frame takes no focus of its own: its children's focus tells the main window.
     fGlyphListView->installEventFilter(this);
     fFrameCategory->Tree()->installEventFilter(this);
@@ -851,15 +894,13 @@ int32_t TFrameFont::ClampCategoryPane(int32_t aWidth) const {
     return ClampCategoryWidth(kFramePPI, aWidth, width());
 }
 
-void TFrameFont::SplitterMoved() {
+void TFrameFont::SplitterMoved(int32_t aWidth) {
     const QList<int> sizes = fSplitter->sizes();
     if (sizes.size() < 2) {
         return;
     }
-    const int32_t clamped = ClampCategoryPane(sizes[0]);
-    if (clamped != sizes[0]) {
-        fSplitter->setSizes({clamped, sizes[0] + sizes[1] - clamped});
-    }
+    const int32_t clamped = ClampCategoryPane(aWidth);
+    fSplitter->setSizes({clamped, std::max(0, sizes[0] + sizes[1] - clamped)});
     if (fFontManager != nullptr) {
         fFontManager->MutableAppSettings().OverviewCategoryWidth = clamped;
     }

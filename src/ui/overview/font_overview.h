@@ -217,7 +217,8 @@ private:
     void GlyphListItemDblClick(int32_t aItem);
     void GlyphListZoomChanged();
     void GlyphListKeyAction(int32_t aVirtualKey, Qt::KeyboardModifiers aModifiers);
-    void SplitterMoved();
+    // The splitter handle was dragged to make the pane aWidth wide: the clamped width is taken and stored.
+    void SplitterMoved(int32_t aWidth);
     void CloseDeletedGlyphWindows();
     void FullRefresh();
     void RefillGrid();
