@@ -474,5 +474,29 @@ TEST_F(FontDocumentFrame, TheFocusInTheGridAsksTheWindowForTheActiveDocument) {
     EXPECT_EQ(fForm->ActiveFormInfo().FrameFont(), &first);
 }
 
+int32_t gManagersFreed = 0;
+
+class TCountedFontManager : public TTrueTypeFontManager {
+public:
+    ~TCountedFontManager() override { ++gManagersFreed; }
+};
+
+TEST_F(FontDocumentFrame, AClosedFontsManagerIsFreedOnTheMainThreadOnceTheQueuedEventsAreDone) {
+    auto manager = std::make_unique<TCountedFontManager>();
+    manager->FontContainer()->Init(false, 0);
+    manager->FontContainer()->AddGlyph();
+    manager->SetFilename(u"/fonts/Counted.ttf");
+    gManagersFreed = 0;
+    TDockPanelFont* panel = fForm->AddFontPanel(std::move(manager), false);
+    TFrameFont& frame = *panel->FrameFont();
+    DoubleClick(frame, 0);
+    ASSERT_EQ(frame.WindowManager().Count(), 1);
+    ASSERT_TRUE(fForm->CloseFontPanel(panel, true));
+    EXPECT_EQ(fForm->DocumentTabs()->count(), 0);
+    EXPECT_EQ(gManagersFreed, 0) << "views may still name it while the events queued now run";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gManagersFreed, 1);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID

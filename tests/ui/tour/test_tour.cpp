@@ -11,13 +11,16 @@
 #include "foundation/application_settings.h"
 #include "platform/shell_services.h"
 #include "rtl/strings.h"
+#include "ui/overview/result_set.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QDockWidget>
 
 #include <cstdlib>
@@ -99,6 +102,42 @@ TEST_F(Tour, MainWindow) {
     Step("03-panels-shown");
     fForm->OpenFontFile(u"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", -1);
     Step("04-second-font");
+}
+
+// The font overview: the category tree beside the grid of DejaVu Sans, then the hint of the cell of "a".
+TEST_F(Tour, Overview) {
+    SetShowMessageDialogHook([](std::u16string_view, TMsgDlgType, TMsgDlgButtons, int32_t) { return mrNo; });
+    for (QDockWidget* panel : fForm->findChildren<QDockWidget*>()) {
+        panel->hide();
+    }
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    ASSERT_EQ(fForm->FontPanels().Count(), 1);
+    Step("20-overview");
+    TGlyphListView& grid = *fForm->FontPanels().Items(0)->FrameFont()->GlyphListView();
+    int32_t a = -1;
+    for (int32_t i = 0; i < grid.ItemCount() && a < 0; ++i) {
+        if (grid.RowOf(i)->Name() == u"a") {
+            a = i;
+        }
+    }
+    ASSERT_GE(a, 0);
+    grid.ClickItem(a, false, false);
+    grid.ScrollNodeIntoView(a);
+    const QPoint at = grid.ItemRect(a).center();
+    QHelpEvent hint(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(grid.viewport(), &hint);
+    ASSERT_NE(grid.HintWindow(), nullptr);
+    EXPECT_TRUE(grid.HintWindow()->isVisible());
+    Settle(300);
+    // The hint is a window of its own: it is drawn onto the main window's picture where it stands.
+    QImage picture = fForm->grab().toImage();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(fForm->mapFromGlobal(grid.HintWindow()->pos()), grid.HintWindow()->grab());
+    }
+    const QString file = QDir(fFolder).filePath(QStringLiteral("21-overview-hint.png"));
+    ASSERT_TRUE(picture.save(file, "PNG"));
+    EXPECT_TRUE(HasContent(QImage(file)));
 }
 
 } // namespace
