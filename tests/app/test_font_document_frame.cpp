@@ -474,6 +474,35 @@ TEST_F(FontDocumentFrame, TheFocusInTheGridAsksTheWindowForTheActiveDocument) {
     EXPECT_EQ(fForm->ActiveFormInfo().FrameFont(), &first);
 }
 
+TEST_F(FontDocumentFrame, SortingAndGroupingKeepTheSelectionAndTheCommandsFollowIt) {
+    TFrameFont& frame = AddFont(5, 5);
+    TGlyphListView& grid = *frame.GlyphListView();
+    frame.DeselectSelection();
+    EXPECT_FALSE(frame.AllowCutAndCopyToClipboard());
+    EXPECT_FALSE(frame.AllowAddCompositeGlyphMember());
+    EXPECT_FALSE(frame.AllowImportImage());
+    frame.SelectRows({2});
+    EXPECT_TRUE(frame.AllowAddCompositeGlyphMember());
+    EXPECT_TRUE(frame.AllowImportImage());
+    frame.SelectRows({2, 4});
+    EXPECT_TRUE(frame.AllowAddCompositeGlyphMember()) << "the shown layer is a master";
+    EXPECT_FALSE(frame.AllowImportImage());
+    EXPECT_TRUE(frame.AllowCutAndCopyToClipboard());
+
+    frame.ReverseSorting();
+    EXPECT_EQ(grid.RowOf(0)->RowData()->GlyphIndex(), 5);
+    EXPECT_EQ(grid.SelectedCount(), 2);
+    EXPECT_TRUE(grid.IsSelected(grid.FindGlyph(2)));
+    EXPECT_TRUE(grid.IsSelected(grid.FindGlyph(4)));
+    frame.SetGroupColumn(TGroupColumn::gcNone);
+    EXPECT_EQ(grid.SelectedCount(), 2);
+    EXPECT_TRUE(grid.IsSelected(grid.FindGlyph(4)));
+    frame.SetSortColumn(TSortColumn::scGlyphName);
+    EXPECT_EQ(grid.SelectedCount(), 2);
+    EXPECT_TRUE(grid.IsSelected(grid.FindGlyph(2)));
+    EXPECT_EQ(frame.fFontManager->SelectedGlyphList()->Count(), 2);
+}
+
 int32_t gManagersFreed = 0;
 
 class TCountedFontManager : public TTrueTypeFontManager {

@@ -5,9 +5,11 @@
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
 #include "fontcontainer/glyph_lists.h"
+#include "fontdata/records/var_tuples.h"
 #include "foundation/application_settings.h"
 #include "foundation/performance_manager.h"
 #include "foundation/undo_history.h"
+#include "outline/glyph_layers.h"
 #include "platform/shell_services.h"
 #include "platform/snippets.h"
 #include "ui/dialogs/dialog_scaling.h"
@@ -18,6 +20,7 @@
 #include "ui/overview/overview_selection_helper.h"
 #include "ui/overview/result_set.h"
 #include "ui/shell/qt_text.h"
+#include "variation/base_layers.h"
 #include "variation/layer_instances.h"
 
 #include <QtCore/QCoreApplication>
@@ -229,6 +232,12 @@ TFrameFont::TFrameFont(QWidget* aParent) : TZtBaseFrame(aParent) {
     // The frame takes no focus of its own: its children's focus tells the main window.
     fGlyphListView->installEventFilter(this);
     fFrameCategory->Tree()->installEventFilter(this);
+    fFrameCategory->SetOnCategoryPopupInit(
+        [](TFrameCategory*, TAbstractCategory*, TCategoryPopupAction, bool& aEnabled) {
+            // Only an incomplete Unicode-block category offers its two items; the tree has none yet.
+            aEnabled = false;
+        });
+    ReinitDPIAwareness();
 }
 
 TFrameFont::~TFrameFont() {
@@ -765,7 +774,164 @@ void TFrameFont::CategoryChanged(TAbstractCategory* aCategory) {
     }
 }
 
+// ---- shown layer, grouping and sorting, commands
+
+void TFrameFont::UpdateLayer(TBaseLayer* aLayer) {
+    TFontContainer* font = Font();
+    if (font == nullptr || font->LayerInstance() == nullptr || aLayer == font->LayerInstance()->Layer()) {
+        return;
+    }
+    font->LayerInstance()->SetLayer(aLayer);
+    fGlyphListView->LayerInstance().SetLayer(aLayer);
+    fGlyphListView->viewport()->update();
+}
+
+void TFrameFont::UpdateTupleEx(const TVarTuple& aTuple) {
+    TFontContainer* font = Font();
+    if (font == nullptr || font->LayerInstance() == nullptr) {
+        return;
+    }
+    const TBaseLayer* shown = fGlyphListView->LayerInstance().Layer();
+    if (shown != nullptr && shown->Tuple() != nullptr && shown->Tuple()->Equals(&aTuple)) {
+        return;
+    }
+    font->LayerInstance()->SetInstance(aTuple);
+    fGlyphListView->LayerInstance().SetInstance(aTuple);
+    fGlyphListView->viewport()->update();
+}
+
+void TFrameFont::SelectGlyphLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer) {
+    if (fOnLayerChanged) {
+        fOnLayerChanged(aLayer);
+    }
+    if (fSelectionHelper != nullptr) {
+        fSelectionHelper->SelectGlyph(aGlyph);
+    }
+}
+
+namespace {
+
+// The focused cell when it is selected, else the first selected one; -1 without a selection.
+int32_t CellToShow(const TGlyphListView& aGrid) {
+    if (aGrid.IsSelected(aGrid.FocusedItem())) {
+        return aGrid.FocusedItem();
+    }
+    const std::vector<int32_t> selected = aGrid.SelectedItems();
+    return selected.empty() ? -1 : selected.front();
+}
+
+} // namespace
+
+void TFrameFont::SetGroupColumn(TGroupColumn aGroup) {
+    fGlyphListView->BeginUpdate();
+    try {
+        if (fSelectionHelper != nullptr) {
+            fSelectionHelper->Store(true);
+        }
+        try {
+            fGlyphListView->Sorter().SetGroupColumn(aGroup);
+        } catch (...) {
+            if (fSelectionHelper != nullptr) {
+                fSelectionHelper->Restore();
+            }
+            throw;
+        }
+        if (fSelectionHelper != nullptr) {
+            fSelectionHelper->Restore();
+        }
+    } catch (...) {
+        fGlyphListView->EndUpdate();
+        throw;
+    }
+    fGlyphListView->EndUpdate();
+    if (const int32_t cell = CellToShow(*fGlyphListView); cell >= 0) {
+        fGlyphListView->ScrollNodeIntoView(cell);
+    }
+}
+
+void TFrameFont::SetSortColumn(TSortColumn aColumn) {
+    fGlyphListView->BeginUpdate();
+    try {
+        fGlyphListView->Sorter().SetSortColumn(aColumn);
+    } catch (...) {
+        fGlyphListView->EndUpdate();
+        throw;
+    }
+    fGlyphListView->EndUpdate();
+    if (const int32_t cell = CellToShow(*fGlyphListView); cell >= 0) {
+        fGlyphListView->ScrollNodeIntoView(cell);
+    }
+}
+
+void TFrameFont::ReverseSorting() {
+    TGlyphListViewSorter& sorter = fGlyphListView->Sorter();
+    sorter.SetItemSortDirection(sorter.ItemSortDirection() == TSortDirection::sdAscending
+                                    ? TSortDirection::sdDescending
+                                    : TSortDirection::sdAscending);
+    if (fGlyphListView->FocusedItem() >= 0) {
+        fGlyphListView->ScrollNodeIntoView(fGlyphListView->FocusedItem());
+    }
+}
+
+void TFrameFont::SyncNeeded() {
+    SelectionFromView();
+}
+
+void TFrameFont::ShowInsertGlyphs() {
+    if (fSelectionHelper != nullptr) {
+        fSelectionHelper->ShowInsertGlyphs();
+    }
+}
+
+void TFrameFont::AddCompositeGlyphMember() {
+    if (fSelectionHelper != nullptr) {
+        fSelectionHelper->AddCompositeGlyphMember();
+    }
+}
+
+void TFrameFont::ImportImage() {
+    if (fSelectionHelper != nullptr) {
+        fSelectionHelper->ImportImage();
+    }
+}
+
+bool TFrameFont::AllowImportImage() const {
+    const TGlyphContainer* glyph = SingleSelectedGlyph();
+    const TBaseLayer* shown = fGlyphListView->LayerInstance().Layer();
+    return glyph != nullptr && shown != nullptr && glyph->Layers() != nullptr &&
+           glyph->Layers()->FindByLayer(shown) != nullptr;
+}
+
+bool TFrameFont::AllowAddCompositeGlyphMember() const {
+    const int32_t count = fGlyphListView->SelectedCount();
+    if (count == 0) {
+        return false;
+    }
+    if (count == 1) {
+        return AllowImportImage();
+    }
+    return dynamic_cast<const TFontMaster*>(fGlyphListView->LayerInstance().Layer()) != nullptr;
+}
+
+void TFrameFont::ReinitDPIAwareness() {
+    fFrameCategory->ReinitDPIAwareness(kFramePPI);
+}
+
+void TFrameFont::LanguageChanged() {
+    TZtBaseFrame::LanguageChanged();
+    fFrameCategory->Tree()->viewport()->update();
+}
+
 // ---- glyph windows
+
+TDockPanelGlyph* TFrameFont::GlyphWindowEditGlyph(TFrameGlyph* aSender, TGlyphContainer* aGlyph) {
+    fGlyphGridStates.Include(TGlyphGridState::gsOpenEditWindows);
+    struct TOpening {
+        TGlyphGridStates& States;
+        ~TOpening() { States.Exclude(TGlyphGridState::gsOpenEditWindows); }
+    } opening{fGlyphGridStates};
+    return OpenGlyphWindow(aGlyph, aSender != nullptr ? aSender->parentWidget() : nullptr, 0);
+}
 
 TDockPanelGlyph* TFrameFont::OpenGlyphWindow(TGlyphContainer* aGlyph, QWidget* aParentPanel, int32_t aIndex) {
     if (aGlyph == nullptr || fFontManager == nullptr || Busy()) {

@@ -36,6 +36,7 @@ class TFrameGlyph;
 class TGlyphContainer;
 class TGlyphListView;
 class TTrueTypeFontManager;
+class TVarTuple;
 class TObjectEx;
 
 // The glyph windows opened from one font, in opening order, each with the glyph it was opened on; the
@@ -104,7 +105,8 @@ public:
     // Whether the first (last) cell of the grid shows that glyph; false on an empty grid.
     bool IsFirstGlyph(int32_t aGlyphIndex) const;
     bool IsLastGlyph(int32_t aGlyphIndex) const;
-    bool AllowAddCompositeGlyphMember() const { return fSelection > 0; }
+    // One cell: its glyph has a layer for the shown layer; several: the shown layer is a master; none: false.
+    bool AllowAddCompositeGlyphMember() const;
     // Selects exactly the cell of that glyph and shows it.
     void SelectGlyph(int32_t aGlyphIndex);
     // Selects the cells of these glyph indexes (tests and the find); the first is focused and shown.
@@ -114,11 +116,38 @@ public:
     // The glyph of the only selected cell; null unless exactly one is selected.
     TGlyphContainer* SingleSelectedGlyph() const;
 
+    // The grid's cells show aLayer (a master or an instance) when it differs from what the font's layer
+    // instance holds; the grid is repainted.
+    void UpdateLayer(TBaseLayer* aLayer);
+    // The cells show the design-space location aTuple when it differs from the shown layer's.
+    void UpdateTupleEx(const TVarTuple& aTuple);
+    // Fires fOnLayerChanged with aLayer, then shows and selects the glyph alone.
+    void SelectGlyphLayer(TGlyphContainer* aGlyph, TBaseLayer* aLayer);
+    // Regroup or resort the grid, keeping the selection and showing the focused (else the first selected)
+    // cell.
+    void SetGroupColumn(TGroupColumn aGroup);
+    void SetSortColumn(TSortColumn aColumn);
+    void ReverseSorting();
+    // The font's layer instance into the manager's, then the grid's selection into the manager's list.
+    void SyncNeeded();
+    // Commands of the selection helper.
+    void ShowInsertGlyphs();
+    void AddCompositeGlyphMember();
+    void ImportImage();
+    bool AllowCutAndCopyToClipboard() const { return fGlyphListView->SelectedCount() > 0; }
+    // Exactly one cell selected, and its glyph has a layer for the shown layer.
+    bool AllowImportImage() const;
+    // Rescales the category pane for the pixel density (always 96: Qt lays out in logical pixels).
+    void ReinitDPIAwareness();
+    void LanguageChanged() override;
+
     // ---- glyph windows
 
     // Opens a new window on the glyph, its tab right after aParentPanel's (null: the font's) plus aIndex.
     // Nothing opens while the font manager is busy. Answers the window's panel, or null.
     TDockPanelGlyph* OpenGlyphWindow(TGlyphContainer* aGlyph, QWidget* aParentPanel, int32_t aIndex);
+    // A glyph window asks for another glyph: a new window whose tab follows the asking window's.
+    TDockPanelGlyph* GlyphWindowEditGlyph(TFrameGlyph* aSender, TGlyphContainer* aGlyph);
     // "Edit": windows for the selected glyphs in selection order, as many as keep this font at ten.
     void OpenSelectedGlyphWindows();
     // The next (previous) glyph of the grid after aIndex for a glyph window; at the last (first) cell it
