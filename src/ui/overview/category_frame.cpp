@@ -3,6 +3,7 @@
 #include "document/font_manager.h"
 #include "foundation/application_settings.h"
 #include "foundation/performance_manager.h"
+#include "ui/dialogs/dialog_scaling.h"
 #include "ui/overview/categories.h"
 #include "ui/overview/glyph_categories.h"
 #include "ui/overview/glyph_list_view.h"
@@ -86,6 +87,9 @@ bool QuotesBalanced(std::u16string_view aText) {
 
 bool ReadCollapsedCategories(std::u16string_view aText, TStringList& aNames) {
     aNames.Clear();
+    aNames.SetDelimiter(u'|');
+    aNames.SetQuoteChar(u'"');
+    aNames.SetStrictDelimiter(false);
     if (!QuotesBalanced(aText)) {
         return false;
     }
@@ -355,13 +359,13 @@ TCategoryTreeView::TCategoryTreeView(TFrameCategory& aFrame, QWidget* aParent)
 
 void TCategoryTreeView::dragEnterEvent(QDragEnterEvent* aEvent) {
     try {
-        // The enter is taken so that the moves are asked; each move decides by the node under it.
-        if (fFrame.CanDrop(*aEvent->mimeData(), fFrame.HostGridDragging(),
-                           indexAt(aEvent->position().toPoint())) ||
-            HasFileList(*aEvent->mimeData()) ||
-            aEvent->mimeData()->hasFormat(QString::fromLatin1(kGlyphDragMimeType))) {
+        // The entry is taken for what may land on some node; each move then decides by the node under it.
+        if (!fFrame.RefusesDragSource(aEvent->source()) &&
+            fFrame.AcceptsDragEntry(*aEvent->mimeData(), fFrame.HostGridDragging())) {
             aEvent->setDropAction(Qt::CopyAction);
             aEvent->accept();
+            // Hovering over a collapsed node opens it, and the edges scroll.
+            setState(DraggingState);
         } else {
             aEvent->ignore();
         }
@@ -373,8 +377,12 @@ void TCategoryTreeView::dragEnterEvent(QDragEnterEvent* aEvent) {
 
 void TCategoryTreeView::dragMoveEvent(QDragMoveEvent* aEvent) {
     try {
+        // The view's own handling runs the opening of hovered nodes and the scrolling at the edges; the
+        // answer is ours.
+        QTreeView::dragMoveEvent(aEvent);
         const QModelIndex node = indexAt(aEvent->position().toPoint());
-        if (fFrame.CanDrop(*aEvent->mimeData(), fFrame.HostGridDragging(), node)) {
+        if (!fFrame.RefusesDragSource(aEvent->source()) &&
+            fFrame.CanDrop(*aEvent->mimeData(), fFrame.HostGridDragging(), node)) {
             aEvent->setDropAction(Qt::CopyAction);
             aEvent->accept(visualRect(node));
         } else {
@@ -387,10 +395,13 @@ void TCategoryTreeView::dragMoveEvent(QDragMoveEvent* aEvent) {
 }
 
 void TCategoryTreeView::dropEvent(QDropEvent* aEvent) {
+    stopAutoScroll();
+    setState(NoState);
     try {
         const QModelIndex node = indexAt(aEvent->position().toPoint());
         const bool fromGrid = fFrame.HostGridDragging();
-        if (fFrame.CanDrop(*aEvent->mimeData(), fromGrid, node)) {
+        if (!fFrame.RefusesDragSource(aEvent->source()) &&
+            fFrame.CanDrop(*aEvent->mimeData(), fromGrid, node)) {
             aEvent->setDropAction(Qt::CopyAction);
             aEvent->accept();
             fFrame.Drop(*aEvent->mimeData(), fromGrid, node);
@@ -677,7 +688,7 @@ void TFrameCategory::ApplyNodeHeight() {
 
 void TFrameCategory::ReinitDPIAwareness(int32_t aCurrentPPI) {
     fTree->setUpdatesEnabled(false);
-    fDefaultNodeHeight = static_cast<int32_t>((16LL * aCurrentPPI + 48) / 96) + 2;
+    fDefaultNodeHeight = ScaleFrom96DPI(16, aCurrentPPI) + 2;
     ApplyNodeHeight();
     fTree->setUpdatesEnabled(true);
 }
@@ -694,6 +705,21 @@ void TFrameCategory::StyleChanged() {
 
 bool TFrameCategory::HostGridDragging() const {
     return fListView != nullptr && fListView->IsDragging();
+}
+
+bool TFrameCategory::RefusesDragSource(const QObject* aSource) const {
+    if (aSource == nullptr) {
+        return false;
+    }
+    return fListView == nullptr || (aSource != fListView && aSource != fListView->viewport());
+}
+
+bool TFrameCategory::AcceptsDragEntry(const QMimeData& aData, bool aFromHostGrid) const {
+    if (fFontManager != nullptr && fFontManager->Busy()) {
+        return false;
+    }
+    return HasFileList(aData) || (aFromHostGrid && fSelectionHelper != nullptr &&
+                                  aData.hasFormat(QString::fromLatin1(kGlyphDragMimeType)));
 }
 
 bool TFrameCategory::CanDrop(const QMimeData& aData, bool aFromHostGrid, const QModelIndex& aNode) const {

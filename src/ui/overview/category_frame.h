@@ -158,6 +158,9 @@ public:
     // The tree takes the style's window and window-text colours.
     void StyleChanged();
     QModelIndex FindNodeByCategory(const TAbstractCategory* aCategory) const;
+    // The node that takes the selection from a node (invalid: none): its next visible sibling, else its
+    // previous one, else the default category's node ("Glyphs").
+    QModelIndex FindReplacementNode(const QModelIndex& aNode) const;
 
     const TOnCategoryChange& OnCategoryChange() const { return fOnCatChange; }
     void SetOnCategoryChange(TOnCategoryChange aValue) { fOnCatChange = std::move(aValue); }
@@ -180,6 +183,11 @@ public:
     // Drops: whether the data may land on the node (invalid: outside every node); aFromHostGrid: the host's
     // grid is dragging the glyphs. Drop applies it.
     bool CanDrop(const QMimeData& aData, bool aFromHostGrid, const QModelIndex& aNode) const;
+    // A drag started by a control of this program other than the host's grid (aSource: the drag's source,
+    // null for one from outside the program) lands nowhere.
+    bool RefusesDragSource(const QObject* aSource) const;
+    // Whether a drag entering the tree may land on some node.
+    bool AcceptsDragEntry(const QMimeData& aData, bool aFromHostGrid) const;
     void Drop(const QMimeData& aData, bool aFromHostGrid, const QModelIndex& aNode);
     // Whether the host's grid is dragging glyphs now.
     bool HostGridDragging() const;
@@ -192,7 +200,6 @@ private:
     void BuildTreeView();
     void UpdateTreeVisibility();
     void StoreColCat();
-    QModelIndex FindReplacementNode(const QModelIndex& aNode) const;
     void CategoryManagerChange(TAbstractCategory* aCategory);
     void FocusChanged(const QModelIndex& aCurrent);
     // Selects and focuses the node; when it is focused already, announces its category again.

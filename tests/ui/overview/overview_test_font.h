@@ -56,8 +56,9 @@ enum TTestGlyph : int32_t {
     kGlyphCount
 };
 
-inline std::unique_ptr<TFontContainer> BuildOverviewTestFont(bool aNotdefFirst) {
-    auto font = std::make_unique<TFontContainer>();
+// Fills an empty font (a font manager's own, say) with the glyphs above.
+inline void FillOverviewTestFont(TFontContainer& aFont, bool aNotdefFirst) {
+    TFontContainer* font = &aFont;
     font->FontMasters()->AddDefault();
     static const char16_t* const kNames[] = {u"",       u"space",    u"A",       u"Aacute",  u"acute",
                                              u"hybrid", u"nolayers", u"colr",    u"colr.l0", u"colr.l1",
@@ -97,6 +98,11 @@ inline std::unique_ptr<TFontContainer> BuildOverviewTestFont(bool aNotdefFirst) 
     font->AddCharacter(0x42, kNoLayers);
     font->AddCharacter(0x2600, kColr);
     font->UpdateGlyphMemberFlags();
+}
+
+inline std::unique_ptr<TFontContainer> BuildOverviewTestFont(bool aNotdefFirst) {
+    auto font = std::make_unique<TFontContainer>();
+    FillOverviewTestFont(*font, aNotdefFirst);
     return font;
 }
 
