@@ -9,6 +9,7 @@
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/qt_file_dialog.h"
 #include "ui/shell/qt_printing.h"
+#include "ui/shell/qt_system_awake.h"
 #include "ui/shell/qt_text.h"
 #include "ui/shell/qt_timer_backend.h"
 
@@ -147,6 +148,7 @@ void InstallQtPlatformHooks(TButtonCaptionProvider aCaptions) {
     shell.RightToLeftLocale = [] { return QLocale().textDirection() == Qt::RightToLeft; };
     SetApplicationShellHooks(std::move(shell));
     SetTimerBackend(&QtTimerBackend());
+    InstallQtSystemAwakeHook();
 }
 
 void RemoveQtPlatformHooks() {
@@ -158,6 +160,7 @@ void RemoveQtPlatformHooks() {
     SetShowDialogHook({});
     SetApplicationShellHooks({});
     SetTimerBackend(nullptr);
+    RemoveQtSystemAwakeHook();
 }
 
 } // namespace qm
