@@ -522,10 +522,26 @@ TDockPanelFont* TMainFormQuillmoor::AddFontPanel(std::unique_ptr<TTrueTypeFontMa
                                             int32_t aIndex) {
         // The new tab goes right after the parent's (the font's when none is named), plus aIndex.
         fGlyphPanels.push_back(aGlyphPanel);
+        TFrameGlyph* glyphFrame = aGlyphPanel->FrameGlyph();
+        glyphFrame->fCaptionChanged = [this, aGlyphPanel](TFrameGlyph& aFrame) {
+            const int32_t at = TabOfPage(aGlyphPanel);
+            if (at >= 0) {
+                fTabs->setTabText(at, aFrame.Caption());
+                fTabs->setTabToolTip(at, aFrame.LongCaption());
+            }
+        };
+        glyphFrame->fOnInputDone = [this](TFrameGlyph&) { NotifyModelChange({TModelChange::mcMenu}); };
+        glyphFrame->FDragFontFiles = [this](const std::vector<std::u16string>& aFiles) {
+            for (const std::u16string& file : aFiles) {
+                fOpenQueue.Append(file);
+            }
+        };
         DockAsTabbedDoc(aGlyphPanel);
         const int32_t parentTab = TabOfPage(aParentPanel != nullptr ? aParentPanel : panel);
         const int tab = InsertDocumentTab(parentTab < 0 ? fTabs->count() : parentTab + 1 + aIndex,
-                                          aGlyphPanel, aGlyphPanel->FrameGlyph()->Caption());
+                                          aGlyphPanel, glyphFrame->Caption());
+        glyphFrame->fChromeTab = tab;
+        glyphFrame->Initialize();
         fTabs->setCurrentIndex(tab);
         ActivateDocument(tab);
     };
@@ -824,6 +840,9 @@ TCommandStateInput TMainFormQuillmoor::CommandStateInput() const {
         in.HasSelection = glyph->HasSelection();
         in.IsFirstGlyph = glyph->GetGlyphIndex() == 0;
         in.IsLastGlyph = glyph->GetGlyphIndex() >= in.GlyphCount - 1;
+        in.CanDelete = glyph->CanDeleteSelection();
+        in.AllowCut = in.AllowCopy = glyph->CanCopySelection();
+        in.AllowPaste = glyph->CanPaste();
     }
     return in;
 }

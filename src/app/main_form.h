@@ -11,6 +11,7 @@
 #include "shell/open_queue.h"
 #include "ui/overview/font_overview.h"
 #include "ui/panels/active_document_info.h"
+#include "ui/shell/active_form_event.h"
 #include "ui/shell/base_form.h"
 
 #include <QtCore/QPointer>
@@ -47,9 +48,6 @@ inline constexpr std::u16string_view kMainWindowPlacementName = u"Main Window";
 inline constexpr std::u16string_view kToolbarsKey = u"Software\\Zantrel\\Quillmoor\\15.0\\Position\\Toolbars";
 // The dock layout in the settings folder.
 inline constexpr std::u16string_view kDockLayoutFileName = u"layout.xml";
-// The message (1327) that asks the main window to find the active document again, once the events
-// already queued (a closing panel's) are done.
-inline constexpr int kActiveFormChangeEvent = 1327;
 
 // The font manager that was active when a control got the focus, and that control: its edit is committed
 // when the focus leaves it.

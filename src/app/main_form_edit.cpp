@@ -9,6 +9,7 @@
 #include "fontcontainer/glyph_lists.h"
 #include "foundation/application_settings.h"
 #include "ui/glyphedit/glyph_window.h"
+#include "ui/glyphedit/paint_box.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
@@ -70,6 +71,11 @@ void TMainFormQuillmoor::EditCut() {
         fActiveFormInfo.FrameFont()->Cut();
         fCheckPasteFromClipboard = true;
         RefreshUserInterface({TModelChange::mcAny});
+    } else if (TFrameGlyph* glyph = fActiveFormInfo.IsGlyph() ? fActiveFormInfo.FrameGlyph() : nullptr) {
+        TCommandBracket command(*this);
+        glyph->CutSelection();
+        fCheckPasteFromClipboard = true;
+        RefreshUserInterface({TModelChange::mcAny});
     }
 }
 
@@ -79,6 +85,10 @@ void TMainFormQuillmoor::EditCopy() {
     }
     if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
         fActiveFormInfo.FrameFont()->Copy();
+        fCheckPasteFromClipboard = true;
+        RefreshUserInterface({TModelChange::mcMenu});
+    } else if (TFrameGlyph* glyph = fActiveFormInfo.IsGlyph() ? fActiveFormInfo.FrameGlyph() : nullptr) {
+        glyph->CopySelection();
         fCheckPasteFromClipboard = true;
         RefreshUserInterface({TModelChange::mcMenu});
     }
@@ -91,6 +101,10 @@ void TMainFormQuillmoor::EditPaste() {
     if (fActiveFormInfo.IsFont() && fActiveFormInfo.FrameFont() != nullptr) {
         TCommandBracket command(*this);
         fActiveFormInfo.FrameFont()->Paste();
+        RefreshUserInterface({TModelChange::mcAny});
+    } else if (TFrameGlyph* glyph = fActiveFormInfo.IsGlyph() ? fActiveFormInfo.FrameGlyph() : nullptr) {
+        TCommandBracket command(*this);
+        glyph->PasteSelection();
         RefreshUserInterface({TModelChange::mcAny});
     }
 }
@@ -110,6 +124,13 @@ void TMainFormQuillmoor::EditDelete() {
         if (frame->GlyphListView()->hasFocus()) {
             TCommandBracket command(*this);
             frame->Delete();
+            RefreshUserInterface({TModelChange::mcAny});
+        }
+    } else if (TFrameGlyph* glyph = fActiveFormInfo.IsGlyph() ? fActiveFormInfo.FrameGlyph() : nullptr) {
+        // Only with the surface focused, as for the glyph list.
+        if (glyph->PaintBox()->hasFocus()) {
+            TCommandBracket command(*this);
+            glyph->DeleteSelection();
             RefreshUserInterface({TModelChange::mcAny});
         }
     }

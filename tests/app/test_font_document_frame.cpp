@@ -241,7 +241,7 @@ TEST_F(FontDocumentFrame, DejaVuSansShowsEveryGlyphOpensAOnADoubleClickAndItsEdi
     EXPECT_EQ(frame.WindowManager().Items(0).Glyph, glyphA);
     QWidget* window = frame.WindowManager().Items(0).Frame->parentWidget();
     EXPECT_EQ(TabOf(window), TabOf(panel) + 1);
-    EXPECT_EQ(fForm->DocumentTabs()->tabText(TabOf(window)), QStringLiteral("a"));
+    EXPECT_TRUE(fForm->DocumentTabs()->tabText(TabOf(window)).startsWith(QStringLiteral("a - ")));
 
     // One point of "a" moves through the font manager: one refresh for its event batch, the selection
     // and the scroll position kept.

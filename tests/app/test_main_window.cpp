@@ -208,7 +208,8 @@ TEST_F(MainWindow, CtrlWClosesAGlyphTabAndTheOverviewComesBack) {
     TDockPanelGlyph* glyph = fForm->OpenGlyphWindow(panel->FrameFont(), 2);
     ASSERT_NE(glyph, nullptr);
     EXPECT_EQ(fForm->DocumentTabs()->count(), 2);
-    EXPECT_EQ(fForm->DocumentTabs()->tabText(1), QStringLiteral("x0"));
+    // The glyph's name, then the project's (before it has a file, the font file's name).
+    EXPECT_EQ(fForm->DocumentTabs()->tabText(1), QStringLiteral("x0 - A.ttf"));
     EXPECT_TRUE(fForm->ActiveFormInfo().IsGlyph());
     EXPECT_EQ(Label(*fForm, "sbp3"), QStringLiteral("Contour mode"));
     QTest::keyClick(fForm.get(), Qt::Key_W, Qt::ControlModifier);

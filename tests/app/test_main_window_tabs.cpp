@@ -1,6 +1,6 @@
 // The main window's document tab strip as the glyph windows use it: a docked panel gets its tab at a
-// given position (clamped to the strip), the tab's data is the panel, and a glyph window still opens as
-// the last tab.
+// given position (clamped to the strip), the tab's data is the panel, and a glyph window opens right after
+// its font's tab.
 
 #include "app/main_form.h"
 
@@ -83,7 +83,7 @@ TEST_F(MainWindowTabs, DockedPanelsTakeTheirTabAtThePositionAsked) {
     // A glyph window opens right after its font's tab.
     TDockPanelGlyph* glyph = fForm->OpenGlyphWindow(first->FrameFont(), 1);
     ASSERT_NE(glyph, nullptr);
-    EXPECT_EQ(TabTexts(tabs), (QStringList{a, QStringLiteral("b"), b}));
+    EXPECT_EQ(TabTexts(tabs), (QStringList{a, QStringLiteral("b - A.ttf"), b}));
     EXPECT_EQ(tabs.tabData(1).value<QWidget*>(), glyph);
 
     // Positions in the strip, before the first and beyond the last.
@@ -100,7 +100,7 @@ TEST_F(MainWindowTabs, DockedPanelsTakeTheirTabAtThePositionAsked) {
         EXPECT_EQ(tabs.tabData(c.Tab).value<QWidget*>(), page);
     }
     EXPECT_EQ(TabTexts(tabs), (QStringList{QStringLiteral("first"), a, QStringLiteral("right of A"),
-                                           QStringLiteral("b"), b, QStringLiteral("last")}));
+                                           QStringLiteral("b - A.ttf"), b, QStringLiteral("last")}));
     EXPECT_TRUE(tabs.updatesEnabled());
 
     // Docking a panel twice keeps one page of it.

@@ -10,6 +10,7 @@
 #include <QtGui/QPalette>
 
 #include <cmath>
+#include <cstring>
 
 namespace qm {
 
@@ -82,8 +83,13 @@ void TGlyphEditPainter::Paint() {
         TQtCanvas canvas(image);
         PaintOn(canvas, width, height);
     }
-    // The picture outlives the pooled bitmap: it is what the paint box shows until the next paint.
-    fBitmapVCL = image.copy();
+    // The picture outlives the pooled bitmap: it is what the paint box shows until the next paint. The
+    // last picture's pixels are reused while the size stays, so that a repaint allocates nothing.
+    if (fBitmapVCL.size() != image.size() || fBitmapVCL.format() != image.format() ||
+        fBitmapVCL.bytesPerLine() != image.bytesPerLine()) {
+        fBitmapVCL = QImage(image.size(), image.format());
+    }
+    std::memcpy(fBitmapVCL.bits(), image.constBits(), static_cast<size_t>(image.sizeInBytes()));
     fBitmapVCL.setDevicePixelRatio(fPixelRatio);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/shell_services.h"
 #include "platform/snippets.h"
 #include "ui/dialogs/dialog_scaling.h"
+#include "ui/glyphedit/controller_glyph.h"
 #include "ui/glyphedit/glyph_window.h"
 #include "ui/overview/categories.h"
 #include "ui/overview/category_frame.h"
@@ -940,7 +941,35 @@ TDockPanelGlyph* TFrameFont::OpenGlyphWindow(TGlyphContainer* aGlyph, QWidget* a
     auto* panel = new TDockPanelGlyph(nullptr, this, fFontManager, aGlyph->GlyphIndex());
     TFrameGlyph* frame = panel->FrameGlyph();
     fWindowManager.Add(frame, aGlyph);
+    frame->fOnFrameGlyphDestroy = [this](TFrameGlyph& aSender) { fWindowManager.Remove(&aSender); };
     QObject::connect(frame, &QObject::destroyed, this, [this, frame] { fWindowManager.Remove(frame); });
+    frame->fUpdateAllGlyphs = [this] { InvalidateGlyphWindows(); };
+    frame->fResetToolBar = fResetToolBar;
+    frame->fOnTextToolChange = fOnTextToolChange;
+    if (fUpdateZoomFactor) {
+        frame->fUpdateZoomFactor = [this](double) { fUpdateZoomFactor(); };
+    }
+    if (fUpdateStatusBar) {
+        frame->fUpdateStatusBar = [this](const std::u16string& aHint1, const std::u16string& aInfo,
+                                         const std::u16string&) { fUpdateStatusBar(aHint1, aInfo); };
+    }
+    if (TControllerGlyph* controller = frame->Controller()) {
+        // The previous and next glyphs of a window are the grid's neighbours of its glyph.
+        controller->fGetNextGlyph = [this](TObjectEx*, int32_t aCurrent, int32_t& aNext) {
+            aNext = NextVisibleGlyph(aCurrent);
+        };
+        controller->fGetPrevGlyph = [this](TObjectEx*, int32_t aCurrent, int32_t& aPrev) {
+            aPrev = PrevVisibleGlyph(aCurrent);
+        };
+        if (fOnGlyphChanged) {
+            controller->fGlyphChanged = [this](TObjectEx*) { fOnGlyphChanged(); };
+        }
+        if (fSetPreviewText) {
+            controller->FSetPreviewText = [this](TObjectEx*, const std::u16string& aText, bool aAppend) {
+                fSetPreviewText(aText, aAppend);
+            };
+        }
+    }
     if (fDockGlyphWindow) {
         const TPerformanceTimerScope timer(u"OpenGlyphEditWindow.Initialize");
         fDockGlyphWindow(panel, aParentPanel, aIndex);

@@ -1,6 +1,7 @@
-// The tour of the main window and the progress dialog that scripts/screenshots.sh records: with
-// QM_TOUR_FOLDER set, each step drives the real window and writes NN-name.png there; a step whose picture is
-// missing or of one colour fails. Without the variable (as in ctest) the tour is skipped.
+// The tour that scripts/screenshots.sh records (start, DejaVu Sans, panels shown, a second font, the glyph
+// window of "a" fitted and mid-drag, the overview and a hint, the progress dialog): with QM_TOUR_FOLDER
+// set, each step drives the real window and writes NN-name.png there; a step whose picture is missing or
+// of one colour fails. Without the variable (as in ctest) the tour is skipped.
 
 #include "app/main_form.h"
 #include "ui/dialogs/progress_dialog.h"
@@ -9,11 +10,20 @@
 #include "support/temp_folder.h"
 #include "ui/shell/qt_test_application.h"
 
+#include "document/font_manager.h"
+#include "fontcontainer/font_container.h"
 #include "foundation/app_progress.h"
 #include "foundation/application_settings.h"
+#include "outline/glyph_layer.h"
+#include "outline/outline_base.h"
+#include "outline/outline_element_list.h"
+#include "outline/outline_elements.h"
 #include "platform/shell_services.h"
 #include "rtl/strings.h"
 #include "rtl/threading.h"
+#include "ui/glyphedit/controller_glyph.h"
+#include "ui/glyphedit/glyph_window.h"
+#include "ui/glyphedit/paint_box.h"
 #include "ui/overview/result_set.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +34,7 @@
 #include <QtGui/QHelpEvent>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtTest/QTest>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -31,6 +42,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -111,6 +123,30 @@ TEST_F(Tour, MainWindow) {
     Step("03-panels-shown");
     fForm->OpenFontFile(u"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", -1);
     Step("04-second-font");
+
+    // The glyph window of "a", fitted, then an on-curve point in the middle of a drag.
+    TDockPanelFont* font = fForm->FontPanels().Items(0);
+    const int32_t a = font->FontManager()->FontContainer()->GlyphIndexByName(u"a");
+    ASSERT_GE(a, 0);
+    TFrameGlyph& glyph = *fForm->OpenGlyphWindow(font->FrameFont(), a)->FrameGlyph();
+    Step("05-glyph-window");
+    glyph.Controller()->SetSelectionMode(TElementSelectionMode::smPoint);
+    const TContour& contour =
+        glyph.Controller()->ActiveLayer()->Outline()->Elements()[0]->AsPath()->Contour();
+    int32_t index = 0;
+    while (!contour.Items(index)->OnCurve) {
+        ++index;
+    }
+    const TCoordinatePoint p = contour.Items(index)->Coordinate;
+    const QPoint at(static_cast<int>(std::lround(glyph.UnitsToCanvasX(static_cast<float>(p.X)))),
+                    static_cast<int>(std::lround(glyph.UnitsToCanvasY(static_cast<float>(p.Y)))));
+    TZtcPaintBox* box = glyph.PaintBox();
+    QTest::mousePress(box, Qt::LeftButton, {}, at);
+    for (int32_t step = 1; step <= 10; ++step) {
+        QTest::mouseMove(box, at + QPoint(4 * step, -3 * step));
+    }
+    Step("06-glyph-mid-drag");
+    QTest::mouseRelease(box, Qt::LeftButton, {}, at + QPoint(40, -30));
 }
 
 // The font overview: the category tree beside the grid of DejaVu Sans, then the hint of the cell of "a".
