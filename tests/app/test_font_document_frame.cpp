@@ -1,7 +1,7 @@
 // The font document frame in the real main window: the category tree beside the glyph grid, one refresh
 // per event batch, the glyph windows it opens and closes, its splitter, and what it refuses while the
-// font manager is busy. DejaVu Sans goes through the window's one open routine; its edit is judged by
-// fontTools after a save, a reopen and an export.
+// font manager is busy. DejaVu Sans goes through the window's one open routine; a point dragged in the
+// glyph window that a double click opens is judged by fontTools after a save, a reopen and an export.
 
 #include "app/main_form.h"
 #include "app/overview_rows.h"
@@ -28,7 +28,10 @@
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
 #include "support/temp_folder.h"
+#include "ui/glyphedit/controller_glyph.h"
+#include "ui/glyphedit/drag_data.h"
 #include "ui/glyphedit/glyph_window.h"
+#include "ui/glyphedit/paint_box.h"
 #include "ui/overview/categories.h"
 #include "ui/overview/category_frame.h"
 #include "ui/overview/glyph_cell_painter.h"
@@ -45,6 +48,7 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabBar>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -237,39 +241,60 @@ TEST_F(FontDocumentFrame, DejaVuSansShowsEveryGlyphOpensAOnADoubleClickAndItsEdi
     ASSERT_GE(a, 0);
     DoubleClick(frame, a);
     ASSERT_EQ(frame.WindowManager().Count(), 1);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(fForm.get()));
+    QTest::qWait(50);
     TGlyphContainer* glyphA = grid.RowOf(a)->RowData()->GlyphContainer();
     EXPECT_EQ(frame.WindowManager().Items(0).Glyph, glyphA);
     QWidget* window = frame.WindowManager().Items(0).Frame->parentWidget();
     EXPECT_EQ(TabOf(window), TabOf(panel) + 1);
     EXPECT_TRUE(fForm->DocumentTabs()->tabText(TabOf(window)).startsWith(QStringLiteral("a - ")));
 
-    // One point of "a" moves through the font manager: one refresh for its event batch, the selection
-    // and the scroll position kept.
+    // One on-curve point of "a" dragged on that window's surface: the release commits one move, which the
+    // overview takes in one refresh, keeping its selection and scroll position.
     TTrueTypeFontManager& manager = *panel->FontManager();
     frame.SelectGlyph(glyphA->GlyphIndex());
     const int32_t scroll = grid.verticalScrollBar()->value();
-    manager.SelectedLayerInstance()->SetLayer(manager.FontContainer()->FontMasters()->DefaultMaster());
-    TGlyphLayerMaster* layer = glyphA->DefaultMaster();
-    ASSERT_NE(layer, nullptr);
-    TOutlinePath* path = layer->Outline()->Elements()[0]->AsPath();
+    TFrameGlyph& glyphWindow = *frame.WindowManager().Items(0).Frame;
+    TControllerGlyph& controller = *glyphWindow.Controller();
+    controller.SetSelectionMode(TElementSelectionMode::smPoint);
+    TOutlinePath* path = controller.ActiveLayer()->Outline()->Elements()[0]->AsPath();
     ASSERT_NE(path, nullptr);
     int32_t point = 0;
     while (!path->Contour().Items(point)->OnCurve) {
         ++point;
     }
     const TCoordinatePoint at = path->Contour().Items(point)->Coordinate;
-    layer->Selection()->AddPointSelection(0, point);
+    const QPoint press(static_cast<int>(std::lround(glyphWindow.UnitsToCanvasX(static_cast<float>(at.X)))),
+                       static_cast<int>(std::lround(glyphWindow.UnitsToCanvasY(static_cast<float>(at.Y)))));
+    TZtcPaintBox& box = *glyphWindow.PaintBox();
+    QTest::mousePress(&box, Qt::LeftButton, {}, press);
+    for (int32_t step = 1; step <= 10; ++step) {
+        QTest::mouseMove(&box, press + QPoint(3 * step, -2 * step));
+        // The drag takes its place at each paint.
+        box.grab();
+    }
+    const TPoint diff = controller.DragData()->DiffUnits();
+    ASSERT_NE(diff.X, 0);
     const int32_t refreshes = frame.RefreshCount();
-    ASSERT_TRUE(manager.GlyphMoveSelectedPoints(7, -5, {}));
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, press + QPoint(30, -20));
     EXPECT_EQ(frame.RefreshCount(), refreshes + 1);
     EXPECT_EQ(manager.UndoRedoRepeat()->GetCurrentUndoName(), u"Move Points");
     EXPECT_EQ(frame.SingleSelectedGlyph(), glyphA);
     EXPECT_EQ(grid.verticalScrollBar()->value(), scroll);
-    EXPECT_EQ(path->Contour().Items(point)->Coordinate.X, at.X + 7);
+    const auto pointNow = [&] {
+        return glyphA->DefaultMaster()
+            ->Outline()
+            ->Elements()[0]
+            ->AsPath()
+            ->Contour()
+            .Items(point)
+            ->Coordinate;
+    };
+    EXPECT_EQ(pointNow().X, at.X + diff.X);
     frame.PerformUndo(1);
-    EXPECT_EQ(path->Contour().Items(point)->Coordinate.X, at.X);
+    EXPECT_EQ(pointNow().X, at.X);
     frame.PerformRedo(1);
-    EXPECT_EQ(path->Contour().Items(point)->Coordinate.Y, at.Y - 5);
+    EXPECT_EQ(pointNow().Y, at.Y + diff.Y);
 
     // Saved, closed, reopened and exported, fontTools finds that point alone moved.
     SetFileDialogHook([&](const TFileDialogRequest&) -> std::optional<std::u16string> { return Path("x"); });
@@ -290,7 +315,7 @@ TEST_F(FontDocumentFrame, DejaVuSansShowsEveryGlyphOpensAOnADoubleClickAndItsEdi
     fForm->ExportActiveFontDesktop(false);
     const std::set<std::string> written = qm::testing::NamesInFolder(fRoot / "out");
     ASSERT_EQ(written.size(), 1u);
-    const std::vector<double> diff = Numbers(qm::testing::RunPythonScript(
+    const std::vector<double> moved = Numbers(qm::testing::RunPythonScript(
         R"(
 import sys
 from fontTools.ttLib import TTFont
@@ -305,13 +330,13 @@ for i, (p, e) in enumerate(zip(plain, edited)):
         print(i, p[0], p[1], e[0], e[1])
 )",
         {qm::testing::kDejaVuSansPath, (fRoot / "out" / *written.begin()).string()}));
-    ASSERT_EQ(diff.size(), 7u) << "one point differs";
-    EXPECT_EQ(diff[0], diff[1]);
-    EXPECT_EQ(diff[2], point);
-    EXPECT_EQ(diff[3], at.X);
-    EXPECT_EQ(diff[4], at.Y);
-    EXPECT_EQ(diff[5], at.X + 7);
-    EXPECT_EQ(diff[6], at.Y - 5);
+    ASSERT_EQ(moved.size(), 7u) << "one point differs";
+    EXPECT_EQ(moved[0], moved[1]);
+    EXPECT_EQ(moved[2], point);
+    EXPECT_EQ(moved[3], at.X);
+    EXPECT_EQ(moved[4], at.Y);
+    EXPECT_EQ(moved[5], at.X + diff.X);
+    EXPECT_EQ(moved[6], at.Y + diff.Y);
 }
 
 TEST_F(FontDocumentFrame, DeletingAGlyphClosesItsWindowsAndLeavesNoRowOfIt) {
