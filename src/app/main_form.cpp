@@ -552,7 +552,6 @@ TDockPanelFont* TMainFormQuillmoor::AddFontPanel(std::unique_ptr<TTrueTypeFontMa
             delete aGlyphPanel;
         }
     };
-    frame->fPostActiveFormChange = [this] { PostActiveFormChange(); };
 
     fDocuments->addWidget(panel);
     const int tab = fTabs->addTab(QString());

@@ -36,6 +36,7 @@
 #include "ui/overview/category_frame.h"
 #include "ui/overview/glyph_cell_painter.h"
 #include "ui/overview/result_set.h"
+#include "ui/shell/active_form_event.h"
 #include "ui/shell/qt_test_application.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
@@ -488,14 +489,30 @@ TEST_F(FontDocumentFrame, WhileTheManagerIsBusyTheGridShowsItsLastPictureAndRefu
     EXPECT_EQ(frame.WindowManager().Count(), 1);
 }
 
+// Counts the events of the active-document message that reach an object.
+class TActiveFormChangeCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* aEvent) override {
+        if (aEvent->type() == static_cast<QEvent::Type>(kActiveFormChangeEvent)) {
+            ++Count;
+        }
+        return false;
+    }
+    int32_t Count = 0;
+};
+
 TEST_F(FontDocumentFrame, TheFocusInTheGridAsksTheWindowForTheActiveDocument) {
     TFrameFont& first = AddFont(3, 3);
     TFrameFont& second = AddFont(3, 3);
     ASSERT_EQ(fForm->ActiveFormInfo().FrameFont(), &second);
+    TActiveFormChangeCounter counter;
+    fForm->installEventFilter(&counter);
     // The tab strip is not touched: only the focus moves into the first font's grid.
     fForm->FontPanels().Items(0)->show();
     first.GlyphListView()->setFocus();
     QCoreApplication::processEvents();
+    fForm->removeEventFilter(&counter);
+    EXPECT_GE(counter.Count, 1);
     EXPECT_EQ(fForm->ActiveFormInfo().FrameFont(), &first);
 }
 

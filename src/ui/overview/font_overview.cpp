@@ -20,6 +20,7 @@
 #include "ui/overview/glyph_list_view.h"
 #include "ui/overview/overview_selection_helper.h"
 #include "ui/overview/result_set.h"
+#include "ui/shell/active_form_event.h"
 #include "ui/shell/qt_text.h"
 #include "variation/base_layers.h"
 #include "variation/layer_instances.h"
@@ -670,12 +671,21 @@ void TFrameFont::CloseDeletedGlyphWindows() {
         QPointer<QWidget> panel = frame->parentWidget();
         auto close = fCloseGlyphWindow;
         QTimer::singleShot(0, this, [panel, close] {
-            if (auto* glyphPanel = dynamic_cast<TDockPanelGlyph*>(panel.data())) {
+            auto* glyphPanel = dynamic_cast<TDockPanelGlyph*>(panel.data());
+            if (glyphPanel == nullptr) {
+                return;
+            }
+            // A slot of the event loop: a failure is logged, never passed on.
+            try {
                 if (close) {
                     close(glyphPanel);
                 } else {
                     delete glyphPanel;
                 }
+            } catch (const std::exception& e) {
+                qWarning("font overview: closing a glyph window: %s", e.what());
+            } catch (...) {
+                qWarning("font overview: closing a glyph window failed");
             }
         });
     }
@@ -1101,16 +1111,20 @@ void TFrameFont::SplitterMoved(int32_t aWidth) {
     }
 }
 
-void TFrameFont::focusInEvent(QFocusEvent* aEvent) {
-    TZtBaseFrame::focusInEvent(aEvent);
-    if (fPostActiveFormChange) {
-        fPostActiveFormChange();
+void TFrameFont::PostActiveFormChange() {
+    if (QWidget* form = window(); form != nullptr && form != this) {
+        QCoreApplication::postEvent(form, new QEvent(static_cast<QEvent::Type>(kActiveFormChangeEvent)));
     }
 }
 
+void TFrameFont::focusInEvent(QFocusEvent* aEvent) {
+    TZtBaseFrame::focusInEvent(aEvent);
+    PostActiveFormChange();
+}
+
 bool TFrameFont::eventFilter(QObject* aWatched, QEvent* aEvent) {
-    if (aEvent->type() == QEvent::FocusIn && fPostActiveFormChange) {
-        fPostActiveFormChange();
+    if (aEvent->type() == QEvent::FocusIn) {
+        PostActiveFormChange();
     }
     return TZtBaseFrame::eventFilter(aWatched, aEvent);
 }

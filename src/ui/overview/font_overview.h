@@ -216,8 +216,6 @@ public:
     std::function<void(TDockPanelGlyph* aPanel, QWidget* aParentPanel, int32_t aIndex)> fDockGlyphWindow;
     // The main window closes a glyph window's panel (after the current event).
     std::function<void(TDockPanelGlyph* aPanel)> fCloseGlyphWindow;
-    // The frame got the focus: the main window finds the active document again.
-    std::function<void()> fPostActiveFormChange;
 
     // The font container's events.
     void BeginDispatch(TFontContainerEventManager* aSender) override;
@@ -237,6 +235,10 @@ public:
 protected:
     void focusInEvent(QFocusEvent* aEvent) override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private:
+    // The focus entered the frame: the main window is asked to find the active document again.
+    void PostActiveFormChange();
 
 private:
     void ApplyOverviewSettings();
