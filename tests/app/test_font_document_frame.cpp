@@ -480,6 +480,14 @@ TEST_F(FontDocumentFrame, WhileTheManagerIsBusyTheGridShowsItsLastPictureAndRefu
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.ItemRect(3).center());
     DoubleClick(frame, 3);
     frame.OpenSelectedGlyphWindows();
+    // Another category chosen in the tree leaves the rows as they were.
+    const TResultSet* rows = grid.ResultSet();
+    TFrameCategory& tree = *frame.FrameCategory();
+    const QModelIndex unmapped =
+        tree.FindNodeByCategory(tree.CategoryManager().RootItem()->FindByName(u"Unmapped"));
+    ASSERT_TRUE(unmapped.isValid());
+    tree.Tree()->setCurrentIndex(unmapped);
+    EXPECT_EQ(grid.ResultSet(), rows);
     EXPECT_EQ(grid.viewport()->grab().toImage(), before);
     EXPECT_EQ(grid.SelectedCount(), 1);
     EXPECT_EQ(frame.WindowManager().Count(), 0);

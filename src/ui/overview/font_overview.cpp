@@ -760,7 +760,8 @@ void TFrameFont::RefillGrid() {
 
 void TFrameFont::CategoryChanged(TAbstractCategory* aCategory) {
     TFontContainer* font = Font();
-    if (font == nullptr) {
+    // While a thread works on the font, nothing of it is read: the grid keeps its rows.
+    if (font == nullptr || Busy()) {
         return;
     }
     fInvalidateEvents.Exclude(TFontInvalidateEvent::ieGlyphs);
