@@ -553,6 +553,23 @@ TEST_F(FontDocumentFrame, SortingAndGroupingKeepTheSelectionAndTheCommandsFollow
     EXPECT_EQ(frame.fFontManager->SelectedGlyphList()->Count(), 2);
 }
 
+TEST_F(FontDocumentFrame, AGlyphWindowAsksItsOverviewForTheFontsAnswers) {
+    TFrameFont& frame = AddFont(3, 3);
+    int32_t asked = 0;
+    frame.fAlternateIndex = [&] {
+        ++asked;
+        return 2;
+    };
+    DoubleClick(frame, 1);
+    ASSERT_EQ(frame.WindowManager().Count(), 1);
+    TFrameGlyph& window = *frame.WindowManager().Items(0).Frame;
+    QCoreApplication::processEvents();
+    window.PaintBox()->grab();
+    EXPECT_GE(asked, 1) << "the window's paint asks the overview for the alternate index";
+    EXPECT_EQ(frame.AlternateIndex(), 2);
+    EXPECT_FALSE(frame.GetScriptLanguageInfo().IsValid());
+}
+
 int32_t gManagersFreed = 0;
 
 class TCountedFontManager : public TTrueTypeFontManager {

@@ -925,6 +925,10 @@ bool TFrameFont::AllowAddCompositeGlyphMember() const {
     return dynamic_cast<const TFontMaster*>(fGlyphListView->LayerInstance().Layer()) != nullptr;
 }
 
+TScriptLanguageInfo TFrameFont::GetScriptLanguageInfo() {
+    return fGetScriptLanguageInfo ? fGetScriptLanguageInfo() : TScriptLanguageInfo{};
+}
+
 void TFrameFont::ReinitDPIAwareness() {
     fFrameCategory->ReinitDPIAwareness(kFramePPI);
 }
@@ -949,7 +953,7 @@ TDockPanelGlyph* TFrameFont::OpenGlyphWindow(TGlyphContainer* aGlyph, QWidget* a
     if (aGlyph == nullptr || fFontManager == nullptr || Busy()) {
         return nullptr;
     }
-    auto* panel = new TDockPanelGlyph(nullptr, this, fFontManager, aGlyph->GlyphIndex());
+    auto* panel = new TDockPanelGlyph(nullptr, this, fFontManager, aGlyph->GlyphIndex(), this);
     TFrameGlyph* frame = panel->FrameGlyph();
     fWindowManager.Add(frame, aGlyph);
     frame->fOnFrameGlyphDestroy = [this](TFrameGlyph& aSender) { fWindowManager.Remove(&aSender); };

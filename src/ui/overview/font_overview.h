@@ -10,6 +10,7 @@
 #include "fontcontainer/font_container_events.h"
 #include "fontdata/kinds/model_changes.h"
 #include "fontdata/kinds/state_flags.h"
+#include "ui/glyphedit/controller_glyph.h"
 #include "ui/overview/glyph_list_view.h"
 #include "ui/shell/base_frame.h"
 
@@ -74,7 +75,7 @@ int32_t ClampCategoryWidth(int32_t aPPI, int32_t aWidth, int32_t aFrameWidth);
 // The category pane's width at start: the stored width, or 250 scaled when that is below 250.
 int32_t InitialCategoryWidth(int32_t aPPI, int32_t aStoredWidth);
 
-class TFrameFont : public TZtBaseFrame, public IFontContainerEventListener {
+class TFrameFont : public TZtBaseFrame, public IFontContainerEventListener, public IControllerFontActions {
 public:
     explicit TFrameFont(QWidget* aParent);
     TFrameFont(const TFrameFont&) = delete;
@@ -101,7 +102,18 @@ public:
     void UpdateTheOverview();
     // Repaints every glyph window of this font.
     void InvalidateGlyphWindows();
-    void UpdateAllGlyphForms() { InvalidateGlyphWindows(); }
+    // What the edit controllers of this font's glyph windows ask of it.
+    void UpdateAllGlyphForms() override { InvalidateGlyphWindows(); }
+    // The main window's script and language for this font's features (fGetScriptLanguageInfo), its
+    // alternate index (fAlternateIndex) and its mask toggle (fToggleShowMask); without them: none, 0,
+    // nothing.
+    TScriptLanguageInfo GetScriptLanguageInfo() override;
+    int32_t AlternateIndex() override { return fAlternateIndex ? fAlternateIndex() : 0; }
+    void ToggleShowMask() override {
+        if (fToggleShowMask) {
+            fToggleShowMask();
+        }
+    }
     // Whether the first (last) cell of the grid shows that glyph; false on an empty grid.
     bool IsFirstGlyph(int32_t aGlyphIndex) const;
     bool IsLastGlyph(int32_t aGlyphIndex) const;
@@ -216,6 +228,9 @@ public:
     std::function<void(TDockPanelGlyph* aPanel, QWidget* aParentPanel, int32_t aIndex)> fDockGlyphWindow;
     // The main window closes a glyph window's panel (after the current event).
     std::function<void(TDockPanelGlyph* aPanel)> fCloseGlyphWindow;
+    std::function<TScriptLanguageInfo()> fGetScriptLanguageInfo;
+    std::function<int32_t()> fAlternateIndex;
+    std::function<void()> fToggleShowMask;
 
     // The font container's events.
     void BeginDispatch(TFontContainerEventManager* aSender) override;
