@@ -510,6 +510,40 @@ TDockPanelFont* TMainFormQuillmoor::AddFontPanel(std::unique_ptr<TTrueTypeFontMa
     frame->fSaveToProject = [this](TFrameFont& aFrame, bool aSaveAs) {
         return SaveToProject(aFrame, aSaveAs);
     };
+    frame->fDockGlyphWindow = [this, panel](TDockPanelGlyph* aGlyphPanel, QWidget* aParentPanel,
+                                            int32_t aIndex) {
+        // The new tab goes right after the parent's (the font's when none is named), plus aIndex.
+        fGlyphPanels.push_back(aGlyphPanel);
+        TFrameGlyph* glyphFrame = aGlyphPanel->FrameGlyph();
+        glyphFrame->fCaptionChanged = [this, aGlyphPanel](TFrameGlyph& aFrame) {
+            const int32_t at = TabOfPage(aGlyphPanel);
+            if (at >= 0) {
+                fTabs->setTabText(at, aFrame.Caption());
+                fTabs->setTabToolTip(at, aFrame.LongCaption());
+            }
+        };
+        glyphFrame->fOnInputDone = [this](TFrameGlyph&) { NotifyModelChange({TModelChange::mcMenu}); };
+        glyphFrame->FDragFontFiles = [this](const std::vector<std::u16string>& aFiles) {
+            for (const std::u16string& file : aFiles) {
+                fOpenQueue.Append(file);
+            }
+        };
+        DockAsTabbedDoc(aGlyphPanel);
+        const int32_t parentTab = TabOfPage(aParentPanel != nullptr ? aParentPanel : panel);
+        const int tab = InsertDocumentTab(parentTab < 0 ? fTabs->count() : parentTab + 1 + aIndex,
+                                          aGlyphPanel, glyphFrame->Caption());
+        glyphFrame->fChromeTab = tab;
+        glyphFrame->Initialize();
+        fTabs->setCurrentIndex(tab);
+        ActivateDocument(tab);
+    };
+    frame->fCloseGlyphWindow = [this](TDockPanelGlyph* aGlyphPanel) {
+        if (std::find(fGlyphPanels.begin(), fGlyphPanels.end(), aGlyphPanel) != fGlyphPanels.end()) {
+            CloseGlyphWindow(aGlyphPanel);
+        } else {
+            delete aGlyphPanel;
+        }
+    };
 
     fDocuments->addWidget(panel);
     const int tab = fTabs->addTab(QString());
@@ -523,32 +557,14 @@ TDockPanelFont* TMainFormQuillmoor::AddFontPanel(std::unique_ptr<TTrueTypeFontMa
 }
 
 TDockPanelGlyph* TMainFormQuillmoor::OpenGlyphWindow(TFrameFont* aFrameFont, int32_t aGlyphIndex) {
-    if (aFrameFont == nullptr) {
+    if (aFrameFont == nullptr || aFrameFont->fFontManager == nullptr) {
         return nullptr;
     }
-    auto* panel = new TDockPanelGlyph(fDocuments, aFrameFont, aFrameFont->fFontManager, aGlyphIndex);
-    fGlyphPanels.push_back(panel);
-    TFrameGlyph* frame = panel->FrameGlyph();
-    frame->fCaptionChanged = [this, panel](TFrameGlyph& aFrame) {
-        const int32_t at = TabOfPage(panel);
-        if (at >= 0) {
-            fTabs->setTabText(at, aFrame.Caption());
-            fTabs->setTabToolTip(at, aFrame.LongCaption());
-        }
-    };
-    frame->fOnInputDone = [this](TFrameGlyph&) { NotifyModelChange({TModelChange::mcMenu}); };
-    frame->FDragFontFiles = [this](const std::vector<std::u16string>& aFiles) {
-        for (const std::u16string& file : aFiles) {
-            fOpenQueue.Append(file);
-        }
-    };
-    DockAsTabbedDoc(panel);
-    const int tab = InsertDocumentTab(fTabs->count(), panel, frame->Caption());
-    frame->fChromeTab = tab;
-    frame->Initialize();
-    fTabs->setCurrentIndex(tab);
-    ActivateDocument(tab);
-    return panel;
+    TFontContainer* font = aFrameFont->fFontManager->FontContainer();
+    if (font == nullptr || aGlyphIndex < 0 || aGlyphIndex >= font->Count()) {
+        return nullptr;
+    }
+    return aFrameFont->OpenGlyphWindow(font->Items(aGlyphIndex), nullptr, 0);
 }
 
 void TMainFormQuillmoor::DockAsTabbedDoc(QWidget* aPanel) {

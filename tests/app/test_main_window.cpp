@@ -3,6 +3,7 @@
 // the font manager, and closing fonts from the right with a Cancel that keeps the rest.
 
 #include "app/main_form.h"
+#include "app/overview_rows.h"
 
 #include "support/temp_folder.h"
 #include "ui/shell/qt_test_application.h"
@@ -27,7 +28,6 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QListView>
 #include <QtWidgets/QTabBar>
 
 #include <memory>
@@ -112,10 +112,10 @@ TEST_F(MainWindow, AFontBecomesTheLastTabWithItsRowsAndGlyphCount) {
     EXPECT_TRUE(fForm->DocumentTabs()->tabText(1).startsWith(QStringLiteral("Second.ttf")));
     EXPECT_TRUE(fForm->windowTitle().contains(QStringLiteral("Second.ttf")));
     EXPECT_EQ(fForm->ActiveFormInfo().FrameFont(), second->FrameFont());
-    QListView* rows = second->FrameFont()->GlyphListView();
-    ASSERT_EQ(rows->model()->rowCount(), 30);
-    EXPECT_EQ(rows->model()->index(0, 0).data().toString(), QStringLiteral("0\tz0"));
-    EXPECT_EQ(rows->model()->index(27, 0).data().toString(), QStringLiteral("27\ty1"));
+    TGlyphListView* rows = second->FrameFont()->GlyphListView();
+    ASSERT_EQ(rows->ItemCount(), 30);
+    EXPECT_EQ(app_test::RowText(*rows, 0), QStringLiteral("0\tz0"));
+    EXPECT_EQ(app_test::RowText(*rows, 27), QStringLiteral("27\ty1"));
     EXPECT_EQ(Label(*fForm, "sbp3"), QStringLiteral("30 glyphs"));
     EXPECT_TRUE(fForm->Action(QStringLiteral("miFileClose"))->isEnabled());
 
@@ -146,11 +146,11 @@ TEST_F(MainWindow, ASelectionFillsTheManagersListAndRefreshesOnceAtIdle) {
 TEST_F(MainWindow, SortingIsUndoneAndRedoneThroughTheManagerAndMarksTheTab) {
     TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", 40), false);
     TTrueTypeFontManager& manager = *panel->FontManager();
-    QListView* rows = panel->FrameFont()->GlyphListView();
+    TGlyphListView* rows = panel->FrameFont()->GlyphListView();
     auto order = [rows] {
         QStringList names;
-        for (int i = 0; i < rows->model()->rowCount(); ++i) {
-            names << rows->model()->index(i, 0).data().toString();
+        for (int i = 0; i < rows->ItemCount(); ++i) {
+            names << app_test::RowText(*rows, i);
         }
         return names;
     };
@@ -217,7 +217,7 @@ TEST_F(MainWindow, CtrlWClosesAGlyphTabAndTheOverviewComesBack) {
 TEST_F(MainWindow, EditCommandsGoToAFocusedTextBoxFirstThenToTheOverview) {
     TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", 10), false);
     TFrameFont* frame = panel->FrameFont();
-    QListView* rows = frame->GlyphListView();
+    TGlyphListView* rows = frame->GlyphListView();
     rows->setFocus();
     fForm->Action(QStringLiteral("miEditSelectAll"))->trigger();
     Idle();

@@ -3,6 +3,7 @@
 // desktop and web exports judged by OTS and fontTools, WOFF 2 fonts, backups on save and File > Close.
 
 #include "app/main_form.h"
+#include "app/overview_rows.h"
 
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
@@ -37,7 +38,6 @@
 #include <QtGui/QDropEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
-#include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
@@ -350,10 +350,10 @@ std::string FirstDifference(const std::string& aLeft, const std::string& aRight)
     return {};
 }
 
-std::string RowNames(QListView& aRows) {
+std::string RowNames(TGlyphListView& aRows) {
     std::string names;
-    for (int row = 0; row < aRows.model()->rowCount(); ++row) {
-        const QString text = aRows.model()->index(row, 0).data().toString();
+    for (int row = 0; row < aRows.ItemCount(); ++row) {
+        const QString text = app_test::RowText(aRows, row);
         names += (row > 0 ? " " : "") + text.mid(text.indexOf(QLatin1Char('\t')) + 1).toStdString();
     }
     return names;
@@ -367,8 +367,8 @@ TEST_F(MainWindowFiles, DejaVuSansOpensInFontToolsGlyphOrderAndExportsAsOTSAndFo
     ASSERT_EQ(fForm->FontPanels().Count(), 1);
     const std::vector<std::string> original = GlyphOrderAndCmap(qm::testing::kDejaVuSansPath);
     ASSERT_EQ(original.size(), 2u);
-    QListView& rows = *fForm->FontPanels().Items(0)->FrameFont()->GlyphListView();
-    ASSERT_EQ(rows.model()->rowCount(), 6253);
+    TGlyphListView& rows = *fForm->FontPanels().Items(0)->FrameFont()->GlyphListView();
+    ASSERT_EQ(rows.ItemCount(), 6253);
     EXPECT_EQ(FirstDifference(RowNames(rows), original[0]), "");
 
     // The export path is preset: Export Desktop Font asks nothing.
@@ -478,7 +478,7 @@ TEST_F(MainWindowFiles, AFontToolsWoff2OpensWithEveryGlyph) {
     fForm->OpenQueue().Append(Utf8ToUtf16(woff2));
     WaitForQueue();
     ASSERT_EQ(fForm->FontPanels().Count(), 1);
-    QListView& rows = *fForm->FontPanels().Items(0)->FrameFont()->GlyphListView();
+    TGlyphListView& rows = *fForm->FontPanels().Items(0)->FrameFont()->GlyphListView();
     EXPECT_EQ(FirstDifference(RowNames(rows), GlyphOrderAndCmap(woff2)[0]), "");
     EXPECT_TRUE(fMessages.empty());
 }

@@ -5,6 +5,7 @@
 // glyph tab; the layout, toolbars and lock between runs; the logo on the start page.
 
 #include "app/main_form.h"
+#include "app/overview_rows.h"
 
 #include "support/temp_folder.h"
 #include "support/test_actions.h"
@@ -44,7 +45,6 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QListView>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QStatusBar>
@@ -123,7 +123,7 @@ TEST_F(MainWindowFocus, DeleteCutAndCopyActOnTheSelectedGlyphsOnlyWithTheOvervie
     TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", 10), false);
     TFrameFont* frame = panel->FrameFont();
     TTrueTypeFontManager& manager = *panel->FontManager();
-    QListView* rows = frame->GlyphListView();
+    TGlyphListView* rows = frame->GlyphListView();
     rows->setFocus();
     Idle();
     frame->SelectRows({1, 2, 3});
@@ -143,13 +143,13 @@ TEST_F(MainWindowFocus, DeleteCutAndCopyActOnTheSelectedGlyphsOnlyWithTheOvervie
     QTest::keyClick(rows, Qt::Key_Delete);
     Idle();
     ASSERT_EQ(manager.FontContainer()->Count(), 7);
-    EXPECT_EQ(rows->model()->rowCount(), 7);
-    EXPECT_EQ(rows->model()->index(1, 0).data().toString(), QStringLiteral("1\tge"));
+    EXPECT_EQ(rows->ItemCount(), 7);
+    EXPECT_EQ(app_test::RowText(*rows, 1), QStringLiteral("1\tge"));
     EXPECT_EQ(fForm->Action(QStringLiteral("miEditUndo"))->text(), QStringLiteral("&Undo Delete Glyphs"));
     QTest::keyClick(fForm.get(), Qt::Key_Z, Qt::ControlModifier);
     Idle();
     ASSERT_EQ(manager.FontContainer()->Count(), 10);
-    EXPECT_EQ(rows->model()->index(1, 0).data().toString(), QStringLiteral("1\tgb"));
+    EXPECT_EQ(app_test::RowText(*rows, 1), QStringLiteral("1\tgb"));
 
     // Copy puts the glyphs on the clipboard and keeps them; Cut takes them out.
     ClipboardClear();
@@ -164,7 +164,7 @@ TEST_F(MainWindowFocus, DeleteCutAndCopyActOnTheSelectedGlyphsOnlyWithTheOvervie
     QTest::keyClick(rows, Qt::Key_X, Qt::ControlModifier);
     Idle();
     EXPECT_EQ(manager.FontContainer()->Count(), 8);
-    EXPECT_EQ(rows->model()->index(4, 0).data().toString(), QStringLiteral("4\tgg"));
+    EXPECT_EQ(app_test::RowText(*rows, 4), QStringLiteral("4\tgg"));
     EXPECT_FALSE(fForm->IgnoringControlChanges());
 }
 
@@ -240,7 +240,7 @@ TEST_F(MainWindowFocus, TheFocusedDocumentBecomesActiveAndMessage1327FindsItAfte
 
 TEST_F(MainWindowFocus, APanelEditIsCommittedOnceWhenTheFocusLeavesItAndEscapeRefillsIt) {
     TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", 5), false);
-    QListView* rows = panel->FrameFont()->GlyphListView();
+    TGlyphListView* rows = panel->FrameFont()->GlyphListView();
     QLineEdit* name = PanelBox("edName");
     QLineEdit* other = PanelBox("edNote");
     QString model = QStringLiteral("ga");
@@ -555,7 +555,7 @@ TEST_F(MainWindowFocus, SelectCompositesSelectsExactlyTheCompositeGlyphs) {
     ASSERT_EQ(selected.Count(), 2);
     EXPECT_EQ(selected.Items(0), 2);
     EXPECT_EQ(selected.Items(1), 4);
-    EXPECT_EQ(panel->FrameFont()->GlyphListView()->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(panel->FrameFont()->GlyphListView()->SelectedCount(), 2);
 }
 
 TEST_F(MainWindowFocus, PanelCommandsShowAndHideAndAltEnterBringsFontPropertiesBackOnScreen) {

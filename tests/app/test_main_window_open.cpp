@@ -2,6 +2,7 @@
 // whole or by member through the open queue, files that are no fonts, and the recent lists.
 
 #include "app/main_form.h"
+#include "app/overview_rows.h"
 
 #include "support/system_font_paths.h"
 #include "support/temp_folder.h"
@@ -28,7 +29,6 @@
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QListView>
 #include <QtWidgets/QTabBar>
 
 #include <cstdlib>
@@ -105,9 +105,9 @@ TEST_F(MainWindowOpen, DejaVuSansThroughFileOpenShowsEveryGlyphInItsOrder) {
     ASSERT_EQ(fForm->FontPanels().Count(), 1);
     EXPECT_EQ(fSettings.OpenDialogInitialDir, u"/usr/share/fonts/truetype/dejavu");
 
-    QListView* rows = fForm->FontPanels().Items(0)->FrameFont()->GlyphListView();
-    ASSERT_EQ(rows->model()->rowCount(), 6253);
-    EXPECT_EQ(rows->model()->index(0, 0).data().toString(), QStringLiteral("0\t.notdef"));
+    TGlyphListView* rows = fForm->FontPanels().Items(0)->FrameFont()->GlyphListView();
+    ASSERT_EQ(rows->ItemCount(), 6253);
+    EXPECT_EQ(app_test::RowText(*rows, 0), QStringLiteral("0\t.notdef"));
     EXPECT_EQ(Label(*fForm, "sbp3"), QStringLiteral("6253 glyphs"));
     EXPECT_TRUE(fForm->DocumentTabs()->tabText(0).contains(QStringLiteral("DejaVuSans")));
     EXPECT_TRUE(fMessages.empty());

@@ -4,6 +4,7 @@
 // changes nothing.
 
 #include "app/main_form.h"
+#include "app/overview_rows.h"
 
 #include "support/clipboard_records.h"
 #include "support/temp_folder.h"
@@ -35,7 +36,6 @@
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QListView>
 
 #include <memory>
 #include <string>
@@ -121,7 +121,7 @@ TEST_F(MainWindowPaste, CopyThreeRowsPasteOntoThreeOthersAndCtrlZTakesThePasteBa
     TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", u'a', 10, 0), false);
     TFrameFont* frame = panel->FrameFont();
     TTrueTypeFontManager& manager = *panel->FontManager();
-    QListView* rows = frame->GlyphListView();
+    TGlyphListView* rows = frame->GlyphListView();
     rows->setFocus();
     frame->SelectRows({1, 2, 3});
     Idle();
@@ -135,12 +135,11 @@ TEST_F(MainWindowPaste, CopyThreeRowsPasteOntoThreeOthersAndCtrlZTakesThePasteBa
     QTest::keyClick(rows, Qt::Key_V, Qt::ControlModifier);
     Idle();
     ASSERT_TRUE(fMessages.empty()) << Utf16ToUtf8(fMessages[0]);
-    EXPECT_EQ(rows->model()->rowCount(), 10);
+    EXPECT_EQ(rows->ItemCount(), 10);
     EXPECT_EQ(Width(manager, 6), 101);
     EXPECT_EQ(Width(manager, 7), 102);
     EXPECT_EQ(Width(manager, 8), 103);
-    EXPECT_EQ(rows->model()->index(6, 0).data().toString(), QStringLiteral("6\tag"))
-        << "a plain paste keeps names";
+    EXPECT_EQ(app_test::RowText(*rows, 6), QStringLiteral("6\tag")) << "a plain paste keeps names";
     EXPECT_EQ(UndoText(), QStringLiteral("&Undo Paste"));
     EXPECT_EQ(manager.SelectedGlyphList()->Count(), 3);
 
@@ -163,7 +162,7 @@ TEST_F(MainWindowPaste, GlyphsCopiedInOneTabArePastedIntoAnotherFontsTab) {
     TDockPanelFont* second = fForm->AddFontPanel(MakeFont(u"/fonts/B.ttf", u'b', 5, 50), false);
     Idle();
     TTrueTypeFontManager& manager = *second->FontManager();
-    QListView* rows = second->FrameFont()->GlyphListView();
+    TGlyphListView* rows = second->FrameFont()->GlyphListView();
     rows->setFocus();
     // One row selected: it and the rows after it take the glyphs.
     second->FrameFont()->SelectRows({3});
@@ -175,7 +174,7 @@ TEST_F(MainWindowPaste, GlyphsCopiedInOneTabArePastedIntoAnotherFontsTab) {
     EXPECT_EQ(Width(manager, 2), 152);
     EXPECT_EQ(Width(manager, 3), 104);
     EXPECT_EQ(Width(manager, 4), 105) << "the third glyph has no row to go to";
-    EXPECT_EQ(rows->model()->rowCount(), 5);
+    EXPECT_EQ(rows->ItemCount(), 5);
     EXPECT_EQ(Width(*first->FontManager(), 4), 104);
     QTest::keyClick(fForm.get(), Qt::Key_Z, Qt::ControlModifier);
     Idle();
@@ -185,7 +184,7 @@ TEST_F(MainWindowPaste, GlyphsCopiedInOneTabArePastedIntoAnotherFontsTab) {
 TEST_F(MainWindowPaste, ADamagedGlyphRecordOnTheClipboardIsReportedAndChangesNothing) {
     TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", u'a', 10, 0), false);
     TTrueTypeFontManager& manager = *panel->FontManager();
-    QListView* rows = panel->FrameFont()->GlyphListView();
+    TGlyphListView* rows = panel->FrameFont()->GlyphListView();
     rows->setFocus();
     panel->FrameFont()->SelectRows({1, 2, 3});
     Idle();
@@ -200,7 +199,7 @@ TEST_F(MainWindowPaste, ADamagedGlyphRecordOnTheClipboardIsReportedAndChangesNot
     ASSERT_EQ(fMessages.size(), 1u);
     EXPECT_EQ(fMessages[0], u"The clipboard contains invalid data.");
     EXPECT_EQ(ProjectBytes(manager), before);
-    EXPECT_EQ(rows->model()->rowCount(), 10);
+    EXPECT_EQ(rows->ItemCount(), 10);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The main window's document tab strip as the glyph windows use it: a docked panel gets its tab at a
-// given position (clamped to the strip), the tab's data is the panel, and a glyph window still opens as
-// the last tab.
+// given position (clamped to the strip), the tab's data is the panel, and a glyph window opens right after
+// its font's tab.
 
 #include "app/main_form.h"
 
@@ -80,11 +80,11 @@ TEST_F(MainWindowTabs, DockedPanelsTakeTheirTabAtThePositionAsked) {
     const QString a = tabs.tabText(0);
     const QString b = tabs.tabText(1);
 
-    // A glyph window opens as the last tab.
+    // A glyph window opens right after its font's tab.
     TDockPanelGlyph* glyph = fForm->OpenGlyphWindow(first->FrameFont(), 1);
     ASSERT_NE(glyph, nullptr);
-    EXPECT_EQ(TabTexts(tabs), (QStringList{a, b, QStringLiteral("b - A.ttf")}));
-    EXPECT_EQ(tabs.tabData(2).value<QWidget*>(), glyph);
+    EXPECT_EQ(TabTexts(tabs), (QStringList{a, QStringLiteral("b - A.ttf"), b}));
+    EXPECT_EQ(tabs.tabData(1).value<QWidget*>(), glyph);
 
     // Positions in the strip, before the first and beyond the last.
     struct TCase {
@@ -99,8 +99,8 @@ TEST_F(MainWindowTabs, DockedPanelsTakeTheirTabAtThePositionAsked) {
         EXPECT_EQ(fForm->InsertDocumentTab(c.Position, page, QString::fromLatin1(c.Caption)), c.Tab);
         EXPECT_EQ(tabs.tabData(c.Tab).value<QWidget*>(), page);
     }
-    EXPECT_EQ(TabTexts(tabs), (QStringList{QStringLiteral("first"), a, QStringLiteral("right of A"), b,
-                                           QStringLiteral("b - A.ttf"), QStringLiteral("last")}));
+    EXPECT_EQ(TabTexts(tabs), (QStringList{QStringLiteral("first"), a, QStringLiteral("right of A"),
+                                           QStringLiteral("b - A.ttf"), b, QStringLiteral("last")}));
     EXPECT_TRUE(tabs.updatesEnabled());
 
     // Docking a panel twice keeps one page of it.

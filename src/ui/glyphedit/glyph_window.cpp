@@ -1345,13 +1345,12 @@ bool TFrameGlyph::Find(const std::u16string& aSearchText, const TGlyphQuery& aQu
 // ---- the dock panel
 
 TDockPanelGlyph::TDockPanelGlyph(QWidget* aOwner, TFrameFont* aFrameFont, TTrueTypeFontManager* aFontManager,
-                                 int32_t aGlyphIndex)
+                                 int32_t aGlyphIndex, IControllerFontActions* aControllerFontActions)
     : QWidget(aOwner) {
     setObjectName(QStringLiteral("DockPanelGlyph"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The overview's window actions join the controller once the overview offers them.
-    fFrameGlyph = CreateZtFrame<TFrameGlyph>(this, aFrameFont, aFontManager, nullptr);
+    fFrameGlyph = CreateZtFrame<TFrameGlyph>(this, aFrameFont, aFontManager, aControllerFontActions);
     layout->addWidget(fFrameGlyph);
     const TFontContainer* font = aFontManager != nullptr ? aFontManager->FontContainer() : nullptr;
     if (font != nullptr && aGlyphIndex >= 0 && aGlyphIndex < font->Count()) {

@@ -299,8 +299,9 @@ private:
 
 class TDockPanelGlyph : public QWidget {
 public:
+    // aControllerFontActions (not owned; may be null): the overview's answers to the window's controller.
     TDockPanelGlyph(QWidget* aOwner, TFrameFont* aFrameFont, TTrueTypeFontManager* aFontManager,
-                    int32_t aGlyphIndex);
+                    int32_t aGlyphIndex, IControllerFontActions* aControllerFontActions = nullptr);
     TDockPanelGlyph(const TDockPanelGlyph&) = delete;
     TDockPanelGlyph& operator=(const TDockPanelGlyph&) = delete;
     // Fires fOnDestroy first.

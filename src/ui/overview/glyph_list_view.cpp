@@ -457,7 +457,29 @@ void TGlyphListView::changeEvent(QEvent* aEvent) {
 // ---- Painting
 
 void TGlyphListView::paintEvent(QPaintEvent* /*aEvent*/) {
-    QPainter painter(viewport());
+    QPainter target(viewport());
+    if (Busy()) {
+        if (!fLastFrame.isNull()) {
+            target.drawImage(QPoint(0, 0), fLastFrame);
+        } else {
+            target.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+        }
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = viewport()->size() * ratio;
+    if (fLastFrame.size() != size || fLastFrame.devicePixelRatio() != ratio) {
+        fLastFrame = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        fLastFrame.setDevicePixelRatio(ratio);
+    }
+    {
+        QPainter painter(&fLastFrame);
+        PaintCells(painter);
+    }
+    target.drawImage(QPoint(0, 0), fLastFrame);
+}
+
+void TGlyphListView::PaintCells(QPainter& painter) {
     try {
         const QPalette& colors = palette();
         painter.fillRect(viewport()->rect(), colors.color(QPalette::Base));
@@ -906,6 +928,10 @@ std::u16string TGlyphListView::GetCellCaption(const TRow& aRow) const {
 // ---- Input
 
 void TGlyphListView::mousePressEvent(QMouseEvent* aEvent) {
+    if (Busy()) {
+        aEvent->accept();
+        return;
+    }
     const Qt::MouseButton button = aEvent->button();
     if (button != Qt::LeftButton && button != Qt::RightButton) {
         QAbstractScrollArea::mousePressEvent(aEvent);
@@ -941,6 +967,18 @@ void TGlyphListView::mousePressEvent(QMouseEvent* aEvent) {
     }
 }
 
+void TGlyphListView::mouseDoubleClickEvent(QMouseEvent* aEvent) {
+    if (Busy() || aEvent->button() != Qt::LeftButton) {
+        aEvent->accept();
+        return;
+    }
+    fDragArmed = false;
+    const int32_t item = ItemAt(aEvent->position().toPoint());
+    if (item >= 0 && fOnItemDblClick) {
+        SafeCall([this, item] { fOnItemDblClick(item); });
+    }
+}
+
 void TGlyphListView::mouseReleaseEvent(QMouseEvent* aEvent) {
     if (fDragArmed && aEvent->button() == Qt::LeftButton) {
         const int32_t item = ItemAt(aEvent->position().toPoint());
@@ -953,6 +991,10 @@ void TGlyphListView::mouseReleaseEvent(QMouseEvent* aEvent) {
 }
 
 void TGlyphListView::mouseMoveEvent(QMouseEvent* aEvent) {
+    if (Busy()) {
+        fDragArmed = false;
+        return;
+    }
     const QPoint pos = aEvent->position().toPoint();
     if (fDragArmed && (aEvent->buttons() & Qt::LeftButton) &&
         (pos - fPressPos).manhattanLength() >= QApplication::startDragDistance()) {
@@ -997,6 +1039,10 @@ bool TGlyphListView::viewportEvent(QEvent* aEvent) {
 }
 
 void TGlyphListView::wheelEvent(QWheelEvent* aEvent) {
+    if (Busy()) {
+        aEvent->accept();
+        return;
+    }
     const Qt::KeyboardModifiers mods = aEvent->modifiers();
     if (mods & Qt::ControlModifier) {
         const TZoomAction action =
@@ -1013,6 +1059,10 @@ void TGlyphListView::wheelEvent(QWheelEvent* aEvent) {
 }
 
 void TGlyphListView::keyPressEvent(QKeyEvent* aEvent) {
+    if (Busy()) {
+        aEvent->accept();
+        return;
+    }
     const Qt::KeyboardModifiers mods = aEvent->modifiers();
     const int32_t key = VirtualKeyOfQtKey(aEvent->key(), (mods & Qt::KeypadModifier) != 0);
     const bool shift = (mods & Qt::ShiftModifier) != 0;

@@ -11,6 +11,7 @@
 #include "ui/overview/glyph_list_sorter.h"
 
 #include <QtCore/QByteArray>
+#include <QtGui/QImage>
 #include <QtWidgets/QAbstractScrollArea>
 
 #include <array>
@@ -267,6 +268,21 @@ public:
     void SetAnchorItem(int32_t aFlatIndex) {
         fAnchor = aFlatIndex >= -1 && aFlatIndex < fItemCount ? aFlatIndex : -1;
     }
+
+    // A double click on a cell, with its flat index.
+    std::function<void(int32_t aFlatIndex)> fOnItemDblClick;
+    // While it answers true (a thread works on the font) the grid shows the picture it painted last and
+    // takes no clicks, keys, zooms or drags: nothing of the font is read.
+    std::function<bool()> fIsBusy;
+    bool Busy() const { return fIsBusy && fIsBusy(); }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* aEvent) override;
+
+private:
+    void PaintCells(QPainter& aPainter);
+    // The last picture of the viewport, shown again while busy.
+    QImage fLastFrame;
 };
 
 } // namespace qm

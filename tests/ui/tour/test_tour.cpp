@@ -1,7 +1,7 @@
-// The tour of the main window and the progress dialog that scripts/screenshots.sh records (start, DejaVu
-// Sans, panels shown, a second font, the glyph window of "a" fitted and mid-drag, the progress dialog held
-// at 40 %): with QM_TOUR_FOLDER set, each step drives the real window and writes NN-name.png there; a step
-// whose picture is missing or of one colour fails. Without the variable (as in ctest) the tour is skipped.
+// The tour that scripts/screenshots.sh records (start, DejaVu Sans, panels shown, a second font, the glyph
+// window of "a" fitted and mid-drag, the overview and a hint, the progress dialog): with QM_TOUR_FOLDER
+// set, each step drives the real window and writes NN-name.png there; a step whose picture is missing or
+// of one colour fails. Without the variable (as in ctest) the tour is skipped.
 
 #include "app/main_form.h"
 #include "ui/dialogs/progress_dialog.h"
@@ -24,13 +24,16 @@
 #include "ui/glyphedit/controller_glyph.h"
 #include "ui/glyphedit/glyph_window.h"
 #include "ui/glyphedit/paint_box.h"
+#include "ui/overview/result_set.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
@@ -144,6 +147,42 @@ TEST_F(Tour, MainWindow) {
     }
     Step("06-glyph-mid-drag");
     QTest::mouseRelease(box, Qt::LeftButton, {}, at + QPoint(40, -30));
+}
+
+// The font overview: the category tree beside the grid of DejaVu Sans, then the hint of the cell of "a".
+TEST_F(Tour, Overview) {
+    SetShowMessageDialogHook([](std::u16string_view, TMsgDlgType, TMsgDlgButtons, int32_t) { return mrNo; });
+    for (QDockWidget* panel : fForm->findChildren<QDockWidget*>()) {
+        panel->hide();
+    }
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    ASSERT_EQ(fForm->FontPanels().Count(), 1);
+    Step("20-overview");
+    TGlyphListView& grid = *fForm->FontPanels().Items(0)->FrameFont()->GlyphListView();
+    int32_t a = -1;
+    for (int32_t i = 0; i < grid.ItemCount() && a < 0; ++i) {
+        if (grid.RowOf(i)->Name() == u"a") {
+            a = i;
+        }
+    }
+    ASSERT_GE(a, 0);
+    grid.ClickItem(a, false, false);
+    grid.ScrollNodeIntoView(a);
+    const QPoint at = grid.ItemRect(a).center();
+    QHelpEvent hint(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(grid.viewport(), &hint);
+    ASSERT_NE(grid.HintWindow(), nullptr);
+    EXPECT_TRUE(grid.HintWindow()->isVisible());
+    Settle(300);
+    // The hint is a window of its own: it is drawn onto the main window's picture where it stands.
+    QImage picture = fForm->grab().toImage();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(fForm->mapFromGlobal(grid.HintWindow()->pos()), grid.HintWindow()->grab());
+    }
+    const QString file = QDir(fFolder).filePath(QStringLiteral("21-overview-hint.png"));
+    ASSERT_TRUE(picture.save(file, "PNG"));
+    EXPECT_TRUE(HasContent(QImage(file)));
 }
 
 // A worker that reports 40 % and holds there until it is cancelled.
