@@ -27,6 +27,7 @@
 #include "platform/clipboard.h"
 #include "platform/shell_services.h"
 #include "rtl/streams.h"
+#include "rtl/strings.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 

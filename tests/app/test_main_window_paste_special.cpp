@@ -3,6 +3,7 @@
 // pasted as one undoable step and kept for next time; Cancel pastes nothing.
 
 #include "app/main_form.h"
+#include "app/overview_rows.h"
 
 #include "support/temp_folder.h"
 #include "support/test_contours.h"
@@ -38,7 +39,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
-#include <QtWidgets/QListView>
+#include <QtWidgets/QWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
@@ -138,7 +139,7 @@ protected:
     void Idle() { qm::testing::ProcessEventsUntilIdle(); }
     // The offscreen platform gives the window no activation back when a dialog closes, as a desktop
     // does: the focus returns to the overview.
-    void BackTo(QListView* aRows) {
+    void BackTo(QWidget* aRows) {
         QApplication::setActiveWindow(fForm.get());
         aRows->setFocus();
         Idle();
@@ -154,7 +155,7 @@ protected:
 
 TEST_F(MainWindowPasteSpecial, NewGlyphsWithTheirNamesAndOutlinesArePastedAsOneStep) {
     TDockPanelFont* first = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", u'a', 10, 0), false);
-    QListView* source = first->FrameFont()->GlyphListView();
+    TGlyphListView* source = first->FrameFont()->GlyphListView();
     source->setFocus();
     first->FrameFont()->SelectRows({1, 2, 3});
     Idle();
@@ -163,7 +164,7 @@ TEST_F(MainWindowPasteSpecial, NewGlyphsWithTheirNamesAndOutlinesArePastedAsOneS
 
     TDockPanelFont* second = fForm->AddFontPanel(MakeFont(u"/fonts/B.ttf", u'b', 5, 50), false);
     TTrueTypeFontManager& manager = *second->FontManager();
-    QListView* rows = second->FrameFont()->GlyphListView();
+    TGlyphListView* rows = second->FrameFont()->GlyphListView();
     rows->setFocus();
     second->FrameFont()->SelectRows({0});
     Idle();
@@ -192,9 +193,9 @@ TEST_F(MainWindowPasteSpecial, NewGlyphsWithTheirNamesAndOutlinesArePastedAsOneS
     Idle();
     EXPECT_TRUE(firstUse);
     ASSERT_TRUE(fMessages.empty()) << Utf16ToUtf8(fMessages[0]);
-    ASSERT_EQ(rows->model()->rowCount(), 8);
-    EXPECT_EQ(rows->model()->index(5, 0).data().toString(), QStringLiteral("5\tab"));
-    EXPECT_EQ(rows->model()->index(7, 0).data().toString(), QStringLiteral("7\tad"));
+    ASSERT_EQ(rows->ItemCount(), 8);
+    EXPECT_EQ(app_test::RowText(*rows, 5), QStringLiteral("5\tab"));
+    EXPECT_EQ(app_test::RowText(*rows, 7), QStringLiteral("7\tad"));
     EXPECT_EQ(Width(manager, 5), 101);
     EXPECT_EQ(Width(manager, 7), 103);
     EXPECT_EQ(Width(manager, 0), 150) << "the selection is not pasted over";
@@ -209,7 +210,7 @@ TEST_F(MainWindowPasteSpecial, NewGlyphsWithTheirNamesAndOutlinesArePastedAsOneS
     QTest::keyClick(fForm.get(), Qt::Key_Z, Qt::ControlModifier);
     Idle();
     EXPECT_EQ(ProjectBytes(manager), before);
-    EXPECT_EQ(rows->model()->rowCount(), 5);
+    EXPECT_EQ(rows->ItemCount(), 5);
 }
 
 } // namespace
