@@ -605,8 +605,8 @@ struct TOTLFDebugData::TKeptTryList {
 TOTLFDebugData::TKeptTryList& TOTLFDebugData::KeptTryListSlot(const TOTLFDebugLookupTry* aData, size_t aSize,
                                                               uint64_t aRows) {
     // A line of a complex script tries a few dozen rows: the lines after it find most of them, and the
-    // lists of every font shaped on the thread keep their slots while there are fewer than a thousand.
-    constexpr unsigned kSlotBits = 12;
+    // lists of every font shaped on the thread keep their slots while there are fewer than 512 of them.
+    constexpr unsigned kSlotBits = 11;
     thread_local std::array<TKeptTryList, size_t{1} << kSlotBits> tKept;
     return tKept[RowsSlotIndex(aData, aSize, aRows, kSlotBits)];
 }

@@ -553,9 +553,10 @@ private:
     };
     std::vector<TSharedTriesRef, TOTLFDebugAllocator<TSharedTriesRef>> fSharedTries;
     uint32_t fNextSharedRule = kSharedRulesBase;
-    // What the first list kept makes room for: a line's subtables make a few dozen.
+    // What the first list kept makes room for: a line's subtables make a few dozen, and its lookups try a
+    // few dozen rows.
     static constexpr size_t kFirstTryItems = 32;
-    static constexpr size_t kFirstTryLists = 8;
+    static constexpr size_t kFirstTryLists = 40;
     static constexpr size_t kTryListSlots = 64;
     static constexpr unsigned kTryRowSlotBits = 8;
     static constexpr size_t kTryRowSlots = size_t{1} << kTryRowSlotBits;
