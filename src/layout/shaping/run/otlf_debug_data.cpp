@@ -604,11 +604,12 @@ struct TOTLFDebugData::TKeptTryList {
 
 TOTLFDebugData::TKeptTryList& TOTLFDebugData::KeptTryListSlot(const TOTLFDebugLookupTry* aData, size_t aSize,
                                                               uint64_t aRows) {
-    // A line of a complex script tries a few dozen rows: the lines after it find most of them, and the
-    // lists of every font shaped on the thread keep their slots while there are fewer than 512 of them.
-    constexpr unsigned kSlotBits = 11;
+    // A line of a complex script tries a few dozen rows: the lines after it find most of them. The
+    // lists of the fonts shaped on the thread keep their slots while there are fewer than 128 of them,
+    // each with room for 32 of its rows.
+    constexpr unsigned kSlotBits = 12;
     thread_local std::array<TKeptTryList, size_t{1} << kSlotBits> tKept;
-    return tKept[RowsSlotIndex(aData, aSize, aRows, kSlotBits)];
+    return tKept[RowsSlotIndex(aData, aSize, aRows, kSlotBits, 5)];
 }
 
 TContextRule* TOTLFDebugData::SharedRuleAt(uint32_t aIndex) const {

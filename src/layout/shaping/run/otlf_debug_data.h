@@ -558,7 +558,7 @@ private:
     static constexpr size_t kFirstTryItems = 32;
     static constexpr size_t kFirstTryLists = 40;
     static constexpr size_t kTryListSlots = 64;
-    static constexpr unsigned kTryRowSlotBits = 8;
+    static constexpr unsigned kTryRowSlotBits = 10;
     static constexpr size_t kTryRowSlots = size_t{1} << kTryRowSlotBits;
     // A list of tries by the hash of its content: its index + 1 (0: none) in the data whose tables'
     // number is Owner.
@@ -598,21 +598,22 @@ private:
     uint64_t RuleOwner() {
         return TakenOwner(fRuleOwner);
     }
-    // The slot a row of tries is kept in, by its number, address and length.
+    // The slot a row of tries is kept in, by its number, address and length: 64 lists in a row, each
+    // with room for 16 of its rows.
     static TTryRows& TryRowsSlot(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) {
-        return StoreTables().Rows[RowsSlotIndex(aTries.data(), aTries.size(), aRows, kTryRowSlotBits)];
+        return StoreTables().Rows[RowsSlotIndex(aTries.data(), aTries.size(), aRows, kTryRowSlotBits, 4)];
     }
     // Where in a table of 2^aBits slots the rows of tries at aData, aSize long, given with the number
     // aRows are kept. The numbers are handed out one after the other, a list's rows with one number:
-    // each number has a group of a few neighbouring slots, which the rows of its list share by their
-    // address. So the lists a line's lookups try, numbered as they were first shaped, never take one
-    // another's slots until there are more of them than groups, whatever their addresses.
+    // each number has a group of 2^aWayBits neighbouring slots, which the rows of its list (the whole
+    // list, and the rows between the subtables tried at a glyph) share by their address. So the lists a
+    // line's lookups try, numbered as they were first shaped, never take one another's slots until there
+    // are more of them than groups, whatever their addresses.
     static size_t RowsSlotIndex(const TOTLFDebugLookupTry* aData, size_t aSize, uint64_t aRows,
-                                unsigned aBits) {
-        constexpr unsigned kWayBits = 2;
+                                unsigned aBits, unsigned aWayBits) {
         const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aData)) ^ aSize;
-        const uint64_t way = address * 0x9E3779B97F4A7C15u >> (64 - kWayBits);
-        return static_cast<size_t>(((aRows << kWayBits) | way) & ((uint64_t{1} << aBits) - 1));
+        const uint64_t way = address * 0x9E3779B97F4A7C15u >> (64 - aWayBits);
+        return static_cast<size_t>(((aRows << aWayBits) | way) & ((uint64_t{1} << aBits) - 1));
     }
     // The last record of tries stored: while it is the last record, the same tries at the next glyph go
     // into it. Nil once a subtable in it became a node.
