@@ -904,9 +904,12 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
     while (aScriptSegment->Running()) {
         const int32_t index = aScriptSegment->RunIndex();
         if (processes(index)) {
+            // Where none is tried anywhere, the glyphs' answers need not be looked up.
             const uint64_t tried =
-                (index == foundIndex ? foundTried : filter.Tried(aScriptSegment->begin()[index]->fGlyph)) |
-                alwaysTried;
+                noneTried ? 0
+                          : (index == foundIndex ? foundTried
+                                                 : filter.Tried(aScriptSegment->begin()[index]->fGlyph)) |
+                                alwaysTried;
             foundIndex = -1;
             if (tried == 0 && oneRow) {
                 // The positions up to the next one where a subtable is tried store the same row each and
@@ -929,7 +932,7 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
                         if (!processes(next)) {
                             continue;
                         }
-                        if ((filter.Tried(records[next]->fGlyph) | alwaysTried) != 0) {
+                        if (!noneTried && (filter.Tried(records[next]->fGlyph) | alwaysTried) != 0) {
                             break;
                         }
                         ++times;

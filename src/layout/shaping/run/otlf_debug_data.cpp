@@ -586,57 +586,65 @@ uint32_t TOTLFDebugData::TryListOf(std::span<const TOTLFDebugLookupTry> aTries) 
     return slot.List - 1;
 }
 
-// A list of tries as TryListOf made it in some data: its items' rules from First of Rules, and the list
-// with its items from 0.
+// The items of a list of tries as TryListOf made them in some data, with their rules from First of Rules.
+struct TOTLFDebugData::TSharedTries {
+    std::vector<TTryItem> Items;
+    std::vector<TContextRule*> Rules;
+};
+
+// A list of tries kept: the list with its items from 0.
 struct TOTLFDebugData::TKeptTryList {
     const TOTLFDebugLookupTry* Data = nullptr;
     size_t Size = 0;
     uint64_t Rows = 0;
     // Shared with the data whose lists name them (never changed once made).
-    std::shared_ptr<const std::vector<TTryItem>> Items;
-    std::vector<TContextRule*> Rules;
+    std::shared_ptr<const TSharedTries> Tries;
     TTryList List{};
 };
 
-TOTLFDebugData::TKeptTryList& TOTLFDebugData::KeptTryListSlot(const TOTLFDebugLookupTry* aData,
-                                                              size_t aSize) {
-    // A line of a complex script tries a few dozen rows: the lines after it find most of them.
-    constexpr unsigned kSlotBits = 8;
+TOTLFDebugData::TKeptTryList& TOTLFDebugData::KeptTryListSlot(const TOTLFDebugLookupTry* aData, size_t aSize,
+                                                              uint64_t aRows) {
+    // A line of a complex script tries a few dozen rows: the lines after it find most of them. The
+    // lists of the fonts shaped on the thread keep their slots while there are fewer than 128 of them,
+    // each with room for 32 of its rows.
+    constexpr unsigned kSlotBits = 12;
     thread_local std::array<TKeptTryList, size_t{1} << kSlotBits> tKept;
-    const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aData)) ^ aSize;
-    return tKept[key * 0x9E3779B97F4A7C15u >> (64 - kSlotBits)];
+    return tKept[RowsSlotIndex(aData, aSize, aRows, kSlotBits, 5)];
 }
 
-namespace {
-
-// Room in aList for aMore more, made at once: at least twice what it had.
-template <class T> void GrowTryRoomFor(T& aList, size_t aMore) {
-    const size_t needed = aList.size() + aMore;
-    if (needed > aList.capacity()) {
-        aList.reserve(std::max(needed, 2 * aList.capacity()));
+TContextRule* TOTLFDebugData::SharedRuleAt(uint32_t aIndex) const {
+    // The kept lists take their indexes one after the other: the last whose first index is not above.
+    const auto after =
+        std::upper_bound(fSharedTries.begin(), fSharedTries.end(), aIndex,
+                         [](uint32_t aValue, const TSharedTriesRef& aRef) { return aValue < aRef.RuleBase; });
+    if (after == fSharedTries.begin()) {
+        RaiseListIndexError(static_cast<int32_t>(aIndex - kSharedRulesBase), 0);
     }
+    const TSharedTriesRef& ref = *(after - 1);
+    const uint32_t at = aIndex - ref.RuleBase;
+    if (at >= ref.Tries->Rules.size()) {
+        RaiseListIndexError(static_cast<int32_t>(at), static_cast<int32_t>(ref.Tries->Rules.size()) - 1);
+    }
+    return ref.Tries->Rules[at];
 }
-
-} // namespace
 
 uint32_t TOTLFDebugData::TryListOfRows(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) {
-    TKeptTryList& kept = KeptTryListSlot(aTries.data(), aTries.size());
-    if (kept.Rows == aRows && kept.Data == aTries.data() && kept.Size == aTries.size()) {
-        // A lookup of a few hundred subtables has its row of tries in every segment: its items stay
-        // where they are kept, the rules are copied (the nodes name them by their place).
-        const auto rules = static_cast<uint32_t>(fTriedRules.size());
-        GrowTryRoomFor(fTriedRules, kept.Rules.size());
-        fTriedRules.insert(fTriedRules.end(), kept.Rules.begin(), kept.Rules.end());
+    TKeptTryList& kept = KeptTryListSlot(aTries.data(), aTries.size(), aRows);
+    if (kept.Rows == aRows && kept.Data == aTries.data() && kept.Size == aTries.size() &&
+        fNextSharedRule - kSharedRulesBase <= kSharedRulesBase - 1 - kept.Tries->Rules.size()) {
+        // A lookup of a few hundred subtables has its row of tries in every segment: its items and
+        // rules stay where they are kept, and the nodes name the rules by indexes of their own.
+        if (fSharedTries.empty() || fSharedTries.back().Tries != kept.Tries) {
+            if (fSharedTries.capacity() == 0) [[unlikely]] {
+                fSharedTries.reserve(8);
+            }
+            fSharedTries.push_back({kept.Tries, fNextSharedRule});
+            fNextSharedRule += static_cast<uint32_t>(kept.Tries->Rules.size());
+        }
         TTryList list = kept.List;
         list.First = 0;
-        list.SharedItems = kept.Items->data();
-        list.RuleBase = rules;
-        if (fSharedTryItems.empty() || fSharedTryItems.back() != kept.Items) {
-            if (fSharedTryItems.capacity() == 0) [[unlikely]] {
-                fSharedTryItems.reserve(8);
-            }
-            fSharedTryItems.push_back(kept.Items);
-        }
+        list.SharedItems = kept.Tries->Items.data();
+        list.RuleBase = fSharedTries.back().RuleBase;
         if (fTryLists.capacity() == 0) [[unlikely]] {
             fTryLists.reserve(kFirstTryLists);
         }
@@ -649,16 +657,15 @@ uint32_t TOTLFDebugData::TryListOfRows(std::span<const TOTLFDebugLookupTry> aTri
     kept.Size = aTries.size();
     kept.Rows = aRows;
     kept.List = list;
-    auto items = std::make_shared<std::vector<TTryItem>>();
-    items->reserve(list.Count);
-    kept.Rules.clear();
+    auto tries = std::make_shared<TSharedTries>();
+    tries->Items.reserve(list.Count);
     for (uint32_t k = 0; k < list.Count; ++k) {
         const TTryItem& item = TryItemAt(list, k);
         const auto first = fTriedRules.begin() + TryItemRules(list, item);
-        items->push_back({item.LookupSub, static_cast<uint32_t>(kept.Rules.size()), item.Count});
-        kept.Rules.insert(kept.Rules.end(), first, first + item.Count);
+        tries->Items.push_back({item.LookupSub, static_cast<uint32_t>(tries->Rules.size()), item.Count});
+        tries->Rules.insert(tries->Rules.end(), first, first + item.Count);
     }
-    kept.Items = std::move(items);
+    kept.Tries = std::move(tries);
     return index;
 }
 
@@ -761,7 +768,7 @@ int32_t TOTLFDebugData::StoreTriesFirstTime(std::span<const TOTLFDebugLookupTry>
     uint32_t listIndex;
     if (aRows != 0) {
         const uint64_t owner = TryOwner();
-        TTryRows& rows = TryRowsSlot(aTries);
+        TTryRows& rows = TryRowsSlot(aTries, aRows);
         if (!rows.Holds(aTries, aRows, owner)) {
             const uint32_t list = TryListOfRows(aTries, aRows);
             rows = {aTries.data(), aTries.size(), aRows, list, owner};
@@ -1034,7 +1041,7 @@ const std::vector<TOTLFDebugRecord>& TOTLFDebugData::Records() const {
                         for (uint32_t j = 0; j < item.Count; ++j) {
                             TOTLFDebugRecord& begin = fRecords.emplace_back();
                             begin.Kind = TOTLFDebugRecordKind::drkBeginContextRule;
-                            begin.Object = fTriedRules[TryItemRules(list, item) + j];
+                            begin.Object = TriedRuleAt(TryItemRules(list, item) + j);
                             fRecords.emplace_back().Kind = TOTLFDebugRecordKind::drkEndContextRule;
                         }
                     }
@@ -1109,7 +1116,6 @@ void TOTLFDebugData::ClearRecords() {
     fEntriesRead = 0;
     fTryItems.clear();
     fTryLists.clear();
-    fSharedTryItems.clear();
     // The entries of the lists and rows of tries gone are passed over from now on.
     fTryOwner = 0;
     fLastTries = nullptr;

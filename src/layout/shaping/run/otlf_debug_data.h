@@ -285,8 +285,8 @@ private:
         int32_t AgainNodes;
         uint32_t AgainSubNodes;
         int32_t AgainLastNode;
-        // Not nil: the items are these, kept by the thread's table of tries (fSharedTryItems holds them),
-        // and not in fTryItems; their rules are from RuleBase of fTriedRules on.
+        // Not nil: the items are these, kept by the thread's table of tries (fSharedTries holds them),
+        // and not in fTryItems; their rules are from RuleBase on, an index of TriedRuleAt.
         const TTryItem* SharedItems;
         uint32_t RuleBase;
     };
@@ -297,6 +297,16 @@ private:
     static uint32_t TryItemRules(const TTryList& aList, const TTryItem& aItem) {
         return aList.RuleBase + aItem.First;
     }
+    // The rule stored at aIndex: below kSharedRulesBase of fTriedRules, from there on of the kept lists
+    // of tries this data shares (fSharedTries), which keep their rules themselves.
+    static constexpr uint32_t kSharedRulesBase = uint32_t{1} << 31;
+    TContextRule* TriedRuleAt(uint32_t aIndex) const {
+        if (aIndex < kSharedRulesBase) [[likely]] {
+            return fTriedRules[aIndex];
+        }
+        return SharedRuleAt(aIndex);
+    }
+    TContextRule* SharedRuleAt(uint32_t aIndex) const;
     // The list of tries given last at an address with a number (StoreLookupSubsTried's aRows), to the
     // trace data whose tables' number is Owner (TryOwner).
     struct TTryRows {
@@ -313,12 +323,12 @@ private:
     // The index in fTryLists of aTries, stored unless they are already.
     uint32_t TryListOf(std::span<const TOTLFDebugLookupTry> aTries);
     // TryListOf of tries given with the number aRows (not 0): a list worked out once on this thread is
-    // kept, with its rules, and shared by the next data the same tries are stored in, which copies only
-    // the rules (every segment of every line is new data, and a long lookup's rows of tries take hundreds
+    // kept, with its rules, and shared by the next data the same tries are stored in, which copies
+    // neither (every segment of every line is new data, and a long lookup's rows of tries take hundreds
     // of items).
     uint32_t TryListOfRows(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows);
     struct TKeptTryList;
-    static TKeptTryList& KeptTryListSlot(const TOTLFDebugLookupTry* aData, size_t aSize);
+    static TKeptTryList& KeptTryListSlot(const TOTLFDebugLookupTry* aData, size_t aSize, uint64_t aRows);
     // The number the next internal index will have.
     int32_t PeekInternalIndex() const;
     // StoreLookupSubsTried one try after the other.
@@ -532,16 +542,24 @@ private:
     // The tries stored, and lists of them looked up by a hash of their content (index + 1; 0 none).
     std::vector<TTryItem, TOTLFDebugAllocator<TTryItem>> fTryItems;
     std::vector<TTryList, TOTLFDebugAllocator<TTryList>> fTryLists;
-    // The items of the thread's kept lists of tries that lists of this data name (TTryList::SharedItems):
-    // a long lookup's row of tries, the same in every segment, is not copied into each.
-    std::vector<std::shared_ptr<const std::vector<TTryItem>>,
-                TOTLFDebugAllocator<std::shared_ptr<const std::vector<TTryItem>>>>
-        fSharedTryItems;
-    // What the first list kept makes room for: a line's subtables make a few dozen.
+    // The thread's kept lists of tries that lists of this data name (TTryList::SharedItems), each with
+    // the index its rules take from (kSharedRulesBase on, one after the other): a long lookup's row of
+    // tries, the same in every segment, is copied into none, neither its items nor its rules. They stay
+    // as long as the data does, since nodes made compact name their rules by these indexes.
+    struct TSharedTries;
+    struct TSharedTriesRef {
+        std::shared_ptr<const TSharedTries> Tries;
+        uint32_t RuleBase;
+    };
+    std::vector<TSharedTriesRef, TOTLFDebugAllocator<TSharedTriesRef>> fSharedTries;
+    uint32_t fNextSharedRule = kSharedRulesBase;
+    // What the first list kept makes room for: a line's subtables make a few dozen, and its lookups try a
+    // few dozen rows.
     static constexpr size_t kFirstTryItems = 32;
-    static constexpr size_t kFirstTryLists = 8;
+    static constexpr size_t kFirstTryLists = 40;
     static constexpr size_t kTryListSlots = 64;
-    static constexpr size_t kTryRowSlots = 32;
+    static constexpr unsigned kTryRowSlotBits = 10;
+    static constexpr size_t kTryRowSlots = size_t{1} << kTryRowSlotBits;
     // A list of tries by the hash of its content: its index + 1 (0: none) in the data whose tables'
     // number is Owner.
     struct TTryListSlot {
@@ -580,10 +598,22 @@ private:
     uint64_t RuleOwner() {
         return TakenOwner(fRuleOwner);
     }
-    // The slot a row of tries is kept in, by its address and length.
-    static TTryRows& TryRowsSlot(std::span<const TOTLFDebugLookupTry> aTries) {
-        const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aTries.data())) ^ aTries.size();
-        return StoreTables().Rows[key * 0x9E3779B97F4A7C15u >> 59];
+    // The slot a row of tries is kept in, by its number, address and length: 64 lists in a row, each
+    // with room for 16 of its rows.
+    static TTryRows& TryRowsSlot(std::span<const TOTLFDebugLookupTry> aTries, uint64_t aRows) {
+        return StoreTables().Rows[RowsSlotIndex(aTries.data(), aTries.size(), aRows, kTryRowSlotBits, 4)];
+    }
+    // Where in a table of 2^aBits slots the rows of tries at aData, aSize long, given with the number
+    // aRows are kept. The numbers are handed out one after the other, a list's rows with one number:
+    // each number has a group of 2^aWayBits neighbouring slots, which the rows of its list (the whole
+    // list, and the rows between the subtables tried at a glyph) share by their address. So the lists a
+    // line's lookups try, numbered as they were first shaped, never take one another's slots until there
+    // are more of them than groups, whatever their addresses.
+    static size_t RowsSlotIndex(const TOTLFDebugLookupTry* aData, size_t aSize, uint64_t aRows,
+                                unsigned aBits, unsigned aWayBits) {
+        const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aData)) ^ aSize;
+        const uint64_t way = address * 0x9E3779B97F4A7C15u >> (64 - aWayBits);
+        return static_cast<size_t>(((aRows << aWayBits) | way) & ((uint64_t{1} << aBits) - 1));
     }
     // The last record of tries stored: while it is the last record, the same tries at the next glyph go
     // into it. Nil once a subtable in it became a node.
@@ -632,7 +662,7 @@ private:
             fPendingSubLookup != nullptr || fPendingRuleSub != nullptr || fLastContextRule != nullptr) {
             return false;
         }
-        const TTryRows& rows = TryRowsSlot(aTries);
+        const TTryRows& rows = TryRowsSlot(aTries, aRows);
         if (!rows.Holds(aTries, aRows, fTryOwner)) {
             return false;
         }
@@ -668,7 +698,7 @@ private:
             aTries.front().LookupSub != fPendingSub || lookup->fDeferredSubs.empty() || LastRecordIsTries()) {
             return false;
         }
-        const TTryRows& rows = TryRowsSlot(aTries);
+        const TTryRows& rows = TryRowsSlot(aTries, aRows);
         if (!rows.Holds(aTries, aRows, fTryOwner)) {
             return false;
         }

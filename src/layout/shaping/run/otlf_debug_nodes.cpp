@@ -575,7 +575,7 @@ TOTLFDebugContextRule* TOTLFDebugLookupSub::MakeLastDeferredRule(const TOTLFDebu
     // The rule may share its entry with the rules before it.
     TOTLFDebugRuleRun& rules = fDeferredRules.back().Rules;
     const uint32_t last = rules.Size() - 1;
-    TContextRule* rule = aData.fTriedRules[rules.First + last % rules.Count];
+    TContextRule* rule = aData.TriedRuleAt(rules.First + last % rules.Count);
     const int32_t internalIndex = rules.InternalIndex + static_cast<int32_t>(last);
     const bool fromReverse = rules.FromReverse;
     --fDeferredCount;
@@ -613,7 +613,7 @@ void TOTLFDebugLookupSub::MakeDeferredNodes() {
             }
             for (uint32_t k = 0; k < rules.Size(); ++k) {
                 TContextRule* rule =
-                    data != nullptr ? data->fTriedRules[rules.First + k % rules.Count] : nullptr;
+                    data != nullptr ? data->TriedRuleAt(rules.First + k % rules.Count) : nullptr;
                 aChildren.push_back(std::make_unique<TOTLFDebugContextRule>(
                     fRoot, this, rules.InternalIndex + static_cast<int32_t>(k), rule, rules.FromReverse));
             }

@@ -192,8 +192,8 @@ private:
 };
 
 // Context rules tried that got nothing, in compact form: Count rules from First of the trace data's
-// tried rules, Repeats times over (a subtable tries all its rules at each glyph that starts none of
-// them), numbered from InternalIndex. Repeats 0: none.
+// tried rules (TOTLFDebugData::TriedRuleAt), Repeats times over (a subtable tries all its rules at
+// each glyph that starts none of them), numbered from InternalIndex. Repeats 0: none.
 struct TOTLFDebugRuleRun {
     uint32_t First = 0;
     uint32_t Count = 0;

@@ -1056,4 +1056,54 @@ TEST(OTLFDebugTree, ALookupsFirstTriesShowAsStoredOneByOne) {
     }
 }
 
+// A row of tries stored with its number is kept for the thread and shared by the traces that store it
+// after the first: a trace still shows the subtables and rules it stored once the row at that address
+// holds other rules under a new number, the first trace is gone and hundreds of other rows took the
+// thread's slots.
+TEST(OTLFDebugTree, ASharedRowOfTriesKeepsItsRules) {
+    int objects[8] = {};
+    const auto sub = [&](uint32_t k) { return FakeTraceObject<TAbstractFeatureSetLookupSub>(objects[k]); };
+    const auto rule = [&](uint32_t k) { return FakeTraceObject<TContextRule>(objects[3 + k]); };
+    const auto lookup = FakeTraceObject<TAbstractFeatureSetLookup>(objects[7]);
+    TOpenTypeFeatureEx entry{nullptr, nullptr};
+    std::vector<TContextRule*> rules = {rule(0), rule(1)};
+    std::vector<TOTLFDebugLookupTry> row = {
+        {sub(0), rules.data(), 2}, {sub(1), nullptr, 0}, {sub(2), rules.data() + 1, 1}};
+    const auto begin = [&](TOTLFDebugData& aData) {
+        aData.StoreFeature(&entry, FeatureTag("ccmp"));
+        aData.StoreLookup(lookup, -1);
+    };
+    TOTLFDebugData oneByOne;
+    begin(oneByOne);
+    for (int32_t glyph = 0; glyph < 3; ++glyph) {
+        for (const TOTLFDebugLookupTry& tried : row) {
+            oneByOne.StoreLookupSub(tried.LookupSub);
+            oneByOne.StoreContextRulesTried(tried.RuleSpan());
+        }
+    }
+    const std::string shown = TreeDump(oneByOne);
+    const std::string records = RecordDump(oneByOne);
+
+    const uint64_t number = TOTLFDebugData::NewTryRows();
+    auto first = std::make_unique<TOTLFDebugData>();
+    begin(*first);
+    first->StoreLookupSubsTried(row, number, 3);
+    TOTLFDebugData shared;
+    begin(shared);
+    shared.StoreLookupSubsTried(row, number, 3);
+    first.reset();
+    rules = {rule(2), rule(3)};
+    row[0].Rules = rules.data();
+    row[2].Rules = rules.data() + 1;
+    TOTLFDebugData other;
+    begin(other);
+    other.StoreLookupSubsTried(row, TOTLFDebugData::NewTryRows(), 2);
+    std::vector<std::vector<TOTLFDebugLookupTry>> more(600, row);
+    for (std::vector<TOTLFDebugLookupTry>& tries : more) {
+        other.StoreLookupSubsTried(tries, TOTLFDebugData::NewTryRows());
+    }
+    EXPECT_EQ(RecordDump(shared), records);
+    EXPECT_EQ(TreeDump(shared), shown);
+}
+
 } // namespace QM_UNITY_ID
