@@ -34,6 +34,8 @@ packages=(
     qt6-base-dev qt6-svg-dev breeze-icon-theme
     # the windows on a virtual X display: run.sh without a display, screenshots, the Ctrl-at-start test
     xvfb xauth xdotool
+    # a session bus of the tests' own for the idle inhibitor (Qt's D-Bus module comes with qt6-base-dev)
+    dbus-daemon
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "shell/multi_instance.h"
 #include "shell/shell_units.h"
 #include "shell/thread_manager.h"
+#include "ui/dialogs/progress_dialog.h"
 #include "ui/dialogs/system_font.h"
 #include "ui/shell/main_thread_check.h"
 #include "ui/shell/media_module.h"
@@ -48,6 +49,7 @@ void SetUpApplication(QApplication& aApplication) {
     QApplication::setFont(font);
     aApplication.setProperty("qmTitle", QString::fromStdU16String(std::u16string(kApplicationTitle)));
     InstallQtPlatformHooks(TranslatedButtonCaption);
+    InstallProgressDialog();
 }
 
 // The language step of the media module: the global localization pass, the language files, then the
@@ -180,6 +182,7 @@ int RunQuillmoor(QApplication& aApplication, const std::vector<std::u16string>& 
     } catch (...) {
         endRun();
         mainForm.reset();
+        RemoveProgressDialog();
         RemoveQtPlatformHooks();
         TMainThreadQueue::SetWakeMainThread({});
         throw;
@@ -187,6 +190,7 @@ int RunQuillmoor(QApplication& aApplication, const std::vector<std::u16string>& 
     endRun();
     // The main window's destructor saves the settings and finalises the services it ran with.
     mainForm.reset();
+    RemoveProgressDialog();
     RemoveQtPlatformHooks();
     TMainThreadQueue::SetWakeMainThread({});
     return 0;

@@ -3,6 +3,9 @@
 #include "fontdata/records/font_data_types.h"
 #include "foundation/code_and_number_text.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace qm {
 
 int32_t ScaleFrom96DPI(int32_t aValue, int32_t aPPI) {
@@ -23,6 +26,17 @@ int32_t ClampPanelSize(int32_t aPPI, int32_t aSize, int32_t aMin, int32_t aMax) 
         return aSize;
     }
     return aSize < minimum / 2 ? 0 : minimum;
+}
+
+int32_t ScalePercentOf(double aDevicePixelRatio, int32_t aLogicalPPI) {
+    const double ratio = aDevicePixelRatio > 0 ? aDevicePixelRatio : 1.0;
+    const int32_t ppi = aLogicalPPI > 0 ? aLogicalPPI : 96;
+    return static_cast<int32_t>(std::lround(ratio * ppi * 100.0 / 96.0));
+}
+
+int32_t DeviceIndependentSize(int32_t aPixels, double aDevicePixelRatio) {
+    const double ratio = aDevicePixelRatio > 0 ? aDevicePixelRatio : 1.0;
+    return std::max<int32_t>(1, static_cast<int32_t>(std::lround(aPixels / ratio)));
 }
 
 int32_t CenteredLeft(int32_t aWidth, int32_t aControlWidth) {

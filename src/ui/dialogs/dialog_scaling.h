@@ -19,6 +19,13 @@ double ScaleFrom96DPIFloat(double aValue, int32_t aPPI);
 // to the minimum.
 int32_t ClampPanelSize(int32_t aPPI, int32_t aSize, int32_t aMin, int32_t aMax);
 
+// The scale at which a window is seen, in percent: the windowing system's device pixel ratio (which Qt
+// applies to every size by itself) times the logical pixels per inch over 96 (which it applies to fonts
+// only). Image lists are chosen by it, with steps at 125 % and 175 %.
+int32_t ScalePercentOf(double aDevicePixelRatio, int32_t aLogicalPPI);
+// The size in device-independent pixels at which a picture of aPixels device pixels is drawn one to one.
+int32_t DeviceIndependentSize(int32_t aPixels, double aDevicePixelRatio);
+
 // The left edge that centres a control of aControlWidth in aWidth (integer halves).
 int32_t CenteredLeft(int32_t aWidth, int32_t aControlWidth);
 

@@ -69,12 +69,21 @@ void TProgressThreadEx::RaiseAborted() {
     throw EProgressThreadAborted(std::u16string());
 }
 
+void TProgressThreadEx::SetStopwatchClock(TStopwatchClock aClock) {
+    fStopwatchClock = std::move(aClock);
+    RestartStopwatch();
+}
+
+int64_t TProgressThreadEx::StopwatchNow() const {
+    return fStopwatchClock ? fStopwatchClock().count() : SteadyNanoseconds();
+}
+
 void TProgressThreadEx::RestartStopwatch() {
-    fStopwatchStart.store(SteadyNanoseconds());
+    fStopwatchStart.store(StopwatchNow());
 }
 
 bool TProgressThreadEx::HasElapsed(int32_t aMilliseconds) const {
-    return SteadyNanoseconds() - fStopwatchStart.load() > int64_t(aMilliseconds) * 1000000;
+    return StopwatchNow() - fStopwatchStart.load() > int64_t(aMilliseconds) * 1000000;
 }
 
 void TProgressThreadEx::KeepAwake() {
@@ -208,7 +217,8 @@ void SetHeadlessCancelAfterReports(int32_t aReports) {
 
 TActionStatus RunWithProgressDialog(TObjectEx* aOwner, TProgressThreadEx& aThread,
                                     const std::u16string& aCaption) {
-    if (const TProgressDialogHook& hook = DialogHook()) {
+    const TProgressDialogHook hook = DialogHook();
+    if (hook) {
         hook(aOwner, aThread, aCaption);
     } else {
         RunHeadless(aThread);
@@ -222,11 +232,14 @@ TActionStatus RunWithProgressDialog(TObjectEx* aOwner, TProgressThreadEx& aThrea
         status.Abort();
         break;
     case TProgressThreadState::tfError:
-        status.fResult = TActionResult::arFailed;
-        status.fInfo = aThread.FinishedText();
+        status.Failed();
+        // The dialog has shown the error text; headless nothing has, so the status carries it.
+        if (!hook) {
+            status.fInfo = aThread.FinishedText();
+        }
         break;
     case TProgressThreadState::tfBusy:
-        status.Failed();
+        status.Init();
         break;
     }
     return status;

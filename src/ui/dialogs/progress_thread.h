@@ -83,6 +83,11 @@ public:
     static constexpr int32_t kProgressStepPoints = 4;
     static constexpr int32_t kProgressIntervalMs = 100;
 
+    // The monotonic clock the stopwatch reads; the steady clock unless replaced. Set it before the start
+    // (tests step their own clock instead of sleeping); setting it restarts the stopwatch.
+    using TStopwatchClock = std::function<std::chrono::nanoseconds()>;
+    void SetStopwatchClock(TStopwatchClock aClock);
+
 protected:
     // Named aName (the descendant's class name), created suspended.
     explicit TProgressThreadEx(std::u16string_view aName);
@@ -112,6 +117,7 @@ private:
     // DoWork and the record of its end, on whatever thread calls it.
     void RunWork();
     void RestartStopwatch();
+    int64_t StopwatchNow() const;
     // On the main thread.
     void DoProgress();
     void DoFinished();
@@ -127,20 +133,24 @@ private:
     std::u16string fFinishedText;
     // Set from the main thread, read by the worker at its check points.
     std::atomic<bool> fAborted{false};
-    // Steady-clock nanoseconds of the last delivered report, or of the start of the work.
+    TStopwatchClock fStopwatchClock;
+    // Clock nanoseconds of the last delivered report, or of the start of the work.
     std::atomic<int64_t> fStopwatchStart{0};
 };
 
 // Shows the modal progress dialog over aOwner while the worker runs and returns how the worker ended:
 // the dialog installs its handlers, calls Init, starts the worker and passes Cancel on to Abort and
-// Terminate. The editor installs the dialog; the hook returns once the worker has ended.
+// Terminate. The editor installs the dialog; the hook returns once the worker has ended, or raises
+// before it starts the worker when no dialog can be shown.
 using TProgressDialogHook =
     std::function<void(TObjectEx* aOwner, TProgressThreadEx& aThread, const std::u16string& aCaption)>;
 void SetProgressDialogHook(TProgressDialogHook aHook);
 
-// tfCompleted gives arSucceeded, tfAbortedByUser arCancelled, tfError arFailed with the finished text in
-// fInfo. Without a dialog (no hook installed) the worker runs headless: Init, Start, and a wait that
-// serves the main thread's queue (on the main thread). The caller frees the worker.
+// tfCompleted gives arSucceeded, tfAbortedByUser arCancelled, tfError arFailed, and a worker that never
+// ended (a dialog that could not be shown) arInit. The dialog shows a failure's text itself, so the
+// status carries none. Without a dialog (no hook installed) the worker runs headless: Init, Start, and a
+// wait that serves the main thread's queue (on the main thread); a failure's text is then in fInfo. The
+// caller frees the worker.
 TActionStatus RunWithProgressDialog(TObjectEx* aOwner, TProgressThreadEx& aThread,
                                     const std::u16string& aCaption);
 

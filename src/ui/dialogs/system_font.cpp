@@ -1,6 +1,7 @@
 #include "ui/dialogs/system_font.h"
 
 #include "fontdata/records/font_data_types.h"
+#include "ui/dialogs/dialog_scaling.h"
 #include "ui/shell/image_list.h"
 
 #include <QtGui/QFontDatabase>
@@ -29,6 +30,13 @@ int32_t ScreenPixelsPerInch() {
 
 int32_t ScaleFromScreenDPI(int32_t aValue, int32_t aPixelsPerInch) {
     return MulDivRounded(aValue, aPixelsPerInch, ScreenPixelsPerInch());
+}
+
+int32_t ControlScalePercent(const QWidget* aControl) {
+    if (aControl == nullptr) {
+        return ScalePercentOf(1.0, ScreenPixelsPerInch());
+    }
+    return ScalePercentOf(aControl->devicePixelRatioF(), aControl->logicalDpiY());
 }
 
 void AssignSystemMessageFont(QFont& aFont) {
@@ -74,8 +82,11 @@ void AssignImageListsToControls(QWidget* aForm, const TImageList& aSmall, const 
     if (aForm == nullptr) {
         return;
     }
-    const QSize small(aSmall.Size(), aSmall.Size());
-    const QSize large(aLarge.Size(), aLarge.Size());
+    const double ratio = aForm->devicePixelRatioF();
+    const int32_t smallSide = DeviceIndependentSize(aSmall.Size(), ratio);
+    const int32_t largeSide = DeviceIndependentSize(aLarge.Size(), ratio);
+    const QSize small(smallSide, smallSide);
+    const QSize large(largeSide, largeSide);
     // findChildren walks the frames the form holds too.
     for (QToolBar* toolBar : aForm->findChildren<QToolBar*>()) {
         toolBar->setIconSize(IsSmallToolBar(toolBar) ? small : large);

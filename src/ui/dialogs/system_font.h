@@ -18,6 +18,10 @@ int32_t ScreenPixelsPerInch();
 // aValue * aPixelsPerInch / the screen's pixels per inch, rounded as MulDiv rounds.
 int32_t ScaleFromScreenDPI(int32_t aValue, int32_t aPixelsPerInch);
 
+// The scale percentage the control is seen at (device pixel ratio and logical pixels per inch), by which
+// its image lists are chosen.
+int32_t ControlScalePercent(const QWidget* aControl);
+
 // The system's message font (the desktop's general font) at the screen's pixels per inch.
 void AssignSystemMessageFont(QFont& aFont);
 // The system's message font with its size scaled from the screen's pixels per inch to the given one; the
@@ -27,7 +31,8 @@ void AssignScaledSystemMessageFont(QFont& aFont, QColor& aColor, int32_t aPixels
 // style's button-face colour.
 void ApplySystemFontAndColor(QWidget* aForm, int32_t aDpi);
 // Every control of the form (and of the frames it holds) that shows icons gets the icon size of the small
-// list; toolbars get the large one, except those tagged 1 or marked small (the "qmTag" and "qmSmall"
+// list (in device-independent pixels, so that the list's pictures are drawn one to one); toolbars get the
+// large one, except those tagged 1 or marked small (the "qmTag" and "qmSmall"
 // properties).
 void AssignImageListsToControls(QWidget* aForm, const TImageList& aSmall, const TImageList& aLarge);
 

@@ -120,7 +120,7 @@ void Tdm::ReinitDPIAwareness(QWidget* aControl) const {
     if (aControl == nullptr) {
         return;
     }
-    const int32_t scale = ScalePercentOfDpi(aControl->logicalDpiY());
+    const int32_t scale = ControlScalePercent(aControl);
     AssignImageListsToControls(aControl, GetScaledIcons(scale, true), GetScaledIcons(scale, false));
     QFont font;
     QColor color;

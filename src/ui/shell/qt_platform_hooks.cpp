@@ -9,6 +9,7 @@
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/qt_file_dialog.h"
 #include "ui/shell/qt_printing.h"
+#include "ui/shell/qt_system_awake.h"
 #include "ui/shell/qt_text.h"
 #include "ui/shell/qt_timer_backend.h"
 
@@ -149,6 +150,7 @@ void InstallQtPlatformHooks(TButtonCaptionProvider aCaptions) {
     shell.RightToLeftLocale = [] { return QLocale().textDirection() == Qt::RightToLeft; };
     SetApplicationShellHooks(std::move(shell));
     SetTimerBackend(&QtTimerBackend());
+    InstallQtSystemAwakeHook();
 }
 
 void RemoveQtPlatformHooks() {
@@ -162,6 +164,7 @@ void RemoveQtPlatformHooks() {
     SetShowDialogHook({});
     SetApplicationShellHooks({});
     SetTimerBackend(nullptr);
+    RemoveQtSystemAwakeHook();
 }
 
 } // namespace qm

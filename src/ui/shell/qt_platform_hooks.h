@@ -1,8 +1,8 @@
 #pragma once
 // The editor's answers to the core's platform hooks: the message dialog as a QMessageBox, the system
-// clipboard, the beep, the file dialogs, the printer, the forms the core opens by class name, and the
-// application's state for error reports. Installed once the QApplication exists; RemoveQtPlatformHooks
-// puts the headless defaults back before it goes.
+// clipboard, the beep, the file dialogs, the printer, the forms the core opens by class name, the
+// application's state for error reports and the idle inhibitor that keeps the system awake. Installed once
+// the QApplication exists; RemoveQtPlatformHooks puts the headless defaults back before it goes.
 
 #include "platform/shell_services.h"
 

@@ -63,6 +63,25 @@ TEST(DialogScaling, APanelSizeIsClampedToTheScaledLimitsAndCollapsesBelowHalfThe
     }
 }
 
+TEST(DialogScaling, TheScaleOfAWindowAndTheSizeItsPicturesAreDrawnAt) {
+    struct Case {
+        double Ratio;
+        int32_t PPI;
+        int32_t Percent;
+        // A 24-pixel picture, in device-independent pixels.
+        int32_t Size24;
+    };
+    const std::vector<Case> cases = {
+        {1.0, 96, 100, 24},  {1.25, 96, 125, 19},  {1.5, 96, 150, 16},
+        {1.75, 96, 175, 14}, {2.0, 96, 200, 12},   {1.0, 120, 125, 24},
+        {1.0, 168, 175, 24}, {1.25, 120, 156, 19}, {0.0, 0, 100, 24}, // no screen
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScalePercentOf(c.Ratio, c.PPI), c.Percent) << c.Ratio << " at " << c.PPI;
+        EXPECT_EQ(DeviceIndependentSize(24, c.Ratio), c.Size24) << c.Ratio;
+    }
+}
+
 TEST(DialogScaling, ControlsAreCentredByIntegerHalves) {
     EXPECT_EQ(CenteredLeft(464, 80), 192);
     EXPECT_EQ(CenteredLeft(465, 81), 192);

@@ -4,6 +4,8 @@
 
 #include "ui/dialogs/progress_thread.h"
 
+#include "platform/system_awake.h"
+
 #include "support/temp_folder.h"
 
 #include "rtl/exceptions.h"
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -34,6 +37,8 @@ public:
         : TProgressThreadEx(u"TTestProgressThread"), fWork(std::move(aWork)) {}
     ~TTestProgressThread() override { StopThread(); }
 
+    using TProgressThreadEx::HasElapsed;
+    using TProgressThreadEx::KeepAwake;
     using TProgressThreadEx::RaiseAborted;
     using TProgressThreadEx::ReportProgress;
 
@@ -51,6 +56,15 @@ protected:
 private:
     TWork fWork;
 };
+
+// Starts the worker and serves its synchronised calls as soon as they come, until its body has ended.
+void StartAndServe(TThreadEx& aThread) {
+    aThread.Start();
+    while (!aThread.Finished()) {
+        TMainThreadQueue::CheckSynchronize(10);
+    }
+    aThread.WaitFor();
+}
 
 struct TFinished {
     int Calls = 0;
@@ -89,8 +103,7 @@ protected:
         if (aDirect) {
             aThread.ExecuteDirect();
         } else {
-            aThread.Start();
-            aThread.WaitFor();
+            StartAndServe(aThread);
         }
         return finished;
     }
@@ -136,24 +149,159 @@ TEST_F(ProgressThreadTest, EachWayOfEndingGivesItsStateOnceWithTheMessageOfAFail
     }
 }
 
-TEST_F(ProgressThreadTest, ReportsAreDeliveredWhenForcedAfterFivePointsOrAfterAPause) {
-    std::vector<int32_t> delivered;
-    TTestProgressThread thread([](TTestProgressThread& t) {
-        // Within 100 ms of the start: 1 to 4 are dropped, 5 is delivered at once.
-        for (int32_t p : {1, 2, 3, 4, 5, 6, 9, 10}) {
-            t.ReportProgress(u"Working", p);
+// A report: at aAtMs on the test's clock, with a title, a percentage and the force flag.
+struct TReport {
+    int64_t AtMs;
+    int32_t Percentage;
+    bool Force = false;
+    const char16_t* Title = u"Working";
+};
+
+TEST_F(ProgressThreadTest, ReportsAreDeliveredWhenForcedAfterMoreThanFourPointsOrAfterMoreThan100Ms) {
+    struct Case {
+        const char* Name;
+        std::vector<TReport> Reports;
+        std::vector<int32_t> Delivered;
+        // What the worker holds after the last report.
+        int32_t LastPercentage;
+        std::u16string LastTitle;
+    };
+    const std::vector<Case> cases = {
+        {"1 to 4 within 100 ms are dropped, 5 is delivered at once",
+         {{10, 1}, {20, 2}, {30, 3}, {40, 4}, {50, 5}},
+         {5},
+         5,
+         u"Working"},
+        {"after more than 100 ms any report is delivered",
+         {{100, 1}, {101, 2}, {150, 3}, {202, 4}},
+         {2, 4},
+         4,
+         u"Working"},
+        {"the distance counts in either direction: a new phase at 0 after 80",
+         {{0, 80, true}, {1, 0}, {2, 4}, {3, 9}},
+         {80, 0, 9},
+         9,
+         u"Working"},
+        {"a forced report with the same percentage is delivered",
+         {{0, 10, true}, {1, 10, true}, {2, 10}},
+         {10, 10},
+         10,
+         u"Working"},
+        {"a dropped report stores neither its title nor its percentage",
+         {{0, 30, true, u"Reading"}, {5, 33, false, u"Writing"}},
+         {30},
+         30,
+         u"Reading"},
+        {"each delivery restarts the stopwatch",
+         {{90, 50, true}, {150, 51}, {191, 52}},
+         {50, 52},
+         52,
+         u"Working"},
+        {"a title alone waits for the next delivery",
+         {{0, 0, true}, {10, 0, false, u"Next step"}, {20, 6, false, u"Next step"}},
+         {0, 6},
+         6,
+         u"Next step"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::atomic<int64_t> nowMs{0};
+        std::vector<int32_t> delivered;
+        std::vector<std::u16string> titles;
+        TTestProgressThread thread([&](TTestProgressThread& t) {
+            for (const TReport& report : c.Reports) {
+                nowMs.store(report.AtMs);
+                t.ReportProgress(report.Title, report.Percentage, report.Force);
+            }
+        });
+        thread.SetStopwatchClock([&] { return std::chrono::milliseconds(nowMs.load()); });
+        thread.SetOnProgress([&](TObjectEx*, const std::u16string& aTitle, int32_t aPercentage) {
+            delivered.push_back(aPercentage);
+            titles.push_back(aTitle);
+        });
+        StartAndServe(thread);
+        EXPECT_EQ(delivered, c.Delivered);
+        EXPECT_EQ(thread.ProgressPercentage(), c.LastPercentage);
+        EXPECT_EQ(thread.ProgressTitle(), c.LastTitle);
+        if (!titles.empty()) {
+            EXPECT_EQ(titles.back(), c.LastTitle);
         }
-        t.ReportProgress(u"Working", 10, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        t.ReportProgress(u"Working", 11);
-        t.ReportProgress(u"Working", 80);
-        // A new phase restarting at 0 is five points or more away: delivered at once.
-        t.ReportProgress(u"Working", 0);
+    }
+}
+
+TEST_F(ProgressThreadTest, HasElapsedHoldsStrictlyAfterTheGivenTimeSinceTheStartOrTheLastDelivery) {
+    std::atomic<int64_t> nowMs{1000};
+    std::vector<bool> answers;
+    TTestProgressThread thread([&](TTestProgressThread& t) {
+        for (int64_t at : {1000, 1250, 1251}) {
+            nowMs.store(at);
+            answers.push_back(t.HasElapsed(250));
+        }
+        t.ReportProgress(u"Working", 1, true);
+        answers.push_back(t.HasElapsed(0));
+        nowMs.store(1252);
+        answers.push_back(t.HasElapsed(0));
     });
-    Run(thread, &delivered);
-    EXPECT_EQ(delivered, (std::vector<int32_t>{5, 10, 10, 11, 80, 0}));
-    EXPECT_EQ(thread.ProgressPercentage(), 0);
-    EXPECT_EQ(thread.ProgressTitle(), u"Working");
+    thread.SetStopwatchClock([&] { return std::chrono::milliseconds(nowMs.load()); });
+    StartAndServe(thread);
+    EXPECT_EQ(answers, (std::vector<bool>{false, false, true, false, true}));
+}
+
+TEST_F(ProgressThreadTest, AFailingProgressHandlerEndsTheWorkAsFailed) {
+    bool reachedTheEnd = false;
+    TTestProgressThread thread([&](TTestProgressThread& t) {
+        t.ReportProgress(u"Working", 50, true);
+        reachedTheEnd = true;
+    });
+    thread.SetOnProgress([](TObjectEx*, const std::u16string&, int32_t) { throw Exception(u"No room"); });
+    thread.Start();
+    thread.WaitFor();
+    EXPECT_FALSE(reachedTheEnd);
+    EXPECT_EQ(thread.FinishedState(), TProgressThreadState::tfError);
+    EXPECT_EQ(thread.FinishedText(), u"Synchronize (DoProgress) raised an exception: No room");
+}
+
+// The system is kept awake from each delivered report on and let sleep when the worker goes, also
+// when it never ran.
+TEST_F(ProgressThreadTest, EveryDeliveredReportKeepsTheSystemAwakeUntilTheWorkerGoes) {
+    struct Case {
+        const char* Name;
+        bool Started;
+        std::vector<TReport> Reports;
+        std::vector<bool> Requests;
+    };
+    const std::vector<Case> cases = {
+        {"never started", false, {}, {false}},
+        {"no report", true, {}, {false}},
+        {"three delivered of five",
+         true,
+         {{0, 1}, {1, 10}, {2, 11}, {3, 20}, {200, 21}},
+         {true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<bool> requests;
+        std::mutex lock;
+        SetSystemAwakeHook([&](bool aAwake) {
+            std::lock_guard<std::mutex> guard(lock);
+            requests.push_back(aAwake);
+        });
+        {
+            std::atomic<int64_t> nowMs{0};
+            TTestProgressThread thread([&](TTestProgressThread& t) {
+                for (const TReport& report : c.Reports) {
+                    nowMs.store(report.AtMs);
+                    t.ReportProgress(report.Title, report.Percentage, report.Force);
+                }
+            });
+            thread.SetStopwatchClock([&] { return std::chrono::milliseconds(nowMs.load()); });
+            if (c.Started) {
+                StartAndServe(thread);
+            }
+        }
+        SetSystemAwakeHook({});
+        EXPECT_EQ(requests, c.Requests);
+    }
 }
 
 TEST_F(ProgressThreadTest, AfterAbortAndTerminateReportsNoLongerReachTheDialog) {
@@ -249,7 +397,8 @@ TEST_F(ProgressThreadTest, RunWithProgressDialogGivesTheActionResultOfTheRun) {
             TTestProgressThread thread(c.Work);
             const TActionStatus status = RunWithProgressDialog(&owner, thread, u"Opening");
             EXPECT_EQ(status.fResult, c.Result);
-            EXPECT_EQ(status.fInfo, c.Info);
+            // The dialog has shown a failure's text; headless the status carries it.
+            EXPECT_EQ(status.fInfo, dialog ? u"" : c.Info);
             EXPECT_EQ(thread.fInitCalls, 1);
         }
         SetProgressDialogHook({});

@@ -1,9 +1,10 @@
-// The tour of the main window that scripts/screenshots.sh records (start, DejaVu Sans, panels shown, a
-// second font, the glyph window of "a" fitted and mid-drag): with QM_TOUR_FOLDER set, each step
-// drives the real window and writes NN-name.png there; a step whose picture is missing or of one colour
-// fails. Without the variable (as in ctest) the tour is skipped.
+// The tour of the main window (start, DejaVu Sans, panels shown, a second font, the glyph window of
+// "a" fitted and mid-drag) and the progress dialog that scripts/screenshots.sh records: with
+// QM_TOUR_FOLDER set, each step drives the real window and writes NN-name.png there; a step whose
+// picture is missing or of one colour fails. Without the variable (as in ctest) the tour is skipped.
 
 #include "app/main_form.h"
+#include "ui/dialogs/progress_dialog.h"
 
 #include "support/system_font_paths.h"
 #include "support/temp_folder.h"
@@ -11,6 +12,7 @@
 
 #include "document/font_manager.h"
 #include "fontcontainer/font_container.h"
+#include "foundation/app_progress.h"
 #include "foundation/application_settings.h"
 #include "outline/glyph_layer.h"
 #include "outline/outline_base.h"
@@ -18,6 +20,7 @@
 #include "outline/outline_elements.h"
 #include "platform/shell_services.h"
 #include "rtl/strings.h"
+#include "rtl/threading.h"
 #include "ui/glyphedit/controller_glyph.h"
 #include "ui/glyphedit/glyph_window.h"
 #include "ui/glyphedit/paint_box.h"
@@ -30,11 +33,17 @@
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 using namespace qm;
 
@@ -135,6 +144,54 @@ TEST_F(Tour, MainWindow) {
     }
     Step("06-glyph-mid-drag");
     QTest::mouseRelease(box, Qt::LeftButton, {}, at + QPoint(40, -30));
+}
+
+// A worker that reports 40 % and holds there until it is cancelled.
+class THeldAtFortyPercent : public TProgressThreadEx {
+public:
+    THeldAtFortyPercent() : TProgressThreadEx(u"THeldAtFortyPercent") {}
+    ~THeldAtFortyPercent() override { StopThread(); }
+
+protected:
+    void DoWork() override {
+        ReportProgress(u"Reading the glyph outlines of DejaVu Sans", 40, true);
+        while (!Aborted()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+};
+
+TEST_F(Tour, ProgressDialog) {
+    if (!TApplicationProgressManager::HasApplicationProgress()) {
+        ApplicationProgressUnitInitializer(TInitializerEvent::ieInitialize);
+    }
+    TMainThreadQueue::SetWakeMainThread([] {
+        QMetaObject::invokeMethod(
+            qApp, [] { TMainThreadQueue::CheckSynchronize(0); }, Qt::QueuedConnection);
+    });
+    InstallProgressDialog();
+    THeldAtFortyPercent worker;
+    bool pictured = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<TProgressDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || pictured || dialog->ProgressBar1->value() != 40) {
+            return;
+        }
+        pictured = true;
+        poll.stop();
+        Settle(300);
+        const QString file = QDir(fFolder).filePath(QStringLiteral("05-progress-dialog.png"));
+        EXPECT_TRUE(dialog->grab().toImage().save(file, "PNG"));
+        EXPECT_TRUE(HasContent(QImage(file))) << "05-progress-dialog is missing or of one colour";
+        dialog->btnCancel->click();
+    });
+    poll.start(10);
+    const TActionStatus status = RunWithProgressDialog(nullptr, worker, u"Opening font file");
+    RemoveProgressDialog();
+    TMainThreadQueue::SetWakeMainThread({});
+    EXPECT_TRUE(pictured);
+    EXPECT_EQ(status.fResult, TActionResult::arCancelled);
 }
 
 } // namespace
