@@ -9,7 +9,6 @@
 #include "fontdata/kinds/font_data_enums.h"
 #include "fontdata/kinds/glyph_command_options.h"
 #include "fontdata/kinds/outline_overlaps.h"
-#include "fontdata/kinds/selection_modes.h"
 #include "foundation/base_object.h"
 
 #include <cstdint>
@@ -26,6 +25,7 @@ class TSelectedGlyphList;
 class TTrueTypeFontManager;
 enum class TBezierCurve : uint8_t;
 enum class TGlyphExportOption : uint8_t;
+enum class TSelectionTarget : uint8_t;
 
 class TFontOverViewFrmSelectionHelper : public TObjectEx {
     QM_CLASS(TFontOverViewFrmSelectionHelper, TObjectEx)

@@ -1,9 +1,10 @@
-// The tour of the main window and the progress dialog that scripts/screenshots.sh records (start, DejaVu
-// Sans, panels shown, a second font, the glyph window of "a" fitted and mid-drag, the progress dialog held
-// at 40 %): with QM_TOUR_FOLDER set, each step drives the real window and writes NN-name.png there; a step
-// whose picture is missing or of one colour fails. Without the variable (as in ctest) the tour is skipped.
+// The tour of the main window (start, DejaVu Sans, panels shown, a second font, the glyph window of
+// "a" fitted and mid-drag) and the progress dialog that scripts/screenshots.sh records: with
+// QM_TOUR_FOLDER set, each step drives the real window and writes NN-name.png there; a step whose
+// picture is missing or of one colour fails. Without the variable (as in ctest) the tour is skipped.
 
 #include "app/main_form.h"
+#include "ui/designer/item_add_form.h"
 #include "ui/dialogs/progress_dialog.h"
 
 #include "support/system_font_paths.h"
@@ -14,6 +15,9 @@
 #include "fontcontainer/font_container.h"
 #include "foundation/app_progress.h"
 #include "foundation/application_settings.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/features.h"
 #include "outline/glyph_layer.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
@@ -32,10 +36,12 @@
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 
 #include <atomic>
 #include <chrono>
@@ -192,6 +198,57 @@ TEST_F(Tour, ProgressDialog) {
     TMainThreadQueue::SetWakeMainThread({});
     EXPECT_TRUE(pictured);
     EXPECT_EQ(status.fResult, TActionResult::arCancelled);
+}
+
+// The add wizard over DejaVu Sans' layout, page by page: a script (nothing selected), its language after
+// Syriac is chosen, a feature of latn's default language system, a lookup of its kern feature. Every
+// wizard is cancelled.
+TEST_F(Tour, ItemAddWizard) {
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    TOpenTypeFeatureSet* set = fForm->FontPanels().Items(0)->FontManager()->FontContainer()->FeatureSet();
+    TOpenTypeFeatureScript* latn = set->Scripts()->FindByEnum(ScriptTag("latn"));
+    ASSERT_NE(latn, nullptr);
+    ASSERT_NE(latn->DefaultLanguage(), nullptr);
+    TOpenTypeFeature* kern =
+        latn->DefaultLanguage()->Features()->FindByTag(TOpenTypeFeatureTagRec(FeatureTag("kern")));
+    ASSERT_NE(kern, nullptr);
+    auto picture = [&](TOpenTypeItemAddFrm& aWizard, const char* aName) {
+        aWizard.show();
+        Settle(300);
+        const QString file = QDir(fFolder).filePath(QString::fromLatin1(aName) + QStringLiteral(".png"));
+        EXPECT_TRUE(aWizard.grab().toImage().save(file, "PNG")) << aName;
+        EXPECT_TRUE(HasContent(QImage(file))) << aName << " is missing or of one colour";
+    };
+    {
+        auto wizard = CreateZtForm<TOpenTypeItemAddFrm>(fForm.get());
+        wizard->Initialize(set);
+        picture(*wizard, "08-add-script");
+        const int syriac = wizard->lbKnownScripts->findText(QStringLiteral("Syriac (syrc)"));
+        ASSERT_GE(syriac, 0);
+        wizard->lbKnownScripts->setCurrentIndex(syriac);
+        wizard->rbKnownScript->setChecked(true);
+        wizard->btnNext->click();
+        ASSERT_EQ(wizard->CurrentPage(), TItemAddPage::ipLanguage);
+        picture(*wizard, "09-add-language");
+        wizard->btnCancel->click();
+    }
+    {
+        auto wizard = CreateZtForm<TOpenTypeItemAddFrm>(fForm.get());
+        wizard->fScript = latn;
+        wizard->fLanguage = latn->DefaultLanguage();
+        wizard->Initialize(set);
+        picture(*wizard, "10-add-feature");
+        wizard->btnCancel->click();
+    }
+    {
+        auto wizard = CreateZtForm<TOpenTypeItemAddFrm>(fForm.get());
+        wizard->fScript = latn;
+        wizard->fLanguage = latn->DefaultLanguage();
+        wizard->fFeature = kern;
+        wizard->Initialize(set);
+        picture(*wizard, "11-add-lookup");
+        wizard->btnCancel->click();
+    }
 }
 
 } // namespace
