@@ -5,7 +5,10 @@
 #include "layout/model/feature_variations.h"
 #include "platform/shell_services.h"
 #include "rtl/exceptions.h"
+#include "ui/designer/change_tag_form.h"
 #include "ui/designer/featuresettree/feature_tree_widget.h"
+#include "ui/designer/item_add_form.h"
+#include "ui/designer/rename_form.h"
 #include "ui/shell/image_module.h"
 #include "ui/shell/shell_modules.h"
 
@@ -383,6 +386,19 @@ void TFeaturesFrame::NewItem() {
         TOpenTypeFeatureVariation* variation = featureSet->Variations()->AddVariation();
         tree.SuggestFocus(nullptr, nullptr, nullptr, nullptr, variation);
         added = true;
+    } else {
+        auto wizard = CreateZtForm<TOpenTypeItemAddFrm>(this);
+        wizard->fScript = GetActiveScript();
+        wizard->fLanguage = GetActiveLanguage();
+        wizard->fFeature = GetActiveFeature();
+        wizard->fLookup = GetActiveLookup();
+        wizard->fAddingUnlinkedFeature = tree.CanAddUnlinkedFeature();
+        wizard->fCanAddUnlinkedLookup = tree.CanAddUnlinkedLookup();
+        wizard->Initialize(featureSet);
+        if (wizard->exec() == mrOk) {
+            tree.SuggestFocus(wizard->fScript, wizard->fLanguage, wizard->fFeature, wizard->fLookup, nullptr);
+            added = true;
+        }
     }
     if (added) {
         featureSet->UpdateReferenceCounters();
@@ -391,9 +407,47 @@ void TFeaturesFrame::NewItem() {
     }
 }
 
-void TFeaturesFrame::RenameItem() {}
+void TFeaturesFrame::RenameItem() {
+    TOpenTypeFeatureSet* featureSet = Tree().FeatureSet();
+    TAbstractFeatureSetLookup* lookup = GetActiveLookup();
+    TOpenTypeFeature* feature = lookup == nullptr ? GetActiveFeature() : nullptr;
+    if (featureSet == nullptr || (lookup == nullptr && feature == nullptr)) {
+        return;
+    }
+    TOTLFRenameForm form(this);
+    form.fFeatureSet = featureSet;
+    form.fLookup = lookup;
+    form.fFeature = feature;
+    form.Initialize();
+    if (form.exec() == mrOk) {
+        form.Finalize();
+        Rebuild(featureSet, true, false);
+        RaiseDataChange();
+    }
+}
 
-void TFeaturesFrame::ChangeTag() {}
+void TFeaturesFrame::ChangeTag() {
+    TOpenTypeFeatureSet* featureSet = Tree().FeatureSet();
+    if (featureSet == nullptr) {
+        return;
+    }
+    auto form = CreateZtForm<TChangeTagForm>(this);
+    form->fFeatureSet = featureSet;
+    form->fFeature = GetActiveFeature();
+    if (form->fFeature == nullptr) {
+        form->fLanguage = GetActiveLanguage();
+        form->fScript = GetActiveScript();
+        if (form->fLanguage == nullptr && form->fScript == nullptr) {
+            return;
+        }
+    }
+    form->Initialize();
+    if (form->exec() == mrOk) {
+        form->Finalize();
+        Rebuild(featureSet, true, false);
+        RaiseDataChange();
+    }
+}
 
 void TFeaturesFrame::AutoNaming() {
     TOpenTypeFeatureSet* featureSet = Tree().FeatureSet();

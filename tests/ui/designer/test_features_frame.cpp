@@ -7,17 +7,27 @@
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_variations.h"
 #include "platform/shell_services.h"
+#include "rtl/streams.h"
+#include "ui/designer/change_tag_form.h"
 #include "ui/designer/featuresettree/feature_tree_fixture.h"
 #include "ui/designer/featuresettree/feature_tree_widget.h"
+#include "ui/designer/item_add_form.h"
+#include "ui/designer/rename_form.h"
 #include "ui/shell/qt_test_application.h"
 
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,8 +96,32 @@ protected:
         return result;
     }
 
+    // Runs aDialog's steps once the modal dialog of type T is up.
+    template <class T> void WhenModal(std::function<void(T&)> aSteps) {
+        QTimer::singleShot(0, [this, steps = std::move(aSteps)] {
+            auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+            fDialogSeen = dialog != nullptr;
+            if (dialog != nullptr) {
+                steps(*dialog);
+            }
+        });
+    }
+    std::vector<uint8_t> Bytes() {
+        TMemoryStream stream;
+        fModel.Set->SaveToProjectStreamEx(stream);
+        return stream.ToBytes();
+    }
+    void CatchMessages() {
+        SetShowMessageDialogHook([this](std::u16string_view aText, TMsgDlgType, TMsgDlgButtons, int32_t) {
+            fMessages.emplace_back(aText);
+            return mrOk;
+        });
+    }
+
     TTreeSet fModel;
     std::unique_ptr<TFeaturesFrame> fFrame;
+    bool fDialogSeen = false;
+    std::vector<std::u16string> fMessages;
 };
 
 TEST_F(FeaturesFrame, ActionStatesFollowTheSelection) {
@@ -186,6 +220,89 @@ TEST_F(FeaturesFrame, CtrlF8OpensTheLookupInTheCodeEditor) {
     QTest::keyClick(fFrame->TreeWidget(), Qt::Key_F8, Qt::ControlModifier);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(fFrame->acRename->shortcut(), QKeySequence(Qt::Key_F2));
+}
+
+TEST_F(FeaturesFrame, F2RenamesTheLookupRefusingAnotherLookupsNameInOtherCase) {
+    CatchMessages();
+    TTreeEvents events(Tree());
+    Select(LookupsKey(fModel.Kern1));
+    fFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fFrame.get()));
+    fFrame->TreeWidget()->setFocus();
+    bool stayedOpen = false;
+    WhenModal<TOTLFRenameForm>([&](TOTLFRenameForm& aForm) {
+        EXPECT_EQ(aForm.edCustom->text(), QStringLiteral("kern1"));
+        aForm.edCustom->setText(QStringLiteral("KERN2"));
+        QTest::mouseClick(aForm.btnOK, Qt::LeftButton);
+        stayedOpen = aForm.isVisible();
+        aForm.edCustom->setText(QStringLiteral("pairs"));
+        QTest::mouseClick(aForm.btnOK, Qt::LeftButton);
+    });
+    QTest::keyClick(fFrame->TreeWidget(), Qt::Key_F2);
+    EXPECT_TRUE(fDialogSeen);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(fMessages, std::vector<std::u16string>{u"Please provide a unique name."});
+    EXPECT_EQ(fModel.Kern1->Name(), u"pairs");
+    EXPECT_EQ(events.Count("data"), 1);
+    // The rebuild kept the selection, and the row shows the new name.
+    TFeatureTreeNode* node = Tree().Nodes().FirstSelected();
+    EXPECT_EQ(KeyOf(Tree(), node), LookupsKey(fModel.Kern1));
+    EXPECT_EQ(fFrame->TreeWidget()->Model().IndexOf(node).data().toString().toStdString(),
+              Utf16ToUtf8(fModel.Kern1->DisplayNameEx()));
+
+    // Cancelled: nothing changes.
+    WhenModal<TOTLFRenameForm>(
+        [](TOTLFRenameForm& aForm) { QTest::mouseClick(aForm.btnCancel, Qt::LeftButton); });
+    fFrame->acRename->trigger();
+    EXPECT_TRUE(fDialogSeen);
+    EXPECT_EQ(events.Count("data"), 1);
+}
+
+TEST_F(FeaturesFrame, ChangeTagRetagsTheSelectedFeature) {
+    CatchMessages();
+    TTreeEvents events(Tree());
+    Select(FeaturesKey(fModel.Ornm));
+    WhenModal<TChangeTagForm>([](TChangeTagForm& aForm) {
+        aForm.rbCustom->setChecked(true);
+        aForm.edCustom->setText(QStringLiteral("zz01"));
+        QTest::mouseClick(aForm.btnOK, Qt::LeftButton);
+    });
+    fFrame->acChangeTag->trigger();
+    EXPECT_TRUE(fDialogSeen);
+    EXPECT_EQ(fModel.Ornm->Tag().Signature, FeatureTag("zz01"));
+    EXPECT_EQ(events.Count("data"), 1);
+    EXPECT_TRUE(fMessages.empty());
+}
+
+TEST_F(FeaturesFrame, ANewLookupFromTheWizardIsFocusedAndACancelChangesNothing) {
+    CatchMessages();
+    TTreeEvents events(Tree());
+    Select(LookupsKey());
+    const std::vector<uint8_t> before = Bytes();
+    WhenModal<TOpenTypeItemAddFrm>([](TOpenTypeItemAddFrm& aWizard) {
+        EXPECT_EQ(aWizard.CurrentPage(), TItemAddPage::ipLookup);
+        EXPECT_TRUE(aWizard.fCanAddUnlinkedLookup);
+        QTest::mouseClick(aWizard.btnCancel, Qt::LeftButton);
+    });
+    fFrame->acNewItem->trigger();
+    EXPECT_TRUE(fDialogSeen);
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_TRUE(events.Events.empty());
+
+    const int32_t lookups = fModel.Set->Lookups()->Count();
+    WhenModal<TOpenTypeItemAddFrm>([](TOpenTypeItemAddFrm& aWizard) {
+        aWizard.rbLookupKinds[1].first->setChecked(true);
+        QTest::mouseClick(aWizard.btnNext, Qt::LeftButton);
+    });
+    fFrame->acNewItem->trigger();
+    EXPECT_TRUE(fDialogSeen);
+    ASSERT_EQ(fModel.Set->Lookups()->Count(), lookups + 1);
+    TAbstractFeatureSetLookup* added = Tree().ActiveLookup();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetLookupType(), 2);
+    EXPECT_EQ(KeyOf(Tree(), Tree().Nodes().FocusedNode()), LookupsKey(added));
+    EXPECT_EQ(events.Count("data"), 1);
+    EXPECT_TRUE(fMessages.empty());
 }
 
 TEST_F(FeaturesFrame, ProofingAndExplorerRaiseTheirToggles) {
