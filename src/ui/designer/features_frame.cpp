@@ -199,7 +199,14 @@ TFeaturesFrame::TFeaturesFrame(QWidget* aOwner, TAppSettings* aSettings) : TZtBa
     FeaturesUpdateActions();
 }
 
-TFeaturesFrame::~TFeaturesFrame() = default;
+TFeaturesFrame::~TFeaturesFrame() {
+    // The children go after this frame's part of the object: what the tree reports while it goes (its
+    // view lets go of its model) must not reach the frame.
+    QObject::disconnect(fTree, nullptr, this, nullptr);
+    QObject::disconnect(fTree->selectionModel(), nullptr, this, nullptr);
+    QObject::disconnect(&fTree->Model(), nullptr, this, nullptr);
+    QObject::disconnect(pmAdvanced, nullptr, this, nullptr);
+}
 
 QAction* TFeaturesFrame::AddAction(const char* aName, const QString& aCaption, const QString& aHint) {
     auto* action = new QAction(aCaption, this);

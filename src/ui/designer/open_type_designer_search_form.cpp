@@ -228,7 +228,10 @@ TOpenTypeDesignerSearchForm::~TOpenTypeDesignerSearchForm() {
     } catch (const std::exception& e) {
         qWarning("layout explorer placement: %s", e.what());
     }
-    // The rows go before the objects they point at.
+    // Nothing the controls report while they go reaches the form; the rows go before the objects they
+    // point at.
+    QObject::disconnect(vstExplorer->selectionModel(), nullptr, this, nullptr);
+    QObject::disconnect(edSearch, nullptr, this, nullptr);
     vstExplorer->setModel(nullptr);
     delete fModel;
     fModel = nullptr;
