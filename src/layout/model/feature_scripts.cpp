@@ -285,6 +285,24 @@ void TOpenTypeFeatureScript::DeleteDefaultLanguage() {
     fDefaultLanguage.reset();
 }
 
+void TOpenTypeFeatureScript::MakeDefaultLanguage(TOpenTypeFeatureLanguage* aLanguage) {
+    if (fDefaultLanguage != nullptr || aLanguage == nullptr || !fLanguages->Contains(aLanguage)) {
+        return;
+    }
+    fDefaultLanguage.reset(fLanguages->Extract(aLanguage));
+    fDefaultLanguage->SetTag(TOpenTypeLanguageTag(DefaultLanguageTag));
+}
+
+TOpenTypeFeatureLanguage* TOpenTypeFeatureScript::DemoteDefaultLanguage(uint32_t aTag) {
+    if (fDefaultLanguage == nullptr || aTag == DefaultLanguageTag) {
+        return nullptr;
+    }
+    TOpenTypeFeatureLanguage* language = fDefaultLanguage.get();
+    language->SetTag(TOpenTypeLanguageTag(aTag));
+    fLanguages->Add(std::move(fDefaultLanguage));
+    return language;
+}
+
 void TOpenTypeFeatureScript::DeleteEmptyLanguages() {
     if (fDefaultLanguage != nullptr && fDefaultLanguage->Empty()) {
         fDefaultLanguage.reset();

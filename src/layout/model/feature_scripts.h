@@ -186,6 +186,13 @@ public:
     void DeleteEmptyLanguages();
     // Destroys the default language system, whatever it holds; the script is left without one.
     void DeleteDefaultLanguage();
+    // aLanguage, one of Languages, leaves that list and becomes the default language system (the
+    // script has none) under DefaultLanguageTag. Nothing happens for a language system not in Languages
+    // or while there is a default one.
+    void MakeDefaultLanguage(TOpenTypeFeatureLanguage* aLanguage);
+    // The default language system takes aTag (not DefaultLanguageTag) and is appended to Languages; the
+    // script is left without a default one. Nil when there is none.
+    TOpenTypeFeatureLanguage* DemoteDefaultLanguage(uint32_t aTag);
     // The default language system first, then each of Languages.
     void ReferenceFeatures();
     void ReferenceLookups(bool aIncludeRev);

@@ -24,6 +24,8 @@ class TGlyphListView;
 class TSelectedGlyphList;
 class TTrueTypeFontManager;
 enum class TBezierCurve : uint8_t;
+enum class TGlyphExportOption : uint8_t;
+enum class TSelectionTarget : uint8_t;
 
 class TFontOverViewFrmSelectionHelper : public TObjectEx {
     QM_CLASS(TFontOverViewFrmSelectionHelper, TObjectEx)

@@ -1,9 +1,14 @@
 // The tour that scripts/screenshots.sh records (start, DejaVu Sans, panels shown, a second font, the glyph
-// window of "a" fitted and mid-drag, the overview and a hint, the progress dialog): with QM_TOUR_FOLDER
-// set, each step drives the real window and writes NN-name.png there; a step whose picture is missing or
-// of one colour fails. Without the variable (as in ctest) the tour is skipped.
+// window of "a" fitted and mid-drag, the overview and a hint, the progress dialog, the add wizard, the
+// designer's features frame and the layout explorer): with QM_TOUR_FOLDER set, each step drives the real
+// window and writes NN-name.png there; a step whose picture is missing or of one colour fails. Without the
+// variable (as in ctest) the tour is skipped.
 
 #include "app/main_form.h"
+#include "ui/designer/features_frame.h"
+#include "ui/designer/featuresettree/feature_tree_widget.h"
+#include "ui/designer/item_add_form.h"
+#include "ui/designer/open_type_designer_search_form.h"
 #include "ui/dialogs/progress_dialog.h"
 
 #include "support/system_font_paths.h"
@@ -14,6 +19,9 @@
 #include "fontcontainer/font_container.h"
 #include "foundation/app_progress.h"
 #include "foundation/application_settings.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/features.h"
 #include "outline/glyph_layer.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
@@ -25,6 +33,8 @@
 #include "ui/glyphedit/glyph_window.h"
 #include "ui/glyphedit/paint_box.h"
 #include "ui/overview/result_set.h"
+#include "ui/shell/image_module.h"
+#include "ui/shell/shell_modules.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +42,17 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QAction>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 
 #include <atomic>
 #include <chrono>
@@ -231,6 +245,109 @@ TEST_F(Tour, ProgressDialog) {
     TMainThreadQueue::SetWakeMainThread({});
     EXPECT_TRUE(pictured);
     EXPECT_EQ(status.fResult, TActionResult::arCancelled);
+}
+
+// The add wizard over DejaVu Sans' layout, page by page: a script (nothing selected), its language after
+// Syriac is chosen, a feature of latn's default language system, a lookup of its kern feature. Every
+// wizard is cancelled.
+TEST_F(Tour, ItemAddWizard) {
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    TOpenTypeFeatureSet* set = fForm->FontPanels().Items(0)->FontManager()->FontContainer()->FeatureSet();
+    TOpenTypeFeatureScript* latn = set->Scripts()->FindByEnum(ScriptTag("latn"));
+    ASSERT_NE(latn, nullptr);
+    ASSERT_NE(latn->DefaultLanguage(), nullptr);
+    TOpenTypeFeature* kern =
+        latn->DefaultLanguage()->Features()->FindByTag(TOpenTypeFeatureTagRec(FeatureTag("kern")));
+    ASSERT_NE(kern, nullptr);
+    auto picture = [&](TOpenTypeItemAddFrm& aWizard, const char* aName) {
+        aWizard.show();
+        Settle(300);
+        const QString file = QDir(fFolder).filePath(QString::fromLatin1(aName) + QStringLiteral(".png"));
+        EXPECT_TRUE(aWizard.grab().toImage().save(file, "PNG")) << aName;
+        EXPECT_TRUE(HasContent(QImage(file))) << aName << " is missing or of one colour";
+    };
+    {
+        auto wizard = CreateZtForm<TOpenTypeItemAddFrm>(fForm.get());
+        wizard->Initialize(set);
+        picture(*wizard, "08-add-script");
+        const int syriac = wizard->lbKnownScripts->findText(QStringLiteral("Syriac (syrc)"));
+        ASSERT_GE(syriac, 0);
+        wizard->lbKnownScripts->setCurrentIndex(syriac);
+        wizard->rbKnownScript->setChecked(true);
+        wizard->btnNext->click();
+        ASSERT_EQ(wizard->CurrentPage(), TItemAddPage::ipLanguage);
+        picture(*wizard, "09-add-language");
+        wizard->btnCancel->click();
+    }
+    {
+        auto wizard = CreateZtForm<TOpenTypeItemAddFrm>(fForm.get());
+        wizard->fScript = latn;
+        wizard->fLanguage = latn->DefaultLanguage();
+        wizard->Initialize(set);
+        picture(*wizard, "10-add-feature");
+        wizard->btnCancel->click();
+    }
+    {
+        auto wizard = CreateZtForm<TOpenTypeItemAddFrm>(fForm.get());
+        wizard->fScript = latn;
+        wizard->fLanguage = latn->DefaultLanguage();
+        wizard->fFeature = kern;
+        wizard->Initialize(set);
+        picture(*wizard, "11-add-lookup");
+        wizard->btnCancel->click();
+    }
+}
+
+// The designer's features frame over DejaVu Sans' layout with the first lookup of latn's kern feature
+// selected, its context menu, and the layout explorer's result for "A", then with "Filter GPOS" on.
+TEST_F(Tour, FeaturesFrameAndExplorer) {
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    TTrueTypeFontManager* manager = fForm->FontPanels().Items(0)->FontManager();
+    TOpenTypeFeatureSet* set = manager->FontContainer()->FeatureSet();
+    auto picture = [&](QWidget& aWidget, const char* aName) {
+        Settle(300);
+        const QString file = QDir(fFolder).filePath(QString::fromLatin1(aName) + QStringLiteral(".png"));
+        EXPECT_TRUE(aWidget.grab().toImage().save(file, "PNG")) << aName;
+        EXPECT_TRUE(HasContent(QImage(file))) << aName << " is missing or of one colour";
+    };
+    // The program's icons, as the start-up makes them.
+    TShellModules modules;
+    modules.SetImages(std::make_unique<Tdm>());
+    std::unique_ptr<TFeaturesFrame> frame(CreateZtFrame<TFeaturesFrame>(nullptr, &fSettings));
+    frame->resize(340, 640);
+    frame->show();
+    frame->Rebuild(set, true, false);
+    TVirtualKerningFeatureTree& tree = frame->Tree();
+    TFeatureTreeNodes& nodes = tree.Nodes();
+    TFeatureTreeNode* kernLookup = nullptr;
+    for (TFeatureTreeNode* node = nodes.GetFirst(); node != nullptr && kernLookup == nullptr;
+         node = nodes.GetNext(node)) {
+        auto* lookup = dynamic_cast<TLookupNodeData*>(node->Data());
+        auto* feature =
+            node->Parent() != nullptr ? dynamic_cast<TFeatureNodeData*>(node->Parent()->Data()) : nullptr;
+        if (lookup != nullptr && feature != nullptr &&
+            feature->fFeature->Tag().Signature == FeatureTag("kern")) {
+            kernLookup = node;
+        }
+    }
+    ASSERT_NE(kernLookup, nullptr);
+    nodes.SelectOnly(kernLookup);
+    nodes.SetFocusedNode(kernLookup);
+    frame->TreeWidget()->ShowFocusedNode(true, true);
+    frame->FeaturesUpdateActions();
+    picture(*frame, "12-features-frame");
+    frame->PreparePopup();
+    frame->pmFeatures->popup(frame->mapToGlobal(QPoint(60, 200)));
+    picture(*frame->pmFeatures, "13-features-menu");
+    frame->pmFeatures->hide();
+
+    auto explorer = CreateZtForm<TOpenTypeDesignerSearchForm>(frame.get(), manager, set);
+    explorer->resize(420, 560);
+    explorer->show();
+    explorer->edSearch->setEditText(QStringLiteral("A"));
+    picture(*explorer, "14-explorer");
+    explorer->acFilterGPOS->trigger();
+    picture(*explorer, "15-explorer-filter-gpos");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/designer/featuresettree/feature_tree_widget.h"
 
 #include "rtl/strings.h"
+#include "ui/designer/change_tag_form.h"
 #include "ui/shell/image_list.h"
 
 #include <QtCore/QMimeData>
@@ -196,6 +197,8 @@ TFeatureTreeWidget::TFeatureTreeWidget(TAppSettings* aSettings, QWidget* aParent
     fModel = new TFeatureTreeModel(*fTree, this);
     setModel(fModel);
     fTree->SetHost(this);
+    // A delete asks its questions through the designer's delete dialog and confirmations.
+    fTree->fDeleteQuestions = FeatureTreeDeleteQuestions(this);
     setItemDelegate(new TNoFocusRectDelegate(this));
     setHeaderHidden(true);
     setFrameShape(QFrame::NoFrame);
