@@ -123,6 +123,8 @@ void TChangeTagForm::Initialize() {
     }
     if (isDefault) {
         rbDefault->setChecked(true);
+    } else if (fFeature == nullptr && fLanguage == nullptr && fScript == nullptr) {
+        rbPredefined->setChecked(true);
     } else {
         selected = IndexOfTag(fEntries, tag);
         if (selected >= 0) {

@@ -9,6 +9,7 @@
 #include "platform/shell_services.h"
 #include "rtl/streams.h"
 #include "ui/designer/featuresettree/feature_tree_fixture.h"
+#include "ui/designer/featuresettree/feature_tree_widget.h"
 #include "ui/shell/qt_test_application.h"
 
 #include <QtCore/QTimer>
@@ -37,10 +38,11 @@ class DesignerDialogs : public ::testing::Test {
 protected:
     DesignerDialogs() {
         testing::TestApplication();
-        SetShowMessageDialogHook([this](std::u16string_view aText, TMsgDlgType, TMsgDlgButtons, int32_t) {
-            fMessages.emplace_back(aText);
-            return mrOk;
-        });
+        SetShowMessageDialogHook(
+            [this](std::u16string_view aText, TMsgDlgType, TMsgDlgButtons aButtons, int32_t) {
+                fMessages.emplace_back(aText);
+                return DefaultModalResult(aButtons);
+            });
     }
     ~DesignerDialogs() override { SetShowMessageDialogHook({}); }
 
@@ -311,6 +313,25 @@ TEST_F(DesignerDialogs, TheDeleteDialogOfALookupWithoutAParentOffersTwoChoices) 
     EXPECT_EQ(fMessages, (std::vector<std::u16string>{u"Are you sure you want to delete this script?",
                                                       u"Are you sure you want to delete this language?",
                                                       u"Are you sure you want to delete this variation?"}));
+}
+
+TEST_F(DesignerDialogs, TheFeatureTreeAsksItsDeleteQuestionsThroughTheDeleteDialog) {
+    TFeatureTreeWidget widget(nullptr);
+    const TFeatureTreeDeleteQuestions& questions = widget.Tree().fDeleteQuestions;
+    ASSERT_TRUE(questions.ConfirmDeleteScript && questions.ConfirmDeleteLanguage &&
+                questions.ConfirmDeleteVariation && questions.AskDeleteFeature && questions.AskDeleteLookup);
+    QTimer::singleShot(0, [&] {
+        auto* form = dynamic_cast<TDeleteFeatureLookupForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->parentWidget(), &widget);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("How to delete feature?"));
+        ASSERT_EQ(form->fChoices.size(), 2u);
+        form->fChoices[0]->setChecked(true);
+        form->btnOK->click();
+    });
+    EXPECT_EQ(questions.AskDeleteFeature(true), 1);
+    EXPECT_TRUE(questions.ConfirmDeleteScript());
+    EXPECT_EQ(fMessages, std::vector<std::u16string>{u"Are you sure you want to delete this script?"});
 }
 
 } // namespace
