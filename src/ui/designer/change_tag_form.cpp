@@ -151,7 +151,7 @@ bool TChangeTagForm::eventFilter(QObject* aWatched, QEvent* aEvent) {
 void TChangeTagForm::OKClick() {
     try {
         std::optional<uint32_t> tag;
-        if (rbDefault->isChecked() && rbDefault->isVisible()) {
+        if (rbDefault->isChecked() && !rbDefault->isHidden()) {
             tag = fLanguage != nullptr ? DefaultLanguageTag : ScriptTag("DFLT");
         } else if (rbPredefined->isChecked()) {
             const int index = lbPredefined->currentIndex();
