@@ -169,7 +169,11 @@ void TChangeTagForm::OKClick() {
         if (fFeature != nullptr) {
             outcome = ChangeFeatureTag(*fFeatureSet, *fFeature, *tag);
         } else if (fLanguage != nullptr) {
-            outcome = ChangeLanguageTag(*ScriptOfLanguage(), *fLanguage, *tag);
+            TOpenTypeFeatureScript* script = ScriptOfLanguage();
+            if (script == nullptr) {
+                return;
+            }
+            outcome = ChangeLanguageTag(*script, *fLanguage, *tag);
         } else if (fScript != nullptr) {
             outcome = ChangeScriptTag(*fFeatureSet, *fScript, *tag);
         } else {

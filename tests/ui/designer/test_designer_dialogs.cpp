@@ -274,6 +274,25 @@ TEST_F(DesignerDialogs, TheTagDialogStaysOpenOnTheSameTagAndRefusesATakenOne) {
     EXPECT_EQ(feature->edCustom->text(), QStringLiteral("zz01"));
     EXPECT_EQ(feature->lbPredefined->count(), 250);
     EXPECT_EQ(feature->lbPredefined->currentIndex(), 0);
+
+    // A language system: "Default" is its default choice, refused while the script has a default one.
+    auto language = CreateZtForm<TChangeTagForm>();
+    language->setAttribute(Qt::WA_DontShowOnScreen);
+    language->fFeatureSet = fModel.Set.get();
+    language->fLanguage = fModel.Deu;
+    language->Initialize();
+    language->show();
+    EXPECT_EQ(language->rbDefault->text(), QStringLiteral("Default"));
+    EXPECT_TRUE(language->rbPredefined->isChecked());
+    EXPECT_EQ(language->lbPredefined->count(), 634);
+    language->rbDefault->setChecked(true);
+    QTest::mouseClick(language->btnOK, Qt::LeftButton);
+    EXPECT_EQ(fMessages.back(), u"A language with this tag already exist. Please provide a unique tag.");
+    EXPECT_TRUE(language->isVisible());
+    fModel.Latn->DeleteDefaultLanguage();
+    QTest::mouseClick(language->btnOK, Qt::LeftButton);
+    EXPECT_EQ(language->result(), mrOk);
+    EXPECT_EQ(fModel.Latn->DefaultLanguage(), fModel.Deu);
 }
 
 TEST_F(DesignerDialogs, TheDeleteDialogOfALookupWithoutAParentOffersTwoChoices) {
