@@ -2,6 +2,7 @@
 // layout model of the feature tree's tests; their message boxes are caught by the dialog hook.
 
 #include "ui/designer/change_tag_form.h"
+#include "ui/designer/feature_item_dialogs.h"
 #include "ui/designer/item_add_form.h"
 #include "ui/designer/rename_form.h"
 
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,6 +353,57 @@ TEST_F(DesignerDialogs, TheFeatureTreeAsksItsDeleteQuestionsThroughTheDeleteDial
     EXPECT_EQ(questions.AskDeleteFeature(true), 1);
     EXPECT_TRUE(questions.ConfirmDeleteScript());
     EXPECT_EQ(fMessages, std::vector<std::u16string>{u"Are you sure you want to delete this script?"});
+}
+
+// Runs aAnswer on the dialog once it is shown modally.
+template <class TForm> void WhenShown(std::function<void(TForm&)> aAnswer) {
+    QTimer::singleShot(0, [aAnswer] {
+        auto* form = dynamic_cast<TForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        aAnswer(*form);
+    });
+}
+
+TEST_F(DesignerDialogs, TheTreesSelectionFillsTheDialogsAndTheAddedItemTakesTheFocus) {
+    TVirtualKerningFeatureTree tree(nullptr);
+    tree.Rebuild(fModel.Set.get(), false, false);
+    Click(tree, FindNode(tree, ScriptsKey(fModel.Latn, fModel.Deu)));
+    WhenShown<TOpenTypeItemAddFrm>([](TOpenTypeItemAddFrm& aForm) {
+        EXPECT_EQ(aForm.windowTitle(), QStringLiteral("Add Feature"));
+        aForm.btnCancel->click();
+    });
+    EXPECT_FALSE(ExecuteAddItem(tree, nullptr));
+    WhenShown<TOpenTypeItemAddFrm>([](TOpenTypeItemAddFrm& aForm) {
+        aForm.rbFeatureTags[4].first->setChecked(true);
+        aForm.btnNext->click();
+    });
+    ASSERT_TRUE(ExecuteAddItem(tree, nullptr));
+    tree.Rebuild(fModel.Set.get(), true, false);
+    TOpenTypeFeature* smcp = tree.GetActiveFeature();
+    ASSERT_NE(smcp, nullptr);
+    EXPECT_EQ(smcp->Tag().Signature, FeatureTag("smcp"));
+    EXPECT_EQ(tree.GetActiveLanguage(), fModel.Deu);
+
+    Click(tree, FindNode(tree, ScriptsKey(fModel.Latn, fModel.LatnDefault, fModel.Kern, fModel.Kern2)));
+    WhenShown<TOTLFRenameForm>([](TOTLFRenameForm& aForm) {
+        EXPECT_EQ(aForm.edCustom->text(), QStringLiteral("kern2"));
+        aForm.edCustom->setText(QStringLiteral("pairs"));
+        aForm.btnOK->click();
+    });
+    EXPECT_TRUE(ExecuteRename(tree, nullptr));
+    EXPECT_EQ(fModel.Kern2->Name(), u"pairs");
+
+    tree.Rebuild(fModel.Set.get(), true, false);
+    Click(tree, FindNode(tree, FeaturesKey(fModel.Ornm)));
+    WhenShown<TChangeTagForm>([](TChangeTagForm& aForm) {
+        EXPECT_TRUE(aForm.rbPredefined->isChecked());
+        aForm.rbCustom->setChecked(true);
+        aForm.edCustom->setText(QStringLiteral("zz01"));
+        aForm.btnOK->click();
+    });
+    EXPECT_TRUE(ExecuteChangeTag(tree, nullptr));
+    EXPECT_EQ(fModel.Ornm->Tag().Signature, FeatureTag("zz01"));
+    EXPECT_TRUE(fMessages.empty());
 }
 
 } // namespace
