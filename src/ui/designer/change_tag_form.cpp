@@ -123,6 +123,8 @@ void TChangeTagForm::Initialize() {
     }
     if (isDefault) {
         rbDefault->setChecked(true);
+    } else if (fFeature == nullptr && fLanguage == nullptr && fScript == nullptr) {
+        rbPredefined->setChecked(true);
     } else {
         selected = IndexOfTag(fEntries, tag);
         if (selected >= 0) {
@@ -149,7 +151,7 @@ bool TChangeTagForm::eventFilter(QObject* aWatched, QEvent* aEvent) {
 void TChangeTagForm::OKClick() {
     try {
         std::optional<uint32_t> tag;
-        if (rbDefault->isChecked() && rbDefault->isVisible()) {
+        if (rbDefault->isChecked() && !rbDefault->isHidden()) {
             tag = fLanguage != nullptr ? DefaultLanguageTag : ScriptTag("DFLT");
         } else if (rbPredefined->isChecked()) {
             const int index = lbPredefined->currentIndex();
@@ -167,7 +169,11 @@ void TChangeTagForm::OKClick() {
         if (fFeature != nullptr) {
             outcome = ChangeFeatureTag(*fFeatureSet, *fFeature, *tag);
         } else if (fLanguage != nullptr) {
-            outcome = ChangeLanguageTag(*ScriptOfLanguage(), *fLanguage, *tag);
+            TOpenTypeFeatureScript* script = ScriptOfLanguage();
+            if (script == nullptr) {
+                return;
+            }
+            outcome = ChangeLanguageTag(*script, *fLanguage, *tag);
         } else if (fScript != nullptr) {
             outcome = ChangeScriptTag(*fFeatureSet, *fScript, *tag);
         } else {

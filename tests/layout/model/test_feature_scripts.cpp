@@ -369,6 +369,35 @@ TEST_F(FeatureScripts, AssignCopiesFromANumberedSetByPosition) {
     EXPECT_EQ(shared.Items(0), trk);
 }
 
+TEST_F(FeatureScripts, ALanguageSystemMovesIntoAndOutOfTheDefaultSlotWithItsFeatures) {
+    TOpenTypeFeatureScript* script = AddScript("latn");
+    TOpenTypeFeature* kern = AddFeature("kern");
+    TOpenTypeFeatureLanguage* deu = script->AddLanguage(TagOf("DEU "));
+    deu->Features()->Add(kern);
+    TOpenTypeFeatureLanguage* stranger =
+        fSet.Scripts()->ForceByEnum(TagOf("cyrl"))->AddLanguage(TagOf("SRB "));
+    // Neither a language system of another script nor one while a default one exists moves.
+    script->MakeDefaultLanguage(stranger);
+    script->MakeDefaultLanguage(nullptr);
+    EXPECT_EQ(script->DefaultLanguage(), nullptr);
+    EXPECT_EQ(script->DemoteDefaultLanguage(TagOf("URD ")), nullptr);
+    script->MakeDefaultLanguage(deu);
+    EXPECT_EQ(script->DefaultLanguage(), deu);
+    EXPECT_TRUE(deu->IsDefault());
+    EXPECT_EQ(script->Languages()->Count(), 0);
+    EXPECT_EQ(deu->Script(), script);
+    TOpenTypeFeatureLanguage* trk = script->AddLanguage(TagOf("TRK "));
+    script->MakeDefaultLanguage(trk);
+    EXPECT_EQ(script->DefaultLanguage(), deu);
+    // Back with another tag: the features stay, the slot is empty; the default tag is no tag for it.
+    EXPECT_EQ(script->DemoteDefaultLanguage(DefaultLanguageTag), nullptr);
+    EXPECT_EQ(script->DemoteDefaultLanguage(TagOf("URD ")), deu);
+    EXPECT_EQ(script->DefaultLanguage(), nullptr);
+    EXPECT_EQ(script->Languages()->Items(1), deu);
+    EXPECT_EQ(deu->Tag().Signature, TagOf("URD "));
+    EXPECT_TRUE(deu->Features()->Contains(kern));
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
 } // namespace qm

@@ -2,6 +2,7 @@
 // layout model of the feature tree's tests; their message boxes are caught by the dialog hook.
 
 #include "ui/designer/change_tag_form.h"
+#include "ui/designer/feature_item_dialogs.h"
 #include "ui/designer/item_add_form.h"
 #include "ui/designer/rename_form.h"
 
@@ -9,6 +10,7 @@
 #include "platform/shell_services.h"
 #include "rtl/streams.h"
 #include "ui/designer/featuresettree/feature_tree_fixture.h"
+#include "ui/designer/featuresettree/feature_tree_widget.h"
 #include "ui/shell/qt_test_application.h"
 
 #include <QtCore/QTimer>
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,10 +40,11 @@ class DesignerDialogs : public ::testing::Test {
 protected:
     DesignerDialogs() {
         testing::TestApplication();
-        SetShowMessageDialogHook([this](std::u16string_view aText, TMsgDlgType, TMsgDlgButtons, int32_t) {
-            fMessages.emplace_back(aText);
-            return mrOk;
-        });
+        SetShowMessageDialogHook(
+            [this](std::u16string_view aText, TMsgDlgType, TMsgDlgButtons aButtons, int32_t) {
+                fMessages.emplace_back(aText);
+                return DefaultModalResult(aButtons);
+            });
     }
     ~DesignerDialogs() override { SetShowMessageDialogHook({}); }
 
@@ -272,6 +276,25 @@ TEST_F(DesignerDialogs, TheTagDialogStaysOpenOnTheSameTagAndRefusesATakenOne) {
     EXPECT_EQ(feature->edCustom->text(), QStringLiteral("zz01"));
     EXPECT_EQ(feature->lbPredefined->count(), 250);
     EXPECT_EQ(feature->lbPredefined->currentIndex(), 0);
+
+    // A language system: "Default" is its default choice, refused while the script has a default one.
+    auto language = CreateZtForm<TChangeTagForm>();
+    language->setAttribute(Qt::WA_DontShowOnScreen);
+    language->fFeatureSet = fModel.Set.get();
+    language->fLanguage = fModel.Deu;
+    language->Initialize();
+    language->show();
+    EXPECT_EQ(language->rbDefault->text(), QStringLiteral("Default"));
+    EXPECT_TRUE(language->rbPredefined->isChecked());
+    EXPECT_EQ(language->lbPredefined->count(), 634);
+    language->rbDefault->setChecked(true);
+    QTest::mouseClick(language->btnOK, Qt::LeftButton);
+    EXPECT_EQ(fMessages.back(), u"A language with this tag already exist. Please provide a unique tag.");
+    EXPECT_TRUE(language->isVisible());
+    fModel.Latn->DeleteDefaultLanguage();
+    QTest::mouseClick(language->btnOK, Qt::LeftButton);
+    EXPECT_EQ(language->result(), mrOk);
+    EXPECT_EQ(fModel.Latn->DefaultLanguage(), fModel.Deu);
 }
 
 TEST_F(DesignerDialogs, TheDeleteDialogOfALookupWithoutAParentOffersTwoChoices) {
@@ -311,6 +334,76 @@ TEST_F(DesignerDialogs, TheDeleteDialogOfALookupWithoutAParentOffersTwoChoices) 
     EXPECT_EQ(fMessages, (std::vector<std::u16string>{u"Are you sure you want to delete this script?",
                                                       u"Are you sure you want to delete this language?",
                                                       u"Are you sure you want to delete this variation?"}));
+}
+
+TEST_F(DesignerDialogs, TheFeatureTreeAsksItsDeleteQuestionsThroughTheDeleteDialog) {
+    TFeatureTreeWidget widget(nullptr);
+    const TFeatureTreeDeleteQuestions& questions = widget.Tree().fDeleteQuestions;
+    ASSERT_TRUE(questions.ConfirmDeleteScript && questions.ConfirmDeleteLanguage &&
+                questions.ConfirmDeleteVariation && questions.AskDeleteFeature && questions.AskDeleteLookup);
+    QTimer::singleShot(0, [&] {
+        auto* form = dynamic_cast<TDeleteFeatureLookupForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->parentWidget(), &widget);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("How to delete feature?"));
+        ASSERT_EQ(form->fChoices.size(), 2u);
+        form->fChoices[0]->setChecked(true);
+        form->btnOK->click();
+    });
+    EXPECT_EQ(questions.AskDeleteFeature(true), 1);
+    EXPECT_TRUE(questions.ConfirmDeleteScript());
+    EXPECT_EQ(fMessages, std::vector<std::u16string>{u"Are you sure you want to delete this script?"});
+}
+
+// Runs aAnswer on the dialog once it is shown modally.
+template <class TForm> void WhenShown(std::function<void(TForm&)> aAnswer) {
+    QTimer::singleShot(0, [aAnswer] {
+        auto* form = dynamic_cast<TForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        aAnswer(*form);
+    });
+}
+
+TEST_F(DesignerDialogs, TheTreesSelectionFillsTheDialogsAndTheAddedItemTakesTheFocus) {
+    TVirtualKerningFeatureTree tree(nullptr);
+    tree.Rebuild(fModel.Set.get(), false, false);
+    Click(tree, FindNode(tree, ScriptsKey(fModel.Latn, fModel.Deu)));
+    WhenShown<TOpenTypeItemAddFrm>([](TOpenTypeItemAddFrm& aForm) {
+        EXPECT_EQ(aForm.windowTitle(), QStringLiteral("Add Feature"));
+        aForm.btnCancel->click();
+    });
+    EXPECT_FALSE(ExecuteAddItem(tree, nullptr));
+    WhenShown<TOpenTypeItemAddFrm>([](TOpenTypeItemAddFrm& aForm) {
+        aForm.rbFeatureTags[4].first->setChecked(true);
+        aForm.btnNext->click();
+    });
+    ASSERT_TRUE(ExecuteAddItem(tree, nullptr));
+    tree.Rebuild(fModel.Set.get(), true, false);
+    TOpenTypeFeature* smcp = tree.GetActiveFeature();
+    ASSERT_NE(smcp, nullptr);
+    EXPECT_EQ(smcp->Tag().Signature, FeatureTag("smcp"));
+    EXPECT_EQ(tree.GetActiveLanguage(), fModel.Deu);
+
+    Click(tree, FindNode(tree, ScriptsKey(fModel.Latn, fModel.LatnDefault, fModel.Kern, fModel.Kern2)));
+    WhenShown<TOTLFRenameForm>([](TOTLFRenameForm& aForm) {
+        EXPECT_EQ(aForm.edCustom->text(), QStringLiteral("kern2"));
+        aForm.edCustom->setText(QStringLiteral("pairs"));
+        aForm.btnOK->click();
+    });
+    EXPECT_TRUE(ExecuteRename(tree, nullptr));
+    EXPECT_EQ(fModel.Kern2->Name(), u"pairs");
+
+    tree.Rebuild(fModel.Set.get(), true, false);
+    Click(tree, FindNode(tree, FeaturesKey(fModel.Ornm)));
+    WhenShown<TChangeTagForm>([](TChangeTagForm& aForm) {
+        EXPECT_TRUE(aForm.rbPredefined->isChecked());
+        aForm.rbCustom->setChecked(true);
+        aForm.edCustom->setText(QStringLiteral("zz01"));
+        aForm.btnOK->click();
+    });
+    EXPECT_TRUE(ExecuteChangeTag(tree, nullptr));
+    EXPECT_EQ(fModel.Ornm->Tag().Signature, FeatureTag("zz01"));
+    EXPECT_TRUE(fMessages.empty());
 }
 
 } // namespace
