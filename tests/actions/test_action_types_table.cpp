@@ -168,6 +168,9 @@ TEST(ActionTypeTable, EveryOrdinalOnEveryTarget) {
         {46, IsA<TActionGlyphDecolorize>},         {47, IsA<TActionGlyphCOLRtoMono>},
         {48, IsA<TActionGlyphCOLRtoSVG>},          {49, IsA<TActionGlyphColorSVGFromStream>},
         {33, IsA<TActionFontDeleteGlyphs>},        {37, IsA<TActionFontGlyphsFromStream>},
+        {25, IsA<TActionFontAutoMetrics>},         {51, IsA<TActionLayerAutoMetrics>},
+        {52, IsA<TActionLayerPropertyChange>},     {59, IsA<TActionOutlineDuplicateElements>},
+        {60, IsA<TActionOutlineAddElements>},      {61, IsA<TActionOutlineImportFromFiles>},
     };
     for (int ordinal = 0; ordinal < 96; ++ordinal) {
         const TTypeRow& row = kTypeRows[ordinal];
@@ -244,7 +247,9 @@ TEST(ActionTypeTable, AutoSelectAllPerClass) {
         {TActionType::atOutlineTransformElements, false}, {TActionType::atOutlineDeleteElements, false},
         {TActionType::atOutlineTransformPoints, true},    {TActionType::atOutlineDeletePoints, true},
         {TActionType::atOutlineMovePoints, true},         {TActionType::atOutlineAddPoints, true},
-        {TActionType::atOutlineExtendCorner, true},
+        {TActionType::atOutlineExtendCorner, true},       {TActionType::atOutlineAddElements, true},
+        {TActionType::atOutlineDuplicateElements, true},  {TActionType::atOutlineImportFromFiles, true},
+        {TActionType::atOutlineAutoMetrics, false},       {TActionType::atLayerPropertyChange, false},
     };
     for (const auto& [type, expected] : cases) {
         EXPECT_EQ(CreateAction(nullptr, type, TSelectionTarget::stAllLayers)->AutoSelectAll(), expected)
