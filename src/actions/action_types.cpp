@@ -45,7 +45,7 @@ constexpr std::array<TActionTypeInfo, kActionTypeCount> kActionTypes{{
     {u"atFontMastersMakeCompatible", u"Make Masters Compatible", u"TActionFontMastersMakeCompatible"},
     {u"atFontMastersCalc", u"", u"TActionFontMastersCalc"},
     {u"atFontAutoMetrics", u"Auto Metrics", u"TActionFontAutoMetrics", &CreateFontAutoMetrics},
-    {u"atFontOpticalMetrics", u"Optical Metrics", u"TActionFontOpticalMetrics"},
+    {u"atFontOpticalMetrics", u"Optical Metrics", u"TActionFontOpticalMetrics", &CreateFontOpticalMetrics},
     {u"atFontGaspRange", u"Gasp Range", u"TActionFontMastersGaspRange"},
     {u"atFontSetSingleName", u"", u"TActionFontSetSingleName"},
     {u"atFontAxesSetSingleName", u"", u"TActionFontAxesSetSingleName"},

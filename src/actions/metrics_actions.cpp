@@ -423,6 +423,33 @@ void TActionLayerPropertyChange::ChangeLayerMetrics(TBaseGlyphLayer* aLayer) {
 
 // ---- automatic metrics
 
+namespace {
+
+// The entry of the layer's glyph's preferred code point sets both side bearings, its links cleared;
+// without an entry the layer stays as it is.
+void ApplyCharMetrics(TBaseGlyphLayer* aLayer, const TCharMetricsObjectList* aList) {
+    TGlyphContainer* glyph = aLayer->Glyph();
+    const TCharMetrics* entry = glyph != nullptr && aList != nullptr
+                                    ? aList->CharMetricsByCodePoint(glyph->PreferredCodePoint())
+                                    : nullptr;
+    if (entry != nullptr) {
+        aLayer->Metrics()->ClearExpressions();
+        aLayer->Metrics()->InitSB(entry->lsb, entry->rsb);
+    }
+}
+
+void SelectWholeFont(TSelectedGlyphList* aSelection, TFontContainer* aFont) {
+    if (aSelection == nullptr) {
+        return;
+    }
+    aSelection->Clear();
+    for (int32_t i = 0; i < aFont->Count(); ++i) {
+        aSelection->SetSelected(i, true);
+    }
+}
+
+} // namespace
+
 TActionFontAutoMetrics::TActionFontAutoMetrics(TFontContainer* aFontContainer, TActionType aActionType,
                                                TSelectionTarget aTarget)
     : TActionFontBaseMetrics(aFontContainer, aActionType, aTarget),
@@ -431,12 +458,8 @@ TActionFontAutoMetrics::TActionFontAutoMetrics(TFontContainer* aFontContainer, T
 TActionFontAutoMetrics::~TActionFontAutoMetrics() = default;
 
 void TActionFontAutoMetrics::Prepare() {
-    if (!fWholeFont || fSelectedGlyphList == nullptr) {
-        return;
-    }
-    fSelectedGlyphList->Clear();
-    for (int32_t i = 0; i < FontContainer()->Count(); ++i) {
-        fSelectedGlyphList->SetSelected(i, true);
+    if (fWholeFont) {
+        SelectWholeFont(fSelectedGlyphList, FontContainer());
     }
 }
 
@@ -467,17 +490,9 @@ void TActionFontAutoMetrics::PerformFont(TStream& aStream) {
 void TActionFontAutoMetrics::ChangeLayerMetrics(TBaseGlyphLayer* aLayer) {
     TOutlineMetrics& metrics = *aLayer->Metrics();
     switch (fAutoMetricsOption) {
-    case TAutoMetricsOption::amoOpticalMetrics: {
-        TGlyphContainer* glyph = aLayer->Glyph();
-        const TCharMetrics* entry =
-            glyph != nullptr ? fCharMetricsList->CharMetricsByCodePoint(glyph->PreferredCodePoint())
-                             : nullptr;
-        if (entry != nullptr) {
-            metrics.ClearExpressions();
-            metrics.InitSB(entry->lsb, entry->rsb);
-        }
+    case TAutoMetricsOption::amoOpticalMetrics:
+        ApplyCharMetrics(aLayer, fCharMetricsList.get());
         break;
-    }
     case TAutoMetricsOption::amoFixedBearings:
         metrics.SetTargetLSB(TExpressionTarget::etValue);
         metrics.SetTargetRSB(TExpressionTarget::etValue);
@@ -501,6 +516,21 @@ void TActionFontAutoMetrics::ChangeLayerMetrics(TBaseGlyphLayer* aLayer) {
         metrics.InitVerticalMetricsOffset(fAutoMetricsData.VerticalOffset, fAutoMetricsData.AdvanceHeight);
         break;
     }
+}
+
+// ---- optical metrics from a list
+
+void TActionFontOpticalMetrics::Prepare() {
+    SelectWholeFont(fSelectedGlyphList, FontContainer());
+}
+
+void TActionFontOpticalMetrics::PerformFont(TStream& aStream) {
+    fGlyphProperty = TGlyphProperty::gpLSB;
+    PerformRecordingRun(aStream);
+}
+
+void TActionFontOpticalMetrics::ChangeLayerMetrics(TBaseGlyphLayer* aLayer) {
+    ApplyCharMetrics(aLayer, fCharMetricsList);
 }
 
 // ---- automatic side bearings of the layers
@@ -551,6 +581,11 @@ std::unique_ptr<TActionBase> CreateLayerPropertyChange(TFontContainer* aFontCont
 std::unique_ptr<TActionBase> CreateFontAutoMetrics(TFontContainer* aFontContainer, TActionType aActionType,
                                                    TSelectionTarget aTarget) {
     return std::make_unique<TActionFontAutoMetrics>(aFontContainer, aActionType, aTarget);
+}
+
+std::unique_ptr<TActionBase> CreateFontOpticalMetrics(TFontContainer* aFontContainer, TActionType aActionType,
+                                                      TSelectionTarget aTarget) {
+    return std::make_unique<TActionFontOpticalMetrics>(aFontContainer, aActionType, aTarget);
 }
 
 std::unique_ptr<TActionBase> CreateLayerAutoMetrics(TFontContainer* aFontContainer, TActionType aActionType,

@@ -84,6 +84,17 @@ public:
     std::unique_ptr<TCharMetricsObjectList> fCharMetricsList;
 };
 
+// Applies side bearings computed beforehand (the optical metrics dialog's list, the caller's) to every
+// glyph of the font whose preferred code point has an entry.
+class TActionFontOpticalMetrics : public TActionFontBaseMetrics {
+public:
+    using TActionFontBaseMetrics::TActionFontBaseMetrics;
+    void Prepare() override;
+    void PerformFont(TStream& aStream) override;
+    void ChangeLayerMetrics(TBaseGlyphLayer* aLayer) override;
+    const TCharMetricsObjectList* fCharMetricsList = nullptr;
+};
+
 // Automatic side bearings of each visited layer: a mark lies left of the origin with no advance.
 class TActionLayerAutoMetrics : public TActionOutlineBase {
 public:
@@ -97,6 +108,8 @@ std::unique_ptr<TActionBase> CreateLayerPropertyChange(TFontContainer* aFontCont
                                                        TActionType aActionType, TSelectionTarget aTarget);
 std::unique_ptr<TActionBase> CreateFontAutoMetrics(TFontContainer* aFontContainer, TActionType aActionType,
                                                    TSelectionTarget aTarget);
+std::unique_ptr<TActionBase> CreateFontOpticalMetrics(TFontContainer* aFontContainer, TActionType aActionType,
+                                                      TSelectionTarget aTarget);
 std::unique_ptr<TActionBase> CreateLayerAutoMetrics(TFontContainer* aFontContainer, TActionType aActionType,
                                                     TSelectionTarget aTarget);
 

@@ -3,6 +3,7 @@
 // undo step whose undo gives the font back byte for byte and whose redo sets the metrics again.
 
 #include "actions/metrics_actions.h"
+#include "autobuild/metrics/optical_metrics.h"
 #include "document/font_manager.h"
 #include "fontcontainer/font_container.h"
 #include "fontcontainer/glyph_container.h"
@@ -156,6 +157,29 @@ TEST_F(MetricsActions, FixedBearingsOnTheWholeFont) {
         EXPECT_EQ(Metrics(i).IntValueRSB(), 25) << i;
     }
     EXPECT_EQ(fManager.SelectedGlyphList()->Count(), Font().Count());
+    ExpectUndoRedoExact(before);
+}
+
+TEST_F(MetricsActions, AListOfOpticalMetricsSetsTheGlyphsItNames) {
+    Font().AddCharacter(0x41, 4);
+    const int32_t codePoint = Font().Items(1)->PreferredCodePoint();
+    ASSERT_NE(codePoint, 0x41);
+    TCharMetricsObjectList list;
+    list.SetLSB(codePoint, 33);
+    list.SetRSB(codePoint, 44);
+    Metrics(1).SetExpressionRSB(u"g0");
+    Select({1});
+    const int32_t lsb4 = Metrics(4).IntValueLSB();
+    const std::vector<uint8_t> before = ProjectBytes();
+    auto action = CreateAction(&Font(), TActionType::atFontOpticalMetrics, TSelectionTarget::stFontGlyphs);
+    static_cast<TActionFontOpticalMetrics&>(*action).fCharMetricsList = &list;
+    ASSERT_TRUE(fManager.PerformSelectionAction(*action));
+    EXPECT_EQ(fManager.UndoRedoRepeat()->GetCurrentUndoName(), u"Optical Metrics");
+    EXPECT_EQ(Metrics(1).IntValueLSB(), 33);
+    EXPECT_EQ(Metrics(1).IntValueRSB(), 44);
+    EXPECT_EQ(Metrics(1).ExpressionRSB(), u"") << "the links go";
+    EXPECT_EQ(Metrics(4).IntValueLSB(), lsb4) << "a code point without an entry";
+    EXPECT_EQ(fManager.SelectedGlyphList()->Count(), Font().Count()) << "the whole font";
     ExpectUndoRedoExact(before);
 }
 
