@@ -14,6 +14,7 @@
 #include "foundation/undo_history.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
+#include "graphicsimport/tracing_settings.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/layer_selection.h"
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,6 +151,20 @@ TEST_F(AddElements, PastedContoursBecomeTheSelectionAndOneUndoStepTakesThemAway)
     EXPECT_EQ(Elements(1)[2]->VisualBoundingBox().Left, 400);
     ExpectUndoRedoExact(before);
     EXPECT_EQ(Elements(1).Count(), 1);
+}
+
+TEST_F(AddElements, ContoursOfAnotherGlyphArriveInThePreferredCurveKindAndTheSourceKeepsItsOwn) {
+    fSettings.ExchangeOutlineFormat = 3;
+    TGlyphLayerMaster& source = Layer(2);
+    ASSERT_EQ(source.Outline()->Elements()[0]->AsPath()->Contour().BezierCurve(),
+              TBezierCurve::bcQuadraticTTF);
+    Select({1});
+    ASSERT_TRUE(fManager.AddContoursToGlyphEx(&source, u"Add Contours"));
+    ASSERT_EQ(Elements(1).Count(), 2);
+    EXPECT_EQ(Elements(1)[1]->AsPath()->Contour().BezierCurve(), TBezierCurve::bcCubicCFF);
+    EXPECT_EQ(source.Outline()->Elements()[0]->AsPath()->Contour().BezierCurve(),
+              TBezierCurve::bcQuadraticTTF)
+        << "the glyph the contours came from is not converted";
 }
 
 TEST_F(AddElements, AnEmptyListAddsNothingButClearsTheSelection) {
@@ -276,6 +292,22 @@ TEST_F(AddElements, AFileThatCannotBeReadStopsTheImportAndNamesTheFile) {
     EXPECT_EQ(Elements(1).Count(), 1);
     ASSERT_EQ(fMessages.size(), 1u);
     EXPECT_NE(fMessages[0].find(missing), std::u16string::npos) << Utf16ToUtf8(fMessages[0]);
+}
+
+TEST_F(AddElements, ACancelledTracingDialogFailsThePictureWithoutAMessage) {
+    std::vector<std::u16string> asked;
+    SetShowTracingDialogHook([&](const std::u16string& aFile) -> std::optional<TTracingDialogResult> {
+        asked.push_back(aFile);
+        return std::nullopt;
+    });
+    Select({1});
+    const std::u16string picture = Utf8ToUtf16((fRoot / "photo.png").string());
+    ASSERT_TRUE(
+        fManager.ActionOutlineImportFromFiles({picture, Utf8ToUtf16(kSvgPaths.string())}, false, true));
+    SetShowTracingDialogHook({});
+    EXPECT_EQ(asked, std::vector<std::u16string>{picture});
+    EXPECT_TRUE(fMessages.empty());
+    EXPECT_EQ(Elements(1).Count(), 1) << "nothing of the files after it either";
 }
 
 TEST_F(AddElements, AGlyphFileAddsItsContours) {
