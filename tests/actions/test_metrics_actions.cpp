@@ -160,6 +160,22 @@ TEST_F(MetricsActions, FixedBearingsOnTheWholeFont) {
     ExpectUndoRedoExact(before);
 }
 
+TEST_F(MetricsActions, ACompositeSelectedBeforeItsMemberIsChangedAfterIt) {
+    // g3 draws g2: changed first, its bearings would move again with g2.
+    Select({3, 2});
+    TAutoMetricsData data;
+    data.LeftSideBearing = 15;
+    data.RightSideBearing = 25;
+    const std::vector<uint8_t> before = ProjectBytes();
+    fManager.ActionFontAutoMetrics(false, TSelectionTarget::stGlyphs, TAutoMetricsOption::amoFixedBearings,
+                                   data);
+    for (int32_t i : {2, 3}) {
+        EXPECT_EQ(Metrics(i).IntValueLSB(), 15) << i;
+        EXPECT_EQ(Metrics(i).IntValueRSB(), 25) << i;
+    }
+    ExpectUndoRedoExact(before);
+}
+
 TEST_F(MetricsActions, AListOfOpticalMetricsSetsTheGlyphsItNames) {
     Font().AddCharacter(0x41, 4);
     const int32_t codePoint = Font().Items(1)->PreferredCodePoint();
