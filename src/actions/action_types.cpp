@@ -2,6 +2,7 @@
 
 #include "actions/color_actions.h"
 #include "actions/font_actions.h"
+#include "actions/metrics_actions.h"
 #include "actions/outline_actions.h"
 
 #include <array>
@@ -43,8 +44,8 @@ constexpr std::array<TActionTypeInfo, kActionTypeCount> kActionTypes{{
     {u"atFontMastersDeleteLayer", u"Delete Layer", u"TActionFontMastersDeleteLayer"},
     {u"atFontMastersMakeCompatible", u"Make Masters Compatible", u"TActionFontMastersMakeCompatible"},
     {u"atFontMastersCalc", u"", u"TActionFontMastersCalc"},
-    {u"atFontAutoMetrics", u"Auto Metrics", u"TActionFontAutoMetrics"},
-    {u"atFontOpticalMetrics", u"Optical Metrics", u"TActionFontOpticalMetrics"},
+    {u"atFontAutoMetrics", u"Auto Metrics", u"TActionFontAutoMetrics", &CreateFontAutoMetrics},
+    {u"atFontOpticalMetrics", u"Optical Metrics", u"TActionFontOpticalMetrics", &CreateFontOpticalMetrics},
     {u"atFontGaspRange", u"Gasp Range", u"TActionFontMastersGaspRange"},
     {u"atFontSetSingleName", u"", u"TActionFontSetSingleName"},
     {u"atFontAxesSetSingleName", u"", u"TActionFontAxesSetSingleName"},
@@ -70,8 +71,8 @@ constexpr std::array<TActionTypeInfo, kActionTypeCount> kActionTypes{{
     {u"atGlyphCOLRtoSVG", u"COLR to SVG", u"TActionGlyphCOLRtoSVG", &CreateGlyphColorAction},
     {u"atGlyphColorSVGFromStream", u"", u"TActionGlyphColorSVGFromStream", &CreateGlyphColorAction},
     {u"atTagChange", u"Set %s Tag Color", u"TActionTagChange"},
-    {u"atOutlineAutoMetrics", u"%s - Auto Metrics", u"TActionLayerAutoMetrics"},
-    {u"atLayerPropertyChange", u"", u"TActionLayerPropertyChange"},
+    {u"atOutlineAutoMetrics", u"%s - Auto Metrics", u"TActionLayerAutoMetrics", &CreateLayerAutoMetrics},
+    {u"atLayerPropertyChange", u"", u"TActionLayerPropertyChange", &CreateLayerPropertyChange},
     {u"atOutlineMakeEmpty", u"%s - Clear", u"TActionOutlineMakeEmpty"},
     {u"atOutlineDecompose", u"Decompose %s", u"TActionOutlineDecompose"},
     {u"atOutlineDecomposeComponents", u"Decompose Components", u"TActionOutlineGeneric"},
@@ -79,9 +80,11 @@ constexpr std::array<TActionTypeInfo, kActionTypeCount> kActionTypes{{
     {u"atOutlineConvertCurves", u"", u"TActionOutlineConvertCurves"},
     {u"atOutlineDeleteElements", u"Delete Elements", u"TActionOutlineDeleteElements",
      &CreateOutlineDeleteElements},
-    {u"atOutlineDuplicateElements", u"Duplicate Elements", u"TActionOutlineDuplicateElements"},
-    {u"atOutlineAddElements", u"", u"TActionOutlineAddElements"},
-    {u"atOutlineImportFromFiles", u"Import from File", u"TActionOutlineImportFromFiles"},
+    {u"atOutlineDuplicateElements", u"Duplicate Elements", u"TActionOutlineDuplicateElements",
+     &CreateOutlineDuplicateElements},
+    {u"atOutlineAddElements", u"", u"TActionOutlineAddElements", &CreateOutlineAddElements},
+    {u"atOutlineImportFromFiles", u"Import from File", u"TActionOutlineImportFromFiles",
+     &CreateOutlineImportFromFiles},
     {u"atOutlineTransformElements", u"", u"TActionOutlineTransformElements", &CreateOutlineTransformElements},
     {u"atOutlineJoinContours", u"Join Contours", u"TActionOutlineGeneric"},
     {u"atOutlineSplitContours", u"Split Contours", u"TActionOutlineGeneric"},

@@ -5,6 +5,7 @@
 // names the classes below give themselves.
 
 #include "actions/action_base.h"
+#include "actions/metrics_actions.h"
 #include "fontdata/kinds/font_data_enums.h"
 #include "fontdata/kinds/glyph_command_options.h"
 #include "fontdata/records/font_properties.h"
@@ -176,15 +177,6 @@ public:
     using TActionBase::TActionBase;
     std::u16string GetName() const override;
     TCalcProperty fCalcProperty = TCalcProperty::cpMetricsHorizontal;
-};
-
-class TActionFontAutoMetrics : public TActionBase {
-public:
-    using TActionBase::TActionBase;
-    bool fWholeFont = false;
-    TSelectionTarget fApplyTo = TSelectionTarget::stGlyphs;
-    TAutoMetricsOption fAutoMetricsOption = TAutoMetricsOption::amoOpticalMetrics;
-    TAutoMetricsData fAutoMetricsData;
 };
 
 // "Add Axis " and the tag, "Add Custom Axis" without a tag, "Add Global Axis" for a global axis.

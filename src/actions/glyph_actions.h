@@ -4,6 +4,7 @@
 // set with SetName always wins over the names the classes below give themselves.
 
 #include "actions/action_base.h"
+#include "actions/metrics_actions.h"
 #include "fontdata/kinds/color_tags.h"
 #include "fontdata/kinds/font_data_enums.h"
 #include "fontdata/records/font_properties.h"
@@ -23,15 +24,6 @@ public:
     TGlyphProperty fGlyphProperty = TGlyphProperty::gpUndefined;
     std::u16string fValueStr;
     int32_t fValueInt = 0;
-};
-
-// "Set Left Side-bearing" and the other five metrics, else "Set Layer Property".
-class TActionLayerPropertyChange : public TActionBase {
-public:
-    using TActionBase::TActionBase;
-    std::u16string GetName() const override;
-    TGlyphProperty fGlyphProperty = TGlyphProperty::gpUndefined;
-    std::u16string fValueStr;
 };
 
 class TActionGlyphTypeChange : public TActionBase {

@@ -18,6 +18,7 @@
 
 namespace qm {
 
+class TAppSettings;
 class TOutlineElements;
 
 // The base of the actions that edit layer outlines. A glyph handed over whole (kind stGlyphs) is
@@ -175,37 +176,89 @@ public:
     TMSIOperation fOperation = TMSIOperation::opUnion;
 };
 
-class TActionOutlineAddElementsBase : public TActionBase {
+// The base of the actions that append elements to a layer and select them. A layer's record (after the
+// left edges of TActionOutlineBaseEx) is a UInt8 flag, 0 when nothing was added, else 1 followed by the
+// selection of the added elements; undo writes the added elements after it, which redo puts back.
+class TActionOutlineAddElementsBase : public TActionOutlineBaseEx {
 public:
-    using TActionBase::TActionBase;
+    using TActionOutlineBaseEx::TActionOutlineBaseEx;
+    void UndoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) override;
+    void RedoLayerHook(TGlyphLayerMaster* aLayer, TStream& aStreamIn, TStream& aStreamOut) override;
+
+    // Appends copies of aElements (nil or empty: nothing) and selects exactly them, writing the record.
+    void AddElementsToLayer(TGlyphLayerMaster* aLayer, const TOutlineElements* aElements, TStream& aStream);
+    // Maps contours of vector graphics into font units with the remembered scale and origin of the
+    // settings (VectorImageEPS...); the first transform after VectorImageEPSReset fixes them from the
+    // drawing, so that its height becomes the default master's cap height.
+    void PerformExchangeTransform(TOutlineElements& aElements);
+    // The settings the exchange transform and the tracing read (the defaults when none were given).
+    TAppSettings& Settings();
+
     TPreferredBezierCurve fPreferredOutlineFormat = TPreferredBezierCurve::pbcAsIsQuadratic;
     bool fFixContourDirection = false;
+    // The editor's settings, set by the font manager; not owned.
+    TAppSettings* fAppSettings = nullptr;
+
+private:
+    std::unique_ptr<TAppSettings> fOwnSettings;
 };
 
 class TActionOutlineAddElements : public TActionOutlineAddElementsBase {
 public:
-    using TActionOutlineAddElementsBase::TActionOutlineAddElementsBase;
+    TActionOutlineAddElements(TFontContainer* aFontContainer, TActionType aActionType,
+                              TSelectionTarget aTarget);
+    ~TActionOutlineAddElements() override;
+    // Converts a copy of the elements to the preferred curve kind and, when asked, through the exchange
+    // transform; the caller's elements stay as they are.
+    void Prepare() override;
+    void PerformLayerHook(TGlyphLayerMaster* aLayer, TStream& aStream) override;
     // Copied into every target layer; the caller keeps them alive for the run.
     const TOutlineElements* fOutlineElements = nullptr;
     // Maps the elements from the clipboard's vector space into font units first.
     bool fPerformExchangeTransform = false;
+
+private:
+    std::unique_ptr<TOutlineElements> fPrepared;
 };
 
 // Reads the files (pictures traced through the tracing dialog or its stored defaults, GLIF, EPS/AI/PS,
-// PDF, SVG) and adds their contours to the active layer, or one file to each layer.
+// PDF, SVG) and adds their contours to the active layer, or one file to each layer. A file that cannot
+// be read aborts the run for the remaining layers, after a message naming it.
 class TActionOutlineImportFromFiles : public TActionOutlineAddElementsBase {
 public:
     using TActionOutlineAddElementsBase::TActionOutlineAddElementsBase;
+    void PerformLayerHook(TGlyphLayerMaster* aLayer, TStream& aStream) override;
+    // The file meant for a skipped layer is passed over, so files and layers stay paired.
+    void SkipLayer() override;
+    // Appends the file's contours to aElements; false when the file fails the import.
+    bool ImportFile(const std::u16string& aFileName, TGlyphLayerMaster* aLayer, TOutlineElements& aElements);
+    int32_t fIndex = 0;
     std::vector<std::u16string> fFiles;
     bool fOnePerLayer = false;
     bool fShowUI = true;
+
+private:
+    bool ImportVectorFile(const std::u16string& aFileName, const std::u16string& aExtension,
+                          TOutlineElements& aElements);
+    bool ImportRasterFile(const std::u16string& aFileName, TOutlineElements& aElements);
 };
 
-class TActionOutlineDuplicateElements : public TActionBase {
+// Appends copies of the selected elements moved by fOffset.
+class TActionOutlineDuplicateElements : public TActionOutlineAddElementsBase {
 public:
-    using TActionBase::TActionBase;
+    using TActionOutlineAddElementsBase::TActionOutlineAddElementsBase;
+    bool IncludeLayer(TGlyphLayerMaster* aLayer) override;
+    void PerformLayerHook(TGlyphLayerMaster* aLayer, TStream& aStream) override;
     TCoordinatePoint fOffset;
 };
+
+std::unique_ptr<TActionBase> CreateOutlineAddElements(TFontContainer* aFontContainer, TActionType aActionType,
+                                                      TSelectionTarget aTarget);
+std::unique_ptr<TActionBase> CreateOutlineImportFromFiles(TFontContainer* aFontContainer,
+                                                          TActionType aActionType, TSelectionTarget aTarget);
+std::unique_ptr<TActionBase> CreateOutlineDuplicateElements(TFontContainer* aFontContainer,
+                                                            TActionType aActionType,
+                                                            TSelectionTarget aTarget);
 
 class TActionOutlineAddComponents : public TActionBase {
 public:

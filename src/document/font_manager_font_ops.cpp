@@ -529,6 +529,7 @@ void TTrueTypeFontManager::ActionFontAutoMetrics(bool aWholeFont, TSelectionTarg
     action->fApplyTo = aApplyTo;
     action->fAutoMetricsOption = aAutoMetricsOption;
     action->fAutoMetricsData = aAutoMetricsData;
+    action->fAppSettings = &AppSettings();
     PerformSelectionAction(*action);
 }
 

@@ -226,6 +226,7 @@ bool TTrueTypeFontManager::ActionOutlineImportFromFiles(const std::vector<std::u
     action->fShowUI = aShowUI;
     action->fFixContourDirection = false;
     action->fPreferredOutlineFormat = PreferredOutlineFormat();
+    action->fAppSettings = &MutableAppSettings();
     return PerformSelectionAction(*action);
 }
 

@@ -361,6 +361,7 @@ bool TTrueTypeFontManager::ActionOutlineAddElements(const std::u16string& aCapti
     action->fFixContourDirection = aFixContourDirection;
     action->fPreferredOutlineFormat = PreferredOutlineFormat();
     action->fPerformExchangeTransform = false;
+    action->fAppSettings = &MutableAppSettings();
     return PerformSelectionAction(*action);
 }
 
@@ -381,6 +382,7 @@ bool TTrueTypeFontManager::ActionOutlineAddContours(const std::u16string& aCapti
     action->fPerformExchangeTransform = aExchangeTransform;
     action->fFixContourDirection = aFixContourDirection;
     action->fPreferredOutlineFormat = PreferredOutlineFormat();
+    action->fAppSettings = &MutableAppSettings();
     return PerformSelectionAction(*action);
 }
 

@@ -161,13 +161,17 @@ template <class T> bool IsA(const TActionBase* aAction) {
 TEST(ActionTypeTable, EveryOrdinalOnEveryTarget) {
     static_assert(sizeof(kTypeRows) / sizeof(kTypeRows[0]) == 96);
     const std::map<int, std::function<bool(const TActionBase*)>> built = {
-        {58, IsA<TActionOutlineDeleteElements>},   {62, IsA<TActionOutlineTransformElements>},
-        {76, IsA<TActionOutlineTransformPoints>},  {77, IsA<TActionOutlineAddPointsGeneric>},
-        {78, IsA<TActionOutlineDeletePoints>},     {79, IsA<TActionOutlineMovePoints>},
-        {80, IsA<TActionOutlineAddPointsGeneric>}, {45, IsA<TActionGlyphColorize>},
-        {46, IsA<TActionGlyphDecolorize>},         {47, IsA<TActionGlyphCOLRtoMono>},
-        {48, IsA<TActionGlyphCOLRtoSVG>},          {49, IsA<TActionGlyphColorSVGFromStream>},
-        {33, IsA<TActionFontDeleteGlyphs>},        {37, IsA<TActionFontGlyphsFromStream>},
+        {58, IsA<TActionOutlineDeleteElements>},    {62, IsA<TActionOutlineTransformElements>},
+        {76, IsA<TActionOutlineTransformPoints>},   {77, IsA<TActionOutlineAddPointsGeneric>},
+        {78, IsA<TActionOutlineDeletePoints>},      {79, IsA<TActionOutlineMovePoints>},
+        {80, IsA<TActionOutlineAddPointsGeneric>},  {45, IsA<TActionGlyphColorize>},
+        {46, IsA<TActionGlyphDecolorize>},          {47, IsA<TActionGlyphCOLRtoMono>},
+        {48, IsA<TActionGlyphCOLRtoSVG>},           {49, IsA<TActionGlyphColorSVGFromStream>},
+        {33, IsA<TActionFontDeleteGlyphs>},         {37, IsA<TActionFontGlyphsFromStream>},
+        {25, IsA<TActionFontAutoMetrics>},          {26, IsA<TActionFontOpticalMetrics>},
+        {51, IsA<TActionLayerAutoMetrics>},         {52, IsA<TActionLayerPropertyChange>},
+        {59, IsA<TActionOutlineDuplicateElements>}, {60, IsA<TActionOutlineAddElements>},
+        {61, IsA<TActionOutlineImportFromFiles>},
     };
     for (int ordinal = 0; ordinal < 96; ++ordinal) {
         const TTypeRow& row = kTypeRows[ordinal];
@@ -244,7 +248,9 @@ TEST(ActionTypeTable, AutoSelectAllPerClass) {
         {TActionType::atOutlineTransformElements, false}, {TActionType::atOutlineDeleteElements, false},
         {TActionType::atOutlineTransformPoints, true},    {TActionType::atOutlineDeletePoints, true},
         {TActionType::atOutlineMovePoints, true},         {TActionType::atOutlineAddPoints, true},
-        {TActionType::atOutlineExtendCorner, true},
+        {TActionType::atOutlineExtendCorner, true},       {TActionType::atOutlineAddElements, true},
+        {TActionType::atOutlineDuplicateElements, true},  {TActionType::atOutlineImportFromFiles, true},
+        {TActionType::atOutlineAutoMetrics, false},       {TActionType::atLayerPropertyChange, false},
     };
     for (const auto& [type, expected] : cases) {
         EXPECT_EQ(CreateAction(nullptr, type, TSelectionTarget::stAllLayers)->AutoSelectAll(), expected)

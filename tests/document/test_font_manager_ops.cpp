@@ -351,9 +351,10 @@ TEST_F(FontManagerOpsTest, EachOperationRunsItsActionWithItsCaptionAndFields) {
         {"ligature count", [&] { m.ActionGlyphPropertyChange(TGlyphProperty::gpLigaCount, 3); },
          A::atGlyphPropertyChange, S::stGlyphs, glyphA + u"Set Glyph Property",
          Fields<TActionGlyphPropertyChange>([](auto& a) { return std::to_string(a.fValueInt); }), "3"},
-        {"advance width", [&] { m.ActionLayerPropertyChange(TGlyphProperty::gpAW, u"600"); },
+        // The automatic metrics above gave every glyph the advance 600 already.
+        {"advance width", [&] { m.ActionLayerPropertyChange(TGlyphProperty::gpAW, u"610"); },
          A::atLayerPropertyChange, S::stFontGlyphs, u"Set Advance Width",
-         Fields<TActionLayerPropertyChange>([](auto& a) { return U8(a.fValueStr); }), "600"},
+         Fields<TActionLayerPropertyChange>([](auto& a) { return U8(a.fValueStr); }), "610"},
         {"layer other", [&] { m.ActionLayerPropertyChange(TGlyphProperty::gpNote, u"x"); },
          A::atLayerPropertyChange, S::stFontGlyphs, u"Set Layer Property", nullptr, ""},
         {"type", [&] { m.ActionGlyphType(TGlyphOpenTypeType::gotMark); }, A::atGlyphTypeChange, S::stGlyphs,

@@ -412,6 +412,41 @@ TEST_F(ControllerGestureTest, ALeftBearingDraggedRightOnAZeroAdvanceGlyphSetsThe
     RegisterActionClass(TActionType::atLayerPropertyChange, previous);
 }
 
+// The same drag through the real metrics action: the right side bearing of the glyph is set as one undo
+// step, whose undo and redo give the font back byte for byte.
+TEST_F(ControllerGestureTest, ABearingDragOnAZeroAdvanceGlyphSetsTheRightSideBearingThroughTheAction) {
+    Controller().SetSelectionMode(TElementSelectionMode::smElement);
+    fWindow->fView.CenterCoordinate({50, 0});
+    TOutlineMetrics& metrics = *Font().Items(0)->Layers()->DefaultMaster()->Metrics();
+    metrics.InitAW(0);
+    const int32_t rsb = metrics.IntValueRSBSlanted();
+    auto projectBytes = [&] {
+        TMemoryStream stream;
+        Font().SaveToProjectStreamEx(stream);
+        return stream.ToBytes();
+    };
+    const std::vector<uint8_t> before = projectBytes();
+    const int32_t undo = UndoCount();
+    const TPoint at = {Pixel(Controller().MetricsLeft(), 0).X, Pixel(0, 0).Y + 40};
+    TShiftState held{S::ssLeft};
+    Controller().MouseDown(TMouseButton::mbLeft, held, at.X, at.Y);
+    Controller().MouseMove(held, at.X + 20, at.Y);
+    ASSERT_EQ(Controller().GlyphMode(), M::GM_MoveBearingLeftStarted);
+    Controller().MouseUp(TMouseButton::mbLeft, {}, at.X + 20, at.Y);
+    const int32_t diff = Controller().DragData()->DiffUnits().X;
+    ASSERT_GT(diff, 0);
+    EXPECT_EQ(UndoCount(), undo + 1);
+    EXPECT_EQ(UndoName(), u"Set Right Side-bearing");
+    EXPECT_EQ(metrics.IntValueRSBSlanted(), rsb + diff);
+    EXPECT_GT(metrics.IntValueAW(), 0) << "the glyph got an advance";
+    const std::vector<uint8_t> after = projectBytes();
+    fManager.PerformUndo(1);
+    EXPECT_EQ(metrics.IntValueAW(), 0);
+    EXPECT_EQ(projectBytes(), before);
+    fManager.PerformRedo(1);
+    EXPECT_EQ(projectBytes(), after);
+}
+
 TEST_F(ControllerGestureTest, AClickOnABearingLineOnlyReturnsToIdle) {
     fWindow->fView.CenterCoordinate({50, 0});
     const TPoint at = {Pixel(Controller().MetricsRight(), 0).X, Pixel(0, 0).Y + 40};

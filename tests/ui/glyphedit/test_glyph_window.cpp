@@ -11,11 +11,13 @@
 #include "document/clipboard_utils.h"
 #include "document/project.h"
 #include "fontcontainer/color_glyphs.h"
+#include "fontdata/records/global_metrics.h"
 #include "foundation/exception_handler.h"
 #include "outline/layer_selection.h"
 #include "platform/clipboard.h"
 #include "platform/shell_services.h"
 #include "rtl/exceptions.h"
+#include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "support/temp_folder.h"
 #include "support/test_actions.h"
@@ -43,6 +45,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +125,11 @@ protected:
     TFrameGlyph& Frame() { return *fPanel->FrameGlyph(); }
     TZtcPaintBox& Box() { return *Frame().PaintBox(); }
     int32_t UndoCount() { return fManager.UndoRedoRepeat()->UndoCount(); }
+    std::vector<uint8_t> ProjectBytes() {
+        TMemoryStream stream;
+        fManager.FontContainer()->SaveToProjectStreamEx(stream);
+        return stream.ToBytes();
+    }
     QImage Shot() { return Box().grab().toImage().convertToFormat(QImage::Format_ARGB32); }
     // The font unit under a surface pixel.
     TPointF UnitAt(const QPoint& aPixel) {
@@ -319,6 +328,77 @@ TEST_F(GlyphWindow, ADroppedPictureIsImportedAndTheFontOpenedOnlyWhenNothingWas)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], std::vector<std::u16string>{FromQString(ttf)});
     EXPECT_EQ(UndoCount(), undo + 1);
+}
+
+// The same drops through the real import: a traced picture and an SVG drawing each add their contours
+// to the glyph as one undo step, which gives the font back byte for byte.
+TEST_F(GlyphWindow, ADroppedPictureOrDrawingAddsItsContoursAsOneUndoStep) {
+    fScope.Register(TActionType::atOutlineImportFromFiles, {});
+    const QString png = QString::fromStdString((fRoot / "square.png").string());
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(16, 16, 32, 32, Qt::black);
+    ASSERT_TRUE(image.save(png));
+    const std::filesystem::path svg = fRoot / "bar.svg";
+    std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+                          "<rect x=\"10\" y=\"20\" width=\"30\" height=\"60\"/></svg>";
+
+    TFrameGlyph& frame = Open(1);
+    auto* layer = frame.Controller()->ActiveLayer();
+    TOutlineElements& elements = layer->Outline()->Elements();
+    const int32_t count = elements.Count();
+    const std::vector<uint8_t> before = ProjectBytes();
+    const int32_t undo = UndoCount();
+    ASSERT_TRUE(Drop({png}));
+    EXPECT_TRUE(fMessages.empty()) << (fMessages.empty() ? std::string() : Utf16ToUtf8(fMessages[0]));
+    EXPECT_EQ(UndoCount(), undo + 1);
+    EXPECT_EQ(fManager.UndoRedoRepeat()->GetCurrentUndoName(), u"Import from File");
+    ASSERT_EQ(elements.Count(), count + 1) << "the black square traced as one contour";
+    EXPECT_TRUE(layer->Selection()->ElementSelection()->SelectionExists(count));
+    const std::vector<uint8_t> traced = ProjectBytes();
+    fManager.PerformUndo(1);
+    EXPECT_EQ(elements.Count(), count);
+    EXPECT_EQ(ProjectBytes(), before);
+    fManager.PerformRedo(1);
+    EXPECT_EQ(ProjectBytes(), traced);
+
+    ASSERT_TRUE(Drop({QString::fromStdString(svg.string())}));
+    EXPECT_EQ(UndoCount(), undo + 2);
+    ASSERT_EQ(elements.Count(), count + 2);
+    const TDoubleRect bar = elements[count + 1]->VisualBoundingBox();
+    // The drawing's 30 x 60 at the remembered 512 pixels per em.
+    const double scale = fManager.FontContainer()->GlobalMetrics()->fUnitsPerEm / 512.0;
+    EXPECT_NEAR(bar.Right - bar.Left, 30 * scale, 1e-6);
+    EXPECT_NEAR(std::fabs(bar.Bottom - bar.Top), 60 * scale, 1e-6);
+    fManager.PerformUndo(1);
+    EXPECT_EQ(ProjectBytes(), traced);
+    fManager.PerformUndo(1);
+    EXPECT_EQ(ProjectBytes(), before);
+}
+
+// Pasting copied contours through the real action adds them, selected, as one undo step.
+TEST_F(GlyphWindow, PastedContoursAreAddedAndSelected) {
+    fScope.Register(TActionType::atOutlineAddElements, {});
+    TFrameGlyph& frame = Open(1);
+    TControllerGlyph& controller = *frame.Controller();
+    controller.SetSelectionMode(TElementSelectionMode::smElement);
+    auto* layer = controller.ActiveLayer();
+    TOutlineElements& elements = layer->Outline()->Elements();
+    const int32_t count = elements.Count();
+    ASSERT_GE(count, 1);
+    layer->Selection()->AddElementSelection(0);
+    frame.CopySelection();
+    const std::vector<uint8_t> before = ProjectBytes();
+    const int32_t undo = UndoCount();
+    frame.PasteSelection();
+    EXPECT_EQ(UndoCount(), undo + 1);
+    ASSERT_EQ(elements.Count(), count + 1);
+    EXPECT_TRUE(elements[count]->IsEqual(*elements[0])) << "a copy of the first element";
+    EXPECT_EQ(layer->Selection()->ElementSelection()->Count(), 1);
+    EXPECT_TRUE(layer->Selection()->ElementSelection()->SelectionExists(count));
+    fManager.PerformUndo(1);
+    EXPECT_EQ(elements.Count(), count);
+    EXPECT_EQ(ProjectBytes(), before);
 }
 
 TEST_F(GlyphWindow, PastingInTheTextToolNeverPastesOutlines) {
