@@ -23,7 +23,9 @@
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -33,8 +35,9 @@ constexpr char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 } // namespace
 
 int main(int argc, char** argv) {
-    // "eps" or "svg": that rendering alone, many rounds, for a profiler.
+    // "eps" or "svg": that rendering alone, many rounds (10, or the number given next), for a profiler.
     const std::string only = argc > 1 ? argv[1] : "";
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     qm::TFontContainer font;
     qm::TOpenTypeImporter importer(&font);
     importer.ImportFromFile(qm::Utf8ToUtf16(kDejaVuSans));
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
         });
     };
     if (!only.empty()) {
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < rounds; ++i) {
             render(only == "eps", only == "svg");
         }
         return 0;

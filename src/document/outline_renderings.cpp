@@ -73,16 +73,24 @@ char* PutHundredths(char* p, double aValue) {
     if (hundredths < 0) {
         *p++ = '-';
     }
-    // The whole units backwards into a buffer, then forwards to p.
+    // The whole units backwards into a buffer, two digits a step, then forwards to p.
     char digits[24];
     char* const end = digits + sizeof(digits);
     char* d = end;
     const uint64_t fraction = magnitude % 100;
     magnitude /= 100;
-    do {
-        *--d = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    while (magnitude >= 100) {
+        const uint64_t pair = magnitude % 100;
+        magnitude /= 100;
+        *--d = kPairs[2 * pair + 1];
+        *--d = kPairs[2 * pair];
+    }
+    if (magnitude >= 10) {
+        *--d = kPairs[2 * magnitude + 1];
+        *--d = kPairs[2 * magnitude];
+    } else {
+        *--d = static_cast<char>('0' + magnitude);
+    }
     while (d != end) {
         *p++ = *d++;
     }

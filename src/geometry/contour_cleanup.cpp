@@ -707,10 +707,43 @@ bool EqualCoordinates(const TContour& aContour, TCoordinateList* TheIntersecting
 // ---------------------------------------------------------------------------------------------------
 // Extreme points
 
+bool NoCurveExtremesToInsert(const TContour& aContour) {
+    if (aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF) {
+        return false;
+    }
+    // Every run of on-, off-, off- and on-curve point, wrapping as the segment reader does: the curves
+    // the walk below meets are among them, so asking more of them can only answer false more often.
+    const int32_t count = aContour.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        const TTrueTypePoint& p1 = *aContour.Items(i);
+        if (!p1.OnCurve) {
+            continue;
+        }
+        const TTrueTypePoint& p2 = *aContour.RealPoint(static_cast<int64_t>(i) + 1);
+        const TTrueTypePoint& p3 = *aContour.RealPoint(static_cast<int64_t>(i) + 2);
+        const TTrueTypePoint& p4 = *aContour.RealPoint(static_cast<int64_t>(i) + 3);
+        if (p2.OnCurve || p3.OnCurve || !p4.OnCurve) {
+            continue;
+        }
+        TExtremes extremes;
+        TIntersecting::CalcExtremesCubic(extremes, p1.Coordinate, p2.Coordinate, p3.Coordinate,
+                                         p4.Coordinate);
+        if (extremes.Count() != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool InsertOnCurveExtremePoints(TContour& aContour, bool PerformMethod,
                                 TCoordinateList* TheIntersectingPoints, bool Local, bool aRound,
                                 const TDoubleRect& TheVisualGlyphBoundingBox) {
     if (aContour.Count() == 0) {
+        return false;
+    }
+    // Without a curve extreme the walk would only build a copy of the contour and throw it away: lines
+    // and points add no extreme, and a curve without one adds its own points alone.
+    if (NoCurveExtremesToInsert(aContour)) {
         return false;
     }
     TContourIterationExtremes v(aContour.BezierCurve());

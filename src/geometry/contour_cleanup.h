@@ -63,5 +63,9 @@ bool EqualCoordinates(const TContour& aContour, TCoordinateList* TheIntersecting
 bool InsertOnCurveExtremePoints(TContour& aContour, bool PerformMethod,
                                 TCoordinateList* TheIntersectingPoints, bool Local, bool aRound,
                                 const TDoubleRect& TheVisualGlyphBoundingBox);
+// InsertOnCurveExtremePoints finds no extreme in aContour, whatever its other arguments: a cubic contour
+// none of whose curves has an extreme strictly inside it, as CalcExtremesCubic finds them. A quadratic
+// contour always gives false (its implied points may be extremes of their own).
+bool NoCurveExtremesToInsert(const TContour& aContour);
 
 } // namespace qm

@@ -173,6 +173,7 @@ thread_local TRecentContourCache<ckfClosed | ckfFlags, TContourDirection, 32> gD
 
 TContourDirection ComputeContourDirection(const TContour& aContour);
 TContourDirection DirectionOfFiniteCopy(TContour& copy);
+TContourDirection DirectionWithExtremes(const TContour& aCopy);
 
 } // namespace
 
@@ -190,6 +191,10 @@ namespace {
 TContourDirection ComputeContourDirection(const TContour& aContour) {
     if (!AllPointsFinite(aContour)) {
         return TContourDirection::cdUnknown;
+    }
+    // A contour with no extreme to put in is its own copy with extremes: the copy would equal it.
+    if (NoCurveExtremesToInsert(aContour)) {
+        return DirectionWithExtremes(aContour);
     }
     TContour copy(aContour.BezierCurve());
     copy.Assign(aContour);
@@ -210,6 +215,11 @@ namespace {
 // The direction of a copy of finite points, on which the extremes are put in here.
 TContourDirection DirectionOfFiniteCopy(TContour& copy) {
     InsertExtremes(copy);
+    return DirectionWithExtremes(copy);
+}
+
+// The direction of a copy of finite points that has its extremes in already.
+TContourDirection DirectionWithExtremes(const TContour& copy) {
     double angle = 0;
     const int32_t first = AngleOutlineStartOfWorkingCopy(copy);
     if (first >= 0) {

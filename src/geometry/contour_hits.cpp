@@ -661,7 +661,9 @@ struct TContourRelationTest::TData {
     TDoubleRect FullBox;
     bool HasSegments = false;
     std::vector<TRelationSegment> Segments;
-    // The copy with on-curve points at the extremes and its segments, for the point test.
+    // The copy with on-curve points at the extremes (none when it would equal the contour) and its
+    // segments, for the point test.
+    bool HasRaySegments = false;
     std::unique_ptr<TContour> RayContour;
     std::vector<TRelationSegment> RaySegments;
 
@@ -734,15 +736,20 @@ bool TContourRelationTest::PointInside(const TCoordinatePoint& aPoint) const {
     if (!TIntersecting::PointInRect(data.FullBox, aPoint)) {
         return false;
     }
-    if (!data.RayContour) {
+    if (!data.HasRaySegments) {
         // With an on-curve point at every extreme no curve piece crosses a horizontal line twice between
         // two on-curve points, so a crossing at a piece's end decides alone whether the outline passes
-        // the ray.
-        data.RayContour = std::make_unique<TContour>(fContour.BezierCurve());
-        data.RayContour->Assign(fContour);
-        InsertOnCurveExtremePoints(*data.RayContour, true, nullptr, true, false, TDoubleRect{});
-        data.RaySegments.reserve(static_cast<std::size_t>(data.RayContour->Count()));
-        IterateSegments(*data.RayContour, CollectBoxedSegment, &data.RaySegments);
+        // the ray. A contour with no extreme to put in is walked itself: the copy would equal it.
+        data.HasRaySegments = true;
+        const TContour* ray = &fContour;
+        if (!NoCurveExtremesToInsert(fContour)) {
+            data.RayContour = std::make_unique<TContour>(fContour.BezierCurve());
+            data.RayContour->Assign(fContour);
+            InsertOnCurveExtremePoints(*data.RayContour, true, nullptr, true, false, TDoubleRect{});
+            ray = data.RayContour.get();
+        }
+        data.RaySegments.reserve(static_cast<std::size_t>(ray->Count()));
+        IterateSegments(*ray, CollectBoxedSegment, &data.RaySegments);
     }
     TContourIterationPointInContour state;
     state.Point = aPoint;

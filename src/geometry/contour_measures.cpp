@@ -377,7 +377,56 @@ TDoubleRect CalculateBoundingBoxOn(const TContour& aContour) {
     return box;
 }
 
+namespace {
+
+// The walk of CalculateVisualBoundingBox over a contour that is not quadratic, read straight from the
+// points: the same segments (lines and cubic curves as the segment reader finds them, the closing one
+// of an open contour left out), the same boxes merged in the same order, so that the box is the same bit
+// for bit. False, the box unfinished, at the first curve with a control point outside the box of its
+// ends: only such a curve needs its extremes.
+bool VisualBoxWithoutCurveExtremes(const TContour& aContour, TDoubleRect& aBox) {
+    const int32_t count = aContour.Count();
+    if (aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF || count < 2) {
+        return false;
+    }
+    TContourIterationBounding state;
+    int64_t i = 0;
+    while (i <= count - 1) {
+        const TTrueTypePoint& p1 = *aContour.RealPoint(i);
+        const TTrueTypePoint& p2 = *aContour.RealPoint(i + 1);
+        TDoubleRect box;
+        if (p1.OnCurve && p2.OnCurve) {
+            box = TIntersecting::MakeBoundingBox(p1.Coordinate, p2.Coordinate);
+            i += 1;
+        } else {
+            const TTrueTypePoint& p3 = *aContour.RealPoint(i + 2);
+            const TTrueTypePoint& p4 = *aContour.RealPoint(i + 3);
+            if (!(p1.OnCurve && !p2.OnCurve && !p3.OnCurve && p4.OnCurve)) {
+                i += 1; // no segment starts here
+                continue;
+            }
+            box = TIntersecting::MakeBoundingBox(p1.Coordinate, p4.Coordinate);
+            if (!TIntersecting::PointInRect(box, p2.Coordinate) ||
+                !TIntersecting::PointInRect(box, p3.Coordinate)) {
+                return false;
+            }
+            i += 3;
+        }
+        if (i < count || aContour.Closed()) {
+            MergeSegmentBox(state.BoundingBox, state.SegmentCount, box);
+        }
+    }
+    aBox = state.BoundingBox;
+    return true;
+}
+
+} // namespace
+
 TDoubleRect CalculateVisualBoundingBox(const TContour& aContour) {
+    TDoubleRect box;
+    if (VisualBoxWithoutCurveExtremes(aContour, box)) {
+        return box;
+    }
     TContourIterationBounding state;
     IterateSegments(aContour, AddSegmentToBoundingBox, &state);
     return state.BoundingBox;

@@ -660,29 +660,42 @@ void AppendFlattenedPiece(TContour& aContour, const TBezierCubic& aPiece, double
 } // namespace
 
 bool SolveQuadraticEquation(double a, double b, double c, TSolutions& aSolutions) {
+    double roots[2];
+    const int32_t count = SolveQuadraticEquationInto(a, b, c, roots);
+    for (int32_t k = 0; k < count; ++k) {
+        aSolutions.Add(roots[k]);
+    }
+    return count > 0;
+}
+
+int32_t SolveQuadraticEquationInto(double a, double b, double c, double (&aRoots)[2]) {
+    int32_t count = 0;
     const auto isZero = [](double x) { return std::fabs(x) <= kCoefficientZero; };
-    const auto add = [&aSolutions](double root) {
+    const auto add = [&aRoots, &count](double root) {
         if (!std::isfinite(root)) {
             return false;
         }
-        aSolutions.Add(root);
+        aRoots[count++] = root;
         return true;
     };
     if (isZero(a)) {
-        return !isZero(b) && add(-c / b);
+        if (!isZero(b)) {
+            add(-c / b);
+        }
+        return count;
     }
     const double h = b / 2;
     const double discriminant = h * h - a * c;
     if (!(discriminant >= 0)) {
-        return false;
+        return count;
     }
     // Adding numbers of the same sign: no cancellation; the other root follows from the product c/a.
     const double q = h < 0 ? -(h - std::sqrt(discriminant)) : -(h + std::sqrt(discriminant));
-    bool found = add(q / a);
+    add(q / a);
     if (!isZero(q)) {
-        found = add(c / q) || found;
+        add(c / q);
     }
-    return found;
+    return count;
 }
 
 bool CubicInflections(const TBezierCubic& aCubic, TExtremes& aList) {

@@ -32,6 +32,8 @@ struct TQuadraticFitResult {
 // Appends the real roots of a*t^2 + b*t + c = 0 (the list is not cleared); a value within 1e-12 of 0
 // counts as 0. A double root is appended twice; non-finite values are never appended.
 bool SolveQuadraticEquation(double a, double b, double c, TSolutions& aSolutions);
+// The roots SolveQuadraticEquation appends, in its order, into aRoots instead of a list: their count.
+int32_t SolveQuadraticEquationInto(double a, double b, double c, double (&aRoots)[2]);
 
 // Appends the inflection parameters in 0.01 .. 0.99; a cubic with collinear control points has none.
 bool CubicInflections(const TBezierCubic& aCubic, TExtremes& aList);

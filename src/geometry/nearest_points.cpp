@@ -337,10 +337,10 @@ void TIntersectingNearest::CalcExtremesCubic(TExtremes& vExtremes, const TCoordi
             std::fabs(p3 - p0) <= kCubicFlatAxis) {
             return;
         }
-        TSolutions roots;
-        SolveQuadraticEquation(3 * (-p0 + 3 * p1 - 3 * p2 + p3), 6 * (p0 - 2 * p1 + p2), 3 * (p1 - p0),
-                               roots);
-        for (int32_t i = 0; i < roots.Count(); ++i) {
+        double roots[2];
+        const int32_t count = SolveQuadraticEquationInto(3 * (-p0 + 3 * p1 - 3 * p2 + p3),
+                                                         6 * (p0 - 2 * p1 + p2), 3 * (p1 - p0), roots);
+        for (int32_t i = 0; i < count; ++i) {
             if (TIntersecting::ValueBetween(roots[i], 0, 1, false)) {
                 vExtremes.Add(roots[i]);
             }

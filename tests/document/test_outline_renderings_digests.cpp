@@ -10,9 +10,13 @@
 #include "fontcontainer/glyph_container.h"
 #include "fontio/sfnt_importer.h"
 #include "geometry/contour_direction.h"
+#include "geometry/contour_measures.h"
 #include "geometry/contour_pairs.h"
+#include "geometry/contour_segments.h"
+#include "geometry/nearest_points.h"
 #include "geometry/outline_contours.h"
 #include "geometry/outline_contours_list.h"
+#include "geometry/plane_geometry.h"
 #include "outline/glyph_layer.h"
 #include "outline/glyph_layers.h"
 #include "outline/layer_selection.h"
@@ -25,6 +29,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -148,6 +153,114 @@ TEST_P(OutlineRenderingsDigests, StayAsTheyWere) {
     EXPECT_EQ(hex(found.SVG), hex(c.Expected.SVG)) << "SVG of " << c.Path;
     EXPECT_EQ(hex(found.Path), hex(c.Expected.Path)) << "path element of " << c.Path;
     EXPECT_EQ(hex(found.Pairs), hex(c.Expected.Pairs)) << "contour relations of " << c.Path;
+}
+
+// The visual box as the segment walk measures it, each segment's box merged in turn: what the box of a
+// contour was before it was read straight from the points where no curve needs its extremes.
+TDoubleRect SegmentWalkVisualBox(const TContour& aContour) {
+    TDoubleRect box;
+    int32_t segments = 0;
+    IterateSegments(
+        aContour,
+        [&](const TContourSegment& s, void*, bool&) {
+            TDoubleRect piece;
+            switch (s.SegmentType) {
+            case TSegmentType::stLine:
+                piece = TIntersecting::MakeBoundingBox(s.fPoint1, s.fPoint2);
+                break;
+            case TSegmentType::stQuadratic:
+                piece = TIntersecting::MakeBoundingBoxFromQuadratic(s.ToBezierRecQuadratic());
+                break;
+            case TSegmentType::stCubic:
+                piece = TIntersecting::MakeBoundingBoxFromCubic(s.fPoint1, s.fPoint2, s.fPoint3, s.fPoint4);
+                break;
+            default:
+                piece = TIntersecting::MakeBoundingBoxFromSinglePoint(s.fPoint1);
+                break;
+            }
+            box = segments++ == 0 ? piece : UnionDoubleRect(box, piece);
+        },
+        nullptr);
+    return box;
+}
+
+// Bit for bit, so that a zero's sign counts too.
+void ExpectSameBox(const TContour& aContour, const std::string& aWhere) {
+    const TDoubleRect found = CalculateVisualBoundingBox(aContour);
+    const TDoubleRect expected = SegmentWalkVisualBox(aContour);
+    EXPECT_EQ(std::memcmp(&found, &expected, sizeof(TDoubleRect)), 0)
+        << aWhere << ": " << found.Left << " " << found.Top << " " << found.Right << " " << found.Bottom
+        << " against " << expected.Left << " " << expected.Top << " " << expected.Right << " "
+        << expected.Bottom;
+}
+
+TEST_P(OutlineRenderingsDigests, VisualBoxesAreThoseOfTheSegmentWalk) {
+    const TDigestCase& c = GetParam();
+    if (!std::filesystem::exists(c.Path)) {
+        GTEST_SKIP() << c.Path << " is not installed";
+    }
+    TFontContainer font;
+    TOpenTypeImporter importer(&font);
+    importer.ImportFromFile(Utf8ToUtf16(c.Path));
+    for (TGlyphContainer* glyph : font) {
+        TGlyphLayerMaster* layer = glyph->Layers()->DefaultMaster();
+        if (layer == nullptr || layer->Outline() == nullptr) {
+            continue;
+        }
+        // As the font has them, and cubic as the clipboard's renderings measure them.
+        TOutlineContours contours;
+        layer->Outline()->ConvertToSimple(contours);
+        for (TContour* contour : contours) {
+            ExpectSameBox(*contour, Utf16ToUtf8(glyph->Name()));
+        }
+        contours.SetAllBezierCurves(TBezierCurve::bcCubicCFF, 1.0);
+        for (TContour* contour : contours) {
+            ExpectSameBox(*contour, Utf16ToUtf8(glyph->Name()) + " (cubic)");
+        }
+    }
+}
+
+// Contours the fonts do not have: open ones, ones that start off the curve, runs of points that form no
+// segment, a control point beyond the ends of its curve, a curve wrapping to the start, signed zeros.
+TEST(OutlineRenderingsBoxes, UnusualCubicContoursKeepTheSegmentWalkBox) {
+    struct TPt {
+        double X;
+        double Y;
+        bool On;
+    };
+    struct TCase {
+        const char* Name;
+        bool Closed;
+        std::vector<TPt> Points;
+    };
+    const TCase cases[] = {
+        {"open square", false, {{0, 0, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}},
+        {"open curve, closing curve left out",
+         false,
+         {{0, 0, true}, {0, 100, true}, {100, 100, true}, {80, 90, false}, {20, 10, false}}},
+        {"starting off the curve",
+         true,
+         {{20, 10, false}, {10, 0, false}, {0, 0, true}, {0, 100, true}, {100, 100, true}}},
+        {"open, starting off the curve",
+         false,
+         {{20, 10, false}, {10, 0, false}, {0, 0, true}, {0, 100, true}, {100, 100, true}}},
+        {"a run that forms no segment",
+         true,
+         {{0, 0, true}, {50, 300, false}, {100, 0, true}, {50, -50, true}}},
+        {"control beyond the ends", true, {{0, 0, true}, {0, 100, false}, {100, 100, false}, {100, 0, true}}},
+        {"curve wrapping to the start", true, {{0, 0, true}, {100, 100, false}, {-100, 100, false}}},
+        {"signed zeros", true, {{-0.0, 0, true}, {0, -0.0, true}, {-0.0, -0.0, true}, {0.0, 5, true}}},
+        {"two points", true, {{3, 4, true}, {5, 6, false}}},
+        {"one point", true, {{3, 4, true}}},
+    };
+    for (const TCase& c : cases) {
+        TContour contour(TBezierCurve::bcCubicCFF);
+        contour.SetClosed(c.Closed);
+        for (const TPt& p : c.Points) {
+            contour.AddNewPointDouble(p.X, p.Y, p.On);
+        }
+        ExpectSameBox(contour, c.Name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, OutlineRenderingsDigests,

@@ -290,6 +290,66 @@ TEST(ContourCleanup, OpenContourKeepsItsLastPoint) {
     ExpectPoints(*contour, {{0, 0, true}, {25, 50, false}, {50, 50, true}, {75, 50, false}, {100, 0, true}});
 }
 
+// The check that lets a caller skip the insertion: true exactly where the insertion finds nothing, for
+// every pattern of points the segment reader knows, wrapping ones included.
+TEST(ContourCleanup, NoCurveExtremesToInsertAgreesWithTheInsertion) {
+    struct Case {
+        const char* Name;
+        TBezierCurve Kind;
+        std::vector<Pt> Points;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {"cubic square of lines",
+         TBezierCurve::bcCubicCFF,
+         {{0, 0, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}},
+         true},
+        {"cubic quarter arcs, extremes on the curve",
+         TBezierCurve::bcCubicCFF,
+         {{0, 50, true},
+          {0, 78, false},
+          {22, 100, false},
+          {50, 100, true},
+          {78, 100, false},
+          {100, 78, false},
+          {100, 50, true},
+          {100, 0, true}},
+         true},
+        {"cubic arch over its chord",
+         TBezierCurve::bcCubicCFF,
+         {{0, 0, true}, {0, 100, false}, {100, 100, false}, {100, 0, true}},
+         false},
+        {"cubic arch closing the contour",
+         TBezierCurve::bcCubicCFF,
+         {{100, 0, true}, {0, 0, true}, {0, 100, false}, {100, 100, false}},
+         false},
+        {"cubic of three points, wrapping to its start",
+         TBezierCurve::bcCubicCFF,
+         {{0, 0, true}, {100, 100, false}, {-100, 100, false}},
+         false},
+        {"cubic with a run of points that forms no curve",
+         TBezierCurve::bcCubicCFF,
+         {{0, 0, true}, {50, 100, false}, {100, 0, true}},
+         true},
+        {"quadratic without any extreme",
+         TBezierCurve::bcQuadraticTTF,
+         {{0, 0, true}, {0, 100, true}, {100, 100, true}},
+         false},
+        {"single point", TBezierCurve::bcCubicCFF, {{5, 5, true}}, true},
+    };
+    for (const Case& c : cases) {
+        auto contour = MakeContour(c.Kind, c.Points);
+        EXPECT_EQ(NoCurveExtremesToInsert(*contour), c.Expected) << c.Name;
+        if (c.Kind == TBezierCurve::bcCubicCFF) {
+            TCoordinateList found;
+            EXPECT_EQ(InsertOnCurveExtremePoints(*contour, true, &found, true, false, TDoubleRect{}),
+                      !c.Expected)
+                << c.Name;
+            EXPECT_EQ(found.Count() == 0, c.Expected) << c.Name;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Redundant and suspicious points
 
