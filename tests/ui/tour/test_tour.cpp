@@ -41,8 +41,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
-#include <QtGui/QHelpEvent>
 #include <QtGui/QAction>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
