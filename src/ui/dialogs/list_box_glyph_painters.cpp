@@ -57,7 +57,12 @@ public:
         if (aEvent == nullptr || aEvent->type() != QEvent::ToolTip) {
             return false;
         }
-        const std::u16string hint = aIndex.isValid() ? fPainter.HintAt(aIndex.row()) : std::u16string();
+        std::u16string hint;
+        try {
+            hint = aIndex.isValid() ? fPainter.HintAt(aIndex.row()) : std::u16string();
+        } catch (const std::exception& e) {
+            fPainter.LogError(u"The hint of a list item failed: " + Utf8ToUtf16(e.what()));
+        }
         if (hint.empty()) {
             QToolTip::hideText();
         } else {
@@ -66,12 +71,19 @@ public:
         return true;
     }
     bool eventFilter(QObject* aObject, QEvent* aEvent) override {
-        if (aObject == &fPainter.ListBox() && aEvent->type() == QEvent::KeyPress) {
-            const QString text = static_cast<QKeyEvent*>(aEvent)->text();
-            if (text.size() == 1) {
-                fPainter.ListBoxKeyPress(text.at(0).unicode());
+        // The list is no editor: of its events only the key presses are the painter's, and every event
+        // goes on to the list unchanged.
+        if (aObject == &fPainter.ListBox()) {
+            if (aEvent->type() == QEvent::KeyPress) {
+                const QString text = static_cast<QKeyEvent*>(aEvent)->text();
+                try {
+                    if (text.size() == 1) {
+                        fPainter.ListBoxKeyPress(text.at(0).unicode());
+                    }
+                } catch (const std::exception& e) {
+                    fPainter.LogError(u"The type-ahead of a list failed: " + Utf8ToUtf16(e.what()));
+                }
             }
-            // The key goes on to the list unchanged.
             return false;
         }
         return QStyledItemDelegate::eventFilter(aObject, aEvent);
@@ -322,6 +334,11 @@ void TAbstractGlyphPainter::ListBoxDrawItem(QPainter& aPainter, const TRect& aIt
                 if (!fPaintErrorLogged) {
                     fPaintErrorLogged = true;
                     LogError(u"Drawing list item " + IntToStr(aIndex) + u" failed: " + Utf8ToUtf16(e.what()));
+                }
+            } catch (...) {
+                if (!fPaintErrorLogged) {
+                    fPaintErrorLogged = true;
+                    LogError(u"Drawing list item " + IntToStr(aIndex) + u" failed");
                 }
             }
         }

@@ -25,10 +25,12 @@
 #include "ui/shell/qt_test_application.h"
 #include "variation/font_masters.h"
 
+#include <QtGui/QHelpEvent>
 #include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,12 @@ TEST_F(GlyphPainters, PairInkColoursFollowTheKerning) {
         EXPECT_GT(Ink(image, Window(), glyphs), 10) << "the class names";
     }
     EXPECT_EQ(fPainter->HintAt(3), u"A\r\nV") << "right to left still names the first class first";
+
+    // The hint is the row's tool tip.
+    const QPoint inRow = fView->visualRect(fView->model()->index(1, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, inRow, fView->viewport()->mapToGlobal(inRow));
+    QApplication::sendEvent(fView->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("A\r\nV"));
 }
 
 TEST_F(GlyphPainters, RightToLeftPairShowsTheSecondGlyphOnTheLeft) {
