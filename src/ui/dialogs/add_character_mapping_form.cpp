@@ -179,4 +179,8 @@ void TAddCharacterToGlyphIndexMappingForm::Finalize() {
     SelectedCharacter = selected.isEmpty() ? -1 : selected.front()->data(0, Qt::UserRole).toInt();
 }
 
+void TAddCharacterToGlyphIndexMappingForm::reject() {
+    done(mrCancel);
+}
+
 } // namespace qm

@@ -38,6 +38,9 @@ public:
     QPushButton* btnCancel = nullptr;
     QPushButton* btnHelp = nullptr;
 
+    // Esc: Cancel.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* aEvent) override;
 

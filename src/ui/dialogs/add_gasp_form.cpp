@@ -105,4 +105,8 @@ void TAddGaspForm::Finalize() {
     RangeGaspBehavior = GaspBehaviorFromBits(bits);
 }
 
+void TAddGaspForm::reject() {
+    done(mrCancel);
+}
+
 } // namespace qm

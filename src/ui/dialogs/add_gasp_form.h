@@ -40,6 +40,9 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
     QPushButton* btnHelp = nullptr;
+
+    // Esc: Cancel.
+    void reject() override;
 };
 
 } // namespace qm

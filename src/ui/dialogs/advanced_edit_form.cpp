@@ -146,4 +146,8 @@ void TAdvancedEditForm::btnSaveClick() {
     }
 }
 
+void TAdvancedEditForm::reject() {
+    done(mrCancel);
+}
+
 } // namespace qm

@@ -48,6 +48,9 @@ public:
     QPushButton* btnCancel = nullptr;
     QPushButton* btnHelp = nullptr;
 
+    // Esc: Cancel.
+    void reject() override;
+
 private:
     void MemoChanged();
     void ShowText();

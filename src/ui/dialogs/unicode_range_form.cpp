@@ -64,4 +64,8 @@ void TUnicodeRangeForm::btnOKClick() {
     done(mrOk);
 }
 
+void TUnicodeRangeForm::reject() {
+    done(mrCancel);
+}
+
 } // namespace qm

@@ -34,6 +34,9 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
     QPushButton* btnHelp = nullptr;
+
+    // Esc: Cancel.
+    void reject() override;
 };
 
 } // namespace qm

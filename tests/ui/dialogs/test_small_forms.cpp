@@ -208,12 +208,13 @@ TEST_F(UnicodeRangeFormTest, SortedRowsAndUnnamedRowsKeepTheirBits) {
     }
 }
 
-TEST_F(UnicodeRangeFormTest, CancelLeavesTheWords) {
+TEST_F(UnicodeRangeFormTest, EscapeLeavesTheWords) {
     fForm->OS2Version = 3;
     fForm->UnicodeRanges = {5u, 6u, 7u, 8u};
     fForm->Initialize(false);
     fForm->clbRanges->item(1)->setCheckState(Qt::Checked);
-    QTimer::singleShot(0, fForm.get(), [this] { ClickButton(fForm->btnCancel); });
+    // Esc closes it as Cancel does.
+    QTimer::singleShot(0, fForm.get(), [this] { QTest::keyClick(fForm->clbRanges, Qt::Key_Escape); });
     EXPECT_EQ(fForm->exec(), mrCancel);
     EXPECT_EQ(fForm->UnicodeRanges.Range1, 5u);
     EXPECT_EQ(fForm->UnicodeRanges.Range4, 8u);
