@@ -9,6 +9,7 @@
 #include "ui/dialogs/system_font.h"
 #include "ui/shell/qt_text.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -129,11 +130,12 @@ void TAddCharacterToGlyphIndexMappingForm::FormShow() {
                                                     ToQString(block.BlockName)}));
     }
     {
+        // The first block's characters are filled once, below.
         const QSignalBlocker blocker(lvBlocks);
         lvBlocks->addTopLevelItems(rows);
+        lvBlocks->setFocus();
+        lvBlocks->setCurrentItem(lvBlocks->topLevelItem(0));
     }
-    lvBlocks->setFocus();
-    lvBlocks->setCurrentItem(lvBlocks->topLevelItem(0));
     FillCharacters();
     const int32_t blockIndex = BlockIndexOfCodePoint(*blocks, SelectedCharacter);
     if (blockIndex < 0) {
