@@ -414,5 +414,16 @@ TEST_F(SelectCharacterFormTest, ADoubleClickChoosesTheCharacterInAnyNotation) {
     EXPECT_EQ(fForm->SelectedCharacter, 0x42);
 }
 
+// Without the Unicode tables the lists stay empty and nothing is chosen.
+TEST_F(SelectCharacterFormTest, WithoutUnicodeTablesTheListsStayEmpty) {
+    GlobalUnicodeBlocks = nullptr;
+    GlobalUnicodeNames = nullptr;
+    Open(0x41);
+    EXPECT_EQ(fForm->lvBlocks->topLevelItemCount(), 0);
+    EXPECT_EQ(fForm->lvCharacters->topLevelItemCount(), 0);
+    fForm->Finalize();
+    EXPECT_EQ(fForm->SelectedCharacter, -1);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
