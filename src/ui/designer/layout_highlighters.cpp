@@ -7,7 +7,7 @@ namespace qm {
 namespace {
 
 // Identifier characters are ASCII, so ASCII upper case is the keyword sets' letter-case rule.
-std::u16string AsciiUpper(std::u16string_view aText) {
+std::u16string KeywordUpperCase(std::u16string_view aText) {
     std::u16string result(aText);
     for (char16_t& c : result) {
         if (c >= u'a' && c <= u'z') {
@@ -17,27 +17,27 @@ std::u16string AsciiUpper(std::u16string_view aText) {
     return result;
 }
 
-bool IsAsciiLetter(char16_t aChar) {
+bool IsKeywordLetter(char16_t aChar) {
     return (aChar >= u'A' && aChar <= u'Z') || (aChar >= u'a' && aChar <= u'z');
 }
 
-struct TKeywordGroup {
+struct THighlighterKeywordGroup {
     TtkTokenKind Kind;
     std::vector<const char16_t*> Words;
 };
 
-TSynLayoutHighlighter::TKeywordTable BuildKeywordTable(const std::vector<TKeywordGroup>& aGroups) {
+TSynLayoutHighlighter::TKeywordTable BuildKeywordTable(const std::vector<THighlighterKeywordGroup>& aGroups) {
     TSynLayoutHighlighter::TKeywordTable table;
-    for (const TKeywordGroup& group : aGroups) {
+    for (const THighlighterKeywordGroup& group : aGroups) {
         for (const char16_t* word : group.Words) {
-            table.Kinds.emplace(AsciiUpper(word), group.Kind);
+            table.Kinds.emplace(KeywordUpperCase(word), group.Kind);
             table.Spellings.emplace_back(word);
         }
     }
     return table;
 }
 
-std::vector<TKeywordGroup> OTLFDKeywordGroups() {
+std::vector<THighlighterKeywordGroup> OTLFDKeywordGroups() {
     return {
         {TtkTokenKind::tkSection,
          {u"class", u"feature", u"group", u"language", u"lookup", u"params", u"script", u"subtable"}},
@@ -53,7 +53,7 @@ std::vector<TKeywordGroup> OTLFDKeywordGroups() {
     };
 }
 
-std::vector<TKeywordGroup> FEAKeywordGroups() {
+std::vector<THighlighterKeywordGroup> FEAKeywordGroups() {
     return {
         {TtkTokenKind::tkSection,
          {u"class", u"conditionset", u"feature", u"language", u"languagesystem", u"lookup", u"script",
@@ -71,7 +71,7 @@ std::vector<TKeywordGroup> FEAKeywordGroups() {
     };
 }
 
-std::vector<TKeywordGroup> VoltKeywordGroups() {
+std::vector<THighlighterKeywordGroup> VoltKeywordGroups() {
     return {
         {TtkTokenKind::tkSection,
          {u"DEF_ANCHOR", u"DEF_FEATURE", u"DEF_GLYPH", u"DEF_GROUP", u"DEF_LANGSYS", u"DEF_LOOKUP",
@@ -110,7 +110,8 @@ const TSynLayoutHighlighter::TKeywordTable& VoltKeywords() {
     return table;
 }
 
-TSynHighlighterAttributes MakeAttribute(const char16_t* aName, bool aBold, bool aItalic, TColor aForeground) {
+TSynHighlighterAttributes MakeHighlighterAttribute(const char16_t* aName, bool aBold, bool aItalic,
+                                                   TColor aForeground) {
     TSynHighlighterAttributes attribute;
     attribute.Name = aName;
     attribute.FriendlyName = aName;
@@ -125,13 +126,13 @@ TSynHighlighterAttributes MakeAttribute(const char16_t* aName, bool aBold, bool 
 TSynLayoutHighlighter::TSynLayoutHighlighter(const TKeywordTable& aKeywords, std::u16string_view aSymbolChars,
                                              std::u16string_view aExtraIdentChars)
     : fKeywords(aKeywords), fSymbolChars(aSymbolChars), fExtraIdentChars(aExtraIdentChars) {
-    fClassRefAttri = MakeAttribute(u"ClassRef", true, false, 0x008080);
-    fCommentAttri = MakeAttribute(u"Comment", false, true, 0x808000);
-    fDeclarationKeywordAttri = MakeAttribute(u"DeclarationKeyword", true, false, 0x008000);
-    fIdentifierAttri = MakeAttribute(u"Identifier", false, false, kSynNoColor);
-    fLookupFlagsAttri = MakeAttribute(u"LookupFlags", true, false, 0x800080);
-    fSectionAttri = MakeAttribute(u"Section", true, false, 0x800000);
-    fSymbolAttri = MakeAttribute(u"Symbol", true, false, 0x808080);
+    fClassRefAttri = MakeHighlighterAttribute(u"ClassRef", true, false, 0x008080);
+    fCommentAttri = MakeHighlighterAttribute(u"Comment", false, true, 0x808000);
+    fDeclarationKeywordAttri = MakeHighlighterAttribute(u"DeclarationKeyword", true, false, 0x008000);
+    fIdentifierAttri = MakeHighlighterAttribute(u"Identifier", false, false, kSynNoColor);
+    fLookupFlagsAttri = MakeHighlighterAttribute(u"LookupFlags", true, false, 0x800080);
+    fSectionAttri = MakeHighlighterAttribute(u"Section", true, false, 0x800000);
+    fSymbolAttri = MakeHighlighterAttribute(u"Symbol", true, false, 0x808080);
     fAttributes = {&fClassRefAttri,   &fCommentAttri,     &fDeclarationKeywordAttri,
                    &fIdentifierAttri, &fLookupFlagsAttri, &fSectionAttri,
                    &fSymbolAttri};
@@ -146,7 +147,7 @@ void TSynLayoutHighlighter::SetLine(std::u16string_view aLine, int32_t aLineNumb
 }
 
 bool TSynLayoutHighlighter::IsIdentChar(char16_t aChar) const {
-    return IsAsciiLetter(aChar) || (aChar >= u'0' && aChar <= u'9') || aChar == u'_' ||
+    return IsKeywordLetter(aChar) || (aChar >= u'0' && aChar <= u'9') || aChar == u'_' ||
            fExtraIdentChars.find(aChar) != std::u16string::npos;
 }
 
@@ -162,7 +163,7 @@ void TSynLayoutHighlighter::IdentifierRun() {
 }
 
 TtkTokenKind TSynLayoutHighlighter::WordKind(std::u16string_view aWord) const {
-    const auto found = fKeywords.Kinds.find(AsciiUpper(aWord));
+    const auto found = fKeywords.Kinds.find(KeywordUpperCase(aWord));
     return found == fKeywords.Kinds.end() ? TtkTokenKind::tkIdentifier : found->second;
 }
 
@@ -197,7 +198,7 @@ void TSynLayoutHighlighter::Next() {
         fTokenId = TtkTokenKind::tkClassRef;
         ++fRun;
         IdentifierRun();
-    } else if (IsAsciiLetter(c) || c == u'_') {
+    } else if (IsKeywordLetter(c) || c == u'_') {
         ++fRun;
         IdentifierRun();
         fTokenId = WordKind(std::u16string_view(fLine).substr(static_cast<size_t>(fTokenPos),
@@ -258,14 +259,15 @@ TSynLayoutHighlighter::GetDefaultAttribute(TSynGenericAttribute aIndex) const {
 }
 
 bool TSynLayoutHighlighter::IsKeyword(std::u16string_view aWord) const {
-    return fKeywords.Kinds.contains(AsciiUpper(aWord));
+    return fKeywords.Kinds.contains(KeywordUpperCase(aWord));
 }
 
 std::u16string TSynLayoutHighlighter::GetKeyWords() const {
     std::vector<std::u16string> words = fKeywords.Spellings;
     // The keywords differ in more than letter case, so the order of equal keys never arises.
-    std::sort(words.begin(), words.end(),
-              [](const std::u16string& a, const std::u16string& b) { return AsciiUpper(a) < AsciiUpper(b); });
+    std::sort(words.begin(), words.end(), [](const std::u16string& a, const std::u16string& b) {
+        return KeywordUpperCase(a) < KeywordUpperCase(b);
+    });
     std::u16string result;
     for (const std::u16string& word : words) {
         if (!result.empty()) {

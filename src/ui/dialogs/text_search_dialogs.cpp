@@ -25,7 +25,7 @@ namespace qm {
 
 namespace {
 
-QComboBox* NewTextCombo(const QString& aName, QWidget* aParent) {
+QComboBox* NewSearchHistoryCombo(const QString& aName, QWidget* aParent) {
     auto* combo = new QComboBox(aParent);
     combo->setObjectName(aName);
     combo->setEditable(true);
@@ -39,7 +39,7 @@ QComboBox* NewTextCombo(const QString& aName, QWidget* aParent) {
     return combo;
 }
 
-QCheckBox* NewOption(const QString& aCaption, const QString& aName, QWidget* aParent) {
+QCheckBox* NewSearchOption(const QString& aCaption, const QString& aName, QWidget* aParent) {
     auto* box = new QCheckBox(aCaption, aParent);
     box->setObjectName(aName);
     return box;
@@ -53,7 +53,7 @@ TTextSearchDialog::TTextSearchDialog(QWidget* aParent) : TZtBaseForm<QDialog>(aP
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ApplySystemFontAndColor(this, 0);
 
-    cbSearchText = NewTextCombo(QStringLiteral("cbSearchText"), this);
+    cbSearchText = NewSearchHistoryCombo(QStringLiteral("cbSearchText"), this);
     auto* searchLabel = new QLabel(QStringLiteral("&Search for:"), this);
     searchLabel->setBuddy(cbSearchText);
     fTextRows = new QGridLayout;
@@ -62,16 +62,16 @@ TTextSearchDialog::TTextSearchDialog(QWidget* aParent) : TZtBaseForm<QDialog>(aP
 
     gbSearchOptions = new QGroupBox(QStringLiteral("Options"), this);
     gbSearchOptions->setObjectName(QStringLiteral("gbSearchOptions"));
-    cbSearchCaseSensitive = NewOption(QStringLiteral("C&ase sensitivity"),
-                                      QStringLiteral("cbSearchCaseSensitive"), gbSearchOptions);
-    cbSearchWholeWords =
-        NewOption(QStringLiteral("&Whole words only"), QStringLiteral("cbSearchWholeWords"), gbSearchOptions);
-    cbSearchFromCursor = NewOption(QStringLiteral("Search from &caret"), QStringLiteral("cbSearchFromCursor"),
-                                   gbSearchOptions);
-    cbSearchSelectedOnly = NewOption(QStringLiteral("&Selected text only"),
-                                     QStringLiteral("cbSearchSelectedOnly"), gbSearchOptions);
-    cbRegularExpression = NewOption(QStringLiteral("&Regular expression"),
-                                    QStringLiteral("cbRegularExpression"), gbSearchOptions);
+    cbSearchCaseSensitive = NewSearchOption(QStringLiteral("C&ase sensitivity"),
+                                            QStringLiteral("cbSearchCaseSensitive"), gbSearchOptions);
+    cbSearchWholeWords = NewSearchOption(QStringLiteral("&Whole words only"),
+                                         QStringLiteral("cbSearchWholeWords"), gbSearchOptions);
+    cbSearchFromCursor = NewSearchOption(QStringLiteral("Search from &caret"),
+                                         QStringLiteral("cbSearchFromCursor"), gbSearchOptions);
+    cbSearchSelectedOnly = NewSearchOption(QStringLiteral("&Selected text only"),
+                                           QStringLiteral("cbSearchSelectedOnly"), gbSearchOptions);
+    cbRegularExpression = NewSearchOption(QStringLiteral("&Regular expression"),
+                                          QStringLiteral("cbRegularExpression"), gbSearchOptions);
     auto* options = new QVBoxLayout(gbSearchOptions);
     for (QCheckBox* box : {cbSearchCaseSensitive, cbSearchWholeWords, cbSearchFromCursor,
                            cbSearchSelectedOnly, cbRegularExpression}) {
@@ -231,7 +231,7 @@ void TTextSearchDialog::SetSearchBackwards(bool aValue) {
 TTextReplaceDialog::TTextReplaceDialog(QWidget* aParent) : TTextSearchDialog(aParent) {
     setObjectName(QStringLiteral("TextReplaceDialog"));
     setWindowTitle(QStringLiteral("Replace text"));
-    cbReplaceText = NewTextCombo(QStringLiteral("cbReplaceText"), this);
+    cbReplaceText = NewSearchHistoryCombo(QStringLiteral("cbReplaceText"), this);
     auto* replaceLabel = new QLabel(QStringLiteral("&Replace with:"), this);
     replaceLabel->setBuddy(cbReplaceText);
     fTextRows->addWidget(replaceLabel, 1, 0);
