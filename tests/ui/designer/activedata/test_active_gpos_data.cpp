@@ -253,6 +253,26 @@ TEST_F(ActiveGPOSData, SelectionDeleteRemovesOnlyItsOwnItems) {
     EXPECT_EQ(data.Selection().Count(), 0);
 }
 
+TEST_F(ActiveGPOSData, AddingAndDeletingAMastersLayerKeepsTheResetCopies) {
+    TFontMaster* bold = AddBoldMaster();
+    TActiveGPOSPairData data(bold);
+    data.SetSubTable(fLookup, fSub);
+    // Without a layer of its own the master shows the value the default gives.
+    EXPECT_EQ(Model(data), "a|b -10,0,0,0|0,0,0,0");
+    data.ClearChanges();
+    data.AddLayer(bold);
+    EXPECT_EQ(PairText(data.RequiredAdditionalUpdatesUI()), "ValueL ValueR");
+    ASSERT_NE(fAB->fLayersFirst->FindByLayer(bold), nullptr);
+    ASSERT_NE(fAB->fLayersSecond->FindByLayer(bold), nullptr);
+    data.SetValueLeftCoord(-60, 0, 0, 0);
+    EXPECT_EQ(fAB->fLayersFirst->FindByLayer(bold)->Value()->fXAdvance, -60);
+    // The layer the values were read from goes; what is shown is interpolated again.
+    data.DeleteLayer(bold);
+    EXPECT_EQ(fAB->fLayersFirst->FindByLayer(bold), nullptr);
+    EXPECT_EQ(Model(data), "a|b -10,0,0,0|0,0,0,0");
+    EXPECT_EQ(Stored(fAB), "-10,0,0,0|0,0,0,0");
+}
+
 class ActiveGPOSSingle : public GPOSTestFont {
 protected:
     ActiveGPOSSingle() {
