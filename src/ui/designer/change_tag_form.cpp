@@ -7,6 +7,7 @@
 #include "platform/shell_services.h"
 #include "rtl/strings.h"
 #include "ui/designer/featuresettree/feature_tree.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/shell/qt_text.h"
 
 #include <QtCore/QEvent>
@@ -73,19 +74,12 @@ TChangeTagForm::TChangeTagForm(QWidget* aParent) : TZtBaseForm<QDialog>(aParent)
     grid->addWidget(edCustom, 2, 1);
     grid->setColumnStretch(1, 1);
 
-    btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = new QPushButton(QStringLiteral("&Help"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setProperty("qmHelpContext", kChangeTagHelpContext);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    const TDialogButtonRow buttonRow =
+        MakeDialogButtonRow(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), kChangeTagHelpContext);
+    btnOK = buttonRow.OK;
+    btnCancel = buttonRow.Cancel;
+    btnHelp = buttonRow.Help;
+    QHBoxLayout* buttons = buttonRow.Row;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(gbChangeTag);
     layout->addLayout(buttons);

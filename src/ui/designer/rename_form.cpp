@@ -5,6 +5,7 @@
 #include "platform/shell_services.h"
 #include "rtl/strings.h"
 #include "ui/designer/feature_item_rules.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/dialogs/system_font.h"
 #include "ui/shell/qt_text.h"
 
@@ -30,19 +31,12 @@ TOTLFRenameForm::TOTLFRenameForm(QWidget* aParent) : QDialog(aParent) {
     edCustom = new QLineEdit(gbChangeName);
     edCustom->setObjectName(QStringLiteral("edCustom"));
     (new QVBoxLayout(gbChangeName))->addWidget(edCustom);
-    btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = new QPushButton(QStringLiteral("&Help"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setProperty("qmHelpContext", kRenameHelpContext);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    const TDialogButtonRow buttonRow =
+        MakeDialogButtonRow(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), kRenameHelpContext);
+    btnOK = buttonRow.OK;
+    btnCancel = buttonRow.Cancel;
+    btnHelp = buttonRow.Help;
+    QHBoxLayout* buttons = buttonRow.Row;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(gbChangeName);
     layout->addLayout(buttons);

@@ -6,6 +6,7 @@
 #include "platform/shell_services.h"
 #include "rtl/strings.h"
 #include "ui/dialogs/character_mapping_rows.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/dialogs/system_font.h"
 #include "ui/shell/qt_text.h"
 
@@ -63,19 +64,12 @@ TAddCharacterToGlyphIndexMappingForm::TAddCharacterToGlyphIndexMappingForm(QWidg
                                   {QStringLiteral("Value"), QStringLiteral("Glyph"), QStringLiteral("Name")},
                                   {64, 64, 340});
     charactersLabel->setBuddy(lvCharacters);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = new QPushButton(QStringLiteral("&Help"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setProperty("qmHelpContext", kSelectCharacterHelpContext);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    const TDialogButtonRow buttonRow = MakeDialogButtonRow(
+        this, QStringLiteral("OK"), QStringLiteral("Cancel"), kSelectCharacterHelpContext);
+    btnOK = buttonRow.OK;
+    btnCancel = buttonRow.Cancel;
+    btnHelp = buttonRow.Help;
+    QHBoxLayout* buttons = buttonRow.Row;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(blocksLabel);
     layout->addWidget(lvBlocks, 1);

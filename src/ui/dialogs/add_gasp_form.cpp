@@ -1,6 +1,7 @@
 #include "ui/dialogs/add_gasp_form.h"
 
 #include "platform/shell_services.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/dialogs/system_font.h"
 
 #include <QtWidgets/QAbstractSpinBox>
@@ -58,19 +59,12 @@ TAddGaspForm::TAddGaspForm(QWidget* aParent) : TZtBaseForm<QDialog>(aParent) {
     groups->addWidget(standard);
     groups->addWidget(clearType);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = new QPushButton(QStringLiteral("&Help"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setProperty("qmHelpContext", kAddGaspHelpContext);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    const TDialogButtonRow buttonRow =
+        MakeDialogButtonRow(this, QStringLiteral("OK"), QStringLiteral("Cancel"), kAddGaspHelpContext);
+    btnOK = buttonRow.OK;
+    btnCancel = buttonRow.Cancel;
+    btnHelp = buttonRow.Help;
+    QHBoxLayout* buttons = buttonRow.Row;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(limitRow);

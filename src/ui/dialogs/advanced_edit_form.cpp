@@ -4,6 +4,7 @@
 #include "platform/shell_services.h"
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/dialogs/line_break_rules.h"
 #include "ui/dialogs/system_font.h"
 #include "ui/shell/qt_text.h"
@@ -53,22 +54,15 @@ TAdvancedEditForm::TAdvancedEditForm(QWidget* aParent) : TZtBaseForm<QDialog>(aP
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnFixLineBreaks = new QPushButton(QStringLiteral("Fix Line Breaks"), this);
     btnFixLineBreaks->setObjectName(QStringLiteral("btnFixLineBreaks"));
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = new QPushButton(QStringLiteral("&Help"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setProperty("qmHelpContext", kAdvancedEditHelpContext);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnLoad);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnFixLineBreaks);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    const TDialogButtonRow buttonRow =
+        MakeDialogButtonRow(this, QStringLiteral("OK"), QStringLiteral("Cancel"), kAdvancedEditHelpContext);
+    btnOK = buttonRow.OK;
+    btnCancel = buttonRow.Cancel;
+    btnHelp = buttonRow.Help;
+    QHBoxLayout* buttons = buttonRow.Row;
+    buttons->insertWidget(0, btnLoad);
+    buttons->insertWidget(1, btnSave);
+    buttons->insertWidget(2, btnFixLineBreaks);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Memo1, 1);
     layout->addLayout(buttons);

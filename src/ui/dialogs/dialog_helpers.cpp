@@ -7,7 +7,9 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
@@ -109,6 +111,25 @@ void EnableAllToolbarItems(QWidget* aForm) {
             action->setEnabled(true);
         }
     }
+}
+
+TDialogButtonRow MakeDialogButtonRow(QWidget* aForm, const QString& aOKCaption, const QString& aCancelCaption,
+                                     int32_t aHelpContext) {
+    TDialogButtonRow row;
+    row.OK = new QPushButton(aOKCaption, aForm);
+    row.OK->setObjectName(QStringLiteral("btnOK"));
+    row.OK->setDefault(true);
+    row.Cancel = new QPushButton(aCancelCaption, aForm);
+    row.Cancel->setObjectName(QStringLiteral("btnCancel"));
+    row.Help = new QPushButton(QStringLiteral("&Help"), aForm);
+    row.Help->setObjectName(QStringLiteral("btnHelp"));
+    row.Help->setProperty("qmHelpContext", aHelpContext);
+    row.Row = new QHBoxLayout;
+    row.Row->addStretch(1);
+    row.Row->addWidget(row.OK);
+    row.Row->addWidget(row.Cancel);
+    row.Row->addWidget(row.Help);
+    return row;
 }
 
 } // namespace qm

@@ -1,13 +1,17 @@
 #pragma once
 // The small routines every dialog of the editor shares over its Qt controls: reading a spin box's typed
 // text, showing or hiding a page control's tabs, sorting a tree by a click on its header, centring a
-// control, the icon size of a form's buttons and enabling every toolbar item of a form.
+// control, the icon size of a form's buttons, enabling every toolbar item of a form and the row of a form's
+// OK, Cancel and Help buttons.
 
 #include <QtCore/Qt>
 
 #include <cstdint>
 
 class QDoubleSpinBox;
+class QHBoxLayout;
+class QPushButton;
+class QString;
 class QSpinBox;
 class QTabWidget;
 class QTreeView;
@@ -41,5 +45,17 @@ void AssignButtonImages(QWidget* aForm, const TImageList& aImageList);
 
 // Every action of every toolbar of the form is enabled.
 void EnableAllToolbarItems(QWidget* aForm);
+
+// The OK (default), Cancel and Help buttons of a form, named "btnOK", "btnCancel" and "btnHelp", at the
+// right of one row; the Help button carries its help topic. The captions differ between forms ("OK" or
+// "&OK"). A form puts buttons of its own at the row's left with `Row->insertWidget`.
+struct TDialogButtonRow {
+    QPushButton* OK = nullptr;
+    QPushButton* Cancel = nullptr;
+    QPushButton* Help = nullptr;
+    QHBoxLayout* Row = nullptr;
+};
+TDialogButtonRow MakeDialogButtonRow(QWidget* aForm, const QString& aOKCaption, const QString& aCancelCaption,
+                                     int32_t aHelpContext);
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "ui/dialogs/unicode_range_form.h"
 
 #include "platform/shell_services.h"
+#include "ui/dialogs/dialog_helpers.h"
 #include "ui/dialogs/system_font.h"
 #include "ui/dialogs/unicode_range_names.h"
 #include "ui/shell/qt_text.h"
@@ -23,19 +24,12 @@ TUnicodeRangeForm::TUnicodeRangeForm(QWidget* aParent) : TZtBaseForm<QDialog>(aP
     ApplySystemFontAndColor(this, 0);
     clbRanges = new QListWidget(this);
     clbRanges->setObjectName(QStringLiteral("clbRanges"));
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = new QPushButton(QStringLiteral("&Help"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setProperty("qmHelpContext", kUnicodeRangeHelpContext);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    const TDialogButtonRow buttonRow =
+        MakeDialogButtonRow(this, QStringLiteral("OK"), QStringLiteral("Cancel"), kUnicodeRangeHelpContext);
+    btnOK = buttonRow.OK;
+    btnCancel = buttonRow.Cancel;
+    btnHelp = buttonRow.Help;
+    QHBoxLayout* buttons = buttonRow.Row;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(clbRanges, 1);
     layout->addLayout(buttons);
