@@ -54,31 +54,6 @@ constexpr TSnippetRec kImportFromImage{u"Import.FromImage", u"Import from image"
     throw EReadError(Format(u"Add elements record: %s %d is outside 0..%d", {aField, aValue, aLimit}));
 }
 
-void WriteElementWithKind(TStream& aStream, const TOutlineElement& aElement) {
-    WriteLittleEndian<uint8_t>(aStream, static_cast<uint8_t>(aElement.ElementType()));
-    aElement.SaveToStream(aStream);
-}
-
-// Reads an element written with its kind byte into a free-standing list, so that a damaged record
-// changes nothing of the layer.
-void ReadElementWithKind(TStream& aStream, TOutlineElements& aInto) {
-    const uint8_t kind = ReadLittleEndian<uint8_t>(aStream, u"element kind");
-    if (kind == static_cast<uint8_t>(TElementType::etPath)) {
-        aInto.AddPath(TBezierCurve::bcQuadraticTTF)->LoadFromStream(aStream);
-    } else if (kind == static_cast<uint8_t>(TElementType::etComponent)) {
-        aInto.AddComponent()->LoadFromStream(aStream);
-    } else {
-        RaiseAddRecordError(u"element kind", kind, 1);
-    }
-}
-
-void CopyElementInto(const TOutlineElement& aFrom, TOutlineElement& aTo) {
-    TMemoryStream data;
-    aFrom.SaveToStream(data);
-    data.SetPosition(0);
-    aTo.LoadFromStream(data);
-}
-
 // The visual box of the paths: x and y from their smallest to their largest; false without ink.
 bool PathsBox(const TOutlineElements& aElements, double& aMinX, double& aMinY, double& aMaxX, double& aMaxY) {
     bool found = false;
@@ -260,7 +235,7 @@ void TActionOutlineAddElementsBase::RedoLayerHook(TGlyphLayerMaster* aLayer, TSt
             RaiseAddRecordError(u"element index", added[i], count);
         }
         ++count;
-        ReadElementWithKind(aStreamIn, stored);
+        ReadElementWithKind(aStreamIn, stored, u"Add elements record");
     }
     added.SaveToStream(aStreamOut);
     TGlyphLayerSelection* selection = aLayer->Selection();
@@ -271,7 +246,7 @@ void TActionOutlineAddElementsBase::RedoLayerHook(TGlyphLayerMaster* aLayer, TSt
             from->ElementType() == TElementType::etPath
                 ? static_cast<TOutlineElement*>(elements.InsertPath(added[i], TBezierCurve::bcQuadraticTTF))
                 : static_cast<TOutlineElement*>(elements.InsertComponent(added[i]));
-        CopyElementInto(*from, *inserted);
+        CopyElementData(*from, *inserted);
     }
     elements.Changed();
     for (int32_t index : added) {

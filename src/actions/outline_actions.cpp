@@ -131,12 +131,31 @@ void CheckElementSelection(TGlyphLayerMaster* aLayer, const TElementSelection& a
     }
 }
 
-void WriteElement(TStream& aStream, const TOutlineElement& aElement) {
+} // namespace
+
+void WriteElementWithKind(TStream& aStream, const TOutlineElement& aElement) {
     WriteLittleEndian<uint8_t>(aStream, static_cast<uint8_t>(aElement.ElementType()));
     aElement.SaveToStream(aStream);
 }
 
-} // namespace
+void ReadElementWithKind(TStream& aStream, TOutlineElements& aInto, std::u16string_view aRecord) {
+    const uint8_t kind = ReadLittleEndian<uint8_t>(aStream, u"element kind");
+    if (kind == static_cast<uint8_t>(TElementType::etPath)) {
+        aInto.AddPath(TBezierCurve::bcQuadraticTTF)->LoadFromStream(aStream);
+    } else if (kind == static_cast<uint8_t>(TElementType::etComponent)) {
+        aInto.AddComponent()->LoadFromStream(aStream);
+    } else {
+        throw EReadError(Format(u"%s: element kind %d is outside 0..1",
+                                {std::u16string(aRecord), static_cast<int64_t>(kind)}));
+    }
+}
+
+void CopyElementData(const TOutlineElement& aFrom, TOutlineElement& aTo) {
+    TMemoryStream data;
+    aFrom.SaveToStream(data);
+    data.SetPosition(0);
+    aTo.LoadFromStream(data);
+}
 
 bool TActionOutlineBase::GetAutoSelectAll() const {
     return true;
@@ -565,30 +584,6 @@ void TActionOutlineTransformPoints::UndoLayerHook(TGlyphLayerMaster* aLayer, TSt
 
 // ---- delete elements
 
-namespace {
-
-// An element written with its kind byte, read into a free-standing list first so that a damaged
-// record changes nothing.
-void ReadStoredElement(TStream& aStream, TOutlineElements& aInto) {
-    const uint8_t kind = ReadLittleEndian<uint8_t>(aStream, u"element kind");
-    if (kind == static_cast<uint8_t>(TElementType::etPath)) {
-        aInto.AddPath(TBezierCurve::bcQuadraticTTF)->LoadFromStream(aStream);
-    } else if (kind == static_cast<uint8_t>(TElementType::etComponent)) {
-        aInto.AddComponent()->LoadFromStream(aStream);
-    } else {
-        RaiseRecordError(u"element kind", kind, 1);
-    }
-}
-
-void CopyElementData(const TOutlineElement& aFrom, TOutlineElement& aTo) {
-    TMemoryStream data;
-    aFrom.SaveToStream(data);
-    data.SetPosition(0);
-    aTo.LoadFromStream(data);
-}
-
-} // namespace
-
 bool TActionOutlineDeleteElements::GetAutoSelectAll() const {
     return false;
 }
@@ -605,7 +600,7 @@ void TActionOutlineDeleteElements::PerformLayerHook(TGlyphLayerMaster* aLayer, T
     CheckElementSelection(aLayer, selection);
     selection.SaveToStream(aStream);
     for (int32_t index : selection) {
-        WriteElement(aStream, *elements[index]);
+        WriteElementWithKind(aStream, *elements[index]);
     }
     elements.DeleteElements(selection);
     aLayer->Selection()->ClearElementSelection();
@@ -626,7 +621,7 @@ void TActionOutlineDeleteElements::UndoLayerHook(TGlyphLayerMaster* aLayer, TStr
             RaiseRecordError(u"element index", selection[i], count);
         }
         ++count;
-        ReadStoredElement(aStreamIn, stored);
+        ReadElementWithKind(aStreamIn, stored, u"Outline action record");
     }
     selection.SaveToStream(aStreamOut);
     aLayer->Selection()->ClearElementSelection();
@@ -655,7 +650,7 @@ void TActionOutlineDeleteElements::RedoLayerHook(TGlyphLayerMaster* aLayer, TStr
     selection.SortByIndex();
     selection.SaveToStream(aStreamOut);
     for (int32_t index : selection) {
-        WriteElement(aStreamOut, *elements[index]);
+        WriteElementWithKind(aStreamOut, *elements[index]);
     }
     elements.DeleteElements(selection);
     aLayer->Selection()->ClearElementSelection();

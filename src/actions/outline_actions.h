@@ -14,12 +14,23 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
 
 class TAppSettings;
+class TOutlineElement;
 class TOutlineElements;
+class TStream;
+
+// Elements as the outline actions' records hold them: the element's kind byte, then its own stream.
+void WriteElementWithKind(TStream& aStream, const TOutlineElement& aElement);
+// Reads one into a free-standing list, so that a damaged record changes nothing of a layer; an unknown
+// kind raises EReadError naming the record (aRecord).
+void ReadElementWithKind(TStream& aStream, TOutlineElements& aInto, std::u16string_view aRecord);
+// aTo takes aFrom's data through its stream form.
+void CopyElementData(const TOutlineElement& aFrom, TOutlineElement& aTo);
 
 // The base of the actions that edit layer outlines. A glyph handed over whole (kind stGlyphs) is
 // recorded as an Int32 list with one entry per layer, each the offset of that layer's data from the
