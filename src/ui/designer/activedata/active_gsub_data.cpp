@@ -15,10 +15,8 @@
 namespace qm {
 
 namespace {
-// Named apart from the other sources of the unity batches.
-namespace active_gsub {
 
-TGlyphContainer* PrimaryGlyph(const TGlyphClass* aClass) {
+TGlyphContainer* PrimaryGlyphOfClass(const TGlyphClass* aClass) {
     TGlyphContainer* glyph = nullptr;
     if (aClass == nullptr || !aClass->TryGetPrimaryGlyph(glyph)) {
         return nullptr;
@@ -27,23 +25,23 @@ TGlyphContainer* PrimaryGlyph(const TGlyphClass* aClass) {
 }
 
 // "/name" of a class's first glyph; nothing for an empty class or position.
-std::u16string PreviewOf(const TGlyphClass* aClass) {
-    const TGlyphContainer* glyph = PrimaryGlyph(aClass);
+std::u16string PreviewTextOf(const TGlyphClass* aClass) {
+    const TGlyphContainer* glyph = PrimaryGlyphOfClass(aClass);
     return glyph != nullptr ? u"/" + glyph->Name() : std::u16string();
 }
 
-std::u16string PreviewOf(const TGlyphClassReferenceList& aList, bool aReversed) {
+std::u16string PreviewTextOf(const TGlyphClassReferenceList& aList, bool aReversed) {
     std::u16string text;
     const int32_t count = aList.Count();
     for (int32_t i = 0; i < count; ++i) {
-        text += PreviewOf(aList.Items(aReversed ? count - i - 1 : i));
+        text += PreviewTextOf(aList.Items(aReversed ? count - i - 1 : i));
     }
     return text;
 }
 
 // A selection written: a negative index clears it, an index inside the list selects that entry, an
 // index past the end (or any index without a list) changes nothing.
-template <class TItems> void WriteSelection(const TItems* aList, int32_t aIndex, int32_t& aSelection) {
+template <class TItems> void WriteListSelection(const TItems* aList, int32_t aIndex, int32_t& aSelection) {
     if (aIndex < 0) {
         aSelection = -1;
     } else if (aList != nullptr && aIndex < aList->Count()) {
@@ -52,13 +50,13 @@ template <class TItems> void WriteSelection(const TItems* aList, int32_t aIndex,
 }
 
 // The selection at 0 when the list has entries, else -1.
-template <class TItems> int32_t FirstOf(const TItems* aList) {
+template <class TItems> int32_t FirstSelectionOf(const TItems* aList) {
     return aList != nullptr && aList->Count() > 0 ? 0 : -1;
 }
 
 // Deletes the selected entry (a reference list frees nothing, an owning one its entry) and selects the
 // entry now at its index, or the new last one, or none. False when nothing is selected in the list.
-template <class TItems> bool DeleteSelected(TItems* aList, int32_t& aSelection) {
+template <class TItems> bool DeleteSelectedEntry(TItems* aList, int32_t& aSelection) {
     if (aList == nullptr || aSelection < 0 || aSelection >= aList->Count()) {
         return false;
     }
@@ -69,7 +67,7 @@ template <class TItems> bool DeleteSelected(TItems* aList, int32_t& aSelection) 
 
 // The entry at aIndex one place towards 0 (up) or away from it, selected there. False when either
 // place lies outside the list.
-template <class TItems> bool MoveEntry(TItems* aList, int32_t aIndex, bool aMoveUp, int32_t& aSelection) {
+template <class TItems> bool MoveListEntry(TItems* aList, int32_t aIndex, bool aMoveUp, int32_t& aSelection) {
     const int32_t target = aMoveUp ? aIndex - 1 : aIndex + 1;
     if (aList == nullptr || aIndex < 0 || aIndex >= aList->Count() || target < 0 ||
         target >= aList->Count()) {
@@ -81,7 +79,7 @@ template <class TItems> bool MoveEntry(TItems* aList, int32_t aIndex, bool aMove
 }
 
 // Up on the reversed display is one stored place further from the input.
-bool MoveBacktrack(TGlyphClassReferenceList* aList, bool aMoveUp, int32_t& aSelection) {
+bool MoveBacktrackEntry(TGlyphClassReferenceList* aList, bool aMoveUp, int32_t& aSelection) {
     if (aList == nullptr || aSelection < 0 || aSelection >= aList->Count()) {
         return false;
     }
@@ -95,14 +93,14 @@ bool MoveBacktrack(TGlyphClassReferenceList* aList, bool aMoveUp, int32_t& aSele
     return true;
 }
 
-int32_t ReversedOf(const TGlyphClassReferenceList* aList, int32_t aSelection) {
+int32_t ShownBacktrackPosition(const TGlyphClassReferenceList* aList, int32_t aSelection) {
     if (aList == nullptr || aSelection < 0 || aSelection >= aList->Count()) {
         return -1;
     }
     return aList->Count() - aSelection - 1;
 }
 
-void WriteReversed(const TGlyphClassReferenceList* aList, int32_t aValue, int32_t& aSelection) {
+void WriteShownBacktrackPosition(const TGlyphClassReferenceList* aList, int32_t aValue, int32_t& aSelection) {
     if (aValue < 0) {
         aSelection = -1;
     } else if (aList != nullptr && aValue < aList->Count()) {
@@ -110,7 +108,6 @@ void WriteReversed(const TGlyphClassReferenceList* aList, int32_t aValue, int32_
     }
 }
 
-} // namespace active_gsub
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -138,8 +135,8 @@ void TActiveGSUBSimpleData::SetSelectedItem(TGSUBSimpleItem* aItem) {
     AddChange(TSubSingleDataChange::dcSelectedItem);
     AddChange(TSubSingleDataChange::dcRebuildPairCombos);
     fValidSingleSubsList = false;
-    SetGlyphInput(aItem != nullptr ? active_gsub::PrimaryGlyph(aItem->FirstInputClass()) : nullptr);
-    SetGlyphOutput(aItem != nullptr ? active_gsub::PrimaryGlyph(aItem->FirstOutputClass()) : nullptr);
+    SetGlyphInput(aItem != nullptr ? PrimaryGlyphOfClass(aItem->FirstInputClass()) : nullptr);
+    SetGlyphOutput(aItem != nullptr ? PrimaryGlyphOfClass(aItem->FirstOutputClass()) : nullptr);
 }
 
 void TActiveGSUBSimpleData::SetGlyphInput(TGlyphContainer* aGlyph) {
@@ -277,9 +274,9 @@ std::u16string TActiveGSUBSimpleData::SelectionToPreviewText() {
     case 11:
     case 12:
     case 13:
-        return active_gsub::PreviewOf(fSelectedItem->FirstInputClass());
+        return PreviewTextOf(fSelectedItem->FirstInputClass());
     case 14:
-        return active_gsub::PreviewOf(fSelectedItem->Input(), false);
+        return PreviewTextOf(fSelectedItem->Input(), false);
     default:
         return {};
     }
@@ -374,50 +371,50 @@ void TActiveChainedContextData::SetSelectedRuleIndex(int32_t aIndex) {
     fSelectedSubstTable = -1;
     AddChange(TChainedContextDataChange::ccdcRebuildListBoxes);
     if (fSelectedRuleIndex >= 0) {
-        fSelectedBackTrack = active_gsub::FirstOf(BackTrack());
-        fSelectedBackTrackExcl = active_gsub::FirstOf(BackTrackExcl());
-        fSelectedInput = active_gsub::FirstOf(Input());
-        fSelectedInputExcl = active_gsub::FirstOf(InputExcl());
-        fSelectedLookAhead = active_gsub::FirstOf(LookAhead());
-        fSelectedLookAheadExcl = active_gsub::FirstOf(LookAheadExcl());
-        fSelectedSubstTable = active_gsub::FirstOf(SubstTables());
+        fSelectedBackTrack = FirstSelectionOf(BackTrack());
+        fSelectedBackTrackExcl = FirstSelectionOf(BackTrackExcl());
+        fSelectedInput = FirstSelectionOf(Input());
+        fSelectedInputExcl = FirstSelectionOf(InputExcl());
+        fSelectedLookAhead = FirstSelectionOf(LookAhead());
+        fSelectedLookAheadExcl = FirstSelectionOf(LookAheadExcl());
+        fSelectedSubstTable = FirstSelectionOf(SubstTables());
     }
 }
 
 void TActiveChainedContextData::SetSelectedBackTrack(int32_t aIndex) {
-    active_gsub::WriteSelection(BackTrack(), aIndex, fSelectedBackTrack);
+    WriteListSelection(BackTrack(), aIndex, fSelectedBackTrack);
 }
 
 void TActiveChainedContextData::SetSelectedBackTrackExcl(int32_t aIndex) {
-    active_gsub::WriteSelection(BackTrackExcl(), aIndex, fSelectedBackTrackExcl);
+    WriteListSelection(BackTrackExcl(), aIndex, fSelectedBackTrackExcl);
 }
 
 void TActiveChainedContextData::SetSelectedInput(int32_t aIndex) {
-    active_gsub::WriteSelection(Input(), aIndex, fSelectedInput);
+    WriteListSelection(Input(), aIndex, fSelectedInput);
 }
 
 void TActiveChainedContextData::SetSelectedInputExcl(int32_t aIndex) {
-    active_gsub::WriteSelection(InputExcl(), aIndex, fSelectedInputExcl);
+    WriteListSelection(InputExcl(), aIndex, fSelectedInputExcl);
 }
 
 void TActiveChainedContextData::SetSelectedLookAhead(int32_t aIndex) {
-    active_gsub::WriteSelection(LookAhead(), aIndex, fSelectedLookAhead);
+    WriteListSelection(LookAhead(), aIndex, fSelectedLookAhead);
 }
 
 void TActiveChainedContextData::SetSelectedLookAheadExcl(int32_t aIndex) {
-    active_gsub::WriteSelection(LookAheadExcl(), aIndex, fSelectedLookAheadExcl);
+    WriteListSelection(LookAheadExcl(), aIndex, fSelectedLookAheadExcl);
 }
 
 void TActiveChainedContextData::SetSelectedSubstTable(int32_t aIndex) {
-    active_gsub::WriteSelection(SubstTables(), aIndex, fSelectedSubstTable);
+    WriteListSelection(SubstTables(), aIndex, fSelectedSubstTable);
 }
 
 int32_t TActiveChainedContextData::SelectedBackTrackReversed() const {
-    return active_gsub::ReversedOf(BackTrack(), fSelectedBackTrack);
+    return ShownBacktrackPosition(BackTrack(), fSelectedBackTrack);
 }
 
 void TActiveChainedContextData::SetSelectedBackTrackReversed(int32_t aValue) {
-    active_gsub::WriteReversed(BackTrack(), aValue, fSelectedBackTrack);
+    WriteShownBacktrackPosition(BackTrack(), aValue, fSelectedBackTrack);
 }
 
 int32_t TActiveChainedContextData::Sequence() const {
@@ -488,7 +485,7 @@ void TActiveChainedContextData::AddSubstTable(TAbstractFeatureSetLookup* aSubstT
 }
 
 void TActiveChainedContextData::DeleteSelectedClass(TGlyphClassReferenceList* aList, int32_t& aSelection) {
-    if (!active_gsub::DeleteSelected(aList, aSelection)) {
+    if (!DeleteSelectedEntry(aList, aSelection)) {
         return;
     }
     AddChange(TChainedContextDataChange::ccdcRebuildListBoxes);
@@ -520,7 +517,7 @@ void TActiveChainedContextData::DeleteLookAheadExcl() {
 }
 
 void TActiveChainedContextData::DeleteSubstTable() {
-    if (!active_gsub::DeleteSelected(SubstTables(), fSelectedSubstTable)) {
+    if (!DeleteSelectedEntry(SubstTables(), fSelectedSubstTable)) {
         return;
     }
     AddChange(TChainedContextDataChange::ccdcUpdateRefCounters);
@@ -529,25 +526,25 @@ void TActiveChainedContextData::DeleteSubstTable() {
 }
 
 void TActiveChainedContextData::MoveInput(int32_t aIndex, bool aMoveUp) {
-    if (active_gsub::MoveEntry(Input(), aIndex, aMoveUp, fSelectedInput)) {
+    if (MoveListEntry(Input(), aIndex, aMoveUp, fSelectedInput)) {
         AddChange(TChainedContextDataChange::ccdcRebuildListBoxes);
     }
 }
 
 void TActiveChainedContextData::MoveLookahead(int32_t aIndex, bool aMoveUp) {
-    if (active_gsub::MoveEntry(LookAhead(), aIndex, aMoveUp, fSelectedLookAhead)) {
+    if (MoveListEntry(LookAhead(), aIndex, aMoveUp, fSelectedLookAhead)) {
         AddChange(TChainedContextDataChange::ccdcRebuildListBoxes);
     }
 }
 
 void TActiveChainedContextData::MoveSubst(int32_t aIndex, bool aMoveUp) {
-    if (active_gsub::MoveEntry(SubstTables(), aIndex, aMoveUp, fSelectedSubstTable)) {
+    if (MoveListEntry(SubstTables(), aIndex, aMoveUp, fSelectedSubstTable)) {
         AddChange(TChainedContextDataChange::ccdcRebuildListBoxes);
     }
 }
 
 void TActiveChainedContextData::MoveSelectedBacktrack(bool aMoveUp) {
-    if (active_gsub::MoveBacktrack(BackTrack(), aMoveUp, fSelectedBackTrack)) {
+    if (MoveBacktrackEntry(BackTrack(), aMoveUp, fSelectedBackTrack)) {
         AddChange(TChainedContextDataChange::ccdcRebuildListBoxes);
     }
 }
@@ -577,8 +574,8 @@ std::u16string TActiveChainedContextData::SelectionToPreviewText() {
     if (rule == nullptr) {
         return {};
     }
-    return active_gsub::PreviewOf(rule->BackTrack(), true) + active_gsub::PreviewOf(rule->Input(), false) +
-           active_gsub::PreviewOf(rule->LookAhead(), false);
+    return PreviewTextOf(rule->BackTrack(), true) + PreviewTextOf(rule->Input(), false) +
+           PreviewTextOf(rule->LookAhead(), false);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -608,19 +605,19 @@ TContextSubstTableList* TActiveGSUBReverseData::SubstTables() const {
 }
 
 int32_t TActiveGSUBReverseData::SelectedBackTrackReversed() const {
-    return active_gsub::ReversedOf(BackTrack(), fSelectedBackTrack);
+    return ShownBacktrackPosition(BackTrack(), fSelectedBackTrack);
 }
 
 void TActiveGSUBReverseData::SetSelectedBackTrackReversed(int32_t aValue) {
-    active_gsub::WriteReversed(BackTrack(), aValue, fSelectedBackTrack);
+    WriteShownBacktrackPosition(BackTrack(), aValue, fSelectedBackTrack);
 }
 
 void TActiveGSUBReverseData::SetSelectedLookAhead(int32_t aIndex) {
-    active_gsub::WriteSelection(LookAhead(), aIndex, fSelectedLookAhead);
+    WriteListSelection(LookAhead(), aIndex, fSelectedLookAhead);
 }
 
 void TActiveGSUBReverseData::SetSelectedSubstTable(int32_t aIndex) {
-    active_gsub::WriteSelection(SubstTables(), aIndex, fSelectedSubstTable);
+    WriteListSelection(SubstTables(), aIndex, fSelectedSubstTable);
 }
 
 void TActiveGSUBReverseData::AddBackTrack(TGlyphClass* aClass) {
@@ -655,21 +652,21 @@ void TActiveGSUBReverseData::AddSubstTable(TAbstractFeatureSetLookup* aSubstTabl
 }
 
 void TActiveGSUBReverseData::DeleteBackTrack() {
-    if (active_gsub::DeleteSelected(BackTrack(), fSelectedBackTrack)) {
+    if (DeleteSelectedEntry(BackTrack(), fSelectedBackTrack)) {
         AddChange(TRevChainedContextDataChange::rccdcRebuildListBoxes);
         AddChange(TCommonDataChange::cdcInvalidateTree);
     }
 }
 
 void TActiveGSUBReverseData::DeleteLookAhead() {
-    if (active_gsub::DeleteSelected(LookAhead(), fSelectedLookAhead)) {
+    if (DeleteSelectedEntry(LookAhead(), fSelectedLookAhead)) {
         AddChange(TRevChainedContextDataChange::rccdcRebuildListBoxes);
         AddChange(TCommonDataChange::cdcInvalidateTree);
     }
 }
 
 void TActiveGSUBReverseData::DeleteSubstTable() {
-    if (active_gsub::DeleteSelected(SubstTables(), fSelectedSubstTable)) {
+    if (DeleteSelectedEntry(SubstTables(), fSelectedSubstTable)) {
         AddChange(TRevChainedContextDataChange::rccdcUpdateRefCounters);
         AddChange(TRevChainedContextDataChange::rccdcRebuildListBoxes);
         AddChange(TCommonDataChange::cdcInvalidateTree);
@@ -677,19 +674,19 @@ void TActiveGSUBReverseData::DeleteSubstTable() {
 }
 
 void TActiveGSUBReverseData::MoveSelectedBacktrack(bool aMoveUp) {
-    if (active_gsub::MoveBacktrack(BackTrack(), aMoveUp, fSelectedBackTrack)) {
+    if (MoveBacktrackEntry(BackTrack(), aMoveUp, fSelectedBackTrack)) {
         AddChange(TRevChainedContextDataChange::rccdcRebuildListBoxes);
     }
 }
 
 void TActiveGSUBReverseData::MoveLookahead(int32_t aIndex, bool aMoveUp) {
-    if (active_gsub::MoveEntry(LookAhead(), aIndex, aMoveUp, fSelectedLookAhead)) {
+    if (MoveListEntry(LookAhead(), aIndex, aMoveUp, fSelectedLookAhead)) {
         AddChange(TRevChainedContextDataChange::rccdcRebuildListBoxes);
     }
 }
 
 void TActiveGSUBReverseData::MoveSubst(int32_t aIndex, bool aMoveUp) {
-    if (active_gsub::MoveEntry(SubstTables(), aIndex, aMoveUp, fSelectedSubstTable)) {
+    if (MoveListEntry(SubstTables(), aIndex, aMoveUp, fSelectedSubstTable)) {
         AddChange(TRevChainedContextDataChange::rccdcRebuildListBoxes);
     }
 }
@@ -709,9 +706,9 @@ void TActiveGSUBReverseData::ClearChanges() {
 void TActiveGSUBReverseData::Init() {
     TActiveData::Init();
     AddChange(TRevChainedContextDataChange::rccdcRebuildListBoxes);
-    fSelectedBackTrack = active_gsub::FirstOf(BackTrack());
-    fSelectedLookAhead = active_gsub::FirstOf(LookAhead());
-    fSelectedSubstTable = active_gsub::FirstOf(SubstTables());
+    fSelectedBackTrack = FirstSelectionOf(BackTrack());
+    fSelectedLookAhead = FirstSelectionOf(LookAhead());
+    fSelectedSubstTable = FirstSelectionOf(SubstTables());
 }
 
 std::u16string TActiveGSUBReverseData::SelectionToPreviewText() {
@@ -720,17 +717,17 @@ std::u16string TActiveGSUBReverseData::SelectionToPreviewText() {
         return {};
     }
     const TContextRule& rule = sub->Rule();
-    std::u16string text = active_gsub::PreviewOf(rule.BackTrack(), true);
+    std::u16string text = PreviewTextOf(rule.BackTrack(), true);
     if (rule.SubstTables().Count() > 0) {
         auto* single = dynamic_cast<TGSUBSingleLookup*>(rule.SubstTables().Items(0)->Table());
         if (single != nullptr && single->SubTables().Count() > 0) {
             auto* first = dynamic_cast<TAbstractGSUBSimpleLookupSub*>(single->SubTables().Items(0));
             if (first != nullptr && first->Items().Count() > 0) {
-                text += active_gsub::PreviewOf(first->Items().Items(0)->FirstInputClass());
+                text += PreviewTextOf(first->Items().Items(0)->FirstInputClass());
             }
         }
     }
-    return text + active_gsub::PreviewOf(rule.LookAhead(), false);
+    return text + PreviewTextOf(rule.LookAhead(), false);
 }
 
 } // namespace qm

@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
+namespace QM_UNITY_ID {
+
 using namespace qm;
 using namespace qm::gsub_test;
 
-namespace QM_UNITY_ID {
 namespace {
 
 template <class TChange, size_t N>
