@@ -579,6 +579,21 @@ TEST_F(ActiveMarkData, CursiveAttachmentUsesItsOneClass) {
     EXPECT_EQ(sub->Marks().Count(), 1);
     EXPECT_EQ(Model(data), "b|b Cursive 800,5|10,20 0/1");
     EXPECT_EQ(Utf8(data.SelectionToPreviewText()), "/b/b");
+
+    // A subtable whose anchors contradict the others keeps them in a further cursive class of its own:
+    // those are the anchors shown and edited.
+    auto* other = static_cast<TGPOSCursiveLookupSub*>(lookup->AddSubTable());
+    TAnchorClass* further = Set()->AnchorClasses()->CreateCursiveClass();
+    other->SetAnchorClass(further);
+    other->Bases().Add(ClassOf({u"a"}));
+    other->Marks().Add(ClassOf({u"b"}));
+    Set()->Anchors()->ForceAnchor(F.G(u"a"), further, false, 0, F.Default)->fXCoord = 700;
+    data.SetLookupSub(other);
+    EXPECT_EQ(data.AnchorClass(), further);
+    EXPECT_EQ(Model(data), "a|b Cursive_2 700,0|- 0/1");
+    data.SetValueRightCoord(-5, 30);
+    EXPECT_EQ(AnchorText(Set()->Anchors()->FindAnchor(F.G(u"b"), further, true, 0, F.Default)), "-5,30");
+    EXPECT_EQ(AnchorText(Set()->Anchors()->FindEntry(F.G(u"b"), F.Default)), "10,20");
 }
 
 TEST_F(ActiveMarkData, EditsReachOnlyTheWorkingCopy) {
