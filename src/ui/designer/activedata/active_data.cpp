@@ -1,6 +1,7 @@
 #include "ui/designer/activedata/active_data.h"
 
 #include "layout/model/feature_set_lookup.h"
+#include "layout/model/glyph_class.h"
 #include "layout/model/lookup_subtable.h"
 #include "variation/base_layers.h"
 #include "variation/layer_instances.h"
@@ -11,6 +12,14 @@ namespace qm {
 
 int16_t ClampToInt16(int32_t aValue) {
     return static_cast<int16_t>(std::clamp<int32_t>(aValue, INT16_MIN, INT16_MAX));
+}
+
+TGlyphContainer* PrimaryGlyphOf(const TGlyphClass* aClass) {
+    TGlyphContainer* glyph = nullptr;
+    if (aClass == nullptr || !aClass->TryGetPrimaryGlyph(glyph)) {
+        return nullptr;
+    }
+    return glyph;
 }
 
 TActiveData::TActiveData(TBaseLayer* aLayer) : fBaseLayerInstance(std::make_unique<TBaseLayerInstance>()) {

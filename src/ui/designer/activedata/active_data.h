@@ -21,6 +21,7 @@ class TBaseLayer;
 class TBaseLayerInstance;
 class TFontMaster;
 class TGlyphClass;
+class TGlyphContainer;
 
 enum class TCommonDataChange : uint8_t {
     cdcRepaintEditArea,
@@ -89,6 +90,9 @@ protected:
     std::unique_ptr<TBaseLayerInstance> fBaseLayerInstance;
     TList<TAbstractFeatureSetObject*> fSelection;
 };
+
+// The glyph that stands for a class: its first one; nullptr for no class or an empty one.
+TGlyphContainer* PrimaryGlyphOf(const TGlyphClass* aClass);
 
 // A value typed into a field, held to the 16-bit range of a value record.
 int16_t ClampToInt16(int32_t aValue);

@@ -17,14 +17,6 @@ namespace qm {
 
 namespace {
 
-TGlyphContainer* PrimaryGlyphOf(const TGlyphClass* aClass) {
-    TGlyphContainer* glyph = nullptr;
-    if (aClass == nullptr || !aClass->TryGetPrimaryGlyph(glyph)) {
-        return nullptr;
-    }
-    return glyph;
-}
-
 bool SameAs16Bit(const TOTGPOSValue& aValue, int16_t aXAdvance, int16_t aYAdvance, int16_t aXPlacement,
                  int16_t aYPlacement) {
     return aValue.fXAdvance == aXAdvance && aValue.fYAdvance == aYAdvance &&
