@@ -4,7 +4,7 @@
 // - 200 selected points dragged: one mouse move to the surface painted, over 300 moves (target: under
 //   8 ms a move);
 // each beside a bare QPainter fill and stroke of the same outline into an image of the surface's size,
-// measured in the same run, as the ratio to it.
+// measured in the same run, as the ratio to it. The nodes are the shell's indicator pictures.
 //
 // Usage: bench_glyph_window
 
@@ -23,6 +23,8 @@
 #include "ui/glyphedit/controller_glyph.h"
 #include "ui/glyphedit/glyph_window.h"
 #include "ui/glyphedit/paint_box.h"
+#include "ui/shell/indicator_module.h"
+#include "ui/shell/shell_modules.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
@@ -288,6 +290,9 @@ void BenchDrag(TDocument& aDocument) {
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    // The nodes are drawn from the shell's indicator pictures, as in the program.
+    TShellModules modules;
+    modules.SetIndicators(std::make_unique<TDMFMX>());
     const std::string many = BuildManyPointFont();
     {
         TDocument manyDocument(many);

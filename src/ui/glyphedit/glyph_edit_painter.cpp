@@ -47,15 +47,38 @@ TGlyphEditPainter::TStyleColors TGlyphEditPainter::StyleColors() const {
 
 void TGlyphEditPainter::DrawIndicator(TIndicatorImage aImage, const TPoint& aPoint) {
     auto* canvas = dynamic_cast<TQtCanvas*>(fCanvas);
-    if (DMFMX == nullptr || canvas == nullptr) {
+    const auto index = static_cast<size_t>(aImage);
+    if (DMFMX == nullptr || canvas == nullptr || index >= kIndicatorImageCount) {
         TGlyphEditPainterBase::DrawIndicator(aImage, aPoint);
         return;
     }
     const int32_t side = 2 * fIndicatorSizeDiv2;
     const int32_t pixels = static_cast<int32_t>(std::lround(side * fPixelRatio));
-    const QPixmap pixmap = DMFMX->ilIndicators.Icon(static_cast<int32_t>(aImage)).pixmap(pixels, pixels);
+    if (pixels != fIndicatorPixels) {
+        fIndicatorImages.fill(QImage());
+        fIndicatorImageMade.fill(false);
+        fIndicatorPixels = pixels;
+    }
+    if (!fIndicatorImageMade[index]) {
+        fIndicatorImageMade[index] = true;
+        const QPixmap pixmap = DMFMX->ilIndicators.Icon(static_cast<int32_t>(aImage)).pixmap(pixels, pixels);
+        if (!pixmap.isNull()) {
+            fIndicatorImages[index] = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+    const QImage& image = fIndicatorImages[index];
+    if (image.isNull()) {
+        return;
+    }
+    // The corner on a device pixel, so that the image is copied one to one instead of resampled.
+    const double ratio = fPixelRatio;
+    const auto snap = [ratio](double aValue) {
+        return static_cast<float>(std::round(aValue * ratio) / ratio);
+    };
     const float half = static_cast<float>(fIndicatorSizeDiv2);
-    canvas->DrawPixmap(pixmap, {aPoint.X - half, aPoint.Y - half, aPoint.X + half, aPoint.Y + half}, 1);
+    const float left = snap(aPoint.X - half);
+    const float top = snap(aPoint.Y - half);
+    canvas->DrawImage(image, {left, top, left + 2 * half, top + 2 * half}, 1);
 }
 
 void TGlyphEditPainter::Paint() {

@@ -8,6 +8,8 @@
 
 #include <QtGui/QImage>
 
+#include <array>
+
 class QPainter;
 
 namespace qm {
@@ -40,6 +42,12 @@ private:
     // The pooled bitmap of the current paint; null outside Paint.
     TCanvasBitmap* fBitmapFMX = nullptr;
     double fPixelRatio = 1;
+    // The node images at fIndicatorPixels device pixels, made on first use: a glyph draws hundreds of
+    // nodes and the image list would otherwise be asked for each one.
+    static constexpr size_t kIndicatorImageCount = static_cast<size_t>(TIndicatorImage::MetricsLinked) + 1;
+    std::array<QImage, kIndicatorImageCount> fIndicatorImages;
+    std::array<bool, kIndicatorImageCount> fIndicatorImageMade{};
+    int32_t fIndicatorPixels = 0;
 };
 
 } // namespace qm
