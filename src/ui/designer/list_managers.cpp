@@ -267,4 +267,34 @@ TModalResult ExecuteRuleManager(QWidget* aOwner, TActiveChainedContextData& aDat
     return RunManager<TRuleMgr>(aOwner, sub, sub->FeatureSet());
 }
 
+namespace {
+
+template <class TData> TModalResult SelectRuleLookups(QWidget* aOwner, TData& aData) {
+    TAbstractFeatureSetLookup* edited = aData.Lookup();
+    if (edited == nullptr || edited->FeatureSet() == nullptr) {
+        return mrCancel;
+    }
+    auto form = CreateZtForm<TSelectLookupTableForm>(aOwner, edited->FeatureSet());
+    AddRuleLookupExclusions(*form->fExcludeList, *edited->FeatureSet(), *edited);
+    form->Initialize();
+    if (form->exec() != mrOk) {
+        return mrCancel;
+    }
+    form->Finalize();
+    for (TAbstractFeatureSetLookup* lookup : form->SelectedLookups()) {
+        aData.AddSubstTable(lookup);
+    }
+    return mrOk;
+}
+
+} // namespace
+
+TModalResult ExecuteSelectLookupTable(QWidget* aOwner, TActiveChainedContextData& aData) {
+    return SelectRuleLookups(aOwner, aData);
+}
+
+TModalResult ExecuteSelectLookupTable(QWidget* aOwner, TActiveGSUBReverseData& aData) {
+    return SelectRuleLookups(aOwner, aData);
+}
+
 } // namespace qm

@@ -28,6 +28,7 @@ class TAbstractContextBaseLookupSub;
 class TAbstractFeatureSetLookup;
 class TActiveChainedContextData;
 class TActiveData;
+class TActiveGSUBReverseData;
 class TFeatureSetLookupReferenceList;
 class TManagedNameList;
 class TOpenTypeFeatureSet;
@@ -116,5 +117,11 @@ private:
 TModalResult ExecuteSubTableManager(QWidget* aOwner, TActiveData& aData);
 // Runs the rule manager of the data's contextual subtable (nothing without one: mrCancel).
 TModalResult ExecuteRuleManager(QWidget* aOwner, TActiveChainedContextData& aData);
+
+// The "Add..." of a rule's referenced lookups: offers every lookup the rule may call (not the lookup
+// edited, nothing of the other table, of no known kind or of contextual positioning) and on OK adds those
+// chosen, in list order, to the selected rule (the reverse chaining subtable). Nothing without a lookup.
+TModalResult ExecuteSelectLookupTable(QWidget* aOwner, TActiveChainedContextData& aData);
+TModalResult ExecuteSelectLookupTable(QWidget* aOwner, TActiveGSUBReverseData& aData);
 
 } // namespace qm

@@ -259,6 +259,31 @@ TEST_F(ListManagers, TheLookupSelectionTakesTheSelectedLookupsInListOrder) {
     EXPECT_EQ(form.exec(), mrOk);
 }
 
+TEST_F(ListManagers, TheRulesLookupSelectionAddsTheChosenLookupsToTheSelectedRule) {
+    TActiveChainedContextData data(nullptr);
+    data.SetSubTable(fChain, fSub);
+    data.SetSelectedRuleIndex(1);
+    WhenShown<TSelectLookupTableForm>([](TSelectLookupTableForm& aForm) {
+        // Substitution lookups only, the chain itself not among them.
+        EXPECT_EQ(ListText(aForm.lbLookupTables), "liga1|ss01a|other");
+        Select(aForm.lbLookupTables, {2, 0});
+        aForm.btnOK->click();
+    });
+    EXPECT_EQ(ExecuteSelectLookupTable(nullptr, data), mrOk);
+    const TContextSubstTableList& calls = fSub->Rules().Items(1)->SubstTables();
+    ASSERT_EQ(calls.Count(), 2);
+    EXPECT_EQ(calls.Items(0)->Table(), fModel.Liga1);
+    EXPECT_EQ(calls.Items(1)->Table(), fModel.Other);
+    EXPECT_EQ(fSub->Rules().Items(0)->SubstTables().Count(), 0);
+
+    WhenShown<TSelectLookupTableForm>([](TSelectLookupTableForm& aForm) {
+        Select(aForm.lbLookupTables, {1});
+        aForm.btnCancel->click();
+    });
+    EXPECT_EQ(ExecuteSelectLookupTable(nullptr, data), mrCancel);
+    EXPECT_EQ(calls.Count(), 2);
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
 } // namespace qm
