@@ -7,6 +7,7 @@
 #include "ui/designer/codeeditor/code_editor_settings.h"
 #include "ui/shell/color_button.h"
 #include "ui/shell/qt_test_application.h"
+#include "ui/shell/qt_text.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -14,6 +15,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFontDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
@@ -131,6 +133,30 @@ TEST_F(DesignerSettingsForm, AHandPickedColourMakesThePresetCustomUntilAPresetIs
     EXPECT_EQ(stored.fEditorForeColor, 0xC0C0C0);
     EXPECT_FALSE(stored.fUseLineWrapping);
     EXPECT_TRUE(stored.fShowLineNumbers);
+}
+
+TEST_F(DesignerSettingsForm, TheChosenFontIsShownAndStoredWithinFourToSixtyFourPoints) {
+    auto form = Form(kDesignerSettingsCodePage);
+    QString family;
+    QTimer::singleShot(0, [&family] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("FontDialog"));
+        EXPECT_TRUE(dialog->testOption(QFontDialog::MonospacedFonts));
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPointSize(72);
+        dialog->setCurrentFont(font);
+        family = dialog->currentFont().family();
+        dialog->accept();
+    });
+    form->btnSelectFont->click();
+    ASSERT_FALSE(family.isEmpty());
+    EXPECT_EQ(form->lblSelectedFont->text(), family + QStringLiteral(", 64"));
+    form->Finalize();
+    TOpenTypeFeatureEditorSettings stored;
+    stored.LoadFromSettings(fSettings);
+    EXPECT_EQ(stored.EditorFont().Name, FromQString(family));
+    EXPECT_EQ(stored.EditorFont().Size, 64);
 }
 
 TEST_F(DesignerSettingsForm, CancelStoresNothing) {
