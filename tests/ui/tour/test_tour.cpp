@@ -9,6 +9,7 @@
 #include "ui/designer/featuresettree/feature_tree_widget.h"
 #include "ui/designer/item_add_form.h"
 #include "ui/designer/open_type_designer_search_form.h"
+#include "ui/dialogs/list_box_glyph_painters.h"
 #include "ui/dialogs/progress_dialog.h"
 
 #include "support/system_font_paths.h"
@@ -19,9 +20,12 @@
 #include "fontcontainer/font_container.h"
 #include "foundation/app_progress.h"
 #include "foundation/application_settings.h"
+#include "layout/lookups/gpos/gpos_lookups.h"
+#include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
 #include "outline/glyph_layer.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
@@ -49,6 +53,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
@@ -348,6 +353,44 @@ TEST_F(Tour, FeaturesFrameAndExplorer) {
     picture(*explorer, "14-explorer");
     explorer->acFilterGPOS->trigger();
     picture(*explorer, "15-explorer-filter-gpos");
+}
+
+// The pairs of DejaVu Sans's first kerning subtable as the designer's pair list paints them.
+TEST_F(Tour, PairList) {
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    TFontContainer& font = *fForm->FontPanels().Items(0)->FontManager()->FontContainer();
+    TOpenTypeFeatureSet* set = font.FeatureSet();
+    TGPOSPairLookupSub* sub = nullptr;
+    for (int32_t i = 0; i < set->Lookups()->Count() && sub == nullptr; ++i) {
+        auto* lookup = dynamic_cast<TGPOSPairLookup*>(set->Lookups()->Items(i));
+        if (lookup != nullptr && lookup->SubTables().Count() > 0) {
+            sub = dynamic_cast<TGPOSPairLookupSub*>(lookup->SubTables().Items(0));
+        }
+    }
+    ASSERT_NE(sub, nullptr);
+    std::vector<TGPOSPair*> pairs;
+    for (TGPOSPair* pair : sub->Items()) {
+        pairs.push_back(pair);
+    }
+    ASSERT_FALSE(pairs.empty());
+    QListView list;
+    TListBoxGlyphPainterPairGroup painter(list, font, nullptr);
+    painter.fOnGetPairGroup = [&pairs](TAbstractGlyphPainter&, int32_t aIndex, TGPOSPair*& aPair, bool& aRTL,
+                                       bool& aFound) {
+        if (aIndex >= 0 && aIndex < static_cast<int32_t>(pairs.size())) {
+            aPair = pairs[static_cast<size_t>(aIndex)];
+            aRTL = false;
+            aFound = true;
+        }
+    };
+    painter.SetItemCount(static_cast<int32_t>(pairs.size()));
+    list.resize(420, 600);
+    list.show();
+    list.setCurrentIndex(list.model()->index(2, 0));
+    Settle(300);
+    const QString file = QDir(fFolder).filePath(QStringLiteral("16-pair-list.png"));
+    EXPECT_TRUE(list.grab().toImage().save(file, "PNG"));
+    EXPECT_TRUE(HasContent(QImage(file))) << "16-pair-list is missing or of one colour";
 }
 
 } // namespace
