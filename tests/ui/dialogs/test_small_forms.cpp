@@ -15,6 +15,7 @@
 #include "fontdata/unicode/unicode_blocks.h"
 #include "fontdata/unicode/unicode_names.h"
 #include "foundation/application_settings.h"
+#include "foundation/code_and_number_text.h"
 #include "platform/file_dialogs.h"
 #include "platform/shell_services.h"
 #include "rtl/streams.h"
