@@ -23,6 +23,7 @@
 #include "variation/layer_instances.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -237,10 +238,14 @@ TOpenTypeDesignerProofingForm::TOpenTypeDesignerProofingForm(QWidget* aOwner,
 
     tbMain = new QToolBar(this);
     tbMain->setObjectName(QStringLiteral("tbMain"));
-    tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The two "Lookup" and the two "Item" buttons tell their direction by their arrows.
+    tbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const auto addAction = [this](QToolBar* aBar, const char* aName, const QString& aCaption,
-                                  const QString& aHint, auto aHandler) {
+                                  const QString& aHint, auto aHandler, const char* aIcon = nullptr) {
         QAction* action = aBar->addAction(aCaption);
+        if (aIcon != nullptr) {
+            action->setIcon(QIcon::fromTheme(QString::fromLatin1(aIcon)));
+        }
         action->setObjectName(QString::fromLatin1(aName));
         if (!aHint.isEmpty()) {
             action->setToolTip(aHint);
@@ -249,28 +254,35 @@ TOpenTypeDesignerProofingForm::TOpenTypeDesignerProofingForm(QWidget* aOwner,
         connect(action, &QAction::triggered, this, [aHandler] { RunProofingHandler(aHandler); });
         return action;
     };
-    acBreakpoint = addAction(tbMain, "acBreakpoint", QStringLiteral("Selected"),
-                             QStringLiteral("Set the breakpoint at the selected item"),
-                             [this] { BreakpointAtSelected(); });
-    acRestart = addAction(tbMain, "acRestart", QStringLiteral("Restart"), QString(), [this] {
-        if (fTree.Count() > 0) {
-            DoSetBreakPointAt(fTree.Item(0));
-        }
-    });
+    acBreakpoint = addAction(
+        tbMain, "acBreakpoint", QStringLiteral("Selected"),
+        QStringLiteral("Set the breakpoint at the selected item"), [this] { BreakpointAtSelected(); },
+        "go-jump");
+    acRestart = addAction(
+        tbMain, "acRestart", QStringLiteral("Restart"), QString(),
+        [this] {
+            if (fTree.Count() > 0) {
+                DoSetBreakPointAt(fTree.Item(0));
+            }
+        },
+        "media-skip-backward");
     tbMain->addSeparator();
-    acPreviousLookup =
-        addAction(tbMain, "acPreviousLookup", QStringLiteral("Lookup"), QStringLiteral("Previous lookup"),
-                  [this] { TreePrevious(TProofStepKind::pskLookup); });
-    acPreviousMatch =
-        addAction(tbMain, "acPreviousMatch", QStringLiteral("Item"), QStringLiteral("Previous item"),
-                  [this] { TreePrevious(TProofStepKind::pskAction); });
-    acNextMatch = addAction(tbMain, "acNextMatch", QStringLiteral("Item"), QStringLiteral("Next item"),
-                            [this] { TreeNext(TProofStepKind::pskAction); });
-    acNextLookup = addAction(tbMain, "acNextLookup", QStringLiteral("Lookup"), QStringLiteral("Next lookup"),
-                             [this] { TreeNext(TProofStepKind::pskLookup); });
+    acPreviousLookup = addAction(
+        tbMain, "acPreviousLookup", QStringLiteral("Lookup"), QStringLiteral("Previous lookup"),
+        [this] { TreePrevious(TProofStepKind::pskLookup); }, "media-seek-backward");
+    acPreviousMatch = addAction(
+        tbMain, "acPreviousMatch", QStringLiteral("Item"), QStringLiteral("Previous item"),
+        [this] { TreePrevious(TProofStepKind::pskAction); }, "go-previous");
+    acNextMatch = addAction(
+        tbMain, "acNextMatch", QStringLiteral("Item"), QStringLiteral("Next item"),
+        [this] { TreeNext(TProofStepKind::pskAction); }, "go-next");
+    acNextLookup = addAction(
+        tbMain, "acNextLookup", QStringLiteral("Lookup"), QStringLiteral("Next lookup"),
+        [this] { TreeNext(TProofStepKind::pskLookup); }, "media-seek-forward");
     tbMain->addSeparator();
-    acComplete = addAction(tbMain, "acComplete", QStringLiteral("Complete"), QString(),
-                           [this] { DoSetBreakPointAt(nullptr); });
+    acComplete = addAction(
+        tbMain, "acComplete", QStringLiteral("Complete"), QString(), [this] { DoSetBreakPointAt(nullptr); },
+        "media-skip-forward");
     // "Filter" and "Compact" at the right.
     auto* spacer = new QWidget(tbMain);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

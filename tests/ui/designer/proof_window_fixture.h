@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -88,12 +89,18 @@ public:
     void ShapeComplete() {
         ShapeDesignerRun(*fComplete, fInput, false,
                          [this](TGlyphRun* aRun) { Form->RunAboutToChange(aRun); });
+        if (BeforeHandOver) {
+            BeforeHandOver();
+        }
         Form->UpdatePreviewSettings(32);
         Form->UpdateGlyphRunComplete(fComplete.get());
     }
     void ShapeBreakpoint() {
         ShapeDesignerRun(*fBreakpoint, fInput, true,
                          [this](TGlyphRun* aRun) { Form->RunAboutToChange(aRun); });
+        if (BeforeHandOver) {
+            BeforeHandOver();
+        }
         Form->UpdateGlyphRunBreakPoint(fBreakpoint.get());
     }
     // The output line as the window shows it.
@@ -120,6 +127,9 @@ public:
 
     std::unique_ptr<TOpenTypeDesignerProofingForm> Form;
     int32_t BreakpointCalls = 0;
+    // Runs after a run was shaped again and before the window gets it back, as the designer's own
+    // drawing and the event loop may in between.
+    std::function<void()> BeforeHandOver;
 
 private:
     // The program's Unicode tables (scripts, joining types), as the editor loads them at start.

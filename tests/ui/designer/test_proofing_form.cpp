@@ -378,13 +378,29 @@ TEST_F(ProofWindow, RunsReshapedUnderTheRowsAndTheFilterList) {
 }
 
 // A hundred reshapes of 300 Arabic characters with the window open, a glyph picked and the breakpoint
-// moved between them (run under the address sanitizer in CI's sanitizer job).
+// moved between them; between each reshape and the hand-over of the run the window is used (the rows
+// painted, the filter applied to the picked glyphs, the hint asked), so that a row or a picked glyph of
+// the run's old trace or records would be read after the collector has them (run under the address
+// sanitizer).
 TEST_F(ProofWindow, HundredArabicReshapes) {
     TProofOwner owner(kNotoSansArabic, ScriptTag("arab"));
     ASSERT_TRUE(owner.Loaded());
     owner.Form->acFilter->setChecked(true);
     owner.Form->show();
+    owner.BeforeHandOver = [&] {
+        owner.Form->DoFilter();
+        owner.Form->vstProofing->viewport()->repaint();
+        QTest::mouseMove(owner.Form->imPreview, QPoint(40, 30));
+    };
+    // The middle of the outline box of the breakpoint run's glyph aIndex.
+    const auto glyph = [&](int32_t aIndex) {
+        const TScriptSegment& segment = *owner.Breakpoint()[0];
+        const TDoubleRect box = segment[std::min(aIndex, segment.Count() - 1)]->OutlineBoundingBox();
+        return QPoint(static_cast<int>((box.Left + box.Right) / 2),
+                      static_cast<int>((box.Top + box.Bottom) / 2));
+    };
     std::mt19937 random(7);
+    int32_t picked = 0;
     for (int32_t round = 0; round < 100; ++round) {
         std::u16string text;
         for (int32_t i = 0; i < 300; ++i) {
@@ -392,13 +408,16 @@ TEST_F(ProofWindow, HundredArabicReshapes) {
         }
         owner.SetText(text);
         ASSERT_GT(owner.Form->Tree().Count(), 0);
-        QTest::mouseClick(owner.Form->imPreview, Qt::LeftButton, {}, QPoint(40, 30));
         if (round % 10 == 0) {
             owner.Form->acNextLookup->trigger();
             owner.Form->acNextMatch->trigger();
         }
+        QTest::mouseClick(owner.Form->imPreview, Qt::LeftButton, {}, glyph(3));
+        QTest::mouseClick(owner.Form->imPreview, Qt::LeftButton, Qt::ShiftModifier, glyph(12));
+        picked += owner.Form->FilterList().Count() > 0 ? 1 : 0;
         QApplication::processEvents();
     }
+    EXPECT_EQ(picked, 100);
     owner.Form->acComplete->trigger();
     EXPECT_FALSE(owner.Output().empty());
 }

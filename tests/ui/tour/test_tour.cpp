@@ -60,6 +60,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QSplitter>
 
 #include <atomic>
 #include <chrono>
@@ -326,10 +327,11 @@ TEST_F(Tour, ProofWindow) {
     TGlyphRun breakpoint(font);
     auto proof = CreateZtForm<TOpenTypeDesignerProofingForm>(nullptr, manager, &layer);
     proof->setWindowTitle(QStringLiteral("Shaping Proof"));
-    proof->resize(520, 620);
+    proof->resize(760, 640);
     proof->acCompact->setChecked(false);
     proof->acSpecialFill->setChecked(true);
-    proof->seFontSize->setValue(72);
+    proof->seFontSize->setValue(64);
+    proof->splContent->setSizes({330, 280});
     const auto aboutToChange = [&](TGlyphRun* aRun) { proof->RunAboutToChange(aRun); };
     proof->fDebugDataOnSetBreakPoint = [&](QObject*, TOTLFDebugBase* aItem) {
         const int32_t index = aItem != nullptr ? aItem->InternalIndex() : -1;
@@ -340,7 +342,7 @@ TEST_F(Tour, ProofWindow) {
     };
     proof->show();
     ShapeDesignerRun(complete, input, false, aboutToChange);
-    proof->UpdatePreviewSettings(72);
+    proof->UpdatePreviewSettings(64);
     proof->UpdateGlyphRunComplete(&complete);
     ShapeDesignerRun(breakpoint, input, true, aboutToChange);
     proof->UpdateGlyphRunBreakPoint(&breakpoint);
