@@ -1,14 +1,16 @@
 // The tour that scripts/screenshots.sh records (start, DejaVu Sans, panels shown, a second font, the glyph
 // window of "a" fitted and mid-drag, the overview and a hint, the progress dialog, the add wizard, the
-// designer's features frame and the layout explorer): with QM_TOUR_FOLDER set, each step drives the real
-// window and writes NN-name.png there; a step whose picture is missing or of one colour fails. Without the
-// variable (as in ctest) the tour is skipped.
+// designer's features frame, the layout explorer and the shaping proof window): with QM_TOUR_FOLDER set,
+// each step drives the real window and writes NN-name.png there; a step whose picture is missing or of one
+// colour fails. Without the variable (as in ctest) the tour is skipped.
 
 #include "app/main_form.h"
 #include "ui/designer/features_frame.h"
 #include "ui/designer/featuresettree/feature_tree_widget.h"
 #include "ui/designer/item_add_form.h"
 #include "ui/designer/open_type_designer_search_form.h"
+#include "ui/designer/proof/designer_run_shaping.h"
+#include "ui/designer/proofing_form.h"
 #include "ui/dialogs/list_box_glyph_painters.h"
 #include "ui/dialogs/progress_dialog.h"
 
@@ -26,6 +28,8 @@
 #include "layout/model/feature_set.h"
 #include "layout/model/features.h"
 #include "layout/model/lookup_lists.h"
+#include "layout/shaping/run/glyph_run.h"
+#include "layout/shaping/run/otlf_debug_nodes.h"
 #include "outline/glyph_layer.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
@@ -39,6 +43,8 @@
 #include "ui/overview/result_set.h"
 #include "ui/shell/image_module.h"
 #include "ui/shell/shell_modules.h"
+#include "variation/font_masters.h"
+#include "variation/layer_instances.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +64,8 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QSplitter>
 
 #include <atomic>
 #include <chrono>
@@ -303,6 +311,67 @@ TEST_F(Tour, ItemAddWizard) {
     }
 }
 
+// The shaping proof window over Gentium Plus' "office", shaped as the designer shapes its preview, with
+// the breakpoint stepped to the liga lookup: the rows coloured up to it, the picture of the run before
+// the ligature, the output line.
+TEST_F(Tour, ProofWindow) {
+    fForm->OpenFontFile(u"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", -1);
+    TTrueTypeFontManager* manager = fForm->FontPanels().Items(0)->FontManager();
+    TFontContainer* font = manager->FontContainer();
+    TShellModules modules;
+    modules.SetImages(std::make_unique<Tdm>());
+    TBaseLayerInstance layer;
+    layer.SetLayer(font->FontMasters()->DefaultMaster());
+    TDesignerRunInput input;
+    input.FeatureSet = font->FeatureSet();
+    input.Script = font->FeatureSet()->Scripts()->FindByEnum(ScriptTag("latn"));
+    input.Language = input.Script != nullptr ? input.Script->DefaultLanguage() : nullptr;
+    input.FeatureTags.AddDefaultFeatures();
+    input.Text = u"office";
+    TGlyphRun complete(font);
+    TGlyphRun breakpoint(font);
+    auto proof = CreateZtForm<TOpenTypeDesignerProofingForm>(nullptr, manager, &layer);
+    proof->setWindowTitle(QStringLiteral("Shaping Proof"));
+    proof->resize(760, 640);
+    proof->acCompact->setChecked(false);
+    proof->acSpecialFill->setChecked(true);
+    proof->seFontSize->setValue(64);
+    proof->splContent->setSizes({330, 280});
+    const auto aboutToChange = [&](TGlyphRun* aRun) { proof->RunAboutToChange(aRun); };
+    proof->fDebugDataOnSetBreakPoint = [&](QObject*, TOTLFDebugBase* aItem) {
+        const int32_t index = aItem != nullptr ? aItem->InternalIndex() : -1;
+        complete.SetBreakPoint(index);
+        breakpoint.SetBreakPoint(index);
+        ShapeDesignerRun(breakpoint, input, true, aboutToChange);
+        proof->UpdateGlyphRunBreakPoint(&breakpoint);
+    };
+    proof->show();
+    ShapeDesignerRun(complete, input, false, aboutToChange);
+    proof->UpdatePreviewSettings(64);
+    proof->UpdateGlyphRunComplete(&complete);
+    ShapeDesignerRun(breakpoint, input, true, aboutToChange);
+    proof->UpdateGlyphRunBreakPoint(&breakpoint);
+    // "Restart", then "Lookup" until the breakpoint is on the lookup under the liga feature.
+    proof->acRestart->trigger();
+    bool atLiga = false;
+    for (int32_t step = 0; step < 100 && !atLiga; ++step) {
+        proof->acNextLookup->trigger();
+        const int32_t node = proof->Tree().BreakpointNode();
+        if (node < 0) {
+            break;
+        }
+        const int32_t parent = proof->Tree().Node(node).Parent;
+        const auto* feature = dynamic_cast<const TOTLFDebugFeature*>(proof->Tree().Item(parent));
+        atLiga = feature != nullptr && feature->DisplayName().find(u"(liga)") != std::u16string::npos;
+    }
+    EXPECT_TRUE(atLiga);
+    Settle(300);
+    const QString file = QDir(fFolder).filePath(QStringLiteral("16-proof-window.png"));
+    EXPECT_TRUE(proof->grab().toImage().save(file, "PNG"));
+    EXPECT_TRUE(HasContent(QImage(file))) << "16-proof-window is missing or of one colour";
+    proof.reset();
+}
+
 // The designer's features frame over DejaVu Sans' layout with the first lookup of latn's kern feature
 // selected, its context menu, and the layout explorer's result for "A", then with "Filter GPOS" on.
 TEST_F(Tour, FeaturesFrameAndExplorer) {
@@ -388,9 +457,9 @@ TEST_F(Tour, PairList) {
     list.show();
     list.setCurrentIndex(list.model()->index(2, 0));
     Settle(300);
-    const QString file = QDir(fFolder).filePath(QStringLiteral("16-pair-list.png"));
+    const QString file = QDir(fFolder).filePath(QStringLiteral("17-pair-list.png"));
     EXPECT_TRUE(list.grab().toImage().save(file, "PNG"));
-    EXPECT_TRUE(HasContent(QImage(file))) << "16-pair-list is missing or of one colour";
+    EXPECT_TRUE(HasContent(QImage(file))) << "17-pair-list is missing or of one colour";
 }
 
 } // namespace
