@@ -23,9 +23,8 @@
 
 namespace qm::testing {
 
-inline std::unique_ptr<TTrueTypeFontManager> MakeTriangleFont(const std::u16string& aFileName,
-                                                              char16_t aPrefix, int32_t aGlyphs,
-                                                              double aWidthBase) {
+inline std::unique_ptr<TTrueTypeFontManager>
+MakeTriangleFont(const std::u16string& aFileName, char16_t aPrefix, int32_t aGlyphs, double aWidthBase) {
     auto manager = std::make_unique<TTrueTypeFontManager>();
     TFontContainer& font = *manager->FontContainer();
     font.Init(false, 0);
@@ -38,8 +37,8 @@ inline std::unique_ptr<TTrueTypeFontManager> MakeTriangleFont(const std::u16stri
         glyph->SetName(std::u16string{aPrefix, char16_t(u'a' + i % 26)});
         TOutlineElements& elements = glyph->Layers()->ForceMaster(master, false)->Outline()->Elements();
         elements.Clear();
-        elements.AddPath(
-            Make(TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {100.0 + i + aWidthBase, 0, true}, {0, 100, true}}));
+        elements.AddPath(Make(TBezierCurve::bcQuadraticTTF,
+                              {{0, 0, true}, {100.0 + i + aWidthBase, 0, true}, {0, 100, true}}));
     }
     manager->SelectedLayerInstance()->SetLayer(master);
     manager->SetFilename(aFileName);
