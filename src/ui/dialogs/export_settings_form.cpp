@@ -36,7 +36,7 @@ constexpr TSnippetRec kExportDesktopCaption{u"FormFontExportDesktop", u"Export a
 constexpr TSnippetRec kExportWebCaption{u"FormFontExportWeb", u"Export as Web Font (woff/woff2)"};
 constexpr TSnippetRec kExportButton{u"GlobalText.Export", u"Export"};
 constexpr TSnippetRec kInvalidOutputFolder{u"Forms.ExportSettingsForm.InvalidFolder",
-                                     u"Please provide a valid output folder."};
+                                           u"Please provide a valid output folder."};
 
 constexpr int kExportDesktopPage = 0;
 constexpr int kExportWebPage = 1;
@@ -84,8 +84,8 @@ TExportSettingsForm::TExportSettingsForm(TTrueTypeFontManager& aFontManager, QWi
     pcExport->addTab(fDesktop.Page, QStringLiteral("Desktop Font (ttf/otf)"));
     pcExport->addTab(fWeb.Page, QStringLiteral("Web Font (woff/woff2)"));
 
-    const TDialogButtonRow buttonRow =
-        MakeDialogButtonRow(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), kExportSettingsHelpContext);
+    const TDialogButtonRow buttonRow = MakeDialogButtonRow(
+        this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), kExportSettingsHelpContext);
     btnOK = buttonRow.OK;
     btnCancel = buttonRow.Cancel;
     btnHelp = buttonRow.Help;
@@ -302,8 +302,8 @@ void TExportSettingsForm::btnOkClick() {
     if (checked != nullptr) {
         const std::u16string folder = FromQString(checked->edPath->text());
         if (folder.empty() || !DirectoryExists(folder)) {
-            ShowMessageDialog(SnippetText(kInvalidOutputFolder), TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK},
-                              0);
+            ShowMessageDialog(SnippetText(kInvalidOutputFolder), TMsgDlgType::mtError,
+                              TMsgDlgButtons{TMsgDlgBtn::mbOK}, 0);
             return;
         }
     }

@@ -92,7 +92,8 @@ TExportSettingsPage ReadExportSettingsPage(const TMemIniFile& aStore, std::u16st
     return page;
 }
 
-void WriteExportSettingsPage(TMemIniFile& aStore, std::u16string_view aSection, const TExportSettingsPage& aPage) {
+void WriteExportSettingsPage(TMemIniFile& aStore, std::u16string_view aSection,
+                             const TExportSettingsPage& aPage) {
     for (int32_t i = 0; i < kExportSettingsRowCount; ++i) {
         const auto row = static_cast<TExportSettingsRow>(i);
         if (row == TExportSettingsRow::esrWoffVersions && !IsWebSection(aSection)) {

@@ -71,7 +71,8 @@ struct TExportSettingsPage {
 TExportSettingsPage ReadExportSettingsPage(const TMemIniFile& aStore, std::u16string_view aSection,
                                            const std::u16string& aEmptyPathFolder);
 // Every row of the page under its key ("versions" only for the web section), and "path".
-void WriteExportSettingsPage(TMemIniFile& aStore, std::u16string_view aSection, const TExportSettingsPage& aPage);
+void WriteExportSettingsPage(TMemIniFile& aStore, std::u16string_view aSection,
+                             const TExportSettingsPage& aPage);
 
 // The rows the others decide, as the dialog applies them after loading and after every change:
 // a variable font exported as one variable font is TrueType without contour changes; CFF outlines

@@ -109,8 +109,8 @@ TSubsetsForm::TSubsetsForm(QWidget* aParent)
 
     auto* fontBar = new QToolBar(this);
     fontBar->setObjectName(QStringLiteral("tbVariableFonts"));
-    acAddVariableFont =
-        MakeAction(fontBar, "acAddVariableFont", QStringLiteral("Add..."), QStringLiteral("Add variable font"));
+    acAddVariableFont = MakeAction(fontBar, "acAddVariableFont", QStringLiteral("Add..."),
+                                   QStringLiteral("Add variable font"));
     acDeleteVariableFont = MakeAction(fontBar, "acDeleteVariableFont", QStringLiteral("Delete"),
                                       QStringLiteral("Delete the selected variable font"));
     acMoveUpVariableFont = MakeAction(fontBar, "acMoveUpVariableFont", QStringLiteral("Move &Up"),
@@ -133,7 +133,8 @@ TSubsetsForm::TSubsetsForm(QWidget* aParent)
 
     auto* subsetBar = new QToolBar(this);
     subsetBar->setObjectName(QStringLiteral("tbSubsets"));
-    acAddSubset = MakeAction(subsetBar, "acAddSubset", QStringLiteral("Add..."), QStringLiteral("Add subset"));
+    acAddSubset =
+        MakeAction(subsetBar, "acAddSubset", QStringLiteral("Add..."), QStringLiteral("Add subset"));
     acDeleteSubset = MakeAction(subsetBar, "acDeleteSubset", QStringLiteral("Delete"),
                                 QStringLiteral("Delete the selected subset"));
     acMoveUpSubset = MakeAction(subsetBar, "acMoveUpSubset", QStringLiteral("Move &Up"),
@@ -209,7 +210,8 @@ TSubsetsForm::TSubsetsForm(QWidget* aParent)
     connect(edDefault, &QLineEdit::textChanged, this, [this] { DefaultEdited(); });
     connect(edMinimum, &QLineEdit::textChanged, this, [this] { MinimumEdited(); });
     connect(edMaximum, &QLineEdit::textChanged, this, [this] { MaximumEdited(); });
-    connect(cbSingleValue, &QCheckBox::toggled, this, [this](bool aChecked) { SingleValueToggled(aChecked); });
+    connect(cbSingleValue, &QCheckBox::toggled, this,
+            [this](bool aChecked) { SingleValueToggled(aChecked); });
 
     AssignImageLists();
     VariableFontSelectionChanged(true);
@@ -323,7 +325,8 @@ void TSubsetsForm::UpdateVariableFontActions() {
     acAddSubset->setEnabled(fSelectedVariableFont != nullptr);
     acDeleteVariableFont->setEnabled(!vstVariableFonts->selectedItems().isEmpty());
     acMoveUpVariableFont->setEnabled(fSelectedVariableFont != nullptr && index > 0);
-    acMoveDownVariableFont->setEnabled(fSelectedVariableFont != nullptr && index < fVariableFonts->Count() - 1);
+    acMoveDownVariableFont->setEnabled(fSelectedVariableFont != nullptr &&
+                                       index < fVariableFonts->Count() - 1);
 }
 
 void TSubsetsForm::SubsetSelectionChanged() {
@@ -370,7 +373,8 @@ void TSubsetsForm::LoadSubsetEditor() {
 }
 
 void TSubsetsForm::UpdateSubsetActions() {
-    const int32_t index = fSelectedVariableFont != nullptr ? fSelectedVariableFont->IndexOf(fSelectedSubset) : -1;
+    const int32_t index =
+        fSelectedVariableFont != nullptr ? fSelectedVariableFont->IndexOf(fSelectedSubset) : -1;
     const int32_t count = fSelectedVariableFont != nullptr ? fSelectedVariableFont->Count() : 0;
     acDeleteSubset->setEnabled(!vstSubsets->selectedItems().isEmpty());
     acMoveUpSubset->setEnabled(fSelectedSubset != nullptr && index > 0);
