@@ -280,10 +280,11 @@ TEST_F(ExportSettingsForm, TheFolderButtonStartsInTheEditsFolderAndKeepsTheChoic
     fs::create_directories(fRoot / "chosen");
     fs::create_directories(fRoot / "typed");
     std::vector<std::u16string> started;
-    const TFolderDialogHookScope picker([&](const TFolderDialogRequest& aRequest) -> std::optional<std::u16string> {
-        started.push_back(aRequest.InitialFolder);
-        return Path(fRoot / "chosen");
-    });
+    const TFolderDialogHookScope picker(
+        [&](const TFolderDialogRequest& aRequest) -> std::optional<std::u16string> {
+            started.push_back(aRequest.InitialFolder);
+            return Path(fRoot / "chosen");
+        });
     fSettings.SaveDialogInitialDirNew = u"/last";
     auto form = Form(TExportSettingsFormStyle::esfsSettings);
     form->fDesktop.edPath->setText(QString::fromStdString((fRoot / "typed").string() + "/"));
@@ -384,11 +385,13 @@ TEST_F(SubsetsForm, TheRowShowsWhatTheEditorSets) {
     Type(fForm->edMaximum, "700");
     EXPECT_EQ(RowText(fForm->vstSubsets, 0), QStringLiteral("min=200 default=400 max=700"));
     Type(fForm->edMinimum, "light");
-    EXPECT_EQ(RowText(fForm->vstSubsets, 0), QStringLiteral("default=400 max=700")) << "no number: no minimum";
+    EXPECT_EQ(RowText(fForm->vstSubsets, 0), QStringLiteral("default=400 max=700"))
+        << "no number: no minimum";
     fForm->edDefault->clear();
     EXPECT_EQ(RowText(fForm->vstSubsets, 0), QStringLiteral("max=700"));
 
-    QTest::mouseClick(fForm->cbSingleValue, Qt::LeftButton, Qt::NoModifier, QPoint(4, fForm->cbSingleValue->height() / 2));
+    QTest::mouseClick(fForm->cbSingleValue, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(4, fForm->cbSingleValue->height() / 2));
     ASSERT_TRUE(fForm->cbSingleValue->isChecked());
     EXPECT_EQ(fForm->lblDefault->text(), QStringLiteral("User Value"));
     EXPECT_EQ(fForm->lblDefaultHint->text(), QStringLiteral("(required)"));
@@ -401,7 +404,8 @@ TEST_F(SubsetsForm, TheRowShowsWhatTheEditorSets) {
     EXPECT_EQ(VFSubsetIncludesToBits(subset->fIncludes), 4);
     EXPECT_EQ(RowText(fForm->vstSubsets, 0), QStringLiteral("max=700"));
 
-    QTest::mouseClick(fForm->cbSingleValue, Qt::LeftButton, Qt::NoModifier, QPoint(4, fForm->cbSingleValue->height() / 2));
+    QTest::mouseClick(fForm->cbSingleValue, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(4, fForm->cbSingleValue->height() / 2));
     EXPECT_EQ(fForm->lblDefault->text(), QStringLiteral("Default Value"));
     EXPECT_EQ(fForm->edMaximum->text(), QStringLiteral("700"));
     EXPECT_TRUE(fForm->edMinimum->isEnabled());

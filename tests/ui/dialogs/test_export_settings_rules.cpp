@@ -80,11 +80,12 @@ TEST(ExportSettingsRules, APageGoesToItsSectionAndComesBackAsItWas) {
         std::u16string_view Key;
         int32_t Web;
         int32_t Desktop;
-    } stored[] = {{u"instances", 3, 4}, {u"outlinefmt", 1, 1}, {u"components", 0, 0}, {u"contours", 1, 1},
-                  {u"color", 3, 3},     {u"psnames", 2, 2},    {u"hinting", 1, 1},    {u"opencontours", 3, 3},
-                  {u"files", 2, 2}};
+    } stored[] = {{u"instances", 3, 4}, {u"outlinefmt", 1, 1},   {u"components", 0, 0},
+                  {u"contours", 1, 1},  {u"color", 3, 3},        {u"psnames", 2, 2},
+                  {u"hinting", 1, 1},   {u"opencontours", 3, 3}, {u"files", 2, 2}};
     for (const auto& s : stored) {
-        EXPECT_EQ(store.ReadInteger(kExportSettingsWebSection, s.Key, -1), s.Web) << std::string(s.Key.begin(), s.Key.end());
+        EXPECT_EQ(store.ReadInteger(kExportSettingsWebSection, s.Key, -1), s.Web)
+            << std::string(s.Key.begin(), s.Key.end());
         EXPECT_EQ(store.ReadInteger(kExportSettingsDesktopSection, s.Key, -1), s.Desktop);
     }
     EXPECT_EQ(store.ReadInteger(kExportSettingsWebSection, u"versions", -1), 1);
