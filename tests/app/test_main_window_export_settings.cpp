@@ -12,6 +12,7 @@
 #include "document/font_manager.h"
 #include "document/project.h"
 #include "document/project_meta.h"
+#include "fontcontainer/font_container.h"
 #include "foundation/application_settings.h"
 #include "platform/dialog_hooks.h"
 #include "platform/shell_services.h"
@@ -19,6 +20,7 @@
 #include "ui/dialogs/export_settings_form.h"
 #include "ui/dialogs/subsets_form.h"
 #include "ui/shell/qt_dialogs.h"
+#include "variation/variable_font_subsets.h"
 
 #include <gtest/gtest.h>
 
@@ -212,7 +214,8 @@ TEST_F(MainWindowExportSettings, AWeightSubsetKeepsTheAxisAsFontToolsInstancerCu
             Type(aSubsets.edMinimum, "400");
             Type(aSubsets.edDefault, "400");
             Type(aSubsets.edMaximum, "700");
-            EXPECT_EQ(aSubsets.vstSubsets->topLevelItem(0)->text(2), QStringLiteral("min=400 default=400 max=700"));
+            EXPECT_EQ(aSubsets.vstSubsets->topLevelItem(0)->text(2),
+                      QStringLiteral("min=400 default=400 max=700"));
             QTest::mouseClick(aSubsets.btnOK, Qt::LeftButton);
         });
         QTest::mouseClick(aForm.btnSubsets, Qt::LeftButton);
@@ -223,8 +226,8 @@ TEST_F(MainWindowExportSettings, AWeightSubsetKeepsTheAxisAsFontToolsInstancerCu
     const std::vector<fs::path> written = ExportDesktop();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].filename(), "Inter Text.ttf");
-    const std::vector<std::string> ours =
-        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(kAxisAndInstances, {written[0].string()}));
+    const std::vector<std::string> ours = qm::testing::OracleOutputLines(
+        qm::testing::RunPythonScript(kAxisAndInstances, {written[0].string()}));
     const std::vector<std::string> expected = qm::testing::OracleOutputLines(
         qm::testing::RunPythonScript(kAxisAndInstances, {kInterRoman, "400", "400", "700"}));
     ASSERT_EQ(expected.size(), 2u);
@@ -232,6 +235,24 @@ TEST_F(MainWindowExportSettings, AWeightSubsetKeepsTheAxisAsFontToolsInstancerCu
     EXPECT_EQ(ours, expected);
     EXPECT_TRUE(Sanitizes(written[0])) << written[0];
     (void)manager;
+}
+
+TEST_F(MainWindowExportSettings, SubsetsAcceptedAndTheDialogCancelledKeepTheChangeAndOfferItsUndo) {
+    TTrueTypeFontManager& manager = Open(kInterRoman);
+    QAction* undo = fForm->Action(QStringLiteral("miEditUndo"));
+    ASSERT_FALSE(undo->isEnabled());
+    OnNextForm<TExportSettingsForm>([](TExportSettingsForm& aForm) {
+        OnNextForm<TSubsetsForm>([](TSubsetsForm& aSubsets) {
+            aSubsets.acAddVariableFont->trigger();
+            QTest::mouseClick(aSubsets.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(aForm.btnSubsets, Qt::LeftButton);
+        QTest::mouseClick(aForm.btnCancel, Qt::LeftButton);
+    });
+    fForm->Action(QStringLiteral("miFileExportSettings"))->trigger();
+    EXPECT_EQ(manager.FontContainer()->VariableFonts()->Count(), 1);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(undo->text().contains(QStringLiteral("Change Variable Fonts"))) << undo->text().toStdString();
 }
 
 } // namespace
