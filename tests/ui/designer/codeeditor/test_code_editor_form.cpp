@@ -23,8 +23,11 @@
 #include "support/temp_folder.h"
 #include "ui/designer/codeeditor/feature_editor_settings.h"
 #include "ui/shell/qt_test_application.h"
+#include "ui/shell/qt_text.h"
 
 #include <QtCore/QStringListModel>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QTextBlock>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
@@ -170,6 +173,12 @@ TEST_F(CodeEditor, ABrokenRuleIsRefusedOnOkWithTheCaretOnTheFirstError) {
     EXPECT_EQ(form.lbOutput->count(), form.OutputLog().Count());
     EXPECT_EQ(CaretLine(), form.OutputLog().Position(firstError)->fLine);
     EXPECT_EQ(CaretLine(), 4);
+    // A double click on a positioned line takes the caret there again; the list goes to the clipboard.
+    form.mmoSource->moveCursor(QTextCursor::Start);
+    emit form.lbOutput->itemDoubleClicked(form.lbOutput->item(firstError));
+    EXPECT_EQ(CaretLine(), 4);
+    form.CopyOutputToClipboard();
+    EXPECT_EQ(FromQString(QGuiApplication::clipboard()->text()), form.OutputLog().Text());
 
     // Mended, OK compiles and closes; the set holds the new kerning and ligature.
     SetText(kFeatureText);
@@ -268,6 +277,13 @@ TEST_F(CodeEditor, LookupCompilesLeaveNoSupersededLookupInTheWorkingCopy) {
     EXPECT_EQ(fCopy->Lookups()->Count(), lookups + 1);
     EXPECT_TRUE(form.SyntaxCheck());
     EXPECT_EQ(fCopy->Lookups()->Count(), lookups + 1);
+    // A failure without a position leaves the caret where it was.
+    SetText("\n\nlookup other { sub f i by fi; } other;\n");
+    form.mmoSource->moveCursor(QTextCursor::End);
+    EXPECT_FALSE(form.Compile());
+    EXPECT_GT(form.OutputLog().Count(), 0);
+    EXPECT_EQ(CaretLine(), 4);
+    EXPECT_EQ(fCopy->Lookups()->Count(), lookups + 1);
     // Not taken: it goes with the window.
     fForm.reset();
     EXPECT_EQ(fCopy->Lookups()->Count(), lookups);
@@ -280,6 +296,31 @@ TEST_F(CodeEditor, LookupCompilesLeaveNoSupersededLookupInTheWorkingCopy) {
     fForm.reset();
     EXPECT_EQ(fCopy->Lookups()->Count(), lookups + 1);
     EXPECT_EQ(fCopy->Lookups()->Items(fCopy->Lookups()->IndexOf(taken)), taken);
+}
+
+TEST_F(CodeEditor, TheSettingsDialogsChoiceIsApplied) {
+    TCodeEditorForm& form = Open();
+    EXPECT_FALSE(form.acSettings->isEnabled());
+    EXPECT_TRUE(form.mmoSource->ShowLineNumbers());
+    EXPECT_EQ(form.mmoSource->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    SetCodeEditorSettingsDialog([](QWidget*, TOpenTypeFeatureEditorSettings& aSettings) {
+        aSettings.SetQuickPick(TQuickPickSetting::qpsDark);
+        aSettings.fShowLineNumbers = false;
+        aSettings.fUseLineWrapping = false;
+        aSettings.SetEditorFont({u"DejaVu Sans Mono", 12});
+        return true;
+    });
+    TCodeEditorForm& again = Open();
+    ASSERT_TRUE(again.acSettings->isEnabled());
+    again.acSettings->trigger();
+    SetCodeEditorSettingsDialog({});
+    EXPECT_FALSE(again.mmoSource->ShowLineNumbers());
+    EXPECT_EQ(again.mmoSource->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(again.mmoSource->font().family().toStdString(), "DejaVu Sans Mono");
+    EXPECT_EQ(again.mmoSource->font().pointSize(), 12);
+    EXPECT_EQ(again.mmoSource->palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(again.lbOutput->palette().color(QPalette::Text), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(again.CodeSettings().QuickPick(), TQuickPickSetting::qpsDark);
 }
 
 TEST_F(CodeEditor, CompletionListsGlyphsWithCodesAndInsertsTheName) {
