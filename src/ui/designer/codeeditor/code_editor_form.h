@@ -180,7 +180,6 @@ public:
     QAction* acIgnoreUnknownGlyphs = nullptr;
     QAction* acCaseSensitive = nullptr;
     QAction* acSettings = nullptr;
-    QAction* acComplete = nullptr;
     QAction* acCopyOutput = nullptr;
     QCheckBox* cbUseGlyphIds = nullptr;
     TCodeEditorEdit* mmoSource = nullptr;
@@ -227,7 +226,6 @@ private:
     QCompleter* fCompleter = nullptr;
     QStandardItemModel* fCompletionModel = nullptr;
     std::vector<TCompletionEntry> fCompletionEntries;
-    bool fLoadingSource = false;
 };
 
 } // namespace qm
