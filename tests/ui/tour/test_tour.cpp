@@ -1,10 +1,11 @@
 // The tour that scripts/screenshots.sh records (start, DejaVu Sans, panels shown, a second font, the glyph
 // window of "a" fitted and mid-drag, the overview and a hint, the progress dialog, the add wizard, the
-// designer's features frame, the layout explorer and the shaping proof window): with QM_TOUR_FOLDER set,
-// each step drives the real window and writes NN-name.png there; a step whose picture is missing or of one
-// colour fails. Without the variable (as in ctest) the tour is skipped.
+// designer's features frame, the layout explorer, the shaping proof window, the pair list and the code
+// editor): with QM_TOUR_FOLDER set, each step drives the real window and writes NN-name.png there; a step
+// whose picture is missing or of one colour fails. Without the variable (as in ctest) the tour is skipped.
 
 #include "app/main_form.h"
+#include "ui/designer/codeeditor/code_editor_form.h"
 #include "ui/designer/features_frame.h"
 #include "ui/designer/featuresettree/feature_tree_widget.h"
 #include "ui/designer/item_add_form.h"
@@ -56,7 +57,9 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QCompleter>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -460,6 +463,49 @@ TEST_F(Tour, PairList) {
     const QString file = QDir(fFolder).filePath(QStringLiteral("17-pair-list.png"));
     EXPECT_TRUE(list.grab().toImage().save(file, "PNG"));
     EXPECT_TRUE(HasContent(QImage(file))) << "17-pair-list is missing or of one colour";
+}
+
+// The layout code editor over DejaVu Sans' whole layout as a feature file, its completion list for
+// "Aac", then a broken rule refused on OK: the output list and the caret on the first error.
+TEST_F(Tour, CodeEditor) {
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    TTrueTypeFontManager* manager = fForm->FontPanels().Items(0)->FontManager();
+    TOpenTypeFeatureSet copy(manager->FontContainer());
+    copy.AssignQM14(manager->FontContainer()->FeatureSet());
+    auto picture = [&](QWidget& aWidget, const char* aName) {
+        Settle(300);
+        const QString file = QDir(fFolder).filePath(QString::fromLatin1(aName) + QStringLiteral(".png"));
+        EXPECT_TRUE(aWidget.grab().toImage().save(file, "PNG")) << aName;
+        EXPECT_TRUE(HasContent(QImage(file))) << aName << " is missing or of one colour";
+    };
+    SetShowMessageDialogHook([](std::u16string_view, TMsgDlgType, TMsgDlgButtons, int32_t) { return mrOk; });
+    auto editor = CreateZtForm<TCodeEditorForm>(fForm.get(), manager, &copy);
+    editor->Initialize();
+    editor->resize(900, 640);
+    editor->show();
+    picture(*editor, "18-code-editor");
+
+    editor->mmoSource->moveCursor(QTextCursor::End);
+    editor->mmoSource->insertPlainText(QStringLiteral("\nfeature liga {\n  sub f f by Aac"));
+    editor->mmoSource->setFocus();
+    editor->ShowCompletion();
+    Settle(300);
+    QImage shot = editor->grab().toImage();
+    {
+        // The list is a window of its own: drawn into the editor's picture where it stands.
+        QWidget* popup = editor->Completer()->popup();
+        QPainter painter(&shot);
+        painter.drawImage(editor->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab().toImage());
+    }
+    const QString file = QDir(fFolder).filePath(QStringLiteral("19-code-editor-completion.png"));
+    EXPECT_TRUE(shot.save(file, "PNG"));
+    EXPECT_TRUE(HasContent(QImage(file)));
+    editor->Completer()->popup()->hide();
+
+    editor->mmoSource->insertPlainText(QStringLiteral("ute;\n  sub f l by nosuchglyph;\n} liga;\n"));
+    editor->done(mrOk);
+    picture(*editor, "22-code-editor-error");
+    editor->hide();
 }
 
 } // namespace
