@@ -3,7 +3,8 @@
 # up (the splash, the main window) into a folder, then closes it; then runs the tour of the main window
 # (tests/ui/tour: start, DejaVu Sans, panels shown, a second font, a glyph window fitted and mid-drag, the
 # overview and a hint, the progress dialog, the add wizard's pages, the designer's features frame and
-# layout explorer), one NN-name.png a step.
+# layout explorer, the shaping proof window, the pair list, the layout code editor with its completion
+# list and a refused compile), one NN-name.png a step.
 # Usage: scripts/screenshots.sh [FOLDER]   (default: build/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -17,6 +17,8 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "shell/open_queue.h"
+#include "ui/dialogs/export_settings_form.h"
+#include "ui/shell/qt_dialogs.h"
 #include "ui/shell/qt_text.h"
 
 #include <QtCore/QFile>
@@ -95,6 +97,8 @@ std::u16string ExportPath(TTrueTypeFontManager& aManager, const std::u16string& 
 } // namespace
 
 void TMainFormQuillmoor::BuildFileCommands() {
+    fDialogForms.push_back(std::make_unique<TQtDialogRegistration>(TExportSettingsRequest::kDialogClass,
+                                                                   ShowExportSettingsForm));
     setAcceptDrops(true);
     auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("miFile"));
     if (file == nullptr) {

@@ -71,6 +71,7 @@ class TUnicodeBlock;
 class TUndoRedoRepeatItem;
 class TVarTuple;
 class TVariationAxis;
+class TVFVariableFonts;
 class TztcUndoRedoRepeatStreamer;
 struct TOutlineDrawOptions;
 struct TPrintGlyphOptions;
@@ -541,6 +542,10 @@ public:
     void ShowAnchorManager();
     void ShowUVS();
     void ShowTagsForm();
+    // The export settings dialog's "Subsets..." accepted: the font's variable-font definitions become
+    // aEdited as one undo group, so that the document counts as changed (and is saved with them) and
+    // Undo brings the old list back. An equal list changes and records nothing.
+    void ReplaceVariableFonts(const TVFVariableFonts& aEdited);
     // The glyph the dialog asks to select; -1 unless accepted.
     int32_t ShowProperties();
     void ShowAutoMetrics();
@@ -731,6 +736,7 @@ private:
 
     // The restore procedures.
     void RestoreTags(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
+    void RestoreVariableFonts(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RestoreDeletedTable(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     void RedoTableDelete(TUndoRedoRepeatItem& aItem, TMemoryStream& aStream);
     // The restore procedures.

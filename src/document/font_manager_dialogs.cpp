@@ -32,6 +32,7 @@
 #include "rtl/string_list.h"
 #include "variation/base_layers.h"
 #include "variation/layer_instances.h"
+#include "variation/variable_font_subsets.h"
 
 #include <utility>
 
@@ -193,6 +194,32 @@ void TTrueTypeFontManager::RestoreTags(TUndoRedoRepeatItem&, TMemoryStream& aStr
     fFontContainer->Tags()->SaveToStream(*AddItem(&TTrueTypeFontManager::RestoreTags));
     fFontContainer->Tags()->Assign(stored);
     fFontContainer->FontOptionsChanged();
+}
+
+void TTrueTypeFontManager::ReplaceVariableFonts(const TVFVariableFonts& aEdited) {
+    TVFVariableFonts& definitions = *fFontContainer->VariableFonts();
+    TMemoryStream before;
+    definitions.SaveToStream(before);
+    TMemoryStream after;
+    aEdited.SaveToStream(after);
+    if (before.ToBytes() == after.ToBytes()) {
+        return;
+    }
+    UndoBeginUpdate(u"Change Variable Fonts");
+    CloseUndoGroupAfter([&] {
+        definitions.SaveToStream(*AddItem(&TTrueTypeFontManager::RestoreVariableFonts));
+        definitions.Assign(aEdited);
+        fFontContainer->FontSettingsChanged();
+    });
+}
+
+void TTrueTypeFontManager::RestoreVariableFonts(TUndoRedoRepeatItem&, TMemoryStream& aStream) {
+    TVFVariableFonts stored;
+    stored.LoadFromStream(aStream);
+    TVFVariableFonts& definitions = *fFontContainer->VariableFonts();
+    definitions.SaveToStream(*AddItem(&TTrueTypeFontManager::RestoreVariableFonts));
+    definitions.Assign(stored);
+    fFontContainer->FontSettingsChanged();
 }
 
 int32_t TTrueTypeFontManager::ShowProperties() {

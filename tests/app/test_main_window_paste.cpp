@@ -9,6 +9,7 @@
 #include "support/clipboard_records.h"
 #include "support/temp_folder.h"
 #include "support/test_contours.h"
+#include "support/triangle_fonts.h"
 #include "ui/shell/qt_test_application.h"
 
 #include "document/clipboard_utils.h"
@@ -47,45 +48,12 @@ using namespace qm;
 namespace QM_UNITY_ID {
 namespace {
 
+using qm::testing::MakeTriangleFont;
+using qm::testing::ProjectBytes;
+using qm::testing::TriangleWidth;
+
 using qm::testing::CopiedGlyphRecord;
 using qm::testing::ReplaceGlyphRecord;
-
-// Glyph i is named "<prefix><letter>" and draws a triangle 100 + i + aWidthBase units wide.
-std::unique_ptr<TTrueTypeFontManager> MakeFont(const std::u16string& aFileName, char16_t aPrefix,
-                                               int32_t aGlyphs, double aWidthBase) {
-    auto manager = std::make_unique<TTrueTypeFontManager>();
-    TFontContainer& font = *manager->FontContainer();
-    font.Init(false, 0);
-    while (font.Count() < aGlyphs) {
-        font.AddGlyph();
-    }
-    TFontMaster* master = font.FontMasters()->DefaultMaster();
-    for (int32_t i = 0; i < font.Count(); ++i) {
-        TGlyphContainer* glyph = font.Items(i);
-        glyph->SetName(std::u16string{aPrefix, char16_t(u'a' + i % 26)});
-        TOutlineElements& elements = glyph->Layers()->ForceMaster(master, false)->Outline()->Elements();
-        elements.Clear();
-        elements.AddPath(qm::testing::Make(
-            TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {100.0 + i + aWidthBase, 0, true}, {0, 100, true}}));
-    }
-    manager->SelectedLayerInstance()->SetLayer(master);
-    manager->SetFilename(aFileName);
-    manager->Project()->SetState(TQMProjectState::psProjectFromFont);
-    return manager;
-}
-
-// The glyph record of the last copy.
-
-double Width(TTrueTypeFontManager& aManager, int32_t aGlyph) {
-    TOutlineBase& outline = *aManager.FontContainer()->Items(aGlyph)->Layers()->DefaultMaster()->Outline();
-    return outline.Elements()[0]->AsPath()->Contour()[1]->Coordinate.X;
-}
-
-std::vector<uint8_t> ProjectBytes(TTrueTypeFontManager& aManager) {
-    TMemoryStream stream;
-    aManager.FontContainer()->SaveToProjectStreamEx(stream);
-    return stream.ToBytes();
-}
 
 class MainWindowPaste : public qm::testing::TTempHomeFolderTest {
 protected:
@@ -119,7 +87,7 @@ protected:
 };
 
 TEST_F(MainWindowPaste, CopyThreeRowsPasteOntoThreeOthersAndCtrlZTakesThePasteBack) {
-    TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", u'a', 10, 0), false);
+    TDockPanelFont* panel = fForm->AddFontPanel(MakeTriangleFont(u"/fonts/A.ttf", u'a', 10, 0), false);
     TFrameFont* frame = panel->FrameFont();
     TTrueTypeFontManager& manager = *panel->FontManager();
     TGlyphListView* rows = frame->GlyphListView();
@@ -137,9 +105,9 @@ TEST_F(MainWindowPaste, CopyThreeRowsPasteOntoThreeOthersAndCtrlZTakesThePasteBa
     Idle();
     ASSERT_TRUE(fMessages.empty()) << Utf16ToUtf8(fMessages[0]);
     EXPECT_EQ(rows->ItemCount(), 10);
-    EXPECT_EQ(Width(manager, 6), 101);
-    EXPECT_EQ(Width(manager, 7), 102);
-    EXPECT_EQ(Width(manager, 8), 103);
+    EXPECT_EQ(TriangleWidth(manager, 6), 101);
+    EXPECT_EQ(TriangleWidth(manager, 7), 102);
+    EXPECT_EQ(TriangleWidth(manager, 8), 103);
     EXPECT_EQ(app_test::RowText(*rows, 6), QStringLiteral("6\tag")) << "a plain paste keeps names";
     EXPECT_EQ(UndoText(), QStringLiteral("&Undo Paste"));
     EXPECT_EQ(manager.SelectedGlyphList()->Count(), 3);
@@ -147,20 +115,20 @@ TEST_F(MainWindowPaste, CopyThreeRowsPasteOntoThreeOthersAndCtrlZTakesThePasteBa
     QTest::keyClick(fForm.get(), Qt::Key_Z, Qt::ControlModifier);
     Idle();
     EXPECT_EQ(ProjectBytes(manager), before);
-    EXPECT_EQ(Width(manager, 6), 106);
+    EXPECT_EQ(TriangleWidth(manager, 6), 106);
     QTest::keyClick(fForm.get(), Qt::Key_Y, Qt::ControlModifier);
     Idle();
-    EXPECT_EQ(Width(manager, 7), 102);
+    EXPECT_EQ(TriangleWidth(manager, 7), 102);
 }
 
 TEST_F(MainWindowPaste, GlyphsCopiedInOneTabArePastedIntoAnotherFontsTab) {
-    TDockPanelFont* first = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", u'a', 10, 0), false);
+    TDockPanelFont* first = fForm->AddFontPanel(MakeTriangleFont(u"/fonts/A.ttf", u'a', 10, 0), false);
     first->FrameFont()->GlyphListView()->setFocus();
     first->FrameFont()->SelectRows({4, 5, 6});
     Idle();
     QTest::keyClick(first->FrameFont()->GlyphListView(), Qt::Key_C, Qt::ControlModifier);
 
-    TDockPanelFont* second = fForm->AddFontPanel(MakeFont(u"/fonts/B.ttf", u'b', 5, 50), false);
+    TDockPanelFont* second = fForm->AddFontPanel(MakeTriangleFont(u"/fonts/B.ttf", u'b', 5, 50), false);
     Idle();
     TTrueTypeFontManager& manager = *second->FontManager();
     TGlyphListView* rows = second->FrameFont()->GlyphListView();
@@ -172,18 +140,18 @@ TEST_F(MainWindowPaste, GlyphsCopiedInOneTabArePastedIntoAnotherFontsTab) {
     QTest::keyClick(rows, Qt::Key_V, Qt::ControlModifier);
     Idle();
     ASSERT_TRUE(fMessages.empty()) << Utf16ToUtf8(fMessages[0]);
-    EXPECT_EQ(Width(manager, 2), 152);
-    EXPECT_EQ(Width(manager, 3), 104);
-    EXPECT_EQ(Width(manager, 4), 105) << "the third glyph has no row to go to";
+    EXPECT_EQ(TriangleWidth(manager, 2), 152);
+    EXPECT_EQ(TriangleWidth(manager, 3), 104);
+    EXPECT_EQ(TriangleWidth(manager, 4), 105) << "the third glyph has no row to go to";
     EXPECT_EQ(rows->ItemCount(), 5);
-    EXPECT_EQ(Width(*first->FontManager(), 4), 104);
+    EXPECT_EQ(TriangleWidth(*first->FontManager(), 4), 104);
     QTest::keyClick(fForm.get(), Qt::Key_Z, Qt::ControlModifier);
     Idle();
     EXPECT_EQ(ProjectBytes(manager), before);
 }
 
 TEST_F(MainWindowPaste, ADamagedGlyphRecordOnTheClipboardIsReportedAndChangesNothing) {
-    TDockPanelFont* panel = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", u'a', 10, 0), false);
+    TDockPanelFont* panel = fForm->AddFontPanel(MakeTriangleFont(u"/fonts/A.ttf", u'a', 10, 0), false);
     TTrueTypeFontManager& manager = *panel->FontManager();
     TGlyphListView* rows = panel->FrameFont()->GlyphListView();
     rows->setFocus();

@@ -7,6 +7,7 @@
 
 #include "support/temp_folder.h"
 #include "support/test_contours.h"
+#include "support/triangle_fonts.h"
 #include "ui/shell/qt_test_application.h"
 
 #include "document/clipboard_utils.h"
@@ -53,40 +54,9 @@ using namespace qm;
 namespace QM_UNITY_ID {
 namespace {
 
-// Glyph i is named "<prefix><letter>" and draws a triangle 100 + i + aWidthBase units wide.
-std::unique_ptr<TTrueTypeFontManager> MakeFont(const std::u16string& aFileName, char16_t aPrefix,
-                                               int32_t aGlyphs, double aWidthBase) {
-    auto manager = std::make_unique<TTrueTypeFontManager>();
-    TFontContainer& font = *manager->FontContainer();
-    font.Init(false, 0);
-    while (font.Count() < aGlyphs) {
-        font.AddGlyph();
-    }
-    TFontMaster* master = font.FontMasters()->DefaultMaster();
-    for (int32_t i = 0; i < font.Count(); ++i) {
-        TGlyphContainer* glyph = font.Items(i);
-        glyph->SetName(std::u16string{aPrefix, char16_t(u'a' + i % 26)});
-        TOutlineElements& elements = glyph->Layers()->ForceMaster(master, false)->Outline()->Elements();
-        elements.Clear();
-        elements.AddPath(qm::testing::Make(
-            TBezierCurve::bcQuadraticTTF, {{0, 0, true}, {100.0 + i + aWidthBase, 0, true}, {0, 100, true}}));
-    }
-    manager->SelectedLayerInstance()->SetLayer(master);
-    manager->SetFilename(aFileName);
-    manager->Project()->SetState(TQMProjectState::psProjectFromFont);
-    return manager;
-}
-
-double Width(TTrueTypeFontManager& aManager, int32_t aGlyph) {
-    TOutlineBase& outline = *aManager.FontContainer()->Items(aGlyph)->Layers()->DefaultMaster()->Outline();
-    return outline.Elements()[0]->AsPath()->Contour()[1]->Coordinate.X;
-}
-
-std::vector<uint8_t> ProjectBytes(TTrueTypeFontManager& aManager) {
-    TMemoryStream stream;
-    aManager.FontContainer()->SaveToProjectStreamEx(stream);
-    return stream.ToBytes();
-}
+using qm::testing::MakeTriangleFont;
+using qm::testing::ProjectBytes;
+using qm::testing::TriangleWidth;
 
 // Runs aAct on the next Paste Special dialog shown, once it is up.
 void OnNextPasteSpecialForm(std::function<void(TPasteSpecialForm&)> aAct) {
@@ -154,7 +124,7 @@ protected:
 };
 
 TEST_F(MainWindowPasteSpecial, NewGlyphsWithTheirNamesAndOutlinesArePastedAsOneStep) {
-    TDockPanelFont* first = fForm->AddFontPanel(MakeFont(u"/fonts/A.ttf", u'a', 10, 0), false);
+    TDockPanelFont* first = fForm->AddFontPanel(MakeTriangleFont(u"/fonts/A.ttf", u'a', 10, 0), false);
     TGlyphListView* source = first->FrameFont()->GlyphListView();
     source->setFocus();
     first->FrameFont()->SelectRows({1, 2, 3});
@@ -162,7 +132,7 @@ TEST_F(MainWindowPasteSpecial, NewGlyphsWithTheirNamesAndOutlinesArePastedAsOneS
     EXPECT_FALSE(PasteSpecial().isEnabled()) << "nothing copied yet";
     QTest::keyClick(source, Qt::Key_C, Qt::ControlModifier);
 
-    TDockPanelFont* second = fForm->AddFontPanel(MakeFont(u"/fonts/B.ttf", u'b', 5, 50), false);
+    TDockPanelFont* second = fForm->AddFontPanel(MakeTriangleFont(u"/fonts/B.ttf", u'b', 5, 50), false);
     TTrueTypeFontManager& manager = *second->FontManager();
     TGlyphListView* rows = second->FrameFont()->GlyphListView();
     rows->setFocus();
@@ -196,9 +166,9 @@ TEST_F(MainWindowPasteSpecial, NewGlyphsWithTheirNamesAndOutlinesArePastedAsOneS
     ASSERT_EQ(rows->ItemCount(), 8);
     EXPECT_EQ(app_test::RowText(*rows, 5), QStringLiteral("5\tab"));
     EXPECT_EQ(app_test::RowText(*rows, 7), QStringLiteral("7\tad"));
-    EXPECT_EQ(Width(manager, 5), 101);
-    EXPECT_EQ(Width(manager, 7), 103);
-    EXPECT_EQ(Width(manager, 0), 150) << "the selection is not pasted over";
+    EXPECT_EQ(TriangleWidth(manager, 5), 101);
+    EXPECT_EQ(TriangleWidth(manager, 7), 103);
+    EXPECT_EQ(TriangleWidth(manager, 0), 150) << "the selection is not pasted over";
     EXPECT_EQ(fForm->Action(QStringLiteral("miEditUndo"))->text(), QStringLiteral("&Undo Paste Special"));
     // The choice is the next one's start.
     EXPECT_EQ(fSettings.PasteSpecialDestination, 3);

@@ -1,6 +1,5 @@
 #include "ui/glyphedit/glyph_edit_painter.h"
 
-#include "outline/direct_drawing.h"
 #include "ui/canvas/qt_canvas.h"
 #include "ui/glyphedit/paint_box.h"
 #include "ui/shell/indicator_module.h"
@@ -10,7 +9,6 @@
 #include <QtGui/QPalette>
 
 #include <cmath>
-#include <cstring>
 
 namespace qm {
 
@@ -92,28 +90,16 @@ void TGlyphEditPainter::Paint() {
     const int32_t height = fPaintBox->height();
     const int32_t pixelWidth = static_cast<int32_t>(std::lround(width * fPixelRatio));
     const int32_t pixelHeight = static_cast<int32_t>(std::lround(height * fPixelRatio));
-    TPooledBitmapLock lock(pixelWidth, pixelHeight);
-    fBitmapFMX = &lock.Bitmap();
-    struct TBitmapReset {
-        TCanvasBitmap*& Bitmap;
-        ~TBitmapReset() { Bitmap = nullptr; }
-    } reset{fBitmapFMX};
-    // A writable image over the pooled pixels: the painter draws straight into the pool's bitmap.
-    QImage image(reinterpret_cast<uchar*>(fBitmapFMX->ScanLine(0)), pixelWidth, pixelHeight,
-                 static_cast<qsizetype>(pixelWidth) * 4, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(fPixelRatio);
-    {
-        TQtCanvas canvas(image);
-        PaintOn(canvas, width, height);
+    // The picture is drawn straight into the window's last picture, which the paint box shows until the
+    // next paint: its pixels are reused while the size stays, so that a repaint allocates and copies
+    // nothing.
+    if (fBitmapVCL.width() != pixelWidth || fBitmapVCL.height() != pixelHeight ||
+        fBitmapVCL.format() != QImage::Format_ARGB32_Premultiplied) {
+        fBitmapVCL = QImage(pixelWidth, pixelHeight, QImage::Format_ARGB32_Premultiplied);
     }
-    // The picture outlives the pooled bitmap: it is what the paint box shows until the next paint. The
-    // last picture's pixels are reused while the size stays, so that a repaint allocates nothing.
-    if (fBitmapVCL.size() != image.size() || fBitmapVCL.format() != image.format() ||
-        fBitmapVCL.bytesPerLine() != image.bytesPerLine()) {
-        fBitmapVCL = QImage(image.size(), image.format());
-    }
-    std::memcpy(fBitmapVCL.bits(), image.constBits(), static_cast<size_t>(image.sizeInBytes()));
     fBitmapVCL.setDevicePixelRatio(fPixelRatio);
+    TQtCanvas canvas(fBitmapVCL);
+    PaintOn(canvas, width, height);
 }
 
 void TGlyphEditPainter::PaintTo(QPainter& aPainter) {

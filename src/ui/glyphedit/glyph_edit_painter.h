@@ -1,8 +1,7 @@
 #pragma once
 // TGlyphEditPainter: the glyph window's painter on its paint box. Each paint draws the picture of
-// TGlyphEditPainterBase into a bitmap of the core's shared pool (the paint box's size times its device
-// pixel ratio), seen as a premultiplied QImage through the QPainter canvas, keeps it as the window's
-// last picture and shows it with one drawImage.
+// TGlyphEditPainterBase through the QPainter canvas into the window's last picture, a premultiplied
+// QImage of the paint box's size times its device pixel ratio, and shows it with one drawImage.
 
 #include "ui/glyphedit/glyph_edit_painter_base.h"
 
@@ -39,8 +38,6 @@ protected:
 private:
     TZtcPaintBox* fPaintBox = nullptr;
     QImage fBitmapVCL;
-    // The pooled bitmap of the current paint; null outside Paint.
-    TCanvasBitmap* fBitmapFMX = nullptr;
     double fPixelRatio = 1;
     // The node images at fIndicatorPixels device pixels, made on first use: a glyph draws hundreds of
     // nodes and the image list would otherwise be asked for each one.

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qm {
 
@@ -555,6 +556,24 @@ void TGlyphEditPainterBase::DrawNodes(TBaseGlyphLayer& aLayer, bool aForce) {
     }
     TGlyphLayerSelection* selection = ActiveSelection();
     TOutlineElements& elements = aLayer.Outline()->Elements();
+    // The selected points as one flag a point, contour after contour: asking the selection at every node
+    // would search its list once a node.
+    std::vector<int32_t> firstFlag(static_cast<size_t>(elements.Count()) + 1, 0);
+    for (int32_t i = 0; i < elements.Count(); ++i) {
+        const TOutlinePath* path = elements.Items(i)->AsPath();
+        firstFlag[i + 1] = firstFlag[i] + (path != nullptr ? path->Contour().Count() : 0);
+    }
+    std::vector<uint8_t> selectedFlags(static_cast<size_t>(firstFlag.back()), 0);
+    if (selection != nullptr) {
+        const TPointSelection& points = *selection->PointSelection();
+        for (int32_t k = 0; k < points.Count(); ++k) {
+            const TPointSelectionItem& item = points.Items(k);
+            if (item.ElementIndex >= 0 && item.ElementIndex < elements.Count() && item.PointIndex >= 0 &&
+                item.PointIndex < firstFlag[item.ElementIndex + 1] - firstFlag[item.ElementIndex]) {
+                selectedFlags[static_cast<size_t>(firstFlag[item.ElementIndex] + item.PointIndex)] = 1;
+            }
+        }
+    }
     for (int32_t i = 0; i < elements.Count(); ++i) {
         const TOutlinePath* path = elements.Items(i)->AsPath();
         if (path == nullptr) {
@@ -563,7 +582,7 @@ void TGlyphEditPainterBase::DrawNodes(TBaseGlyphLayer& aLayer, bool aForce) {
         const TContour& contour = path->Contour();
         for (int32_t j = 0; j < contour.Count(); ++j) {
             const TTrueTypePoint& point = *contour.Items(j);
-            const bool selected = selection != nullptr && selection->PointSelectionExists(i, j);
+            const bool selected = selectedFlags[static_cast<size_t>(firstFlag[i] + j)] != 0;
             TIndicatorImage image;
             if (point.Flags.Contains(TTrueTypePointFlag::ttpIsSmooth)) {
                 image = selected ? TIndicatorImage::PointSmoothSelected : TIndicatorImage::PointSmooth;

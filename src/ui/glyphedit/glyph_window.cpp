@@ -1,6 +1,7 @@
 #include "ui/glyphedit/glyph_window.h"
 
 #include "document/clipboard_utils.h"
+#include "document/document_name.h"
 #include "document/font_manager.h"
 #include "document/project.h"
 #include "fontcontainer/font_container.h"
@@ -104,20 +105,6 @@ std::vector<std::u16string> LocalFiles(const QList<QUrl>& aUrls) {
         }
     }
     return files;
-}
-
-// The project's name; before the project has a file, the font file's name without its folder.
-std::u16string ProjectName(const TTrueTypeFontManager& aManager) {
-    const TQuillmoorProject* project = aManager.Project();
-    std::u16string name = project != nullptr ? project->Name() : std::u16string();
-    if (name.empty()) {
-        name = aManager.Filename();
-        const size_t slash = name.find_last_of(u"/\\");
-        if (slash != std::u16string::npos) {
-            name.erase(0, slash + 1);
-        }
-    }
-    return name;
 }
 
 // Runs an event handler of the frame; what it raises goes to the application's exception handler.
@@ -1072,7 +1059,7 @@ void TFrameGlyph::UpdateCaption() {
         (fControllerGlyph->GlyphContainer() != nullptr && !fControllerGlyph->Available())) {
         return;
     }
-    const std::u16string project = ProjectName(*fFontManager);
+    const std::u16string project = DocumentDisplayName(*fFontManager);
     const TFontContainer* font = fFontManager->FontContainer();
     const std::u16string display = font != nullptr ? font->DisplayName() : std::u16string();
     std::u16string longCaption;

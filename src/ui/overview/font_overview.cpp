@@ -1,5 +1,6 @@
 #include "ui/overview/font_overview.h"
 
+#include "document/document_name.h"
 #include "document/font_manager.h"
 #include "document/project.h"
 #include "fontcontainer/font_container.h"
@@ -45,24 +46,10 @@ namespace {
 constexpr TSnippetRec kSaveChanges{u"Frames.FrameFont.SaveChanges",
                                    u"Do you want to save changes you made to project \u201c%s\u201d?"};
 
-// The project's name; before the project has a file, the font file's name without its folder.
-std::u16string DocumentName(const TTrueTypeFontManager& aManager) {
-    const TQuillmoorProject* project = aManager.Project();
-    std::u16string name = project != nullptr ? project->Name() : std::u16string();
-    if (name.empty()) {
-        name = aManager.Filename();
-        const size_t slash = name.find_last_of(u"/\\");
-        if (slash != std::u16string::npos) {
-            name.erase(0, slash + 1);
-        }
-    }
-    return name;
-}
-
 // The name the question shows: a project opened from a font file is named without the extension.
 std::u16string ProjectNameForQuestion(const TTrueTypeFontManager& aManager) {
     const TQuillmoorProject* project = aManager.Project();
-    std::u16string name = DocumentName(aManager);
+    std::u16string name = DocumentDisplayName(aManager);
     if (project != nullptr && project->State() == TQMProjectState::psProjectFromFont) {
         const size_t slash = name.find_last_of(u"/\\");
         const size_t dot = name.rfind(u'.');
@@ -377,7 +364,7 @@ void TFrameFont::PerformRedo(int32_t aCount) {
 void TFrameFont::InvalidateCaption() {
     std::u16string caption;
     if (fFontManager != nullptr) {
-        caption = DocumentName(*fFontManager);
+        caption = DocumentDisplayName(*fFontManager);
         if (Font() != nullptr) {
             const std::u16string display = Font()->DisplayName();
             if (!display.empty()) {

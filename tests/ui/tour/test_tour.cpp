@@ -1,14 +1,18 @@
 // The tour that scripts/screenshots.sh records (start, DejaVu Sans, panels shown, a second font, the glyph
 // window of "a" fitted and mid-drag, the overview and a hint, the progress dialog, the add wizard, the
-// designer's features frame and the layout explorer): with QM_TOUR_FOLDER set, each step drives the real
-// window and writes NN-name.png there; a step whose picture is missing or of one colour fails. Without the
-// variable (as in ctest) the tour is skipped.
+// designer's features frame, the layout explorer, the shaping proof window, the pair list and the code
+// editor): with QM_TOUR_FOLDER set, each step drives the real window and writes NN-name.png there; a step
+// whose picture is missing or of one colour fails. Without the variable (as in ctest) the tour is skipped.
 
 #include "app/main_form.h"
+#include "ui/designer/codeeditor/code_editor_form.h"
 #include "ui/designer/features_frame.h"
 #include "ui/designer/featuresettree/feature_tree_widget.h"
 #include "ui/designer/item_add_form.h"
 #include "ui/designer/open_type_designer_search_form.h"
+#include "ui/designer/proof/designer_run_shaping.h"
+#include "ui/designer/proofing_form.h"
+#include "ui/dialogs/list_box_glyph_painters.h"
 #include "ui/dialogs/progress_dialog.h"
 
 #include "support/system_font_paths.h"
@@ -19,9 +23,14 @@
 #include "fontcontainer/font_container.h"
 #include "foundation/app_progress.h"
 #include "foundation/application_settings.h"
+#include "layout/lookups/gpos/gpos_lookups.h"
+#include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
+#include "layout/shaping/run/glyph_run.h"
+#include "layout/shaping/run/otlf_debug_nodes.h"
 #include "outline/glyph_layer.h"
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
@@ -35,6 +44,8 @@
 #include "ui/overview/result_set.h"
 #include "ui/shell/image_module.h"
 #include "ui/shell/shell_modules.h"
+#include "variation/font_masters.h"
+#include "variation/layer_instances.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +57,18 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QCompleter>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QSplitter>
 
 #include <atomic>
 #include <chrono>
@@ -298,6 +314,67 @@ TEST_F(Tour, ItemAddWizard) {
     }
 }
 
+// The shaping proof window over Gentium Plus' "office", shaped as the designer shapes its preview, with
+// the breakpoint stepped to the liga lookup: the rows coloured up to it, the picture of the run before
+// the ligature, the output line.
+TEST_F(Tour, ProofWindow) {
+    fForm->OpenFontFile(u"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", -1);
+    TTrueTypeFontManager* manager = fForm->FontPanels().Items(0)->FontManager();
+    TFontContainer* font = manager->FontContainer();
+    TShellModules modules;
+    modules.SetImages(std::make_unique<Tdm>());
+    TBaseLayerInstance layer;
+    layer.SetLayer(font->FontMasters()->DefaultMaster());
+    TDesignerRunInput input;
+    input.FeatureSet = font->FeatureSet();
+    input.Script = font->FeatureSet()->Scripts()->FindByEnum(ScriptTag("latn"));
+    input.Language = input.Script != nullptr ? input.Script->DefaultLanguage() : nullptr;
+    input.FeatureTags.AddDefaultFeatures();
+    input.Text = u"office";
+    TGlyphRun complete(font);
+    TGlyphRun breakpoint(font);
+    auto proof = CreateZtForm<TOpenTypeDesignerProofingForm>(nullptr, manager, &layer);
+    proof->setWindowTitle(QStringLiteral("Shaping Proof"));
+    proof->resize(760, 640);
+    proof->acCompact->setChecked(false);
+    proof->acSpecialFill->setChecked(true);
+    proof->seFontSize->setValue(64);
+    proof->splContent->setSizes({330, 280});
+    const auto aboutToChange = [&](TGlyphRun* aRun) { proof->RunAboutToChange(aRun); };
+    proof->fDebugDataOnSetBreakPoint = [&](QObject*, TOTLFDebugBase* aItem) {
+        const int32_t index = aItem != nullptr ? aItem->InternalIndex() : -1;
+        complete.SetBreakPoint(index);
+        breakpoint.SetBreakPoint(index);
+        ShapeDesignerRun(breakpoint, input, true, aboutToChange);
+        proof->UpdateGlyphRunBreakPoint(&breakpoint);
+    };
+    proof->show();
+    ShapeDesignerRun(complete, input, false, aboutToChange);
+    proof->UpdatePreviewSettings(64);
+    proof->UpdateGlyphRunComplete(&complete);
+    ShapeDesignerRun(breakpoint, input, true, aboutToChange);
+    proof->UpdateGlyphRunBreakPoint(&breakpoint);
+    // "Restart", then "Lookup" until the breakpoint is on the lookup under the liga feature.
+    proof->acRestart->trigger();
+    bool atLiga = false;
+    for (int32_t step = 0; step < 100 && !atLiga; ++step) {
+        proof->acNextLookup->trigger();
+        const int32_t node = proof->Tree().BreakpointNode();
+        if (node < 0) {
+            break;
+        }
+        const int32_t parent = proof->Tree().Node(node).Parent;
+        const auto* feature = dynamic_cast<const TOTLFDebugFeature*>(proof->Tree().Item(parent));
+        atLiga = feature != nullptr && feature->DisplayName().find(u"(liga)") != std::u16string::npos;
+    }
+    EXPECT_TRUE(atLiga);
+    Settle(300);
+    const QString file = QDir(fFolder).filePath(QStringLiteral("16-proof-window.png"));
+    EXPECT_TRUE(proof->grab().toImage().save(file, "PNG"));
+    EXPECT_TRUE(HasContent(QImage(file))) << "16-proof-window is missing or of one colour";
+    proof.reset();
+}
+
 // The designer's features frame over DejaVu Sans' layout with the first lookup of latn's kern feature
 // selected, its context menu, and the layout explorer's result for "A", then with "Filter GPOS" on.
 TEST_F(Tour, FeaturesFrameAndExplorer) {
@@ -348,6 +425,87 @@ TEST_F(Tour, FeaturesFrameAndExplorer) {
     picture(*explorer, "14-explorer");
     explorer->acFilterGPOS->trigger();
     picture(*explorer, "15-explorer-filter-gpos");
+}
+
+// The pairs of DejaVu Sans's first kerning subtable as the designer's pair list paints them.
+TEST_F(Tour, PairList) {
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    TFontContainer& font = *fForm->FontPanels().Items(0)->FontManager()->FontContainer();
+    TOpenTypeFeatureSet* set = font.FeatureSet();
+    TGPOSPairLookupSub* sub = nullptr;
+    for (int32_t i = 0; i < set->Lookups()->Count() && sub == nullptr; ++i) {
+        auto* lookup = dynamic_cast<TGPOSPairLookup*>(set->Lookups()->Items(i));
+        if (lookup != nullptr && lookup->SubTables().Count() > 0) {
+            sub = dynamic_cast<TGPOSPairLookupSub*>(lookup->SubTables().Items(0));
+        }
+    }
+    ASSERT_NE(sub, nullptr);
+    std::vector<TGPOSPair*> pairs;
+    for (TGPOSPair* pair : sub->Items()) {
+        pairs.push_back(pair);
+    }
+    ASSERT_FALSE(pairs.empty());
+    QListView list;
+    TListBoxGlyphPainterPairGroup painter(list, font, nullptr);
+    painter.fOnGetPairGroup = [&pairs](TAbstractGlyphPainter&, int32_t aIndex, TGPOSPair*& aPair, bool& aRTL,
+                                       bool& aFound) {
+        if (aIndex >= 0 && aIndex < static_cast<int32_t>(pairs.size())) {
+            aPair = pairs[static_cast<size_t>(aIndex)];
+            aRTL = false;
+            aFound = true;
+        }
+    };
+    painter.SetItemCount(static_cast<int32_t>(pairs.size()));
+    list.resize(420, 600);
+    list.show();
+    list.setCurrentIndex(list.model()->index(2, 0));
+    Settle(300);
+    const QString file = QDir(fFolder).filePath(QStringLiteral("17-pair-list.png"));
+    EXPECT_TRUE(list.grab().toImage().save(file, "PNG"));
+    EXPECT_TRUE(HasContent(QImage(file))) << "17-pair-list is missing or of one colour";
+}
+
+// The layout code editor over DejaVu Sans' whole layout as a feature file, its completion list for
+// "Aac", then a broken rule refused on OK: the output list and the caret on the first error.
+TEST_F(Tour, CodeEditor) {
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    TTrueTypeFontManager* manager = fForm->FontPanels().Items(0)->FontManager();
+    TOpenTypeFeatureSet copy(manager->FontContainer());
+    copy.AssignQM14(manager->FontContainer()->FeatureSet());
+    auto picture = [&](QWidget& aWidget, const char* aName) {
+        Settle(300);
+        const QString file = QDir(fFolder).filePath(QString::fromLatin1(aName) + QStringLiteral(".png"));
+        EXPECT_TRUE(aWidget.grab().toImage().save(file, "PNG")) << aName;
+        EXPECT_TRUE(HasContent(QImage(file))) << aName << " is missing or of one colour";
+    };
+    SetShowMessageDialogHook([](std::u16string_view, TMsgDlgType, TMsgDlgButtons, int32_t) { return mrOk; });
+    auto editor = CreateZtForm<TCodeEditorForm>(fForm.get(), manager, &copy);
+    editor->Initialize();
+    editor->resize(900, 640);
+    editor->show();
+    picture(*editor, "18-code-editor");
+
+    editor->mmoSource->moveCursor(QTextCursor::End);
+    editor->mmoSource->insertPlainText(QStringLiteral("\nfeature liga {\n  sub f f by Aac"));
+    editor->mmoSource->setFocus();
+    editor->ShowCompletion();
+    Settle(300);
+    QImage shot = editor->grab().toImage();
+    {
+        // The list is a window of its own: drawn into the editor's picture where it stands.
+        QWidget* popup = editor->Completer()->popup();
+        QPainter painter(&shot);
+        painter.drawImage(editor->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab().toImage());
+    }
+    const QString file = QDir(fFolder).filePath(QStringLiteral("19-code-editor-completion.png"));
+    EXPECT_TRUE(shot.save(file, "PNG"));
+    EXPECT_TRUE(HasContent(QImage(file)));
+    editor->Completer()->popup()->hide();
+
+    editor->mmoSource->insertPlainText(QStringLiteral("ute;\n  sub f l by nosuchglyph;\n} liga;\n"));
+    editor->done(mrOk);
+    picture(*editor, "22-code-editor-error");
+    editor->hide();
 }
 
 } // namespace
