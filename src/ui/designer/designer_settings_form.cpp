@@ -2,7 +2,8 @@
 
 #include "foundation/application_settings.h"
 #include "foundation/colors.h"
-#include "ui/designer/codeeditor/code_editor_settings.h"
+#include "ui/designer/codeeditor/code_editor_form.h"
+#include "ui/designer/codeeditor/feature_editor_settings.h"
 #include "ui/dialogs/dialog_helpers.h"
 #include "ui/dialogs/system_font.h"
 #include "ui/shell/color_button.h"
@@ -241,7 +242,7 @@ void TFormOpenTypeDesignerSettings::ElementColorChanged(bool aForeground) {
 }
 
 void TFormOpenTypeDesignerSettings::QuickPickChosen(int aIndex) {
-    fCodeSettings->SetQuickPick(QuickPickFromOrdinal(aIndex));
+    fCodeSettings->SetQuickPick(QuickPickOfOrdinal(aIndex));
     ShowCodeSettings();
 }
 
@@ -278,6 +279,19 @@ void TFormOpenTypeDesignerSettings::Finalize() {
     fCodeSettings->fShowLineNumbers = cbShowLineNumbers->isChecked();
     fCodeSettings->fUseLineWrapping = cbUseLineWrapping->isChecked();
     fCodeSettings->SaveToSettings(fSettings);
+}
+
+void InstallCodeEditorSettingsDialog(TAppSettings& aSettings) {
+    SetCodeEditorSettingsDialog([&aSettings](QWidget* aOwner, TOpenTypeFeatureEditorSettings& aCodeSettings) {
+        auto form = CreateZtForm<TFormOpenTypeDesignerSettings>(aOwner, aSettings);
+        form->Initialize(kDesignerSettingsCodePage);
+        if (form->exec() != mrOk) {
+            return false;
+        }
+        form->Finalize();
+        aCodeSettings.Assign(form->CodeSettings());
+        return true;
+    });
 }
 
 } // namespace qm

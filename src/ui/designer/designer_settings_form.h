@@ -83,4 +83,9 @@ private:
     bool fLoading = true;
 };
 
+// Makes the dialog the code editor's Settings command: on its code page over aSettings (loaded from and,
+// on OK, saved to them), handing the chosen appearance back to the editor. aSettings must outlive the
+// installation; an empty install (SetCodeEditorSettingsDialog({})) removes it.
+void InstallCodeEditorSettingsDialog(TAppSettings& aSettings);
+
 } // namespace qm

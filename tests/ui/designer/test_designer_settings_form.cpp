@@ -3,8 +3,15 @@
 
 #include "ui/designer/designer_settings_form.h"
 
+#include "document/font_manager.h"
+#include "fontcontainer/font_container.h"
 #include "foundation/application_settings.h"
-#include "ui/designer/codeeditor/code_editor_settings.h"
+#include "layout/model/feature_set.h"
+#include "rtl/strings.h"
+#include "support/system_font_paths.h"
+#include "support/temp_folder.h"
+#include "ui/designer/codeeditor/code_editor_form.h"
+#include "ui/designer/codeeditor/feature_editor_settings.h"
 #include "ui/shell/color_button.h"
 #include "ui/shell/qt_test_application.h"
 #include "ui/shell/qt_text.h"
@@ -173,6 +180,67 @@ TEST_F(DesignerSettingsForm, CancelStoresNothing) {
     EXPECT_EQ(form->exec(), mrCancel);
     EXPECT_EQ(fSettings.OTLFEditorSettings, u"[options]\r\nquickpick=2\r\n");
     EXPECT_EQ(fSettings.KerningColorGridLines, 0xFFC0C0C0u);
+}
+
+// The code editor's Settings command opens the dialog on its code page; OK stores the choice and hands it
+// to the editor.
+class DesignerSettingsFromCodeEditor : public testing::TTempHomeFolderTest {
+protected:
+    void SetUp() override {
+        TTempHomeFolderTest::SetUp();
+        testing::TestApplication();
+        fManager.SetAppSettings(&fSettings);
+        ASSERT_TRUE(fManager.LoadFontFromFileEx(Utf8ToUtf16(testing::kDejaVuSansPath)).Succeeded());
+        fCopy = std::make_unique<TOpenTypeFeatureSet>(fManager.FontContainer());
+        InstallCodeEditorSettingsDialog(fSettings);
+    }
+    void TearDown() override {
+        SetCodeEditorSettingsDialog({});
+        TTempHomeFolderTest::TearDown();
+    }
+
+    TAppSettings fSettings;
+    TTrueTypeFontManager fManager;
+    std::unique_ptr<TOpenTypeFeatureSet> fCopy;
+};
+
+TEST_F(DesignerSettingsFromCodeEditor, OkStoresTheCodePageAndTheEditorTakesIt) {
+    auto editor = CreateZtForm<TCodeEditorForm>(nullptr, &fManager, fCopy.get());
+    editor->Initialize();
+    ASSERT_TRUE(editor->acSettings->isEnabled());
+    bool onlyCodePage = false;
+    QTimer::singleShot(0, [&onlyCodePage] {
+        auto* form = dynamic_cast<TFormOpenTypeDesignerSettings*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        onlyCodePage = form->pcTabs->currentWidget() == form->tsCodeEditor &&
+                       !form->pcTabs->isTabVisible(form->pcTabs->indexOf(form->tsVisualEditor));
+        const int dark = form->cbQuickPick->findText(QStringLiteral("Default Dark"));
+        form->cbQuickPick->setCurrentIndex(dark);
+        emit form->cbQuickPick->activated(dark);
+        form->cbShowLineNumbers->setChecked(false);
+        form->btnOK->click();
+    });
+    editor->acSettings->trigger();
+    EXPECT_TRUE(onlyCodePage);
+    EXPECT_EQ(editor->CodeSettings().QuickPick(), TQuickPickSetting::qpsDark);
+    EXPECT_FALSE(editor->CodeSettings().fShowLineNumbers);
+    EXPECT_FALSE(editor->mmoSource->ShowLineNumbers());
+    TOpenTypeFeatureEditorSettings stored;
+    stored.LoadFromSettings(fSettings);
+    EXPECT_EQ(stored.QuickPick(), TQuickPickSetting::qpsDark);
+    EXPECT_FALSE(stored.fShowLineNumbers);
+
+    // Cancel: neither the editor nor the settings change.
+    QTimer::singleShot(0, [] {
+        auto* form = dynamic_cast<TFormOpenTypeDesignerSettings*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        form->cbShowLineNumbers->setChecked(true);
+        form->btnCancel->click();
+    });
+    editor->acSettings->trigger();
+    EXPECT_FALSE(editor->CodeSettings().fShowLineNumbers);
+    stored.LoadFromSettings(fSettings);
+    EXPECT_FALSE(stored.fShowLineNumbers);
 }
 
 } // namespace
