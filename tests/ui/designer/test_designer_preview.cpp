@@ -10,6 +10,7 @@
 #include "fontcontainer/font_container.h"
 #include "fontdata/records/var_tuples.h"
 #include "foundation/application_settings.h"
+#include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/run/glyph_positioning.h"
@@ -21,6 +22,7 @@
 #include "support/temp_folder.h"
 #include "ui/designer/designer_preview.h"
 #include "ui/designer/proof_window_fixture.h"
+#include "ui/designer/proofing_form.h"
 #include "ui/shell/qt_test_application.h"
 #include "ui/shell/qt_text.h"
 #include "variation/base_layers.h"
@@ -34,6 +36,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -315,6 +318,89 @@ TEST_F(DesignerPreview, CheckingAFeatureSwitchesToCustom) {
     EXPECT_EQ(Pane().edPreviewOutput->text(), QStringLiteral("/o/f/f/i/c/e"));
     liga->setCheckState(Qt::Checked);
     QApplication::processEvents();
+    EXPECT_EQ(Pane().edPreviewOutput->text(), QStringLiteral("/o/uniFB03/c/e"));
+}
+
+TEST_F(DesignerPreview, ScriptAndLanguageBoxesKeepOrDropTheChoice) {
+    TOpenTypeFeatureSet* set = Pane().FeatureSet();
+    TOpenTypeFeatureScript* cyrillic = set->Scripts()->FindByEnum(ScriptTag("cyrl"));
+    ASSERT_NE(cyrillic, nullptr);
+    ASSERT_NE(cyrillic->DefaultLanguage(), nullptr);
+    ASSERT_EQ(cyrillic->Languages()->Count(), 2);
+    EXPECT_EQ(Pane().cbOTLFScripts->itemText(0), QStringLiteral("Auto"));
+    EXPECT_EQ(Pane().cbOTLFScripts->count(), set->Scripts()->Count() + 1);
+
+    fOwner->SelectScript(u"(cyrl)");
+    ASSERT_EQ(Pane().cbOTLFLanguages->count(), 3);
+    EXPECT_EQ(FromQString(Pane().cbOTLFLanguages->itemText(0)), cyrillic->DefaultLanguage()->DisplayName());
+    EXPECT_EQ(Pane().GetSelectedScriptLanguage().Language, cyrillic->DefaultLanguage());
+    Pane().cbOTLFLanguages->setCurrentIndex(2);
+    EXPECT_EQ(Pane().GetSelectedScriptLanguage().Script, cyrillic);
+    EXPECT_EQ(Pane().GetSelectedScriptLanguage().Language, cyrillic->Languages()->Items(1));
+
+    // Refilled with the names shown now: the same choice.
+    Pane().FillPreviewScripts(set, u"", u"");
+    EXPECT_EQ(Pane().GetSelectedScriptLanguage().Language, cyrillic->Languages()->Items(1));
+    // A stored script the copy lacks: "Auto", and so is the language.
+    Pane().FillPreviewScripts(set, u"Nowhere (zzzz)", FromQString(Pane().cbOTLFLanguages->currentText()));
+    EXPECT_EQ(Pane().cbOTLFScripts->currentIndex(), 0);
+    ASSERT_EQ(Pane().cbOTLFLanguages->count(), 1);
+    EXPECT_EQ(Pane().cbOTLFLanguages->currentText(), QStringLiteral("Auto"));
+    EXPECT_FALSE(Pane().GetSelectedScriptLanguage().IsValid());
+    // A stored language the script lacks: its first language.
+    Pane().FillPreviewScripts(set, cyrillic->DisplayName(), u"Nowhere");
+    EXPECT_EQ(Pane().cbOTLFLanguages->currentIndex(), 0);
+    EXPECT_EQ(Pane().GetSelectedScriptLanguage().Language, cyrillic->DefaultLanguage());
+}
+
+TEST_F(DesignerPreview, ProofWindowHearsOfEveryReshapeFirst) {
+    TBaseLayerInstance layer;
+    layer.SetLayer(fOwner->Font().FontMasters()->DefaultMaster());
+    auto proof = CreateZtForm<TOpenTypeDesignerProofingForm>(nullptr, nullptr, &layer);
+    Pane().SetProofingForm(proof.get());
+    proof->show();
+    fOwner->Show(u"office");
+    EXPECT_EQ(proof->GlyphRunComplete(), Pane().GlyphRunComplete());
+    EXPECT_EQ(proof->GlyphRunBreakpoint(), Pane().GlyphRunBreakpoint());
+    EXPECT_GT(proof->Tree().Count(), 0);
+    // Reshaped again and again under the window's rows: each time the window lets go first.
+    for (const char16_t* text : {u"AVAT", u"office", u"", u"fi fl"}) {
+        fOwner->Show(text);
+        EXPECT_EQ(proof->GlyphRunComplete(), Pane().GlyphRunComplete());
+        proof->FillProofing();
+    }
+    // A breakpoint reshapes only the breakpoint run.
+    const int32_t reshapes = Pane().ReshapeCount();
+    Pane().SetBreakPoint(2);
+    QApplication::processEvents();
+    EXPECT_EQ(Pane().ReshapeCount(), reshapes);
+    EXPECT_EQ(Pane().GlyphRunBreakpoint()->BreakPointIndex(), 2);
+    EXPECT_EQ(Pane().GlyphRunComplete()->BreakPointIndex(), 2);
+    Pane().SetProofingForm(nullptr);
+}
+
+TEST_F(DesignerPreview, MasterRowsShowTheMarks) {
+    Pane().fMasterMarks = [](TFontMaster*) { return TPreviewMasterMarks{true, false}; };
+    Pane().RefreshMasters();
+    QTreeWidgetItem* row = Pane().vstMasters->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(0), QStringLiteral("V"));
+    EXPECT_EQ(row->text(1), QString());
+    EXPECT_EQ(FromQString(row->text(2)), fOwner->Font().FontMasters()->Items(0)->Name());
+    EXPECT_TRUE(row->isSelected());
+}
+
+TEST_F(DesignerPreview, TextBoxIgnoresTheWheelAndTakesTheSelection) {
+    Pane().SetPreviewTexts({u"first", u"second"});
+    fOwner->Show(u"of");
+    QWheelEvent wheel(QPointF(5, 5), Pane().edPreviewText->mapToGlobal(QPointF(5, 5)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Pane().edPreviewText, &wheel);
+    EXPECT_EQ(Pane().PreviewText(), u"of");
+    Pane().fSelectionToPreviewText = [] { return std::u16string(u"fice"); };
+    Pane().btnAddSelectionToPreview->click();
+    QApplication::processEvents();
+    EXPECT_EQ(Pane().PreviewText(), u"office");
     EXPECT_EQ(Pane().edPreviewOutput->text(), QStringLiteral("/o/uniFB03/c/e"));
 }
 
