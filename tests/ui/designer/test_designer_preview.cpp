@@ -29,6 +29,7 @@
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
+#include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -402,6 +403,29 @@ TEST_F(DesignerPreview, TextBoxIgnoresTheWheelAndTakesTheSelection) {
     QApplication::processEvents();
     EXPECT_EQ(Pane().PreviewText(), u"office");
     EXPECT_EQ(Pane().edPreviewOutput->text(), QStringLiteral("/o/uniFB03/c/e"));
+}
+
+TEST_F(DesignerPreview, LayoutModeMenuSetsTheModeAndTheShaperItem) {
+    fOwner->Show(u"office");
+    const auto shaperChecked = [this] {
+        const QList<QListWidgetItem*> found =
+            Pane().clbFeatures->findItems(QStringLiteral("_shaper"), Qt::MatchExactly);
+        return found.size() == 1 && found[0]->checkState() == Qt::Checked;
+    };
+    ASSERT_TRUE(shaperChecked());
+    Pane().acLayoutBasic->trigger();
+    EXPECT_FALSE(fOwner->Settings().OpenTypeDesignerLayoutMode);
+    EXPECT_FALSE(shaperChecked());
+    Pane().acLayoutShapingEngine->trigger();
+    EXPECT_TRUE(fOwner->Settings().OpenTypeDesignerLayoutMode);
+    EXPECT_TRUE(shaperChecked());
+    EXPECT_FALSE(Pane().acLayoutNone->isVisible());
+    // "None" empties the preview features and leaves the shaping engine.
+    Pane().SetFeatureChoice(TPreviewFeatureChoice::pfcNone);
+    EXPECT_EQ(fOwner->Features().Count(), 0);
+    EXPECT_FALSE(fOwner->Settings().OpenTypeDesignerLayoutMode);
+    QApplication::processEvents();
+    EXPECT_EQ(Pane().edPreviewOutput->text(), QStringLiteral("/o/f/f/i/c/e"));
 }
 
 TEST_F(DesignerPreview, NonVariableFontHidesTheMasters) {
