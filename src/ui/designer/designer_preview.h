@@ -9,9 +9,10 @@
 // run is about to change first) and the explorer. A paint of the picture only copies that image.
 //
 // The window owns the layer holder and the list of preview features and hands them in; it answers the
-// pane through the callbacks below. The axis sliders are the window's: it puts them into pnlSliders,
-// passes their design-space coordinates to SetVariationCoordinates and shows a location the pane asks
-// for through fOnShowLocation.
+// pane through the callbacks below. The axis sliders are the window's: it puts them into pnlSliders (a
+// vertical layout waits there), passes their design-space coordinates to SetVariationCoordinates and
+// shows a location the pane asks for through fOnShowLocation. The layer actions of the mark page go
+// into tbMasters.
 
 #include "ui/designer/designer_preview_rules.h"
 
@@ -75,6 +76,8 @@ public:
     TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet; }
     // Nothing is shaped before the window's Initialize has finished.
     void SetReadyToRock(bool aValue);
+    // The proof window gets both runs after every reshape and is told before either changes; it must
+    // outlive the pane or be taken back (nil) before it goes. The explorer is refreshed after a reshape.
     void SetProofingForm(TOpenTypeDesignerProofingForm* aForm) { fProofingForm = aForm; }
     void SetExplorerForm(TOpenTypeDesignerSearchForm* aForm) { fExplorerForm = aForm; }
 
