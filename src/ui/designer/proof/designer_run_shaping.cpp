@@ -1,8 +1,12 @@
 #include "ui/designer/proof/designer_run_shaping.h"
 
+#include "foundation/debug_logging.h"
 #include "layout/model/feature_set.h"
 #include "layout/shaping/run/glyph_run.h"
 #include "layout/shaping/run/script_segment.h"
+#include "rtl/strings.h"
+
+#include <exception>
 
 namespace qm {
 
@@ -29,8 +33,12 @@ void ShapeDesignerRun(TGlyphRun& aRun, const TDesignerRunInput& aInput, bool aBr
                 aInput.FeatureSet->ApplyToRun(segment, tags, aInput.AlternateIndex, aInput.LayoutMode);
             }
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
         // The preview shows nothing rather than failing.
+        TLogCollector::LogError(u"Shaping the preview failed: " + Utf8ToUtf16(e.what()));
+        aRun.Clear();
+    } catch (...) {
+        TLogCollector::LogError(u"Shaping the preview failed");
         aRun.Clear();
     }
 }

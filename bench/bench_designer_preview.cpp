@@ -1,0 +1,121 @@
+// The designer's preview pane on Qt's offscreen platform at 1100 x 220, medians of 5 rounds of 40
+// keystrokes each: a keystroke changes the preview text and the pane reshapes and draws it (the default
+// features, the text's script with its default language system), timed to the picture made.
+// - 100 Latin characters in DejaVu Sans: target under 16 ms a keystroke;
+// - 100 Arabic characters in Noto Naskh Arabic: target under 40 ms a keystroke.
+//
+// Usage: bench_designer_preview
+
+#include "document/font_manager.h"
+#include "fontcontainer/font_container.h"
+#include "foundation/application_settings.h"
+#include "layout/model/feature_scripts.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_tags.h"
+#include "rtl/strings.h"
+#include "rtl/threading.h"
+#include "shaping_test_font.h"
+#include "ui/designer/designer_preview.h"
+#include "ui/shell/qt_text.h"
+#include "variation/font_masters.h"
+#include "variation/layer_instances.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char kNotoNaskhArabic[] = "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf";
+constexpr int kRounds = 5;
+constexpr int kKeystrokes = 40;
+constexpr int kCharacters = 100;
+
+std::u16string LatinText() {
+    const std::u16string words = u"The office flew AVAT waffles; quick brown foxes jump over lazy dogs. ";
+    std::u16string text;
+    while (text.size() < kCharacters) {
+        text += words;
+    }
+    return text.substr(0, kCharacters);
+}
+
+// Letters U+0628 .. U+064A with a space after every sixth.
+std::u16string ArabicText() {
+    std::u16string text;
+    uint32_t seed = 27;
+    for (int i = 0; i < kCharacters; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += i % 7 == 6 ? u' ' : static_cast<char16_t>(0x0628 + (seed >> 16) % 35);
+    }
+    return text;
+}
+
+int Bench(const char* aPath, uint32_t aScript, const std::u16string& aText, const char* aLabel,
+          double aTarget) {
+    layout_test::TShapingUnicodeScope unicode;
+    TAppSettings settings;
+    TTrueTypeFontManager manager;
+    manager.SetAppSettings(&settings);
+    const TActionStatus status = manager.LoadFontFromFileEx(Utf8ToUtf16(aPath));
+    if (!status.Succeeded()) {
+        std::fprintf(stderr, "bench_designer_preview: cannot open %s: %s\n", aPath,
+                     Utf16ToUtf8(status.fInfo).c_str());
+        return 1;
+    }
+    TFontContainer& font = *manager.FontContainer();
+    TBaseLayerInstance layer;
+    layer.SetLayer(font.FontMasters()->DefaultMaster());
+    TOpenTypeFeatureTagRecList features;
+    TDesignerPreviewPane pane(nullptr, &manager, &settings, &layer, &features);
+    pane.resize(1100, 220);
+    pane.SetFeatureSet(font.FeatureSet());
+    TOpenTypeFeatureScript* script = font.FeatureSet()->Scripts()->FindByEnum(aScript);
+    pane.FillPreviewScripts(font.FeatureSet(), script != nullptr ? script->DisplayName() : u"", u"");
+    pane.SetFeatureChoice(TPreviewFeatureChoice::pfcDefault);
+    pane.SetReadyToRock(true);
+    pane.show();
+    QApplication::processEvents();
+    pane.SetPreviewText(aText);
+    pane.FlushPreview();
+
+    std::vector<double> rounds;
+    for (int round = 0; round < kRounds; ++round) {
+        const Clock::time_point start = Clock::now();
+        for (int key = 0; key < kKeystrokes; ++key) {
+            // A keystroke: the last character typed again or taken back.
+            pane.SetPreviewText(key % 2 == 0 ? aText.substr(0, aText.size() - 1) : aText);
+            pane.FlushPreview();
+        }
+        rounds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
+                         kKeystrokes);
+    }
+    std::sort(rounds.begin(), rounds.end());
+    const double median = rounds[kRounds / 2];
+    std::printf("%-34s %8.3f ms a keystroke (target < %.0f ms) %s; %d reshapes\n", aLabel, median, aTarget,
+                median < aTarget ? "ok" : "SLOW", pane.ReshapeCount());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    TMainThreadQueue::InitMainThread();
+    int failures = 0;
+    failures += Bench(kDejaVuSans, ScriptTag("latn"), LatinText(), "100 Latin characters, DejaVu Sans", 16);
+    failures +=
+        Bench(kNotoNaskhArabic, ScriptTag("arab"), ArabicText(), "100 Arabic characters, Noto Naskh", 40);
+    return failures == 0 ? 0 : 1;
+}
