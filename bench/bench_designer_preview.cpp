@@ -3,6 +3,9 @@
 // features, the text's script with its default language system), timed to the picture made.
 // - 100 Latin characters in DejaVu Sans: target under 16 ms a keystroke;
 // - 100 Arabic characters in Noto Naskh Arabic: target under 40 ms a keystroke.
+// Beside each, in the same run, the peer: Qt's own text engine (HarfBuzz shaping, its glyph cache) laying
+// out and drawing the same texts in the same font file at the pane's size into an image of the pane's
+// size, keystroke for keystroke; the ratio is ours over it.
 //
 // Usage: bench_designer_preview
 
@@ -20,6 +23,11 @@
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
+#include <QtGui/QFont>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QTextOption>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 
@@ -27,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +70,44 @@ std::u16string ArabicText() {
     return text;
 }
 
+double MedianOfRounds(const std::function<void(int)>& aKeystroke) {
+    std::vector<double> rounds;
+    for (int round = 0; round < kRounds; ++round) {
+        const Clock::time_point start = Clock::now();
+        for (int key = 0; key < kKeystrokes; ++key) {
+            aKeystroke(key);
+        }
+        rounds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
+                         kKeystrokes);
+    }
+    std::sort(rounds.begin(), rounds.end());
+    return rounds[kRounds / 2];
+}
+
+// The peer: Qt lays out and draws the texts of the keystrokes in the font file at aPixelSize.
+double QtTextMs(const char* aPath, const std::u16string& aText, int aPixelSize, bool aRightToLeft) {
+    const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(aPath));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        return 0;
+    }
+    QFont font(families.front());
+    font.setPixelSize(aPixelSize);
+    QImage image(1100, 220, QImage::Format_ARGB32_Premultiplied);
+    const QString longer = ToQString(aText);
+    const QString shorter = ToQString(aText.substr(0, aText.size() - 1));
+    QTextOption option;
+    option.setTextDirection(aRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return MedianOfRounds([&](int aKey) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(font);
+        painter.drawText(QRectF(4, 3, 1092, 214), aKey % 2 == 0 ? shorter : longer, option);
+    });
+}
+
 int Bench(const char* aPath, uint32_t aScript, const std::u16string& aText, const char* aLabel,
           double aTarget) {
     layout_test::TShapingUnicodeScope unicode;
@@ -89,21 +136,17 @@ int Bench(const char* aPath, uint32_t aScript, const std::u16string& aText, cons
     pane.SetPreviewText(aText);
     pane.FlushPreview();
 
-    std::vector<double> rounds;
-    for (int round = 0; round < kRounds; ++round) {
-        const Clock::time_point start = Clock::now();
-        for (int key = 0; key < kKeystrokes; ++key) {
-            // A keystroke: the last character typed again or taken back.
-            pane.SetPreviewText(key % 2 == 0 ? aText.substr(0, aText.size() - 1) : aText);
-            pane.FlushPreview();
-        }
-        rounds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
-                         kKeystrokes);
-    }
-    std::sort(rounds.begin(), rounds.end());
-    const double median = rounds[kRounds / 2];
-    std::printf("%-34s %8.3f ms a keystroke (target < %.0f ms) %s; %d reshapes\n", aLabel, median, aTarget,
-                median < aTarget ? "ok" : "SLOW", pane.ReshapeCount());
+    const double median = MedianOfRounds([&](int aKey) {
+        // A keystroke: the last character typed again or taken back.
+        pane.SetPreviewText(aKey % 2 == 0 ? aText.substr(0, aText.size() - 1) : aText);
+        pane.FlushPreview();
+    });
+    const int reshapes = pane.ReshapeCount();
+    const double peer = QtTextMs(aPath, aText, pane.PreviewSize(), aScript == ScriptTag("arab"));
+    std::printf("%-34s %8.3f ms a keystroke (target < %.0f ms) %s; %d reshapes; Qt text engine %8.3f ms, "
+                "ratio %5.2f\n",
+                aLabel, median, aTarget, median < aTarget ? "ok" : "SLOW", reshapes, peer,
+                peer > 0 ? median / peer : 0.0);
     return 0;
 }
 
