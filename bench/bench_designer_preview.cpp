@@ -6,6 +6,9 @@
 // Beside each, in the same run, the peer: Qt's own text engine (HarfBuzz shaping, its glyph cache) laying
 // out and drawing the same texts in the same font file at the pane's size into an image of the pane's
 // size, keystroke for keystroke; the ratio is ours over it.
+// Then the designer's shaping on its working copy of the layout (made as the designer makes it) beside the
+// font's own set: 10,000 lines of the text through the designer's one shaping routine on each, alternating
+// rounds; the working copy's time over the set's (target: at most 1.1).
 //
 // Usage: bench_designer_preview
 
@@ -15,10 +18,12 @@
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
+#include "layout/shaping/run/glyph_run.h"
 #include "rtl/strings.h"
 #include "rtl/threading.h"
 #include "shaping_test_font.h"
 #include "ui/designer/designer_preview.h"
+#include "ui/designer/proof/designer_run_shaping.h"
 #include "ui/shell/qt_text.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
@@ -49,6 +54,7 @@ constexpr char kNotoNaskhArabic[] = "/usr/share/fonts/truetype/noto/NotoNaskhAra
 constexpr int kRounds = 5;
 constexpr int kKeystrokes = 40;
 constexpr int kCharacters = 100;
+constexpr int kLines = 10000;
 
 std::u16string LatinText() {
     const std::u16string words = u"The office flew AVAT waffles; quick brown foxes jump over lazy dogs. ";
@@ -143,6 +149,37 @@ int Bench(const char* aPath, uint32_t aScript, const std::u16string& aText, cons
     });
     const int reshapes = pane.ReshapeCount();
     const double peer = QtTextMs(aPath, aText, pane.PreviewSize(), aScript == ScriptTag("arab"));
+    // The working copy against the font's own set.
+    TOpenTypeFeatureSet copy(&font);
+    copy.AssignQM14(font.FeatureSet());
+    const auto shapeLines = [&](TOpenTypeFeatureSet* aSet) {
+        TDesignerRunInput input;
+        input.FeatureSet = aSet;
+        input.Script = aSet->Scripts()->FindByEnum(aScript);
+        input.Language = input.Script != nullptr ? input.Script->DefaultLanguage() : nullptr;
+        input.FeatureTags.AddDefaultFeatures();
+        TGlyphRun run(&font);
+        const Clock::time_point start = Clock::now();
+        for (int line = 0; line < kLines; ++line) {
+            input.Text = line % 2 == 0 ? aText : aText.substr(0, aText.size() - 1);
+            ShapeDesignerRun(run, input, false);
+        }
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    std::vector<double> own;
+    std::vector<double> working;
+    for (int round = 0; round < kRounds; ++round) {
+        own.push_back(shapeLines(font.FeatureSet()));
+        working.push_back(shapeLines(&copy));
+    }
+    std::sort(own.begin(), own.end());
+    std::sort(working.begin(), working.end());
+    const double ownMs = own[kRounds / 2];
+    const double workingMs = working[kRounds / 2];
+    std::printf(
+        "%-34s %d lines: working copy %8.1f ms, the font's set %8.1f ms, ratio %5.2f (target <= 1.1) %s\n",
+        aLabel, kLines, workingMs, ownMs, ownMs > 0 ? workingMs / ownMs : 0.0,
+        ownMs > 0 && workingMs / ownMs <= 1.1 ? "ok" : "SLOW");
     std::printf("%-34s %8.3f ms a keystroke (target < %.0f ms) %s; %d reshapes; Qt text engine %8.3f ms, "
                 "ratio %5.2f\n",
                 aLabel, median, aTarget, median < aTarget ? "ok" : "SLOW", reshapes, peer,
