@@ -176,4 +176,16 @@ public:
     static void SetNoErrorMessages(bool aValue);
 };
 
+// Runs an event handler of a window: what it raises goes to the application's exception event, so that no
+// exception leaves the handler for the event loop.
+template <class F> void RunReportingExceptions(F&& aBody) noexcept {
+    try {
+        aBody();
+    } catch (const std::exception& e) {
+        TExceptionHandler::HandleApplicationException(nullptr, e);
+    } catch (...) {
+        TExceptionHandler::HandleApplicationException(nullptr, Exception(u"Unknown error"));
+    }
+}
+
 } // namespace qm

@@ -61,16 +61,6 @@ constexpr int32_t kMasterColumnFirst = 0;
 constexpr int32_t kMasterColumnSecond = 1;
 constexpr int32_t kMasterColumnName = 2;
 
-template <class F> void RunPreviewHandler(F&& aBody) noexcept {
-    try {
-        aBody();
-    } catch (const std::exception& e) {
-        TExceptionHandler::HandleApplicationException(nullptr, e);
-    } catch (...) {
-        TExceptionHandler::HandleApplicationException(nullptr, Exception(u"Unknown error"));
-    }
-}
-
 uint32_t OpaqueColor(const QColor& aColor) {
     return 0xFF000000u | (static_cast<uint32_t>(aColor.rgb()) & 0x00FFFFFFu);
 }
@@ -103,10 +93,11 @@ protected:
         fPane.UpdatePreview(true, true);
     }
     void mousePressEvent(QMouseEvent* aEvent) override {
-        RunPreviewHandler([&] { fPane.PreviewMousePress(aEvent->position().toPoint(), aEvent->button()); });
+        RunReportingExceptions(
+            [&] { fPane.PreviewMousePress(aEvent->position().toPoint(), aEvent->button()); });
     }
     void mouseMoveEvent(QMouseEvent* aEvent) override {
-        RunPreviewHandler([&] { fPane.PreviewMouseMove(aEvent->position().toPoint()); });
+        RunReportingExceptions([&] { fPane.PreviewMouseMove(aEvent->position().toPoint()); });
     }
     void wheelEvent(QWheelEvent* aEvent) override {
         const int32_t turns = aEvent->angleDelta().y() / 120;
@@ -274,7 +265,7 @@ void TDesignerPreviewPane::CreateControls() {
 
 void TDesignerPreviewPane::ConnectControls() {
     connect(cbOTLFScripts, &QComboBox::currentIndexChanged, this, [this](int) {
-        RunPreviewHandler([this] {
+        RunReportingExceptions([this] {
             FillPreviewLanguages(fFeatureSet, FromQString(cbOTLFLanguages->currentText()));
             UpdatePreview(true, true);
         });
@@ -286,16 +277,16 @@ void TDesignerPreviewPane::ConnectControls() {
     connect(edPreviewText, &QComboBox::currentTextChanged, this, redraw);
     connect(sbPreview, &QScrollBar::valueChanged, this, redraw);
     connect(cbFeatures, &QComboBox::activated, this, [this](int aIndex) {
-        RunPreviewHandler([&] { SetFeatureChoice(static_cast<TPreviewFeatureChoice>(aIndex)); });
+        RunReportingExceptions([&] { SetFeatureChoice(static_cast<TPreviewFeatureChoice>(aIndex)); });
     });
     connect(clbFeatures, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem* aItem) { RunPreviewHandler([&] { FeatureItemChanged(aItem); }); });
+            [this](QListWidgetItem* aItem) { RunReportingExceptions([&] { FeatureItemChanged(aItem); }); });
     connect(vstMasters, &QTreeWidget::itemSelectionChanged, this,
-            [this] { RunPreviewHandler([this] { MasterSelectionChanged(); }); });
+            [this] { RunReportingExceptions([this] { MasterSelectionChanged(); }); });
     connect(btnAddSelectionToPreview, &QToolButton::clicked, this,
-            [this] { RunPreviewHandler([this] { AddSelectionToPreview(); }); });
+            [this] { RunReportingExceptions([this] { AddSelectionToPreview(); }); });
     connect(acCopyInputAsText, &QAction::triggered, this,
-            [this] { RunPreviewHandler([this] { CopyInputAsText(); }); });
+            [this] { RunReportingExceptions([this] { CopyInputAsText(); }); });
     connect(acLayoutBasic, &QAction::triggered, this, [this] {
         SetLayoutMode(false);
         FillPreviewFeatures(fFeatureSet);
@@ -378,7 +369,7 @@ void TDesignerPreviewPane::Reshape() {
     const bool breakpoint = fPendingBreakpoint;
     fPendingComplete = false;
     fPendingBreakpoint = false;
-    RunPreviewHandler([&] { PaintPreview(complete, breakpoint); });
+    RunReportingExceptions([&] { PaintPreview(complete, breakpoint); });
 }
 
 double TDesignerPreviewPane::PixelRatio() const {

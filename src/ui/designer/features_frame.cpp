@@ -24,17 +24,6 @@ namespace qm {
 
 namespace {
 
-// Runs a handler of the frame; what it raises goes to the application's exception handler.
-template <class F> void RunFeaturesFrameHandler(F&& aBody) noexcept {
-    try {
-        aBody();
-    } catch (const std::exception& e) {
-        TExceptionHandler::HandleApplicationException(nullptr, e);
-    } catch (...) {
-        TExceptionHandler::HandleApplicationException(nullptr, Exception(u"Unknown error"));
-    }
-}
-
 // The icon of the program's 16-pixel list; none before the image module exists.
 QIcon FeaturesFrameIcon(TIconIndex aIndex) {
     return dm != nullptr ? dm->ilIcons16.Icon(static_cast<int32_t>(aIndex)) : QIcon();
@@ -185,13 +174,13 @@ TFeaturesFrame::TFeaturesFrame(QWidget* aOwner, TAppSettings* aSettings) : TZtBa
 
     fTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(fTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& aPos) {
-        RunFeaturesFrameHandler([&] {
+        RunReportingExceptions([&] {
             PreparePopup();
             pmFeatures->popup(fTree->viewport()->mapToGlobal(aPos));
         });
     });
     // The states follow the selection, as the action list's update follows the application's idle time.
-    const auto update = [this] { RunFeaturesFrameHandler([this] { FeaturesUpdateActions(); }); };
+    const auto update = [this] { RunReportingExceptions([this] { FeaturesUpdateActions(); }); };
     connect(fTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, update);
     connect(fTree->selectionModel(), &QItemSelectionModel::currentChanged, this, update);
     connect(&fTree->Model(), &QAbstractItemModel::modelReset, this, update);
@@ -221,7 +210,7 @@ QAction* TFeaturesFrame::AddAction(const char* aName, const QString& aCaption, c
 
 void TFeaturesFrame::Connect(QAction* aAction, std::function<void()> aBody) {
     connect(aAction, &QAction::triggered, this, [this, body = std::move(aBody)] {
-        RunFeaturesFrameHandler([&] {
+        RunReportingExceptions([&] {
             body();
             FeaturesUpdateActions();
         });

@@ -26,16 +26,6 @@ namespace {
 
 constexpr std::u16string_view kExplorerPlacementKey = u"OTLE";
 
-template <class F> void RunExplorerHandler(F&& aBody) noexcept {
-    try {
-        aBody();
-    } catch (const std::exception& e) {
-        TExceptionHandler::HandleApplicationException(nullptr, e);
-    } catch (...) {
-        TExceptionHandler::HandleApplicationException(nullptr, Exception(u"Unknown error"));
-    }
-}
-
 } // namespace
 
 // ---- the model
@@ -188,7 +178,8 @@ TOpenTypeDesignerSearchForm::TOpenTypeDesignerSearchForm(QWidget* aOwner, TTrueT
         action->setToolTip(aHint);
         action->setStatusTip(aHint);
         action->setCheckable(true);
-        connect(action, &QAction::toggled, this, [this] { RunExplorerHandler([this] { ApplyFilters(); }); });
+        connect(action, &QAction::toggled, this,
+                [this] { RunReportingExceptions([this] { ApplyFilters(); }); });
         return action;
     };
     acFilterGSUB =
@@ -207,9 +198,9 @@ TOpenTypeDesignerSearchForm::TOpenTypeDesignerSearchForm(QWidget* aOwner, TTrueT
     vstExplorer->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vstExplorer->setModel(fModel);
     connect(vstExplorer->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& aCurrent) { RunExplorerHandler([&] { FocusChanged(aCurrent); }); });
+            [this](const QModelIndex& aCurrent) { RunReportingExceptions([&] { FocusChanged(aCurrent); }); });
     connect(edSearch, &QComboBox::editTextChanged, this,
-            [this] { RunExplorerHandler([this] { UpdateExplorer(); }); });
+            [this] { RunReportingExceptions([this] { UpdateExplorer(); }); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -249,11 +240,11 @@ void TOpenTypeDesignerSearchForm::AssignImageLists() {
 
 void TOpenTypeDesignerSearchForm::showEvent(QShowEvent* aEvent) {
     TZtBaseForm<QWidget>::showEvent(aEvent);
-    RunExplorerHandler([this] {
+    RunReportingExceptions([this] {
         if (!fScreenFollowed && windowHandle() != nullptr) {
             fScreenFollowed = true;
             connect(windowHandle(), &QWindow::screenChanged, this,
-                    [this] { RunExplorerHandler([this] { AssignImageLists(); }); });
+                    [this] { RunReportingExceptions([this] { AssignImageLists(); }); });
         }
         UpdateExplorer();
     });

@@ -49,16 +49,6 @@ constexpr std::u16string_view kProofingPlacementKey = u"OTLP";
 // The font size box's width at 96 DPI.
 constexpr int32_t kFontSizeBoxWidth = 64;
 
-template <class F> void RunProofingHandler(F&& aBody) noexcept {
-    try {
-        aBody();
-    } catch (const std::exception& e) {
-        TExceptionHandler::HandleApplicationException(nullptr, e);
-    } catch (...) {
-        TExceptionHandler::HandleApplicationException(nullptr, Exception(u"Unknown error"));
-    }
-}
-
 uint32_t OpaqueArgb(const QColor& aColor) {
     return 0xFF000000u | (static_cast<uint32_t>(aColor.rgb()) & 0x00FFFFFFu);
 }
@@ -112,16 +102,16 @@ protected:
     }
     void resizeEvent(QResizeEvent* aEvent) override {
         QWidget::resizeEvent(aEvent);
-        RunProofingHandler([this] { fForm.UpdatePreview(); });
+        RunReportingExceptions([this] { fForm.UpdatePreview(); });
     }
     void mousePressEvent(QMouseEvent* aEvent) override {
-        RunProofingHandler([&] { fForm.PreviewMousePress(aEvent); });
+        RunReportingExceptions([&] { fForm.PreviewMousePress(aEvent); });
     }
     void mouseMoveEvent(QMouseEvent* aEvent) override {
-        RunProofingHandler([&] { fForm.PreviewMouseMove(aEvent); });
+        RunReportingExceptions([&] { fForm.PreviewMouseMove(aEvent); });
     }
     void mouseReleaseEvent(QMouseEvent* aEvent) override {
-        RunProofingHandler([&] { fForm.PreviewMouseRelease(aEvent); });
+        RunReportingExceptions([&] { fForm.PreviewMouseRelease(aEvent); });
     }
 
 private:
@@ -251,7 +241,7 @@ TOpenTypeDesignerProofingForm::TOpenTypeDesignerProofingForm(QWidget* aOwner,
             action->setToolTip(aHint);
             action->setStatusTip(aHint);
         }
-        connect(action, &QAction::triggered, this, [aHandler] { RunProofingHandler(aHandler); });
+        connect(action, &QAction::triggered, this, [aHandler] { RunReportingExceptions(aHandler); });
         return action;
     };
     acBreakpoint = addAction(
@@ -308,9 +298,9 @@ TOpenTypeDesignerProofingForm::TOpenTypeDesignerProofingForm(QWidget* aOwner,
     vstProofing->installEventFilter(this);
     vstProofing->viewport()->installEventFilter(this);
     connect(vstProofing->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& aCurrent) { RunProofingHandler([&] { FocusChanged(aCurrent); }); });
+            [this](const QModelIndex& aCurrent) { RunReportingExceptions([&] { FocusChanged(aCurrent); }); });
     connect(vstProofing, &QTreeView::doubleClicked, this,
-            [this] { RunProofingHandler([this] { BreakpointAtSelected(); }); });
+            [this] { RunReportingExceptions([this] { BreakpointAtSelected(); }); });
 
     pnlPreview = new QWidget(this);
     pnlPreview->setObjectName(QStringLiteral("pnlPreview"));
@@ -366,7 +356,7 @@ TOpenTypeDesignerProofingForm::TOpenTypeDesignerProofingForm(QWidget* aOwner,
     splContent->setSizes({std::max(1, height() - previewHeight), previewHeight});
     ReinitDPIAwareness();
     connect(seFontSize, &QSpinBox::valueChanged, this,
-            [this] { RunProofingHandler([this] { UpdatePreview(); }); });
+            [this] { RunReportingExceptions([this] { UpdatePreview(); }); });
     fCreated = true;
 }
 
@@ -421,11 +411,11 @@ void TOpenTypeDesignerProofingForm::ReinitDPIAwareness() {
 
 void TOpenTypeDesignerProofingForm::showEvent(QShowEvent* aEvent) {
     TZtBaseForm<QWidget>::showEvent(aEvent);
-    RunProofingHandler([this] {
+    RunReportingExceptions([this] {
         if (!fScreenFollowed && windowHandle() != nullptr) {
             fScreenFollowed = true;
             connect(windowHandle(), &QWindow::screenChanged, this,
-                    [this] { RunProofingHandler([this] { ReinitDPIAwareness(); }); });
+                    [this] { RunReportingExceptions([this] { ReinitDPIAwareness(); }); });
         }
         FillProofing();
         UpdatePreview();
@@ -447,7 +437,7 @@ bool TOpenTypeDesignerProofingForm::eventFilter(QObject* aWatched, QEvent* aEven
     }
     if (fCreated && aWatched == vstProofing && aEvent->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(aEvent)->key() == Qt::Key_Space) {
-        RunProofingHandler([this] { BreakpointAtSelected(); });
+        RunReportingExceptions([this] { BreakpointAtSelected(); });
         return true;
     }
     return TZtBaseForm<QWidget>::eventFilter(aWatched, aEvent);

@@ -107,17 +107,6 @@ std::vector<std::u16string> LocalFiles(const QList<QUrl>& aUrls) {
     return files;
 }
 
-// Runs an event handler of the frame; what it raises goes to the application's exception handler.
-template <class F> void Reported(F&& aBody) noexcept {
-    try {
-        aBody();
-    } catch (const std::exception& e) {
-        TExceptionHandler::HandleApplicationException(nullptr, e);
-    } catch (...) {
-        TExceptionHandler::HandleApplicationException(nullptr, Exception(u"Unknown error"));
-    }
-}
-
 QLabel* MeasureLabel(QWidget* aParent, QHBoxLayout* aLayout, const char* aName, const QString& aText) {
     auto* icon = new QLabel(aParent);
     icon->setFixedSize(16, 16);
@@ -200,7 +189,7 @@ TFrameGlyph::~TFrameGlyph() {
     // A drag in progress may have left its cursor over the application.
     ScreenCursors().RestoreScreenCursor();
     if (fOnFrameGlyphDestroy) {
-        Reported([&] { fOnFrameGlyphDestroy(*this); });
+        RunReportingExceptions([&] { fOnFrameGlyphDestroy(*this); });
     }
     // The surface's handlers refer to the frame's objects.
     PaintBox1->fOnPaint = nullptr;
@@ -440,7 +429,7 @@ void TFrameGlyph::ConnectSurface() {
         if (fSyncingBars) {
             return;
         }
-        Reported([&] {
+        RunReportingExceptions([&] {
             fView.SetHorzPosition(aValue);
             InvalidateCanvas();
         });
@@ -449,7 +438,7 @@ void TFrameGlyph::ConnectSurface() {
         if (fSyncingBars) {
             return;
         }
-        Reported([&] {
+        RunReportingExceptions([&] {
             fView.SetVertPosition(aValue);
             InvalidateCanvas();
         });
@@ -462,9 +451,9 @@ void TFrameGlyph::ConnectSurface() {
     // The tool panels' commands. "Delete last stroke", "Apply" and "Back" run the drawing tools' steps
     // once those are built; converting the strokes happens on leaving the free-draw mode.
     QObject::connect(btnFreeDrawDone, &QPushButton::clicked, this,
-                     [this] { Reported([&] { SetGlyphMode(M::GM_None); }); });
+                     [this] { RunReportingExceptions([&] { SetGlyphMode(M::GM_None); }); });
     QObject::connect(btnNewContourCancel, &QAction::triggered, this, [this] {
-        Reported([&] {
+        RunReportingExceptions([&] {
             SetGlyphMode(M::GM_None);
             PaintBox1->unsetCursor();
         });
@@ -694,7 +683,8 @@ void TFrameGlyph::ReportPaintFailure(const std::u16string& aMessage) {
     ++fPaintReports;
     // Reported after the paint: a message dialog inside a paint event would paint again under it.
     QTimer::singleShot(0, this, [aMessage] {
-        Reported([&] { TExceptionHandler::HandleApplicationException(nullptr, Exception(aMessage)); });
+        RunReportingExceptions(
+            [&] { TExceptionHandler::HandleApplicationException(nullptr, Exception(aMessage)); });
     });
 }
 
@@ -835,7 +825,7 @@ void TFrameGlyph::MouseWheel(QWheelEvent& aEvent) {
 
 bool TFrameGlyph::eventFilter(QObject* aObject, QEvent* aEvent) {
     if (aObject == PaintBox1 && aEvent->type() == QEvent::Resize && !fDestroying) {
-        Reported([&] {
+        RunReportingExceptions([&] {
             fView.SetSurfaceSize(PaintBox1->width(), PaintBox1->height());
             SyncScrollBars();
             if (GetValidGlyph() && fControllerGlyph->AutoCenterAndZoomGlyph) {
@@ -849,7 +839,7 @@ bool TFrameGlyph::eventFilter(QObject* aObject, QEvent* aEvent) {
 
 void TFrameGlyph::contextMenuEvent(QContextMenuEvent* aEvent) {
     bool shown = false;
-    Reported([&] {
+    RunReportingExceptions([&] {
         const QPoint at = aEvent->reason() == QContextMenuEvent::Keyboard
                               ? QPoint(-1, -1)
                               : PaintBox1->mapFrom(this, aEvent->pos());
@@ -1258,7 +1248,7 @@ bool TFrameGlyph::ImportDroppedFiles(const std::vector<std::u16string>& aFileNam
 }
 
 void TFrameGlyph::DropFiles(const std::vector<std::u16string>& aFileNames) {
-    Reported([&] {
+    RunReportingExceptions([&] {
         std::vector<std::u16string> fonts;
         std::vector<std::u16string> others;
         for (const std::u16string& name : aFileNames) {

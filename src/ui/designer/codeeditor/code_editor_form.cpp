@@ -77,16 +77,6 @@ TCodeEditorSettingsDialog& SettingsDialogHook() {
     return hook;
 }
 
-template <class F> void RunEditorHandler(F&& aBody) noexcept {
-    try {
-        aBody();
-    } catch (const std::exception& e) {
-        TExceptionHandler::HandleApplicationException(nullptr, e);
-    } catch (...) {
-        TExceptionHandler::HandleApplicationException(nullptr, Exception(u"Unknown error"));
-    }
-}
-
 QColor QColorOf(TColor aColor) {
     return QColor::fromRgb(SwapRedBlue(static_cast<uint32_t>(aColor)) | 0xFF000000u);
 }
@@ -371,12 +361,13 @@ TCodeEditorForm::TCodeEditorForm(QWidget* aOwner, TTrueTypeFontManager* aFontMan
     fCompleter->setMaxVisibleItems(kCompletionRows);
     connect(fCompleter, QOverload<const QModelIndex&>::of(&QCompleter::activated), this,
             [this](const QModelIndex& aIndex) {
-                RunEditorHandler([&] { ApplyCompletion(aIndex.data(kCompletionInsertRole).toString()); });
+                RunReportingExceptions(
+                    [&] { ApplyCompletion(aIndex.data(kCompletionInsertRole).toString()); });
             });
     mmoSource->fOnKeyFirst = [this](QKeyEvent* aEvent) { return CompletionKey(aEvent); };
     mmoSource->fOnKeyAfter = [this] { RefreshCompletionPrefix(); };
     mmoSource->fOnCtrlWheel = [this](int aDelta) {
-        RunEditorHandler([&] { SetTextSize(WheelTextSize(TextSize(), aDelta)); });
+        RunReportingExceptions([&] { SetTextSize(WheelTextSize(TextSize(), aDelta)); });
     };
 
     fHighlighter = new TLayoutSyntaxHighlighter(nullptr, mmoSource->document());
@@ -387,9 +378,9 @@ TCodeEditorForm::TCodeEditorForm(QWidget* aOwner, TTrueTypeFontManager* aFontMan
     tmrCaret->start();
 
     connect(cbCompilerSyntax, QOverload<int>::of(&QComboBox::activated), this,
-            [this] { RunEditorHandler([this] { CompilerSyntaxChange(); }); });
+            [this] { RunReportingExceptions([this] { CompilerSyntaxChange(); }); });
     connect(lbOutput, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* aItem) { RunEditorHandler([&] { OutputDoubleClicked(aItem); }); });
+            [this](QListWidgetItem* aItem) { RunReportingExceptions([&] { OutputDoubleClicked(aItem); }); });
     connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
@@ -430,7 +421,7 @@ QAction* TCodeEditorForm::AddAction(const char* aName, const QString& aCaption,
     action->setObjectName(QString::fromLatin1(aName));
     if (aHandler) {
         connect(action, &QAction::triggered, this,
-                [handler = std::move(aHandler)] { RunEditorHandler([&] { handler(); }); });
+                [handler = std::move(aHandler)] { RunReportingExceptions([&] { handler(); }); });
     }
     return action;
 }
@@ -751,7 +742,7 @@ void TCodeEditorForm::ApplyCompletion(const QString& aInsert) {
 
 bool TCodeEditorForm::CompletionKey(QKeyEvent* aEvent) {
     if (aEvent->key() == Qt::Key_Space && (aEvent->modifiers() & Qt::ControlModifier) != 0) {
-        RunEditorHandler([this] { ShowCompletion(); });
+        RunReportingExceptions([this] { ShowCompletion(); });
         return true;
     }
     if (!fCompleter->popup()->isVisible()) {
@@ -772,7 +763,7 @@ bool TCodeEditorForm::CompletionKey(QKeyEvent* aEvent) {
     const QString text = aEvent->text();
     if (text.size() == 1 && ToQString(kCompletionEndCharacters).contains(text.at(0))) {
         const QModelIndex current = fCompleter->popup()->currentIndex();
-        RunEditorHandler([&] {
+        RunReportingExceptions([&] {
             if (current.isValid()) {
                 ApplyCompletion(current.data(kCompletionInsertRole).toString());
             }
