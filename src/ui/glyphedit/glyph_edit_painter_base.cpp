@@ -461,7 +461,7 @@ void TGlyphEditPainterBase::DoPaint() {
             fOutlineDrawOptions.LineColor = kGhostColor;
             fOutlineDrawOptions.PenWidth = DPIValueS1;
             fOutlineDrawOptions.FillOutline = false;
-            fActiveLayer->DrawOnBitmap(*fCanvas, fOutlineDrawOptions, fOutlinePositionScaleTransformData);
+            DrawDragGhost();
             ConfigureOutlineOptions();
             fMovingLayer->DrawOnBitmap(*fCanvas, fOutlineDrawOptions, fOutlinePositionScaleTransformData);
         } else {
@@ -492,6 +492,39 @@ void TGlyphEditPainterBase::DoPaint() {
     DrawUserDefinedContour();
     DrawNewObject();
     DrawNewObjectStart();
+}
+
+void TGlyphEditPainterBase::DrawDragGhost() {
+    TOutlineElements& before = fActiveLayer->Outline()->Elements();
+    TOutlineElements& moving = fMovingLayer->Outline()->Elements();
+    const TGlyphContainer* glyph = fActiveLayer->Glyph();
+    const bool monochrome = glyph == nullptr || glyph->ModeNormalized(fOutlineDrawOptions.GlyphDrawMode) ==
+                                                    TGlyphDrawMode::gdmMonochrome;
+    if (!monochrome || before.Count() != moving.Count()) {
+        fActiveLayer->DrawOnBitmap(*fCanvas, fOutlineDrawOptions, fOutlinePositionScaleTransformData);
+        return;
+    }
+    // An element the drag leaves where it was lies under the moving copy's own line: only the elements
+    // that move get a ghost.
+    std::vector<TElementSelectionItem> moved;
+    for (int32_t i = 0; i < before.Count(); ++i) {
+        if (!before.Items(i)->IsEqual(*moving.Items(i))) {
+            moved.push_back(i);
+        }
+    }
+    if (moved.size() == static_cast<size_t>(before.Count())) {
+        fActiveLayer->DrawOnBitmap(*fCanvas, fOutlineDrawOptions, fOutlinePositionScaleTransformData);
+        return;
+    }
+    if (moved.empty()) {
+        return;
+    }
+    TElementSelection selection;
+    for (const TElementSelectionItem index : moved) {
+        selection.AddSelection(index);
+    }
+    DrawSelectedElements(*fCanvas, before, selection, fOutlineDrawOptions,
+                         fOutlinePositionScaleTransformData);
 }
 
 void TGlyphEditPainterBase::DrawIndicator(TIndicatorImage aImage, const TPoint& aPoint) {

@@ -226,6 +226,9 @@ protected:
 
     // Nodes, selection and tool feedback.
     void DrawNodes(TBaseGlyphLayer& aLayer, bool aForce);
+    // The layer as it was under the copy being dragged: light and unfilled, for the elements the drag
+    // moves.
+    void DrawDragGhost();
     void DrawSelectionFrame();
     void DrawMeasureLine();
     void DrawAnchors();

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -265,6 +266,46 @@ TEST(GlyphEditPainter, MovingCopyOverAGhostOfTheLayer) {
         const uint32_t c = painter.At({x, 231});
         EXPECT_EQ(Channel(c, 16), Channel(c, 0)) << x << ": grey";
         darkest = std::min(darkest, Channel(c, 16));
+    }
+    EXPECT_GE(darkest, 0xC0 - 2);
+    EXPECT_LT(darkest, 0xF8);
+}
+
+// A drag that moves one contour of two leaves a ghost where that contour was.
+TEST(GlyphEditPainter, TheMovedContourOfTwoLeavesAGhost) {
+    TDejaVuDocument doc;
+    TRasterPainter painter(doc);
+    TGlyphLayerNew* i = doc.Layer(u"i");
+    ASSERT_NE(i, nullptr);
+    ASSERT_EQ(i->Outline()->Elements().Count(), 2);
+    TGlyphLayerTemp moving(i->Glyph()->Layers(), TVarTuple());
+    moving.Duplicate_C222(i, false, true);
+    TOutlineElements& elements = moving.Outline()->Elements();
+    const auto box = [](const TContour& aContour) {
+        double left = 1e9, bottom = 1e9, top = -1e9;
+        for (int32_t k = 0; k < aContour.Count(); ++k) {
+            left = std::min(left, aContour.Items(k)->Coordinate.X);
+            bottom = std::min(bottom, aContour.Items(k)->Coordinate.Y);
+            top = std::max(top, aContour.Items(k)->Coordinate.Y);
+        }
+        return std::array<double, 3>{left, bottom, top};
+    };
+    const int32_t dot =
+        box(elements[0]->AsPath()->Contour())[2] > box(elements[1]->AsPath()->Contour())[2] ? 0 : 1;
+    const std::array<double, 3> was = box(elements[dot]->AsPath()->Contour());
+    TContour& contour = elements[dot]->AsPath()->Contour();
+    for (int32_t k = 0; k < contour.Count(); ++k) {
+        contour.Items(k)->Coordinate.X += 600;
+    }
+    painter.fActiveLayer = i;
+    painter.fMovingLayer = &moving;
+    painter.fGlyphMode = TGlyphMode::GM_MovePointsStarted;
+    painter.Paint();
+    // Along a row through the dot's old place, its old left edge is a light grey line.
+    const TPoint edge = painter.PointToCanvas({was[0], (was[1] + was[2]) / 2});
+    int32_t darkest = 255;
+    for (int32_t x = edge.X - 3; x <= edge.X + 3; ++x) {
+        darkest = std::min(darkest, Channel(painter.At({x, edge.Y}), 16));
     }
     EXPECT_GE(darkest, 0xC0 - 2);
     EXPECT_LT(darkest, 0xF8);
