@@ -207,12 +207,12 @@ TDesignerExportKind DesignerExportKindOfFileName(std::u16string_view aFileName) 
         extension = UpperCase(aFileName.substr(dot));
     }
     if (extension == u".OTLFD") {
-        return {TOpenTypeCompilerType::dcOTLFD, TEncoding::UTF8()};
+        return {TOpenTypeCompilerType::dcOTLFD, TEncoding::UTF8(), true};
     }
     if (extension == u".VTP") {
-        return {TOpenTypeCompilerType::dcVOLT, TEncoding::ASCII()};
+        return {TOpenTypeCompilerType::dcVOLT, TEncoding::ASCII(), false};
     }
-    return {TOpenTypeCompilerType::dcFEA, TEncoding::UTF8()};
+    return {TOpenTypeCompilerType::dcFEA, TEncoding::UTF8(), false};
 }
 
 // ---- help and splitters

@@ -122,9 +122,11 @@ bool ReadZoomFactorText(std::u16string_view aText, double& aZoom);
 
 // The language and encoding of an exported layout source by the file's extension, compared without
 // regard to case: ".otlfd" otlfd in UTF-8, ".vtp" VOLT in ASCII, anything else the feature file in UTF-8.
+// Only otlfd starts with the byte-order mark: feature-file compilers (feaLib) refuse one.
 struct TDesignerExportKind {
     TOpenTypeCompilerType CompilerType = TOpenTypeCompilerType::dcFEA;
     const TEncoding* Encoding = nullptr;
+    bool WriteBOM = false;
 };
 TDesignerExportKind DesignerExportKindOfFileName(std::u16string_view aFileName);
 

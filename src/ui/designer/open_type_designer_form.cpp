@@ -1008,12 +1008,17 @@ void TOpenTypeDesignerForm::ExportScript() {
 
 void TOpenTypeDesignerForm::ExportToFile(const std::u16string& aFileName) {
     const TDesignerExportKind kind = DesignerExportKindOfFileName(aFileName);
+    // The VOLT writer prepares the set it writes (names, classes); an export must not change the copy
+    // under edit, so the writer gets a copy of its own.
+    TOpenTypeFeatureSet source(Font());
+    source.AssignQM14(fFeatureSet);
     TOpenTypeDecompiler decompiler;
     const std::u16string text =
-        decompiler.DecompileFeatureSet(kind.CompilerType, fFeatureSet, Font()->DisplayName(),
+        decompiler.DecompileFeatureSet(kind.CompilerType, &source, Font()->DisplayName(),
                                        Font()->GlobalMetrics()->NameCopyright().DefaultName());
     TStringList lines;
     lines.SetText(text);
+    lines.SetWriteBOM(kind.WriteBOM);
     lines.SaveToFile(aFileName, kind.Encoding);
 }
 

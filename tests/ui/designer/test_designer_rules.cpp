@@ -173,6 +173,7 @@ TEST(DesignerRules, TheExportLanguageFollowsTheExtensionInAnyCase) {
         const TDesignerExportKind kind = DesignerExportKindOfFileName(c.File);
         EXPECT_EQ(kind.CompilerType, c.Type) << std::string(c.File.begin(), c.File.end());
         EXPECT_EQ(kind.Encoding, c.Encoding) << std::string(c.File.begin(), c.File.end());
+        EXPECT_EQ(kind.WriteBOM, c.Type == TOpenTypeCompilerType::dcOTLFD);
     }
     // What ASCII cannot hold is one "?" per character, a surrogate pair included.
     const std::vector<uint8_t> bytes = TEncoding::ASCII()->GetBytes(u"a\u00E9\U0001F600b");
