@@ -211,6 +211,7 @@ TOpenTypeDesignerForm::TOpenTypeDesignerForm(QWidget* aOwner, TTrueTypeFontManag
 }
 
 TOpenTypeDesignerForm::~TOpenTypeDesignerForm() {
+    fDestroying = true;
     try {
         TAppSettings& settings = fFontManager->MutableAppSettings();
         settings.OpenTypeDesignerZoomFactor = fActualZoomFactor;
@@ -498,6 +499,9 @@ void TOpenTypeDesignerForm::ConnectTree() {
 }
 
 void TOpenTypeDesignerForm::Guarded(const std::function<void()>& aCommand) {
+    if (fDestroying) {
+        return;
+    }
     try {
         aCommand();
     } catch (const std::exception& e) {
@@ -636,7 +640,7 @@ void TOpenTypeDesignerForm::FillSubTableChooser() {
 }
 
 void TOpenTypeDesignerForm::SubTableChosen(int aIndex) {
-    if (fSubTableFillCount > 0 || fActiveLookup == nullptr) {
+    if (fDestroying || fSubTableFillCount > 0 || fActiveLookup == nullptr) {
         return;
     }
     Guarded([this, aIndex] {

@@ -238,6 +238,9 @@ private:
     int32_t fSubTableFillCount = 0;
     // Set while done() asks, so that a second close request does not ask again.
     bool fConfirmingClose = false;
+    // From the start of the destructor: the controls' and the tree's signals, raised while the child
+    // widgets go, reach no handler.
+    bool fDestroying = false;
 };
 
 // The dialog of TOpenTypeDesignerRequest: the window on the request's copy, modal over aParent.
