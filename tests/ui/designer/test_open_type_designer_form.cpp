@@ -78,6 +78,7 @@ for tag in ("GSUB", "GPOS"):
     if tag in font:
         del font[tag]
 addOpenTypeFeatures(font, sys.argv[2], tables=["GSUB", "GPOS"])
+font.save(sys.argv[3])
 print(" ".join(t for t in ("GSUB", "GPOS") if t in font))
 )PY";
 
@@ -117,7 +118,7 @@ protected:
         ASSERT_TRUE(fManager.LoadFontFromFileEx(Utf8ToUtf16(testing::kDejaVuSansPath)).Succeeded());
         SetShowMessageDialogHook([this](std::u16string_view aText, TMsgDlgType, TMsgDlgButtons, int32_t) {
             fMessages.emplace_back(aText);
-            return mrYes;
+            return fAnswer;
         });
     }
     void TearDown() override {
@@ -189,6 +190,7 @@ protected:
     TAppSettings fSettings;
     TTrueTypeFontManager fManager;
     std::vector<std::u16string> fMessages;
+    TModalResult fAnswer = mrYes;
 };
 
 TEST_F(OpenTypeDesigner, PairPageZoomCloseQuestionApplyAndUndo) {
@@ -308,6 +310,43 @@ TEST_F(OpenTypeDesigner, ModalToolsLeaveNoFreedSubtableUnderEdit) {
     });
 }
 
+TEST_F(OpenTypeDesigner, ClearAndImportReplaceTheCopyAndLeaveNoLookupUnderEdit) {
+    const fs::path file = fRoot / "imported.fea";
+    std::ofstream(file) << "languagesystem DFLT dflt;\nfeature liga { sub f i by fi; } liga;\n";
+    RunDesigner([&](TOpenTypeDesignerForm& aForm) {
+        TOpenTypeFeatureSet* copy = aForm.FeatureSet();
+        aForm.FeaturesFrame1->Tree().SetActiveLookupInLookupsCategory(FirstLookupOfKind(copy, 2));
+        ASSERT_NE(aForm.ActiveLookup(), nullptr);
+
+        // Clear, answered No: the layout goes, the anchors stay; nothing is under edit.
+        fMessages.clear();
+        fAnswer = mrNo;
+        aForm.btnClear->click();
+        EXPECT_EQ(fMessages.size(), 1u);
+        EXPECT_EQ(copy->Lookups()->Count(), 0);
+        EXPECT_EQ(aForm.ActiveLookup(), nullptr);
+        EXPECT_EQ(aForm.ActiveLookupSub(), nullptr);
+        EXPECT_EQ(aForm.pcEditor->currentIndex(), kEditorPageNone);
+        EXPECT_EQ(FromQString(aForm.windowTitle()), aForm.fCaptionOrg);
+        EXPECT_EQ(aForm.Brackets().LookupChangeCount(), 0);
+
+        // A file imported through the code editor, accepted there: its one ligature lookup replaces the copy.
+        OnWindow<TCodeEditorForm>([](TCodeEditorForm& aEditor) { aEditor.done(QDialog::Accepted); });
+        EXPECT_TRUE(aForm.ImportFile(Utf8ToUtf16(file.string())));
+        ASSERT_EQ(copy->Lookups()->Count(), 1);
+        EXPECT_EQ(copy->Lookups()->Items(0)->GetLookupType(), 14);
+        EXPECT_EQ(aForm.Brackets().LookupChangeCount(), 0);
+        EXPECT_EQ(aForm.Brackets().UpdateCount(), 0);
+
+        // A cancelled import changes nothing.
+        OnWindow<TCodeEditorForm>([](TCodeEditorForm& aEditor) { aEditor.done(QDialog::Rejected); });
+        EXPECT_FALSE(aForm.ImportFile(Utf8ToUtf16(file.string())));
+        EXPECT_EQ(copy->Lookups()->Count(), 1);
+        fSettings.WarnBeforeCloseOpenTypeDesigner = false;
+        aForm.done(QDialog::Rejected);
+    });
+}
+
 TEST_F(OpenTypeDesigner, ExportWritesTheLanguageOfTheExtension) {
     const fs::path fea = fRoot / "layout.txt";
     const fs::path otlfd = fRoot / "layout.OtLfD";
@@ -333,9 +372,16 @@ TEST_F(OpenTypeDesigner, ExportWritesTheLanguageOfTheExtension) {
     EXPECT_NE(voltText.find("DEF_GLYPH"), std::string::npos);
     // A feature file has no byte-order mark, which feaLib refuses.
     EXPECT_NE(read(fea).substr(0, 3), "\xEF\xBB\xBF");
-    // feaLib builds the feature file into the font.
-    EXPECT_EQ(testing::RunPythonScript(kBuildFeatureFile, {testing::kDejaVuSansPath, fea.string()}),
-              "GSUB GPOS\n");
+    // feaLib builds the feature file into the font, which then shapes as the font itself (hb-shape).
+    const fs::path built = fRoot / "fealib.ttf";
+    ASSERT_EQ(
+        testing::RunPythonScript(kBuildFeatureFile, {testing::kDejaVuSansPath, fea.string(), built.string()}),
+        "GSUB GPOS\n");
+    const fs::path oracle =
+        fs::path(__FILE__).parent_path().parent_path().parent_path() / "support" / "sfnt_shaping_oracle.py";
+    EXPECT_EQ(testing::RunPythonFile(oracle, {testing::kDejaVuSansPath, built.string(), "AVAT office",
+                                              "Wa To", "x\xCC\x81", "fi ffl"}),
+              "same\n");
 }
 
 TEST_F(OpenTypeDesigner, ADroppedFileOpensInTheCodeEditorAfterTheTimer) {
