@@ -101,6 +101,11 @@ TDesignerLookupTool& SubTableManagerTool() {
     return tool;
 }
 
+TDesignerAutoKernStart& AutoKernStart() {
+    static TDesignerAutoKernStart start;
+    return start;
+}
+
 TDesignerLookupTool& RuleManagerTool() {
     static TDesignerLookupTool tool;
     return tool;
@@ -138,6 +143,10 @@ void SetDesignerSubTableManager(TDesignerLookupTool aTool) {
 
 void SetDesignerRuleManager(TDesignerLookupTool aTool) {
     RuleManagerTool() = std::move(aTool);
+}
+
+void SetDesignerAutoKernStart(TDesignerAutoKernStart aStart) {
+    AutoKernStart() = std::move(aStart);
 }
 
 // ---- creation
@@ -552,8 +561,8 @@ void TOpenTypeDesignerForm::showEvent(QShowEvent* aEvent) {
 }
 
 void TOpenTypeDesignerForm::AfterShow() {
-    if (fStartAutoKern && fOnStartAutoKern) {
-        fOnStartAutoKern();
+    if (fStartAutoKern && AutoKernStart()) {
+        AutoKernStart()(this);
     }
 }
 

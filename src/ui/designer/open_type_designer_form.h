@@ -60,6 +60,10 @@ struct TDialogRequest;
 using TDesignerLookupTool = std::function<bool(QWidget* aOwner, TAbstractFeatureSetLookup* aLookup)>;
 void SetDesignerSubTableManager(TDesignerLookupTool aTool);
 void SetDesignerRuleManager(TDesignerLookupTool aTool);
+// The kerning wizard for a new lookup, started once the window is shown when the font manager asked for
+// automatic kerning (installed by the commands' module; without it nothing starts).
+using TDesignerAutoKernStart = std::function<void(QWidget* aOwner)>;
+void SetDesignerAutoKernStart(TDesignerAutoKernStart aStart);
 
 class TOpenTypeDesignerForm : public TZtBaseForm<QDialog> {
 public:
@@ -128,8 +132,6 @@ public:
 
     // Set by the font manager before showing: the kerning wizard starts once the window is shown.
     bool fStartAutoKern = false;
-    // The kerning wizard for a new lookup, started by fStartAutoKern (installed by the commands' module).
-    std::function<void()> fOnStartAutoKern;
     // The layout code editor on one lookup (installed by the commands' module); without it the command
     // is disabled.
     std::function<void(TAbstractFeatureSetLookup* aLookup)> fOnOpenLookupInCodeEditor;

@@ -43,6 +43,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -345,6 +346,39 @@ TEST_F(OpenTypeDesigner, ClearAndImportReplaceTheCopyAndLeaveNoLookupUnderEdit) 
         fSettings.WarnBeforeCloseOpenTypeDesigner = false;
         aForm.done(QDialog::Rejected);
     });
+}
+
+TEST_F(OpenTypeDesigner, StoredSizesCtrlLAndTheAutomaticKerningStartOnceShown) {
+    fSettings.OpenTypeDesignerPreviewHeight = 150;
+    fSettings.OpenTypeDesignerTreeWidth = 300;
+    int32_t starts = 0;
+    bool visibleAtStart = false;
+    SetDesignerAutoKernStart([&](QWidget* aOwner) {
+        ++starts;
+        visibleAtStart = aOwner->isVisible();
+    });
+    const TShowDialogHookScope hook([&](std::u16string_view aClass, TDialogRequest& aRequest) {
+        if (aClass != TOpenTypeDesignerRequest::kDialogClass) {
+            return mrCancel;
+        }
+        OnWindow<TOpenTypeDesignerForm>([&](TOpenTypeDesignerForm& aForm) {
+            EXPECT_TRUE(aForm.fStartAutoKern);
+            EXPECT_EQ(aForm.splContent->sizes().value(1), 150);
+            EXPECT_EQ(aForm.splTop->sizes().value(0), 300);
+            aForm.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+            QTest::keyClick(&aForm, Qt::Key_L, Qt::ControlModifier);
+            EXPECT_EQ(aForm.splTop->sizes().value(0), 0);
+            QTest::keyClick(&aForm, Qt::Key_L, Qt::ControlModifier);
+            EXPECT_EQ(aForm.splTop->sizes().value(0), 300);
+            aForm.done(QDialog::Accepted);
+        });
+        return ShowOpenTypeDesignerForm(aRequest, nullptr);
+    });
+    fManager.ShowAutoKern();
+    SetDesignerAutoKernStart({});
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(visibleAtStart);
 }
 
 TEST_F(OpenTypeDesigner, ExportWritesTheLanguageOfTheExtension) {
