@@ -17,6 +17,7 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "shell/open_queue.h"
+#include "ui/designer/open_type_designer_form.h"
 #include "ui/dialogs/export_settings_form.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/qt_text.h"
@@ -99,6 +100,8 @@ std::u16string ExportPath(TTrueTypeFontManager& aManager, const std::u16string& 
 void TMainFormQuillmoor::BuildFileCommands() {
     fDialogForms.push_back(std::make_unique<TQtDialogRegistration>(TExportSettingsRequest::kDialogClass,
                                                                    ShowExportSettingsForm));
+    fDialogForms.push_back(std::make_unique<TQtDialogRegistration>(TOpenTypeDesignerRequest::kDialogClass,
+                                                                   ShowOpenTypeDesignerForm));
     setAcceptDrops(true);
     auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("miFile"));
     if (file == nullptr) {

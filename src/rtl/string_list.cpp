@@ -70,6 +70,34 @@ public:
     }
 };
 
+// 7-bit ASCII: every code point above U+007F is written as one "?" and every byte above 0x7F reads as "?".
+class TAsciiEncoding final : public TEncoding {
+public:
+    std::u16string_view EncodingName() const override { return u"US-ASCII"; }
+    std::vector<uint8_t> GetPreamble() const override { return {}; }
+    std::vector<uint8_t> GetBytes(std::u16string_view text) const override {
+        std::vector<uint8_t> bytes;
+        bytes.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                text[i + 1] <= 0xDFFF) {
+                ++i;
+            }
+            bytes.push_back(c < 0x80 ? static_cast<uint8_t>(c) : static_cast<uint8_t>('?'));
+        }
+        return bytes;
+    }
+    std::u16string GetString(std::span<const uint8_t> bytes) const override {
+        std::u16string text;
+        text.reserve(bytes.size());
+        for (uint8_t b : bytes) {
+            text.push_back(b < 0x80 ? static_cast<char16_t>(b) : u'?');
+        }
+        return text;
+    }
+};
+
 [[noreturn]] void RaiseStringListIndexError(int32_t index) {
     throw EListError(Format(SListIndexError, {index}));
 }
@@ -121,6 +149,11 @@ const TEncoding* TEncoding::BigEndianUnicode() {
 
 const TEncoding* TEncoding::ANSI() {
     static const TAnsiEncoding encoding;
+    return &encoding;
+}
+
+const TEncoding* TEncoding::ASCII() {
+    static const TAsciiEncoding encoding;
     return &encoding;
 }
 

@@ -37,6 +37,8 @@ public:
     static const TEncoding* BigEndianUnicode();
     // Windows-1252.
     static const TEncoding* ANSI();
+    // 7-bit ASCII; what it cannot hold becomes "?".
+    static const TEncoding* ASCII();
     static const TEncoding* Default() { return ANSI(); }
 
     // With encoding null: finds the encoding whose byte-order mark starts the buffer (UTF-8, UTF-16 LE or

@@ -1,0 +1,448 @@
+// The OpenType designer window, offscreen, opened by the font manager on DejaVu Sans as the user opens it:
+// the pair page and caption for a pair lookup, the zoom box, the close question, Apply with its undo
+// group, the font written afterwards judged by fontTools and ots-sanitize, undo back to the font's own
+// layout; the modal tools' bracket that leaves no freed subtable under edit; the exported source in the
+// language of its extension (feaLib builds the feature file); a dropped file opened in the code editor.
+
+#include "ui/designer/open_type_designer_form.h"
+
+#include "document/dialog_requests.h"
+#include "document/font_manager.h"
+#include "document/project.h"
+#include "fontcontainer/font_container.h"
+#include "fontio/export_options.h"
+#include "fontio/sfnt_exporter.h"
+#include "foundation/application_settings.h"
+#include "foundation/undo_history.h"
+#include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
+#include "layout/model/features.h"
+#include "layout/model/lookup_lists.h"
+#include "layout/model/lookup_subtable.h"
+#include "platform/dialog_hooks.h"
+#include "platform/shell_services.h"
+#include "rtl/streams.h"
+#include "rtl/strings.h"
+#include "rtl/threading.h"
+#include "support/python_oracle.h"
+#include "support/system_font_paths.h"
+#include "support/temp_folder.h"
+#include "ui/designer/codeeditor/code_editor_form.h"
+#include "ui/designer/features_frame.h"
+#include "ui/designer/featuresettree/feature_tree.h"
+#include "ui/dialogs/wide_warning_form.h"
+#include "ui/shell/qt_test_application.h"
+#include "ui/shell/qt_text.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qm {
+namespace QM_UNITY_ID {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFeatureRecords = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+for tag in ("GSUB", "GPOS"):
+    if tag in font and font[tag].table.FeatureList:
+        print(tag, " ".join(sorted({r.FeatureTag for r in font[tag].table.FeatureList.FeatureRecord})))
+)PY";
+
+constexpr const char* kBuildFeatureFile = R"PY(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools.feaLib.builder import addOpenTypeFeatures
+font = TTFont(sys.argv[1])
+for tag in ("GSUB", "GPOS"):
+    if tag in font:
+        del font[tag]
+addOpenTypeFeatures(font, sys.argv[2], tables=["GSUB", "GPOS"])
+font.save(sys.argv[3])
+print(" ".join(t for t in ("GSUB", "GPOS") if t in font))
+)PY";
+
+// The top-level widget of the class now shown, nullptr when none.
+template <class T> T* ShownWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = dynamic_cast<T*>(widget); window != nullptr && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// Runs aStep once a window of the class is shown (polling the event loop), then stops polling.
+template <class T> void OnWindow(std::function<void(T&)> aStep) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, aStep] {
+        if (T* window = ShownWindow<T>()) {
+            timer->stop();
+            timer->deleteLater();
+            aStep(*window);
+        }
+    });
+    timer->start();
+}
+
+class OpenTypeDesigner : public testing::TTempHomeFolderTest {
+protected:
+    void SetUp() override {
+        TTempHomeFolderTest::SetUp();
+        testing::TestApplication();
+        if (!TMainThreadQueue::HasMainThread()) {
+            TMainThreadQueue::InitMainThread();
+        }
+        fManager.SetAppSettings(&fSettings);
+        ASSERT_TRUE(fManager.LoadFontFromFileEx(Utf8ToUtf16(testing::kDejaVuSansPath)).Succeeded());
+        SetShowMessageDialogHook([this](std::u16string_view aText, TMsgDlgType, TMsgDlgButtons, int32_t) {
+            fMessages.emplace_back(aText);
+            return fAnswer;
+        });
+    }
+    void TearDown() override {
+        SetShowMessageDialogHook({});
+        TTempHomeFolderTest::TearDown();
+    }
+    TFontContainer* Font() { return fManager.FontContainer(); }
+
+    // The designer as the font manager opens it; aScenario runs while it is shown.
+    void RunDesigner(const std::function<void(TOpenTypeDesignerForm&)>& aScenario) {
+        const TShowDialogHookScope hook([&](std::u16string_view aClass, TDialogRequest& aRequest) {
+            if (aClass != TOpenTypeDesignerRequest::kDialogClass) {
+                return mrCancel;
+            }
+            OnWindow<TOpenTypeDesignerForm>([&](TOpenTypeDesignerForm& aForm) { aScenario(aForm); });
+            return ShowOpenTypeDesignerForm(aRequest, nullptr);
+        });
+        fManager.ShowOpenTypeDesigner(false);
+    }
+
+    static TAbstractFeatureSetLookup* FirstLookupOfKind(TOpenTypeFeatureSet* aSet, uint8_t aKind) {
+        for (int32_t i = 0; i < aSet->Lookups()->Count(); ++i) {
+            TAbstractFeatureSetLookup* lookup = aSet->Lookups()->Items(i);
+            if (lookup->GetLookupType() == aKind && lookup->SubTables().Count() > 0) {
+                return lookup;
+            }
+        }
+        return nullptr;
+    }
+
+    // A feature whose tag no other feature of the set has.
+    static TOpenTypeFeature* FeatureWithUniqueTag(TOpenTypeFeatureSet* aSet) {
+        TOpenTypeFeatureList* features = aSet->Features();
+        for (int32_t i = 0; i < features->Count(); ++i) {
+            int32_t same = 0;
+            for (int32_t j = 0; j < features->Count(); ++j) {
+                same += features->Items(j)->Tag().Signature == features->Items(i)->Tag().Signature ? 1 : 0;
+            }
+            if (same == 1) {
+                return features->Items(i);
+            }
+        }
+        return nullptr;
+    }
+
+    fs::path ExportFont(const char* aName) {
+        TCustomTTFExportOptions options;
+        options.ExportVar = TExportVar::evSingleInstance;
+        options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
+        options.ExcludeLegacyFontData = false;
+        TAppSettings exportSettings;
+        exportSettings.FontExportExcludeUnusedGlyphs = false;
+        exportSettings.FontExportForceNotdef = false;
+        TOpenTypeExporter exporter(Font(), &options, nullptr);
+        exporter.SetAppSettings(&exportSettings);
+        TBytesStream output;
+        exporter.ExportToStream(output);
+        const fs::path written = fRoot / aName;
+        const std::vector<uint8_t> bytes = output.Bytes();
+        std::ofstream(written, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return written;
+    }
+
+    static bool OtsPasses(const fs::path& aFont) {
+        return std::system(("ots-sanitize '" + aFont.string() + "' > /dev/null 2>&1").c_str()) == 0;
+    }
+
+    TAppSettings fSettings;
+    TTrueTypeFontManager fManager;
+    std::vector<std::u16string> fMessages;
+    TModalResult fAnswer = mrYes;
+};
+
+TEST_F(OpenTypeDesigner, PairPageZoomCloseQuestionApplyAndUndo) {
+    TOpenTypeFeatureSet original(Font());
+    original.AssignQM14(Font()->FeatureSet());
+    std::string deletedTag;
+    bool closeAsked = false;
+    bool askedOnCancel = false;
+    int result = -1;
+    RunDesigner([&](TOpenTypeDesignerForm& aForm) {
+        // A pair lookup: the pair page, the caption naming it and its kind.
+        TAbstractFeatureSetLookup* pair = FirstLookupOfKind(aForm.FeatureSet(), 2);
+        ASSERT_NE(pair, nullptr);
+        aForm.FeaturesFrame1->Tree().SetActiveLookupInLookupsCategory(pair);
+        EXPECT_EQ(aForm.ActiveLookup(), pair);
+        EXPECT_EQ(aForm.pcMain->currentIndex(), kMainPageDesign);
+        EXPECT_EQ(aForm.pcEditor->currentIndex(), kEditorPagePair);
+        EXPECT_EQ(aForm.pnlVisual->parentWidget(), aForm.tsPair);
+        EXPECT_EQ(aForm.ActiveLookupSub(), pair->SubTables().Items(0));
+        EXPECT_EQ(FromQString(aForm.windowTitle()), u"OpenType Designer - " + fManager.Project()->Name() +
+                                                        u" : " + pair->Name() + u" (PairAdjustment)");
+
+        // "250%" and Enter.
+        QLineEdit* zoom = aForm.edZoomFactor->lineEdit();
+        zoom->setText(QStringLiteral("250%"));
+        QTest::keyClick(zoom, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(aForm.ZoomFactor(), 2.5);
+        EXPECT_EQ(aForm.edZoomFactor->currentText(), QStringLiteral("250.00%"));
+        zoom->setText(QStringLiteral("-3"));
+        QTest::keyClick(zoom, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(aForm.ZoomFactor(), 2.5);
+        EXPECT_EQ(aForm.edZoomFactor->currentText(), QStringLiteral("250.00%"));
+        EXPECT_TRUE(aForm.isVisible());
+
+        // A feature deleted from the tree's features view.
+        TOpenTypeFeature* feature = FeatureWithUniqueTag(aForm.FeatureSet());
+        ASSERT_NE(feature, nullptr);
+        deletedTag = Utf16ToUtf8(Trim(feature->Tag().ToWideString()));
+        TVirtualKerningFeatureTree& tree = aForm.FeaturesFrame1->Tree();
+        tree.SetActiveFeatureInFeaturesCategory(feature);
+        tree.fDeleteQuestions.AskDeleteFeature = [](bool) { return 2; };
+        aForm.FeaturesFrame1->acDelete->trigger();
+        EXPECT_EQ(aForm.FeatureSet()->Features()->IndexOf(feature), -1);
+
+        // Ctrl+W asks; No keeps the window and the setting.
+        OnWindow<TWideWarningForm>([&](TWideWarningForm& aWarning) {
+            closeAsked = true;
+            EXPECT_EQ(aWarning.windowTitle(), QStringLiteral("Confirm close"));
+            aWarning.btnNo->click();
+        });
+        aForm.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+        QTest::keyClick(&aForm, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_TRUE(closeAsked);
+        EXPECT_TRUE(aForm.isVisible());
+        EXPECT_TRUE(fSettings.WarnBeforeCloseOpenTypeDesigner);
+
+        // Apply: one undo group; Cancel then asks nothing.
+        fMessages.clear();
+        aForm.btnApply->click();
+        EXPECT_EQ(fMessages, std::vector<std::u16string>{u"The changes have been applied."});
+        EXPECT_EQ(fManager.UndoRedoRepeat()->GetCurrentUndoName(), u"OpenType Designer Changes");
+        EXPECT_FALSE(aForm.CloseNeedsConfirmation());
+        OnWindow<TWideWarningForm>([&](TWideWarningForm& aWarning) {
+            askedOnCancel = true;
+            aWarning.btnYes->click();
+        });
+        aForm.btnCancel->click();
+        result = aForm.result();
+    });
+    EXPECT_FALSE(askedOnCancel);
+    EXPECT_EQ(result, QDialog::Rejected);
+    ASSERT_FALSE(deletedTag.empty());
+
+    // The font written now has no FeatureRecord of the deleted feature, and OTS passes it.
+    const fs::path written = ExportFont("applied.ttf");
+    const std::string records = testing::RunPythonScript(kFeatureRecords, {written.string()});
+    EXPECT_EQ(records.find(" " + deletedTag + " "), std::string::npos) << records;
+    EXPECT_EQ(records.find(" " + deletedTag + "\n"), std::string::npos) << records;
+    EXPECT_TRUE(OtsPasses(written));
+    const std::string before = testing::RunPythonScript(kFeatureRecords, {testing::kDejaVuSansPath});
+    EXPECT_NE(before.find(deletedTag), std::string::npos) << before;
+
+    fManager.PerformUndo();
+    EXPECT_TRUE(Font()->FeatureSet()->EqualContent(&original));
+}
+
+TEST_F(OpenTypeDesigner, ModalToolsLeaveNoFreedSubtableUnderEdit) {
+    RunDesigner([&](TOpenTypeDesignerForm& aForm) {
+        TAbstractFeatureSetLookup* ligatures = FirstLookupOfKind(aForm.FeatureSet(), 14);
+        ASSERT_NE(ligatures, nullptr);
+        // A manager that replaces every subtable: nothing is drawn from the lookup meanwhile, and the
+        // window edits the new subtable afterwards.
+        bool availableInside = true;
+        SetDesignerSubTableManager([&](QWidget*, TAbstractFeatureSetLookup* aLookup) {
+            availableInside = aForm.ListObjectsAvailable();
+            aLookup->SubTables().Clear();
+            aLookup->AddSubTable();
+            return true;
+        });
+        aForm.FeaturesFrame1->Tree().SetActiveLookupInLookupsCategory(ligatures);
+        EXPECT_EQ(aForm.pcEditor->currentIndex(), kEditorPageSimple);
+        EXPECT_EQ(aForm.pnlVisual->parentWidget(), aForm.tsSimple);
+        EXPECT_TRUE(aForm.ListObjectsAvailable());
+        ASSERT_NE(aForm.ActiveLookupSub(), nullptr);
+        EXPECT_TRUE(aForm.btnSubTableManager->isEnabled());
+        aForm.btnSubTableManager->click();
+        SetDesignerSubTableManager({});
+        EXPECT_FALSE(availableInside);
+        EXPECT_EQ(aForm.ActiveLookup(), ligatures);
+        EXPECT_EQ(aForm.ActiveLookupSub(), ligatures->SubTables().Items(0));
+        EXPECT_EQ(aForm.cmbSubTable->count(), 1);
+        EXPECT_TRUE(aForm.ListObjectsAvailable());
+        EXPECT_EQ(aForm.Brackets().LookupChangeCount(), 0);
+        EXPECT_EQ(aForm.Brackets().UpdateCount(), 0);
+        aForm.done(QDialog::Accepted);
+    });
+}
+
+TEST_F(OpenTypeDesigner, ClearAndImportReplaceTheCopyAndLeaveNoLookupUnderEdit) {
+    const fs::path file = fRoot / "imported.fea";
+    std::ofstream(file) << "languagesystem DFLT dflt;\nfeature liga { sub f i by fi; } liga;\n";
+    RunDesigner([&](TOpenTypeDesignerForm& aForm) {
+        TOpenTypeFeatureSet* copy = aForm.FeatureSet();
+        aForm.FeaturesFrame1->Tree().SetActiveLookupInLookupsCategory(FirstLookupOfKind(copy, 2));
+        ASSERT_NE(aForm.ActiveLookup(), nullptr);
+
+        // Clear, answered No: the layout goes, the anchors stay; nothing is under edit.
+        fMessages.clear();
+        fAnswer = mrNo;
+        aForm.btnClear->click();
+        EXPECT_EQ(fMessages.size(), 1u);
+        EXPECT_EQ(copy->Lookups()->Count(), 0);
+        EXPECT_EQ(aForm.ActiveLookup(), nullptr);
+        EXPECT_EQ(aForm.ActiveLookupSub(), nullptr);
+        EXPECT_EQ(aForm.pcEditor->currentIndex(), kEditorPageNone);
+        EXPECT_EQ(FromQString(aForm.windowTitle()), aForm.fCaptionOrg);
+        EXPECT_EQ(aForm.Brackets().LookupChangeCount(), 0);
+
+        // A file imported through the code editor, accepted there: its one ligature lookup replaces the copy.
+        OnWindow<TCodeEditorForm>([](TCodeEditorForm& aEditor) { aEditor.done(QDialog::Accepted); });
+        EXPECT_TRUE(aForm.ImportFile(Utf8ToUtf16(file.string())));
+        ASSERT_EQ(copy->Lookups()->Count(), 1);
+        EXPECT_EQ(copy->Lookups()->Items(0)->GetLookupType(), 14);
+        EXPECT_EQ(aForm.Brackets().LookupChangeCount(), 0);
+        EXPECT_EQ(aForm.Brackets().UpdateCount(), 0);
+
+        // A cancelled import changes nothing.
+        OnWindow<TCodeEditorForm>([](TCodeEditorForm& aEditor) { aEditor.done(QDialog::Rejected); });
+        EXPECT_FALSE(aForm.ImportFile(Utf8ToUtf16(file.string())));
+        EXPECT_EQ(copy->Lookups()->Count(), 1);
+        fSettings.WarnBeforeCloseOpenTypeDesigner = false;
+        aForm.done(QDialog::Rejected);
+    });
+}
+
+TEST_F(OpenTypeDesigner, StoredSizesCtrlLAndTheAutomaticKerningStartOnceShown) {
+    fSettings.OpenTypeDesignerPreviewHeight = 150;
+    fSettings.OpenTypeDesignerTreeWidth = 300;
+    int32_t starts = 0;
+    bool visibleAtStart = false;
+    SetDesignerAutoKernStart([&](QWidget* aOwner) {
+        ++starts;
+        visibleAtStart = aOwner->isVisible();
+    });
+    const TShowDialogHookScope hook([&](std::u16string_view aClass, TDialogRequest& aRequest) {
+        if (aClass != TOpenTypeDesignerRequest::kDialogClass) {
+            return mrCancel;
+        }
+        OnWindow<TOpenTypeDesignerForm>([&](TOpenTypeDesignerForm& aForm) {
+            EXPECT_TRUE(aForm.fStartAutoKern);
+            EXPECT_EQ(aForm.splContent->sizes().value(1), 150);
+            EXPECT_EQ(aForm.splTop->sizes().value(0), 300);
+            aForm.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+            QTest::keyClick(&aForm, Qt::Key_L, Qt::ControlModifier);
+            EXPECT_EQ(aForm.splTop->sizes().value(0), 0);
+            QTest::keyClick(&aForm, Qt::Key_L, Qt::ControlModifier);
+            EXPECT_EQ(aForm.splTop->sizes().value(0), 300);
+            aForm.done(QDialog::Accepted);
+        });
+        return ShowOpenTypeDesignerForm(aRequest, nullptr);
+    });
+    fManager.ShowAutoKern();
+    SetDesignerAutoKernStart({});
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(visibleAtStart);
+}
+
+TEST_F(OpenTypeDesigner, ExportWritesTheLanguageOfTheExtension) {
+    const fs::path fea = fRoot / "layout.txt";
+    const fs::path otlfd = fRoot / "layout.OtLfD";
+    const fs::path volt = fRoot / "layout.VTP";
+    RunDesigner([&](TOpenTypeDesignerForm& aForm) {
+        aForm.ExportToFile(Utf8ToUtf16(fea.string()));
+        aForm.ExportToFile(Utf8ToUtf16(otlfd.string()));
+        aForm.ExportToFile(Utf8ToUtf16(volt.string()));
+        // Writing a source leaves the copy under edit as it was: closing asks nothing.
+        EXPECT_FALSE(aForm.CloseNeedsConfirmation());
+        aForm.done(QDialog::Accepted);
+    });
+    const auto read = [](const fs::path& aPath) {
+        std::ifstream in(aPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string otlfdText = read(otlfd);
+    ASSERT_GE(otlfdText.size(), 3u);
+    EXPECT_EQ(otlfdText.substr(0, 3), "\xEF\xBB\xBF");
+    const std::string voltText = read(volt);
+    ASSERT_FALSE(voltText.empty());
+    EXPECT_EQ(voltText.find_first_of(std::string("\x80\xFF", 1) + "\xBB\xBF\xEF"), std::string::npos);
+    EXPECT_NE(voltText.find("DEF_GLYPH"), std::string::npos);
+    // A feature file has no byte-order mark, which feaLib refuses.
+    EXPECT_NE(read(fea).substr(0, 3), "\xEF\xBB\xBF");
+    // feaLib builds the feature file into the font, which then shapes as the font itself (hb-shape).
+    const fs::path built = fRoot / "fealib.ttf";
+    ASSERT_EQ(
+        testing::RunPythonScript(kBuildFeatureFile, {testing::kDejaVuSansPath, fea.string(), built.string()}),
+        "GSUB GPOS\n");
+    const fs::path oracle =
+        fs::path(__FILE__).parent_path().parent_path().parent_path() / "support" / "sfnt_shaping_oracle.py";
+    EXPECT_EQ(testing::RunPythonFile(oracle, {testing::kDejaVuSansPath, built.string(), "AVAT office",
+                                              "Wa To", "x\xCC\x81", "fi ffl"}),
+              "same\n");
+}
+
+TEST_F(OpenTypeDesigner, ADroppedFileOpensInTheCodeEditorAfterTheTimer) {
+    const fs::path file = fRoot / "dropped.fea";
+    std::ofstream(file) << "feature liga { sub f i by fi; } liga;\n";
+    std::u16string editorFile;
+    bool timerWaited = false;
+    RunDesigner([&](TOpenTypeDesignerForm& aForm) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the window's handler: the offscreen platform has no drag in progress to route it.
+        static_cast<QObject&>(aForm).event(&drop);
+        EXPECT_EQ(aForm.FileToBeOpened, Utf8ToUtf16(file.string()));
+        EXPECT_TRUE(aForm.tmrOpenFiles->isActive());
+        EXPECT_EQ(aForm.tmrOpenFiles->interval(), 400);
+        timerWaited = ShownWindow<TCodeEditorForm>() == nullptr;
+        OnWindow<TCodeEditorForm>([&](TCodeEditorForm& aEditor) {
+            editorFile = aEditor.fFilename;
+            aEditor.done(QDialog::Rejected);
+            QTimer::singleShot(0, &aForm, [&aForm] { aForm.done(QDialog::Accepted); });
+        });
+    });
+    EXPECT_TRUE(timerWaited);
+    EXPECT_EQ(editorFile, Utf8ToUtf16(file.string()));
+}
+
+} // namespace
+} // namespace QM_UNITY_ID
+} // namespace qm
