@@ -26,6 +26,7 @@
 #include "ui/designer/codeeditor/code_editor_form.h"
 #include "ui/designer/features_frame.h"
 #include "ui/designer/featuresettree/feature_tree.h"
+#include "ui/designer/list_managers.h"
 #include "ui/designer/open_type_designer_search_form.h"
 #include "ui/designer/proofing_form.h"
 #include "ui/dialogs/dialog_helpers.h"
@@ -627,7 +628,7 @@ void TOpenTypeDesignerForm::LookupChanged(QObject* aSender, TAbstractFeatureSetL
             DesignerLookupCaption(fCaptionOrg, aLookup->Name(), LookupKindName(aLookup->GetLookupType()))));
     }
     FillSubTableChooser();
-    btnSubTableManager->setEnabled(aLookup != nullptr && static_cast<bool>(SubTableManagerTool()));
+    btnSubTableManager->setEnabled(aLookup != nullptr);
 }
 
 void TOpenTypeDesignerForm::FillSubTableChooser() {
@@ -718,8 +719,7 @@ void TOpenTypeDesignerForm::SelectEditorPage() {
                 activeData->SetSubTable(fActiveLookup, fActiveLookupSub);
             }
         }
-        btnRuleManager->setEnabled(pcEditor->currentIndex() == kEditorPageChainedContext &&
-                                   static_cast<bool>(RuleManagerTool()));
+        btnRuleManager->setEnabled(pcEditor->currentIndex() == kEditorPageChainedContext);
     }
     acCodeEditor->setEnabled(fActiveLookup != nullptr && fActiveLookup->SubTables().Count() > 0 &&
                              static_cast<bool>(fOnOpenLookupInCodeEditor));
@@ -811,19 +811,41 @@ void TOpenTypeDesignerForm::RunModalChild(const std::function<void()>& aChild) {
 }
 
 void TOpenTypeDesignerForm::SubTableManager() {
-    if (fActiveLookup == nullptr || !SubTableManagerTool()) {
+    if (fActiveLookup == nullptr) {
         return;
     }
     TAbstractFeatureSetLookup* lookup = fActiveLookup;
-    RunModalChild([this, lookup] { SubTableManagerTool()(this, lookup); });
+    if (SubTableManagerTool()) {
+        RunModalChild([this, lookup] { SubTableManagerTool()(this, lookup); });
+        return;
+    }
+    // The program's subtable manager over the page's data; a lookup of a kind no page edits gets data of
+    // its own for the dialog's run.
+    RunModalChild([this, lookup] {
+        if (TActiveData* pageData = ActiveData(); pageData != nullptr && pageData->Lookup() == lookup) {
+            ExecuteSubTableManager(this, *pageData);
+            return;
+        }
+        TActiveData ownData(fBaseLayerInstance->Layer());
+        ownData.SetLookup(lookup);
+        ExecuteSubTableManager(this, ownData);
+    });
 }
 
 void TOpenTypeDesignerForm::RuleManager() {
-    if (fActiveLookup == nullptr || !RuleManagerTool()) {
+    if (fActiveLookup == nullptr) {
         return;
     }
     TAbstractFeatureSetLookup* lookup = fActiveLookup;
-    RunModalChild([this, lookup] { RuleManagerTool()(this, lookup); });
+    if (RuleManagerTool()) {
+        RunModalChild([this, lookup] { RuleManagerTool()(this, lookup); });
+        return;
+    }
+    auto* chainData = dynamic_cast<TActiveChainedContextData*>(ActiveData());
+    if (chainData == nullptr || chainData->LookupSub() == nullptr) {
+        return;
+    }
+    RunModalChild([this, chainData] { ExecuteRuleManager(this, *chainData); });
 }
 
 // ---- zoom

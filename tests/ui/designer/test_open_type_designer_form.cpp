@@ -30,6 +30,7 @@
 #include "ui/designer/codeeditor/code_editor_form.h"
 #include "ui/designer/features_frame.h"
 #include "ui/designer/featuresettree/feature_tree.h"
+#include "ui/designer/list_managers.h"
 #include "ui/dialogs/wide_warning_form.h"
 #include "ui/shell/qt_test_application.h"
 #include "ui/shell/qt_text.h"
@@ -307,6 +308,33 @@ TEST_F(OpenTypeDesigner, ModalToolsLeaveNoFreedSubtableUnderEdit) {
         EXPECT_TRUE(aForm.ListObjectsAvailable());
         EXPECT_EQ(aForm.Brackets().LookupChangeCount(), 0);
         EXPECT_EQ(aForm.Brackets().UpdateCount(), 0);
+        aForm.done(QDialog::Accepted);
+    });
+}
+
+// Without a tool of its own the designer opens the program's subtable manager on the lookup under edit;
+// closed, it leaves the same subtable under edit.
+TEST_F(OpenTypeDesigner, TheSubtableManagerOfTheProgramOpensOnTheLookupUnderEdit) {
+    RunDesigner([&](TOpenTypeDesignerForm& aForm) {
+        TAbstractFeatureSetLookup* ligatures = FirstLookupOfKind(aForm.FeatureSet(), 14);
+        ASSERT_NE(ligatures, nullptr);
+        aForm.FeaturesFrame1->Tree().SetActiveLookupInLookupsCategory(ligatures);
+        TAbstractFeatureSetLookupSub* before = aForm.ActiveLookupSub();
+        ASSERT_NE(before, nullptr);
+        ASSERT_TRUE(aForm.btnSubTableManager->isEnabled());
+        int32_t rows = -1;
+        QTimer::singleShot(0, [&rows] {
+            auto* manager = dynamic_cast<TSubLookupMgr*>(QApplication::activeModalWidget());
+            if (manager != nullptr) {
+                rows = manager->lbLookups->count();
+                manager->btnClose->click();
+            }
+        });
+        aForm.btnSubTableManager->click();
+        EXPECT_EQ(rows, ligatures->SubTables().Count());
+        EXPECT_EQ(aForm.ActiveLookup(), ligatures);
+        EXPECT_EQ(aForm.ActiveLookupSub(), before);
+        EXPECT_TRUE(aForm.ListObjectsAvailable());
         aForm.done(QDialog::Accepted);
     });
 }
