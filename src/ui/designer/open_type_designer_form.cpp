@@ -24,6 +24,7 @@
 #include "ui/designer/activedata/active_gsub_data.h"
 #include "ui/designer/activedata/active_mark_data.h"
 #include "ui/designer/codeeditor/code_editor_form.h"
+#include "ui/designer/designer_preview.h"
 #include "ui/designer/features_frame.h"
 #include "ui/designer/featuresettree/feature_tree.h"
 #include "ui/designer/list_managers.h"
@@ -188,6 +189,13 @@ TOpenTypeDesignerForm::TOpenTypeDesignerForm(QWidget* aOwner, TTrueTypeFontManag
     fProofingForm->setWindowTitle(ToQString(proofCaption));
     fSearchForm = CreateZtForm<TOpenTypeDesignerSearchForm>(this, fFontManager, fFeatureSet);
     fSearchForm->setWindowFlag(Qt::Window);
+    fPreviewFeatures = std::make_unique<TOpenTypeFeatureTagRecList>();
+    fPreview =
+        std::make_unique<TDesignerPreviewPane>(pnlPreview, fFontManager, &fFontManager->MutableAppSettings(),
+                                               fBaseLayerInstance.get(), fPreviewFeatures.get());
+    pnlPreview->layout()->addWidget(fPreview.get());
+    fPreview->SetProofingForm(fProofingForm.get());
+    fPreview->SetExplorerForm(fSearchForm.get());
     FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame*) {
         fProofingForm->setVisible(!fProofingForm->isVisible());
     };
@@ -237,6 +245,7 @@ TOpenTypeDesignerForm::~TOpenTypeDesignerForm() {
     } catch (...) {
         // Settings and placement are a convenience; a window that goes stores what it can.
     }
+    fPreview.reset();
     fSearchForm.reset();
     fProofingForm.reset();
 }
@@ -529,6 +538,10 @@ void TOpenTypeDesignerForm::Initialize() {
     fCaptionOrg = FromQString(windowTitle());
     fActiveGPOSMark->SetAnchorClasses(fFeatureSet->AnchorClasses());
     RebuildTree(false, true);
+    fPreview->SetFeatureSet(fFeatureSet);
+    fPreview->FillMasters();
+    fPreview->FillPreviewScripts(fFeatureSet, u"", u"");
+    fPreview->SetFeatureChoice(TPreviewFeatureChoice::pfcDefault);
     LookupChanged(this, nullptr);
     LookupSubChanged(nullptr, nullptr);
     pcEditor->setCurrentIndex(kEditorPageNone);
@@ -542,6 +555,7 @@ void TOpenTypeDesignerForm::Initialize() {
     }
     SetZoomFactor(std::nearbyint(zoom * 100) / 100);
     fReadyToRock = true;
+    fPreview->SetReadyToRock(true);
 }
 
 void TOpenTypeDesignerForm::showEvent(QShowEvent* aEvent) {
@@ -611,6 +625,9 @@ void TOpenTypeDesignerForm::SplitterMoved() {
 void TOpenTypeDesignerForm::RefreshActivePage(bool aHasChanged) {
     (void)aHasChanged;
     btnClearSubtable->setEnabled(cmbSubTable->currentIndex() >= 0);
+    if (fPreview != nullptr && fReadyToRock) {
+        fPreview->UpdatePreview(true, true);
+    }
 }
 
 void TOpenTypeDesignerForm::RebuildTree(bool aStoreStates, bool aScrollIntoView) {

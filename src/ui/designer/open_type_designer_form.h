@@ -44,12 +44,14 @@ class TActiveGPOSSingleData;
 class TActiveGSUBReverseData;
 class TActiveGSUBSimpleData;
 class TBaseLayerInstance;
+class TDesignerPreviewPane;
 class TFeaturesFrame;
 class TFontContainer;
 class TOpenTypeDesignerProofingForm;
 class TOpenTypeDesignerSearchForm;
 class TOpenTypeFeature;
 class TOpenTypeFeatureSet;
+class TOpenTypeFeatureTagRecList;
 class TOpenTypeFeatureVariation;
 class TTrueTypeFontManager;
 class TVirtualKerningFeatureTree;
@@ -193,6 +195,7 @@ public:
     TOpenTypeDesignerProofingForm* ProofingForm() const { return fProofingForm.get(); }
     TOpenTypeDesignerSearchForm* SearchForm() const { return fSearchForm.get(); }
     TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet; }
+    TDesignerPreviewPane* Preview() const { return fPreview.get(); }
     TBaseLayerInstance* BaseLayerInstance() const { return fBaseLayerInstance.get(); }
     // The help topic "&Help" opens now.
     int32_t HelpTopic() const;
@@ -231,6 +234,9 @@ private:
     std::unique_ptr<TActiveGSUBReverseData> fActiveReverse;
     std::unique_ptr<TOpenTypeDesignerProofingForm> fProofingForm;
     std::unique_ptr<TOpenTypeDesignerSearchForm> fSearchForm;
+    // The preview's feature choice, and the preview pane in pnlPreview (freed before what it shows).
+    std::unique_ptr<TOpenTypeFeatureTagRecList> fPreviewFeatures;
+    std::unique_ptr<TDesignerPreviewPane> fPreview;
     TAbstractFeatureSetLookup* fActiveLookup = nullptr;
     TAbstractFeatureSetLookupSub* fActiveLookupSub = nullptr;
     TOpenTypeFeatureVariation* fActiveVariation = nullptr;

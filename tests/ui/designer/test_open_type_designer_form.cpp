@@ -28,9 +28,11 @@
 #include "support/system_font_paths.h"
 #include "support/temp_folder.h"
 #include "ui/designer/codeeditor/code_editor_form.h"
+#include "ui/designer/designer_preview.h"
 #include "ui/designer/features_frame.h"
 #include "ui/designer/featuresettree/feature_tree.h"
 #include "ui/designer/list_managers.h"
+#include "ui/designer/proof/proof_preview.h"
 #include "ui/dialogs/wide_warning_form.h"
 #include "ui/shell/qt_test_application.h"
 #include "ui/shell/qt_text.h"
@@ -336,6 +338,36 @@ TEST_F(OpenTypeDesigner, TheSubtableManagerOfTheProgramOpensOnTheLookupUnderEdit
         EXPECT_EQ(aForm.ActiveLookupSub(), before);
         EXPECT_TRUE(aForm.ListObjectsAvailable());
         aForm.done(QDialog::Accepted);
+    });
+}
+
+// The preview pane under the pages shapes its text with the working copy: "office" takes the ffi
+// ligature, and once the working copy's liga feature is deleted the preview shapes it again without it.
+TEST_F(OpenTypeDesigner, ThePreviewShapesWithTheWorkingCopy) {
+    RunDesigner([&](TOpenTypeDesignerForm& aForm) {
+        TDesignerPreviewPane* preview = aForm.Preview();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_TRUE(aForm.pnlPreview->isAncestorOf(preview));
+        preview->SetPreviewText(u"office");
+        preview->FlushPreview();
+        EXPECT_EQ(ProofOutputText(*preview->GlyphRunComplete()), u"/o/uniFB03/c/e");
+        TOpenTypeFeature* liga = nullptr;
+        for (int32_t i = 0; i < aForm.FeatureSet()->Features()->Count(); ++i) {
+            TOpenTypeFeature* feature = aForm.FeatureSet()->Features()->Items(i);
+            if (Trim(feature->Tag().ToWideString()) == u"liga") {
+                liga = feature;
+            }
+        }
+        ASSERT_NE(liga, nullptr);
+        TVirtualKerningFeatureTree& tree = aForm.FeaturesFrame1->Tree();
+        tree.SetActiveFeatureInFeaturesCategory(liga);
+        tree.fDeleteQuestions.AskDeleteFeature = [](bool) { return 2; };
+        aForm.FeaturesFrame1->acDelete->trigger();
+        preview->FlushPreview();
+        EXPECT_EQ(ProofOutputText(*preview->GlyphRunComplete()), u"/o/f/f/i/c/e");
+        // Cancel asks whether to drop the deletion: yes.
+        OnWindow<TWideWarningForm>([](TWideWarningForm& aWarning) { aWarning.btnYes->click(); });
+        aForm.btnCancel->click();
     });
 }
 
