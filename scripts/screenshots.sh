@@ -4,7 +4,7 @@
 # (tests/ui/tour: start, DejaVu Sans, panels shown, a second font, a glyph window fitted and mid-drag, the
 # overview and a hint, the progress dialog, the add wizard's pages, the designer's features frame and
 # layout explorer, the shaping proof window, the pair list, the layout code editor with its completion
-# list and a refused compile), one NN-name.png a step.
+# list and a refused compile, the OpenType designer with its preview), one NN-name.png a step.
 # Usage: scripts/screenshots.sh [FOLDER]   (default: build/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."

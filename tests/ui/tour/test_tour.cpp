@@ -1,14 +1,17 @@
 // The tour that scripts/screenshots.sh records (start, DejaVu Sans, panels shown, a second font, the glyph
 // window of "a" fitted and mid-drag, the overview and a hint, the progress dialog, the add wizard, the
-// designer's features frame, the layout explorer, the shaping proof window, the pair list and the code
-// editor): with QM_TOUR_FOLDER set, each step drives the real window and writes NN-name.png there; a step
-// whose picture is missing or of one colour fails. Without the variable (as in ctest) the tour is skipped.
+// designer's features frame, the layout explorer, the shaping proof window, the pair list, the code editor
+// and the OpenType designer): with QM_TOUR_FOLDER set, each step drives the real window and writes
+// NN-name.png there; a step whose picture is missing or of one colour fails. Without the variable (as in
+// ctest) the tour is skipped.
 
 #include "app/main_form.h"
 #include "ui/designer/codeeditor/code_editor_form.h"
+#include "ui/designer/designer_preview.h"
 #include "ui/designer/features_frame.h"
 #include "ui/designer/featuresettree/feature_tree_widget.h"
 #include "ui/designer/item_add_form.h"
+#include "ui/designer/open_type_designer_form.h"
 #include "ui/designer/open_type_designer_search_form.h"
 #include "ui/designer/proof/designer_run_shaping.h"
 #include "ui/designer/proofing_form.h"
@@ -19,6 +22,7 @@
 #include "support/temp_folder.h"
 #include "ui/shell/qt_test_application.h"
 
+#include "document/dialog_requests.h"
 #include "document/font_manager.h"
 #include "fontcontainer/font_container.h"
 #include "foundation/app_progress.h"
@@ -27,6 +31,7 @@
 #include "layout/lookups/gpos/gpos_pair.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/feature_set_lookup.h"
 #include "layout/model/features.h"
 #include "layout/model/lookup_lists.h"
 #include "layout/shaping/run/glyph_run.h"
@@ -35,6 +40,7 @@
 #include "outline/outline_base.h"
 #include "outline/outline_element_list.h"
 #include "outline/outline_elements.h"
+#include "platform/dialog_hooks.h"
 #include "platform/shell_services.h"
 #include "rtl/strings.h"
 #include "rtl/threading.h"
@@ -506,6 +512,46 @@ TEST_F(Tour, CodeEditor) {
     editor->done(mrOk);
     picture(*editor, "22-code-editor-error");
     editor->hide();
+}
+
+// The OpenType designer over DejaVu Sans, opened as the Font menu opens it: a pair lookup's page and the
+// preview of "AVAT office" under it.
+TEST_F(Tour, Designer) {
+    fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
+    TTrueTypeFontManager* manager = fForm->FontPanels().Items(0)->FontManager();
+    TShellModules modules;
+    modules.SetImages(std::make_unique<Tdm>());
+    bool shown = false;
+    QTimer::singleShot(300, [&] {
+        auto* designer = dynamic_cast<TOpenTypeDesignerForm*>(QApplication::activeModalWidget());
+        if (designer == nullptr) {
+            return;
+        }
+        shown = true;
+        TOpenTypeFeatureSet* set = designer->FeatureSet();
+        for (int32_t i = 0; i < set->Lookups()->Count(); ++i) {
+            TAbstractFeatureSetLookup* lookup = set->Lookups()->Items(i);
+            if (lookup->GetLookupType() == 2 && lookup->SubTables().Count() > 0) {
+                designer->FeaturesFrame1->Tree().SetActiveLookupInLookupsCategory(lookup);
+                break;
+            }
+        }
+        designer->Preview()->SetPreviewText(u"AVAT office");
+        designer->Preview()->FlushPreview();
+        Settle(300);
+        const QString file = QDir(fFolder).filePath(QStringLiteral("23-designer.png"));
+        EXPECT_TRUE(designer->grab().toImage().save(file, "PNG"));
+        EXPECT_TRUE(HasContent(QImage(file))) << "23-designer is missing or of one colour";
+        designer->btnCancel->click();
+    });
+    // The tests' dialog providers answer every request; this one opens the designer as the program does.
+    const TShowDialogHookScope hook([this](std::u16string_view aClass, TDialogRequest& aRequest) {
+        return aClass == TOpenTypeDesignerRequest::kDialogClass
+                   ? ShowOpenTypeDesignerForm(aRequest, fForm.get())
+                   : mrCancel;
+    });
+    manager->ShowOpenTypeDesigner(false);
+    EXPECT_TRUE(shown) << "the designer did not come up";
 }
 
 } // namespace
