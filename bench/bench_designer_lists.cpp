@@ -7,6 +7,7 @@
 //
 // Usage: bench_designer_lists [FONT [ARABIC FONT]]
 
+#include "median_timing.h"
 #include "ui/designer/proofing_form.h"
 #include "ui/dialogs/list_box_glyph_painters.h"
 
@@ -60,14 +61,7 @@ constexpr int kRows = 10000;
 constexpr int kRowHeight = 40;
 
 double MedianMs(const std::function<void()>& aRound) {
-    std::vector<double> times;
-    for (int i = 0; i < kRounds; ++i) {
-        const Clock::time_point start = Clock::now();
-        aRound();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[kRounds / 2];
+    return bench::MedianRoundMs(kRounds, [&aRound](int) { aRound(); });
 }
 
 class TTextRows : public QAbstractListModel {

@@ -19,6 +19,7 @@
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_tags.h"
 #include "layout/shaping/run/glyph_run.h"
+#include "median_timing.h"
 #include "rtl/strings.h"
 #include "rtl/threading.h"
 #include "shaping_test_font.h"
@@ -76,18 +77,14 @@ std::u16string ArabicText() {
     return text;
 }
 
+// The median over kRounds rounds of kKeystrokes keystrokes, in milliseconds a keystroke.
 double MedianOfRounds(const std::function<void(int)>& aKeystroke) {
-    std::vector<double> rounds;
-    for (int round = 0; round < kRounds; ++round) {
-        const Clock::time_point start = Clock::now();
+    const double round = bench::MedianRoundMs(kRounds, [&aKeystroke](int) {
         for (int key = 0; key < kKeystrokes; ++key) {
             aKeystroke(key);
         }
-        rounds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
-                         kKeystrokes);
-    }
-    std::sort(rounds.begin(), rounds.end());
-    return rounds[kRounds / 2];
+    });
+    return round / kKeystrokes;
 }
 
 // The peer: Qt lays out and draws the texts of the keystrokes in the font file at aPixelSize.

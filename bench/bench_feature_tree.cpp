@@ -5,6 +5,7 @@
 //
 // Usage: bench_feature_tree [FONT]
 
+#include "median_timing.h"
 #include "ui/designer/featuresettree/feature_tree_widget.h"
 
 #include "document/font_manager.h"
@@ -35,14 +36,7 @@ constexpr char kDevanagari[] = "/usr/share/fonts/truetype/noto/NotoSansDevanagar
 constexpr int kRounds = 5;
 
 double MedianMs(const std::function<void()>& aRound) {
-    std::vector<double> times;
-    for (int i = 0; i < kRounds; ++i) {
-        const Clock::time_point start = Clock::now();
-        aRound();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[kRounds / 2];
+    return bench::MedianRoundMs(kRounds, [&aRound](int) { aRound(); });
 }
 
 // As many rows as the feature tree holds, with a caption each.
