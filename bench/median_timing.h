@@ -15,7 +15,8 @@ inline double MedianRoundMs(int aRounds, const std::function<void(int)>& aRound)
     for (int round = 0; round < aRounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
         aRound(round);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
