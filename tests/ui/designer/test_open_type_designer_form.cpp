@@ -2,7 +2,10 @@
 // the pair page and caption for a pair lookup, the zoom box, the close question, Apply with its undo
 // group, the font written afterwards judged by fontTools and ots-sanitize, undo back to the font's own
 // layout; the modal tools' bracket that leaves no freed subtable under edit; the exported source in the
-// language of its extension (feaLib builds the feature file); a dropped file opened in the code editor.
+// language of its extension; a dropped file opened in the code editor. On DejaVu Sans, Noto Sans Arabic
+// and Gentium Plus: the exported feature file, built by feaLib into the font in place of its own layout,
+// and the otlfd export, imported again through the code editor and applied, shape a table of strings
+// as the font does (hb-shape).
 
 #include "ui/designer/open_type_designer_form.h"
 
@@ -55,6 +58,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,19 +75,6 @@ font = TTFont(sys.argv[1])
 for tag in ("GSUB", "GPOS"):
     if tag in font and font[tag].table.FeatureList:
         print(tag, " ".join(sorted({r.FeatureTag for r in font[tag].table.FeatureList.FeatureRecord})))
-)PY";
-
-constexpr const char* kBuildFeatureFile = R"PY(
-import sys
-from fontTools.ttLib import TTFont
-from fontTools.feaLib.builder import addOpenTypeFeatures
-font = TTFont(sys.argv[1])
-for tag in ("GSUB", "GPOS"):
-    if tag in font:
-        del font[tag]
-addOpenTypeFeatures(font, sys.argv[2], tables=["GSUB", "GPOS"])
-font.save(sys.argv[3])
-print(" ".join(t for t in ("GSUB", "GPOS") if t in font))
 )PY";
 
 // The top-level widget of the class now shown, nullptr when none.
@@ -119,7 +110,7 @@ protected:
             TMainThreadQueue::InitMainThread();
         }
         fManager.SetAppSettings(&fSettings);
-        ASSERT_TRUE(fManager.LoadFontFromFileEx(Utf8ToUtf16(testing::kDejaVuSansPath)).Succeeded());
+        ASSERT_TRUE(fManager.LoadFontFromFileEx(Utf8ToUtf16(FontPath())).Succeeded());
         SetShowMessageDialogHook([this](std::u16string_view aText, TMsgDlgType, TMsgDlgButtons, int32_t) {
             fMessages.emplace_back(aText);
             return fAnswer;
@@ -129,6 +120,7 @@ protected:
         SetShowMessageDialogHook({});
         TTempHomeFolderTest::TearDown();
     }
+    virtual const char* FontPath() const { return testing::kDejaVuSansPath; }
     TFontContainer* Font() { return fManager.FontContainer(); }
 
     // The designer as the font manager opens it; aScenario runs while it is shown.
@@ -466,16 +458,6 @@ TEST_F(OpenTypeDesigner, ExportWritesTheLanguageOfTheExtension) {
     EXPECT_NE(voltText.find("DEF_GLYPH"), std::string::npos);
     // A feature file has no byte-order mark, which feaLib refuses.
     EXPECT_NE(read(fea).substr(0, 3), "\xEF\xBB\xBF");
-    // feaLib builds the feature file into the font, which then shapes as the font itself (hb-shape).
-    const fs::path built = fRoot / "fealib.ttf";
-    ASSERT_EQ(
-        testing::RunPythonScript(kBuildFeatureFile, {testing::kDejaVuSansPath, fea.string(), built.string()}),
-        "GSUB GPOS\n");
-    const fs::path oracle =
-        fs::path(__FILE__).parent_path().parent_path().parent_path() / "support" / "sfnt_shaping_oracle.py";
-    EXPECT_EQ(testing::RunPythonFile(oracle, {testing::kDejaVuSansPath, built.string(), "AVAT office",
-                                              "Wa To", "x\xCC\x81", "fi ffl"}),
-              "same\n");
 }
 
 TEST_F(OpenTypeDesigner, ADroppedFileOpensInTheCodeEditorAfterTheTimer) {
@@ -502,6 +484,106 @@ TEST_F(OpenTypeDesigner, ADroppedFileOpensInTheCodeEditorAfterTheTimer) {
     EXPECT_TRUE(timerWaited);
     EXPECT_EQ(editorFile, Utf8ToUtf16(file.string()));
 }
+
+// A font and strings that reach its layout: joining, ligatures, kerning, marks on bases, on marks and
+// on ligatures; a string may start with "FEATURES|" to shape with features beyond the defaults.
+struct TExportOracleCase {
+    const char* Name;
+    const char* Path;
+    std::vector<std::string> Strings;
+};
+
+const TExportOracleCase kExportOracleCases[] = {
+    {"DejaVuSans",
+     testing::kDejaVuSansPath,
+     {"AVAT office", "Wa To", "x\xCC\x81", "fi ffl", "a\xCC\xA3\xCC\x82 q\xCC\x83",
+      "\xD0\x92\xD0\xB0\xCC\x81\xD0\xBD\xD1\x8F", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xD9\x84\xD8\xA7"}},
+    {"NotoSansArabic",
+     testing::kNotoSansArabicPath,
+     {"بِسْمِ", "محمد بيت كتب", "لا لأ لإ لآ", "لَا لُأ", "لِلّٰهِ الله", "ٱلْإِسْلَام", "ـبـ سْتَطِيعُ", "كَلِمَةٌ فِي وَا", "بٖ يٰ",
+      "١٢٣٤ ٥٦", "dlig|بسم الله"}},
+    {"GentiumPlus",
+     testing::kGentiumPlusPath,
+     {"AVAT Tyo Wa LT", "fi fl ffi ffl", "a\xCC\x81 e\xCC\xA3\xCC\x82 o\xCC\x88\xCC\x84 q\xCC\x83",
+      "x\xCC\x88\xCC\x81 i\xCC\x81 j\xCC\x88",
+      "q\xCC\xA3\xCC\x82 b\xCC\xB0\xCC\x83 x\xCC\x84\xCC\x81\xCC\x80", "\xC4\xB1\xCC\x81 \xD3\x97\xCC\x81",
+      "smcp|Small Caps", "c2sc,smcp|NATO Summit", "ss01|agy", "ss05|afi", "cv43=2,cv13|\xC5\x8A \xC6\x81"}},
+};
+
+void PrintTo(const TExportOracleCase& aCase, std::ostream* aOut) {
+    *aOut << aCase.Name;
+}
+
+// The designer opened on one of the fonts of the table.
+class DesignerExportOracle : public OpenTypeDesigner,
+                             public ::testing::WithParamInterface<TExportOracleCase> {
+protected:
+    const char* FontPath() const override { return GetParam().Path; }
+
+    // hb-shape's verdict on the strings of the font in aOurs against the original.
+    std::string ShapingVerdict(const fs::path& aOurs) {
+        std::vector<std::string> args = {"shape", GetParam().Path, aOurs.string()};
+        args.insert(args.end(), GetParam().Strings.begin(), GetParam().Strings.end());
+        return testing::RunPythonFile(Oracle(), args);
+    }
+    std::string SameVerdict() const { return "same " + std::to_string(GetParam().Strings.size()) + "\n"; }
+    static fs::path Oracle() {
+        return fs::path(QM_TEST_DATA) / ".." / "support" / "layout_source_shaping_oracle.py";
+    }
+};
+
+TEST_P(DesignerExportOracle, ExportsLeaveTheCopyUnderEditAsItWas) {
+    RunDesigner([&](TOpenTypeDesignerForm& aForm) {
+        TOpenTypeFeatureSet before(Font());
+        before.AssignQM14(aForm.FeatureSet());
+        for (const char* name : {"layout.fea", "layout.otlfd", "layout.vtp"}) {
+            aForm.ExportToFile(Utf8ToUtf16((fRoot / name).string()));
+            EXPECT_TRUE(before.EqualContent(aForm.FeatureSet())) << name;
+        }
+        fSettings.WarnBeforeCloseOpenTypeDesigner = false;
+        aForm.done(QDialog::Rejected);
+    });
+}
+
+TEST_P(DesignerExportOracle, TheFeatureFileBuiltByFeaLibIntoTheFontShapesAsTheFont) {
+    const fs::path fea = fRoot / "layout.fea";
+    RunDesigner([&](TOpenTypeDesignerForm& aForm) {
+        aForm.ExportToFile(Utf8ToUtf16(fea.string()));
+        // The tree puts each feature's lookups into lookup-list order, which Gentium's ccmp features
+        // are not in: the copy differs from the font in that order alone, and closing would ask.
+        fSettings.WarnBeforeCloseOpenTypeDesigner = false;
+        aForm.done(QDialog::Rejected);
+    });
+    // feaLib builds GDEF, GSUB and GPOS from the text alone: the font's own are deleted first.
+    const fs::path built = fRoot / "fealib.ttf";
+    ASSERT_EQ(testing::RunPythonFile(Oracle(), {"fea", GetParam().Path, fea.string(), built.string()}),
+              "GDEF GSUB GPOS\n");
+    EXPECT_EQ(ShapingVerdict(built), SameVerdict());
+}
+
+TEST_P(DesignerExportOracle, TheOtlfdExportImportedIntoTheClearedCopyShapesAsTheFont) {
+    const fs::path otlfd = fRoot / "layout.otlfd";
+    int32_t lookupsAfterClear = -1;
+    bool imported = false;
+    RunDesigner([&](TOpenTypeDesignerForm& aForm) {
+        aForm.ExportToFile(Utf8ToUtf16(otlfd.string()));
+        // Cleared with its anchors: every lookup and anchor applied afterwards comes from the text.
+        fAnswer = mrYes;
+        aForm.btnClear->click();
+        lookupsAfterClear = aForm.FeatureSet()->Lookups()->Count();
+        OnWindow<TCodeEditorForm>([](TCodeEditorForm& aEditor) { aEditor.done(QDialog::Accepted); });
+        imported = aForm.ImportFile(Utf8ToUtf16(otlfd.string()));
+        aForm.done(QDialog::Accepted);
+    });
+    EXPECT_EQ(lookupsAfterClear, 0);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(ShapingVerdict(ExportFont("imported.ttf")), SameVerdict());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, DesignerExportOracle, ::testing::ValuesIn(kExportOracleCases),
+                         [](const ::testing::TestParamInfo<TExportOracleCase>& aInfo) {
+                             return std::string(aInfo.param.Name);
+                         });
 
 } // namespace
 } // namespace QM_UNITY_ID
