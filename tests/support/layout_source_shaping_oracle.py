@@ -9,9 +9,10 @@ Modes (first argument):
   shape ORIGINAL OURS CASE...
                            shapes each case with hb-shape in both fonts and prints "same N" (N cases) or,
                            for the first case that differs, the case and both results. A case is
-                           "FEATURES|TEXT" (FEATURES as hb-shape's --features takes them, empty for the
-                           defaults) or TEXT alone. Compared per glyph: the glyph name, the cluster, the
-                           advances and the offsets, as hb-shape --output-format=json gives them.
+                           "OPTIONS|TEXT" (hb-shape options separated by blanks, such as
+                           "--features=smcp --language=sr") or TEXT alone. Compared per glyph: the glyph
+                           name, the cluster, the advances and the offsets, as hb-shape
+                           --output-format=json gives them.
 """
 import json
 import subprocess
@@ -33,17 +34,16 @@ def build(original, fea, out):
     print(" ".join(t for t in LAYOUT if t in TTFont(out)))
 
 
-def shaped(font, features, text):
-    options = ["--output-format=json"] + (["--features=" + features] if features else [])
-    out = subprocess.run(["hb-shape", *options, font, text], capture_output=True, text=True,
-                         check=True).stdout
+def shaped(font, options, text):
+    out = subprocess.run(["hb-shape", "--output-format=json", *options.split(), font, text],
+                         capture_output=True, text=True, check=True).stdout
     return [(g["g"], g["cl"], g["ax"], g["ay"], g["dx"], g["dy"]) for g in json.loads(out)]
 
 
 def compare(original, ours, cases):
     for case in cases:
-        features, _, text = case.rpartition("|")
-        a, b = shaped(original, features, text), shaped(ours, features, text)
+        options, _, text = case.rpartition("|")
+        a, b = shaped(original, options, text), shaped(ours, options, text)
         if a != b:
             print("differs for %r:\n%s\n%s" % (case, a, b))
             return

@@ -486,7 +486,8 @@ TEST_F(OpenTypeDesigner, ADroppedFileOpensInTheCodeEditorAfterTheTimer) {
 }
 
 // A font and strings that reach its layout: joining, ligatures, kerning, marks on bases, on marks and
-// on ligatures; a string may start with "FEATURES|" to shape with features beyond the defaults.
+// on ligatures, features beyond the defaults and language systems; a string may start with hb-shape's
+// options and "|".
 struct TExportOracleCase {
     const char* Name;
     const char* Path;
@@ -501,13 +502,15 @@ const TExportOracleCase kExportOracleCases[] = {
     {"NotoSansArabic",
      testing::kNotoSansArabicPath,
      {"بِسْمِ", "محمد بيت كتب", "لا لأ لإ لآ", "لَا لُأ", "لِلّٰهِ الله", "ٱلْإِسْلَام", "ـبـ سْتَطِيعُ", "كَلِمَةٌ فِي وَا", "بٖ يٰ",
-      "١٢٣٤ ٥٦", "dlig|بسم الله"}},
+      "١٢٣٤ ٥٦", "--features=dlig|بسم الله", "--language=ur|۴۶۷ ٤٦٧"}},
     {"GentiumPlus",
      testing::kGentiumPlusPath,
      {"AVAT Tyo Wa LT", "fi fl ffi ffl", "a\xCC\x81 e\xCC\xA3\xCC\x82 o\xCC\x88\xCC\x84 q\xCC\x83",
       "x\xCC\x88\xCC\x81 i\xCC\x81 j\xCC\x88",
       "q\xCC\xA3\xCC\x82 b\xCC\xB0\xCC\x83 x\xCC\x84\xCC\x81\xCC\x80", "\xC4\xB1\xCC\x81 \xD3\x97\xCC\x81",
-      "smcp|Small Caps", "c2sc,smcp|NATO Summit", "ss01|agy", "ss05|afi", "cv43=2,cv13|\xC5\x8A \xC6\x81"}},
+      "--features=smcp|Small Caps", "--features=c2sc,smcp|NATO Summit", "--features=ss01|agy",
+      "--features=ss05|afi", "--features=cv43=2,cv13|\xC5\x8A \xC6\x81", "--language=sr|бгдпт",
+      "--language=vi|\xE1\xBA\xA8 \xE1\xBA\xA9"}},
 };
 
 void PrintTo(const TExportOracleCase& aCase, std::ostream* aOut) {
