@@ -646,7 +646,17 @@ void TTrueTypeFontManager::ToggleOpenContours() {
 }
 
 bool TTrueTypeFontManager::OpenTypeDesignerChanges(TOpenTypeFeatureSet* aFeatureSet) const {
-    return !fFontContainer->FeatureSet()->EqualContent(aFeatureSet);
+    TOpenTypeFeatureSet* own = fFontContainer->FeatureSet();
+    if (own->EqualContent(aFeatureSet)) {
+        return false;
+    }
+    // The designer keeps its copy in editing order (scripts sorted, each feature's lookups in list
+    // order), which many fonts are not in: a copy that differs from the font in that order alone holds
+    // no change, so closing it asks nothing and applying it records nothing.
+    TOpenTypeFeatureSet ordered(fFontContainer.get());
+    ordered.AssignQM14(own);
+    ordered.ForceEditingOrder();
+    return !ordered.EqualContent(aFeatureSet);
 }
 
 bool TTrueTypeFontManager::ApplyChangesOpenTypeDesigner(TOpenTypeFeatureSet* aFeatureSet) {

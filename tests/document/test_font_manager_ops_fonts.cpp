@@ -143,6 +143,30 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FontManagerOpsOnFonts,
                                     (aInfo.param.EditAcrossLayers ? "AcrossLayers" : "");
                          });
 
+// Gentium Plus lists the lookups of its ccmp features out of lookup-list order. The designer's copy keeps
+// editing order, so it differs from the font in that order alone: that is no change to close over or to
+// apply, while a real edit of the same copy still is one.
+TEST(FontManagerDesignerChanges, AnOrderOnlyDifferenceIsNoChange) {
+    TTrueTypeFontManager manager;
+    TFontContainer& font = *manager.FontContainer();
+    TOpenTypeImporter importer(&font);
+    importer.ImportFromFile(Utf8ToUtf16(testing::kGentiumPlusPath));
+    TOpenTypeFeatureSet edited(&font);
+    edited.AssignQM14(font.FeatureSet());
+    edited.ForceEditingOrder();
+    ASSERT_FALSE(font.FeatureSet()->EqualContent(&edited));
+    EXPECT_FALSE(manager.OpenTypeDesignerChanges(&edited));
+    EXPECT_FALSE(manager.ApplyChangesOpenTypeDesigner(&edited));
+    EXPECT_EQ(manager.UndoRedoRepeat()->UndoCount(), 0);
+
+    std::unique_ptr<TGlyphClass> caps =
+        edited.GlyphClasses()->AddGlyphClass(TGlyphClassSource::gcsFont, u"caps");
+    caps->AddGlyphByID(5);
+    edited.GlyphClasses()->Add(std::move(caps));
+    EXPECT_TRUE(manager.OpenTypeDesignerChanges(&edited));
+    EXPECT_TRUE(manager.ApplyChangesOpenTypeDesigner(&edited));
+}
+
 } // namespace
 } // namespace QM_UNITY_ID
 } // namespace qm

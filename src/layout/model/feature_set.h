@@ -363,6 +363,9 @@ public:
     void SortLookupItems();
     // Every feature's lookups in lookup-list order.
     void ForceFeatureLookupOrder();
+    // Scripts and their languages sorted by tag, every feature's lookups in lookup-list order: the order
+    // the layout editor shows and keeps. None of it changes what a shaper does with the tables.
+    void ForceEditingOrder();
     // Binds the lookups' nested lookup records to the lookups of aLookupList (the font's LookupList order).
     void ResolveReferences(TLookupList* aLookupList);
     // Rewrites the feature variations so that no two records overlap: where condition boxes meet on every

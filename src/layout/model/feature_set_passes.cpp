@@ -83,6 +83,12 @@ void TOpenTypeFeatureSet::ForceFeatureLookupOrder() {
     }
 }
 
+void TOpenTypeFeatureSet::ForceEditingOrder() {
+    fScripts->SortByName();
+    fScripts->SortScriptLanguagesByName();
+    ForceFeatureLookupOrder();
+}
+
 void TOpenTypeFeatureSet::ResolveReferences(TLookupList* aLookupList) {
     fLookups->ResolveLookupReferences(aLookupList);
 }

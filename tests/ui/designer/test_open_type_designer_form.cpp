@@ -543,18 +543,18 @@ TEST_P(DesignerExportOracle, ExportsLeaveTheCopyUnderEditAsItWas) {
             aForm.ExportToFile(Utf8ToUtf16((fRoot / name).string()));
             EXPECT_TRUE(before.EqualContent(aForm.FeatureSet())) << name;
         }
-        fSettings.WarnBeforeCloseOpenTypeDesigner = false;
         aForm.done(QDialog::Rejected);
     });
+    // Nothing was edited: closing asked nothing, whatever order the font keeps its lookups in.
+    EXPECT_TRUE(fMessages.empty());
 }
 
 TEST_P(DesignerExportOracle, TheFeatureFileBuiltByFeaLibIntoTheFontShapesAsTheFont) {
     const fs::path fea = fRoot / "layout.fea";
     RunDesigner([&](TOpenTypeDesignerForm& aForm) {
         aForm.ExportToFile(Utf8ToUtf16(fea.string()));
-        // The tree puts each feature's lookups into lookup-list order, which Gentium's ccmp features
-        // are not in: the copy differs from the font in that order alone, and closing would ask.
-        fSettings.WarnBeforeCloseOpenTypeDesigner = false;
+        // Gentium's ccmp features list their lookups out of lookup-list order, which the tree puts
+        // them in: that alone is no change, so closing asks nothing.
         aForm.done(QDialog::Rejected);
     });
     // feaLib builds GDEF, GSUB and GPOS from the text alone: the font's own are deleted first.

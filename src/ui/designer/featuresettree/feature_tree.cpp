@@ -738,9 +738,7 @@ void TVirtualKerningFeatureTree::RebuildNodes(TOpenTypeFeatureSet* aFeatureSet, 
     fNodes.Clear();
 
     if (fFeatureSet != nullptr) {
-        fFeatureSet->Scripts()->SortByName();
-        fFeatureSet->Scripts()->SortScriptLanguagesByName();
-        fFeatureSet->ForceFeatureLookupOrder();
+        fFeatureSet->ForceEditingOrder();
         for (TFeatureSetTreeView* view : fViews) {
             view->Rebuild(this, fFeatureSet, fNodes.Root());
         }
