@@ -1,6 +1,7 @@
 // The outline actions through the font manager's runner, processor time, medians of 5 rounds in one run:
 // - Noto Sans Regular: a rotation of every element of every glyph (select all) and its undo, against
-//   fontTools drawing every glyph through a TransformPen into a TTGlyphPen (timed inside its script);
+//   fontTools drawing every glyph through a TransformPen into a TTGlyphPen (timed inside its script),
+//   the rounds of the two sides alternating;
 //   the goal: ours at least 10 times faster;
 // - a synthetic font of 65,535 glyphs of one square each: the same transform and its undo; the goal:
 //   under 1 s;
@@ -24,6 +25,7 @@
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -41,19 +43,28 @@ void SelectAll(qm::TTrueTypeFontManager& aManager) {
     aManager.SelectedLayerInstance()->SetLayer(aManager.FontContainer()->FontMasters()->DefaultMaster());
 }
 
-// A rotation of every element of every selected glyph's active layer, then its undo.
-double TransformAndUndo(qm::TTrueTypeFontManager& aManager) {
+// One rotation of every element of every selected glyph's active layer and its undo, in processor seconds.
+double TransformAndUndoOnce(qm::TTrueTypeFontManager& aManager) {
     qm::TCM matrix;
     qm::InitIdentityMatrix(matrix);
     qm::RotateMatrix(matrix, 0.3);
-    return qm::bench::Median5([&] {
-        std::unique_ptr<qm::TActionBase> action = aManager.CreateAction(
-            qm::TActionType::atOutlineTransformElements, qm::TSelectionTarget::stActiveLayer);
-        static_cast<qm::TActionOutlineTransformElements&>(*action).fMatrix = matrix;
-        action->fAlwaysSelectAll = true;
-        aManager.PerformSelectionAction(*action);
-        aManager.PerformUndo(1);
-    });
+    const double start = qm::bench::ProcessSeconds();
+    std::unique_ptr<qm::TActionBase> action = aManager.CreateAction(
+        qm::TActionType::atOutlineTransformElements, qm::TSelectionTarget::stActiveLayer);
+    static_cast<qm::TActionOutlineTransformElements&>(*action).fMatrix = matrix;
+    action->fAlwaysSelectAll = true;
+    aManager.PerformSelectionAction(*action);
+    aManager.PerformUndo(1);
+    return qm::bench::ProcessSeconds() - start;
+}
+
+double TransformAndUndo(qm::TTrueTypeFontManager& aManager) {
+    return qm::bench::Median5([&] { TransformAndUndoOnce(aManager); });
+}
+
+double Median(std::vector<double> aRounds) {
+    std::sort(aRounds.begin(), aRounds.end());
+    return aRounds[aRounds.size() / 2];
 }
 
 } // namespace
@@ -64,9 +75,20 @@ int main() {
         qm::TOpenTypeImporter importer(manager.FontContainer());
         importer.ImportFromFile(qm::Utf8ToUtf16(kNotoSans));
         SelectAll(manager);
-        const double ours = TransformAndUndo(manager);
-        const double peer = qm::bench::PythonPeerSeconds(std::string(QM_PYTHON) + " " + QM_BENCH_SOURCE_DIR +
-                                                         "/outline_actions_peer.py " + kNotoSans);
+        // Rounds alternate between ours and the peer's (one round per run of its script), so that a
+        // change of the machine's load reaches both sides alike.
+        const std::string peerCommand = std::string(QM_PYTHON) + " " + QM_BENCH_SOURCE_DIR +
+                                        "/outline_actions_peer.py " + kNotoSans + " 1";
+        // Like the peer's script, one untimed round first.
+        TransformAndUndoOnce(manager);
+        std::vector<double> ourRounds;
+        std::vector<double> peerRounds;
+        for (int round = 0; round < 5; ++round) {
+            ourRounds.push_back(TransformAndUndoOnce(manager));
+            peerRounds.push_back(qm::bench::PythonPeerSeconds(peerCommand));
+        }
+        const double ours = Median(ourRounds);
+        const double peer = Median(peerRounds);
         std::printf("Noto Sans, transform of every element and undo: %.4f s; fontTools %.4f s; ratio %.1fx "
                     "(goal: at least 10x)\n",
                     ours, peer, ours > 0 ? peer / ours : 0);

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <libdeflate.h>
 #include <limits>
+#include <memory>
 #include <vector>
 #include <zlib.h>
 
@@ -36,13 +38,67 @@ struct TInflateStreamGuard {
     ~TInflateStreamGuard() { inflateEnd(zs); }
 };
 
+struct TLibdeflateCompressorFree {
+    void operator()(libdeflate_compressor* aCompressor) const { libdeflate_free_compressor(aCompressor); }
+};
+
+struct TLibdeflateDecompressorFree {
+    void operator()(libdeflate_decompressor* aDecompressor) const {
+        libdeflate_free_decompressor(aDecompressor);
+    }
+};
+
+// The stored length, bytes 0-3 (the caller has checked that they are there).
+int32_t StoredLength(const uint8_t* aData) {
+    return static_cast<int32_t>(uint32_t(aData[0]) | uint32_t(aData[1]) << 8 | uint32_t(aData[2]) << 16 |
+                                uint32_t(aData[3]) << 24);
+}
+
+void RaiseTooLargeToCompress(int64_t aSize) {
+    throw EZCompressionError(
+        Format(u"Cannot compress %d bytes: the compressed form holds at most 2 GiB", {aSize}));
+}
+
+// One pass of libdeflate, which inflates about three times as fast as zlib, straight into the stream:
+// true when the packed bytes hold a zlib stream of exactly aLength bytes, which then are the content.
+// Anything else puts the packed bytes back and is left to zlib's streaming inflate, which also gives the
+// precise error.
+bool InflateInOnePass(TMemoryStream& aStream, int32_t aLength) {
+    const std::unique_ptr<libdeflate_decompressor, TLibdeflateDecompressorFree> decompressor(
+        libdeflate_alloc_decompressor());
+    if (decompressor == nullptr) {
+        return false;
+    }
+    const std::vector<uint8_t> packed(aStream.Memory(), aStream.Memory() + aStream.Size());
+    const int64_t position = aStream.Position();
+    aStream.SetSize(0);
+    uint8_t none = 0;
+    uint8_t* out = &none;
+    if (aLength > 0) {
+        aStream.SetCapacity(aLength);
+        out = aStream.ExtendUninitialized(aLength);
+    }
+    size_t used = 0;
+    size_t produced = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress_ex(decompressor.get(), packed.data() + 4, packed.size() - 4, out,
+                                      static_cast<size_t>(aLength), &used, &produced);
+    if (result != LIBDEFLATE_SUCCESS || produced != static_cast<size_t>(aLength)) {
+        aStream.SetSize(0);
+        aStream.WriteBuffer(packed.data(), static_cast<int64_t>(packed.size()));
+        aStream.SetPosition(position);
+        return false;
+    }
+    aStream.SetPosition(0);
+    return true;
+}
+
 } // namespace
 
 void CompressMemoryStream(TMemoryStream& stream) {
     const int64_t size = stream.Size();
     if (size > std::numeric_limits<int32_t>::max()) {
-        throw EZCompressionError(
-            Format(u"Cannot compress %d bytes: the compressed form holds at most 2 GiB", {size}));
+        RaiseTooLargeToCompress(size);
     }
     z_stream zs{};
     int rc = deflateInit(&zs, 1);
@@ -87,19 +143,48 @@ void CompressMemoryStream(TMemoryStream& stream) {
     stream.WriteBuffer(out.data(), static_cast<int64_t>(produced));
 }
 
+void CompressMemoryStreamQuick(TMemoryStream& stream) {
+    const int64_t size = stream.Size();
+    if (size > std::numeric_limits<int32_t>::max()) {
+        RaiseTooLargeToCompress(size);
+    }
+    const std::unique_ptr<libdeflate_compressor, TLibdeflateCompressorFree> compressor(
+        libdeflate_alloc_compressor(1));
+    if (compressor == nullptr) {
+        throw EZCompressionError(u"Compression failed: out of memory");
+    }
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), static_cast<size_t>(size));
+    // Left uninitialised: only the bytes libdeflate reports are kept.
+    const std::unique_ptr<uint8_t[]> out(new uint8_t[4 + bound]);
+    const uint32_t length = static_cast<uint32_t>(size);
+    for (int i = 0; i < 4; ++i) {
+        out[static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+    }
+    const size_t produced = libdeflate_zlib_compress(compressor.get(), stream.Memory(),
+                                                     static_cast<size_t>(size), out.get() + 4, bound);
+    // The bound always holds the stream; 0 would mean it did not.
+    if (produced == 0) {
+        throw EZCompressionError(u"Compression failed: the compressed form did not fit its bound");
+    }
+    stream.SetSize(0);
+    stream.WriteBuffer(out.get(), static_cast<int64_t>(4 + produced));
+}
+
 void DecompressMemoryStream(TMemoryStream& stream) {
     const int64_t size = stream.Size();
     if (size < 4) {
         throw EZDecompressionError(u"Compressed data is too short for its length field");
     }
-    const uint8_t* data = stream.Memory();
-    int32_t n = static_cast<int32_t>(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
-                                     uint32_t(data[3]) << 24);
+    const int32_t n = StoredLength(stream.Memory());
     const int64_t packed = size - 4;
     if (n < 0 || n / kMaxInflateRatio > packed) {
         throw EZDecompressionError(
             Format(u"Compressed data of %d bytes cannot hold the stored length %d", {packed, n}));
     }
+    if (InflateInOnePass(stream, n)) {
+        return;
+    }
+    const uint8_t* data = stream.Memory();
 
     z_stream zs{};
     int rc = inflateInit(&zs);

@@ -73,7 +73,8 @@ void TUndoRedoRepeatItem::Finalize() {
     TMemoryStream& stream = *fUndoRedoRepeatMemoryStream;
     const int64_t size = stream.Size();
     if (size >= kUndoCompressFrom && size <= kUndoCompressUpTo) {
-        CompressMemoryStream(stream);
+        // Snapshots live in memory only: libdeflate's deflate bytes, quicker than zlib's, are as good.
+        CompressMemoryStreamQuick(stream);
         fIsCompressed = true;
     }
     stream.SetPosition(0);

@@ -8,7 +8,8 @@
 // and then restores what the stream holds.
 //
 // Stored form of a snapshot once its group is finalized: up to 255 bytes exactly as written; 256 bytes
-// or more in the compressed form of stream_compression.h (length, then a zlib stream at level 1). Every
+// or more in the compressed form of stream_compression.h (length, then a zlib stream at the fastest
+// level, deflated by libdeflate: the bytes never leave memory, so they need not be zlib's own). Every
 // snapshot carries a check value, the CRC-32 register run from 0xFFFFFFFF over the stored bytes with no
 // final inversion, verified before the snapshot is used.
 //

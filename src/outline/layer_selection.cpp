@@ -49,15 +49,6 @@ template <class E> E ReadSelectionMode(TStream& aStream, const char16_t* aListNa
     return mode;
 }
 
-// Assign of every list: the source saved into a memory stream and loaded back, so that a list assigned
-// to itself keeps its items.
-template <class L> void AssignSelectionThroughStream(L& aTarget, const L& aSource) {
-    TMemoryStream stream;
-    aSource.SaveToStream(stream);
-    stream.SetPosition(0);
-    aTarget.LoadFromStream(stream);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -75,7 +66,9 @@ void TElementSelection::FromPoints(const TPointSelection& aPointSelection) {
 }
 
 void TElementSelection::Assign(const TElementSelection& aSource) {
-    AssignSelectionThroughStream(*this, aSource);
+    if (&aSource != this) {
+        ReplaceItems(aSource.Vector());
+    }
 }
 
 void TElementSelection::SaveToStream(TStream& aStream) const {
@@ -108,7 +101,10 @@ void TContourSelection::SortByIndex() {
 }
 
 void TContourSelection::Assign(const TContourSelection& aSource) {
-    AssignSelectionThroughStream(*this, aSource);
+    if (&aSource != this) {
+        fContourSelectionMode = aSource.fContourSelectionMode;
+        ReplaceItems(aSource.Vector());
+    }
 }
 
 void TContourSelection::SaveToStream(TStream& aStream) const {
@@ -183,7 +179,10 @@ void TPointSelection::RestrictOnePerElement() {
 }
 
 void TPointSelection::Assign(const TPointSelection& aSource) {
-    AssignSelectionThroughStream(*this, aSource);
+    if (&aSource != this) {
+        fPointSelectionMode = aSource.fPointSelectionMode;
+        ReplaceItems(aSource.Vector());
+    }
 }
 
 void TPointSelection::SaveToStream(TStream& aStream) const {
@@ -249,7 +248,9 @@ bool TAnchorSelection::EqualAnchorSelection(TAnchorSelection& aAnchorSelection) 
 }
 
 void TAnchorSelection::Assign(const TAnchorSelection& aSource) {
-    AssignSelectionThroughStream(*this, aSource);
+    if (&aSource != this) {
+        ReplaceItems(aSource.Vector());
+    }
 }
 
 void TAnchorSelection::SaveToStream(TStream& aStream) const {

@@ -7,7 +7,8 @@
 //
 // Streams are little-endian; a loaded list holds exactly the items read, duplicates included, and a
 // stream that is short, holds a count its bytes cannot cover or an unknown mode raises an exception
-// naming the field and leaves the list as it was. Assign copies through such a stream.
+// naming the field and leaves the list as it was. Assign copies the items (and the mode) of another
+// list, each one notified as a change; a list assigned to itself keeps its items.
 //
 // TGlyphLayerSelection is what one glyph layer has selected: it owns the element, contour and point
 // lists and the selection mode, and reaches the two selections that belong to the glyph (its anchors and

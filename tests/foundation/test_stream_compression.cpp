@@ -60,6 +60,23 @@ protected:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
     }
 
+    // zlib.decompress of the zlib stream past the length field; empty when Python refuses it.
+    std::string PythonInflatesTo(const std::vector<uint8_t>& packed, const std::vector<uint8_t>& content) {
+        std::string in = Join({fDir, "/packed.bin"});
+        std::string expected = Join({fDir, "/content.bin"});
+        std::ofstream(in, std::ios::binary)
+            .write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+        std::ofstream(expected, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()),
+                   static_cast<std::streamsize>(content.size()));
+        return qm::testing::RunPythonScript(
+            "import sys, zlib\n"
+            "p = open(sys.argv[1], 'rb').read(); d = open(sys.argv[2], 'rb').read()\n"
+            "ok = int.from_bytes(p[:4], 'little') == len(d) and zlib.decompress(p[4:]) == d\n"
+            "print('same' if ok else 'differs', p[4:6].hex())",
+            {in, expected});
+    }
+
     std::string fDir;
 };
 
@@ -114,6 +131,30 @@ TEST_F(CompressOracle, ZlibStreamMatchesPython) {
     }
 }
 
+// libdeflate's stream: Python's zlib inflates it to the content, it is marked as the fastest level, and
+// our own expansion gives the content back.
+TEST_F(CompressOracle, QuickStreamInflatesWithPython) {
+    const std::vector<uint8_t> contents[] = {
+        {},
+        std::vector<uint8_t>(300, 0),
+        Text("The quick brown fox jumps over the lazy dog. The quick brown fox."),
+        Noise(100000, false),
+        Noise(3 << 20, true),
+    };
+    for (const std::vector<uint8_t>& content : contents) {
+        SCOPED_TRACE(content.size());
+        TBytesStream s(content);
+        s.SetPosition(static_cast<int64_t>(content.size()) / 2);
+        CompressMemoryStreamQuick(s);
+        EXPECT_EQ(s.Position(), s.Size());
+        const std::vector<uint8_t> packed = StreamBytes(s);
+        EXPECT_EQ(PythonInflatesTo(packed, content), "same 7801\n");
+        DecompressMemoryStream(s);
+        EXPECT_EQ(StreamBytes(s), content);
+        EXPECT_EQ(s.Position(), 0);
+    }
+}
+
 TEST(DecompressMemoryStream, DamagedDataRaisesAndKeepsTheStream) {
     const std::vector<uint8_t> good = StreamBytes(Compressed(Text("hello hello hello hello")));
     auto withLength = [&](uint32_t n) {
@@ -145,6 +186,7 @@ TEST(DecompressMemoryStream, DamagedDataRaisesAndKeepsTheStream) {
         EXPECT_THROW(DecompressMemoryStream(s), EZDecompressionError)
             << "case of " << bytes.size() << " bytes";
         EXPECT_EQ(StreamBytes(s), bytes);
+        EXPECT_EQ(s.Position(), static_cast<int64_t>(bytes.size()) / 2);
     }
 }
 

@@ -166,8 +166,9 @@ TEST_F(UndoHistory, StoredFormAndCheckValueBySize) {
     }
 }
 
-// zlib.compress(data, 1) and zlib.crc32 of Debian's Python judge the stored form and the check value.
-TEST_F(UndoHistory, StoredBytesMatchPythonZlib) {
+// Debian's Python judges the stored form and the check value: zlib.decompress gives the content back
+// from a zlib stream marked as written at the fastest level (78 01), and zlib.crc32 gives the check.
+TEST_F(UndoHistory, StoredBytesInflateWithPythonZlib) {
     std::string pattern = Join({QM_TEST_BINARY_DIR, "/undo-XXXXXX"});
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string dir = pattern;
@@ -194,7 +195,8 @@ TEST_F(UndoHistory, StoredBytesMatchPythonZlib) {
         const std::string output = qm::testing::RunPythonScript(
             "import sys, zlib\n"
             "d = open(sys.argv[1], 'rb').read(); s = open(sys.argv[2], 'rb').read()\n"
-            "z = int.from_bytes(s[:4], 'little') == len(d) and s[4:] == zlib.compress(d, 1)\n"
+            "z = int.from_bytes(s[:4], 'little') == len(d) and s[4:6] == b'\\x78\\x01' and "
+            "zlib.decompress(s[4:]) == d\n"
             "print('raw' if s == d else 'zlib' if z else 'bad', zlib.crc32(s) ^ 0xFFFFFFFF)",
             {dataFile, storedFile});
         char form[8] = {};

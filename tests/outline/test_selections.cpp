@@ -312,7 +312,7 @@ TEST(LayerSelectionStreams, BadStreamsNameTheFieldAndLeaveTheListAsItWas) {
     EXPECT_THROW(e.LoadFromStream(hostile), FontException);
 }
 
-TEST(LayerSelection, AssignGoesThroughTheStreamAndKeepsASelfAssignment) {
+TEST(LayerSelection, AssignCopiesItemsAndModeAndKeepsASelfAssignment) {
     TPointSelection source;
     source.fPointSelectionMode = TPointSelectionMode::psmRotateAndSkew;
     source.AddSelection(2, 1);
