@@ -7,15 +7,18 @@
 #include "fontdata/kinds/lookup_kinds.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/records/global_metrics.h"
+#include "fontdata/records/var_tuples.h"
 #include "foundation/application_settings.h"
 #include "foundation/exception_handler.h"
 #include "foundation/garbage_collector.h"
 #include "languages/writers/source_writer_front.h"
+#include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
 #include "layout/model/lookup_subtable.h"
+#include "layout/shaping/run/otlf_debug_nodes.h"
 #include "platform/file_dialogs.h"
 #include "platform/snippets.h"
 #include "rtl/exceptions.h"
@@ -29,14 +32,18 @@
 #include "ui/designer/featuresettree/feature_tree.h"
 #include "ui/designer/list_managers.h"
 #include "ui/designer/open_type_designer_search_form.h"
+#include "ui/designer/proof/feature_set_location.h"
 #include "ui/designer/proofing_form.h"
 #include "ui/dialogs/dialog_helpers.h"
 #include "ui/dialogs/wide_warning_form.h"
+#include "ui/panels/variation_box.h"
 #include "ui/shell/base_frame.h"
 #include "ui/shell/qt_text.h"
 #include "ui/shell/window_placement.h"
+#include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
+#include "variation/variation_axes.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QMimeData>
@@ -196,9 +203,8 @@ TOpenTypeDesignerForm::TOpenTypeDesignerForm(QWidget* aOwner, TTrueTypeFontManag
     pnlPreview->layout()->addWidget(fPreview.get());
     fPreview->SetProofingForm(fProofingForm.get());
     fPreview->SetExplorerForm(fSearchForm.get());
-    FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame*) {
-        fProofingForm->setVisible(!fProofingForm->isVisible());
-    };
+    ConnectPreview();
+    FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame*) { Guarded([this] { ToggleProofing(); }); };
     FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame*) {
         fSearchForm->setVisible(!fSearchForm->isVisible());
     };
@@ -517,6 +523,129 @@ void TOpenTypeDesignerForm::ConnectTree() {
     };
 }
 
+void TOpenTypeDesignerForm::ConnectPreview() {
+    fPreview->fNavigateToDebugAction = [this](TOTLFDebugBase* aAction) {
+        Guarded([this, aAction] { NavigateToDebugAction(aAction); });
+    };
+    fPreview->fOnLayerChanged = [this] {
+        TBaseLayer* layer = fBaseLayerInstance->Layer();
+        for (TActiveData* activeData : std::initializer_list<TActiveData*>{
+                 fActiveGPOSSingle.get(), fActiveGPOSPair.get(), fActiveGPOSMark.get(), fActiveChain.get(),
+                 fActiveGSUBSimple.get(), fActiveReverse.get()}) {
+            activeData->UpdateTuple(layer);
+        }
+        pnlVisual->update();
+    };
+    fPreview->fOnShowLocation = [this](const TVarTuple& aTuple) { ShowLocation(aTuple); };
+    fPreview->fSelectionToPreviewText = [this] {
+        TActiveData* activeData = ActiveData();
+        return activeData != nullptr ? activeData->SelectionToPreviewText() : std::u16string();
+    };
+
+    fVariationBox = new TVariationBox(fPreview->pnlSliders);
+    fVariationBox->setObjectName(QStringLiteral("VariationBox"));
+    fPreview->pnlSliders->layout()->addWidget(fVariationBox);
+    fVariationBox->SetOnCoordinatesChanged([this](TVariationBox*, const TVarCoordinates& aCoordinates) {
+        Guarded([this, &aCoordinates] { fPreview->SetVariationCoordinates(aCoordinates); });
+    });
+    if (const TVarTuple* tuple = fBaseLayerInstance->Layer()->Tuple(); tuple != nullptr) {
+        ShowLocation(*tuple);
+    } else {
+        fVariationBox->HideData();
+    }
+
+    fProofingForm->fDebugDataOnSelectItem = [this](QObject*, TOTLFDebugBase* aItem) {
+        Guarded([this, aItem] { NavigateToDebugAction(aItem); });
+    };
+    fProofingForm->fDebugDataOnSetBreakPoint = [this](QObject*, TOTLFDebugBase* aItem) {
+        Guarded([this, aItem] { fPreview->SetBreakPoint(aItem != nullptr ? aItem->InternalIndex() : -1); });
+    };
+    fSearchForm->fExplorerDataOnSelectItem = [this](QObject*, TOTLFExplorerBase* aItem, int32_t) {
+        Guarded([this, aItem] { NavigateToExplorerItem(aItem); });
+    };
+}
+
+void TOpenTypeDesignerForm::ShowLocation(const TVarTuple& aTuple) {
+    TVariationAxes* axes = Font()->VariationAxes();
+    if (axes != nullptr && Font()->IsVariable()) {
+        fVariationBox->SetData(aTuple, axes);
+    } else {
+        fVariationBox->HideData();
+    }
+}
+
+void TOpenTypeDesignerForm::ToggleProofing() {
+    if (fProofingForm->isVisible()) {
+        fProofingForm->hide();
+        return;
+    }
+    fProofingForm->show();
+    fProofingForm->raise();
+    fProofingForm->activateWindow();
+}
+
+void TOpenTypeDesignerForm::SelectSubTableUnderEdit(TAbstractFeatureSetLookupSub* aSub) {
+    if (fActiveLookup == nullptr || aSub == nullptr) {
+        return;
+    }
+    const TFeatureSetLookupSubList& subs = fActiveLookup->SubTables();
+    for (int32_t i = 0; i < subs.Count(); ++i) {
+        if (subs.Items(i) == aSub) {
+            ++fSubTableFillCount;
+            cmbSubTable->setCurrentIndex(i);
+            --fSubTableFillCount;
+            LookupSubChanged(fActiveLookup, aSub);
+            return;
+        }
+    }
+}
+
+void TOpenTypeDesignerForm::NavigateToDebugAction(TOTLFDebugBase* aAction) {
+    if (aAction == nullptr) {
+        return;
+    }
+    TFeatureSetLocation location;
+    LocateFeatureSetFromDebugNode(location, aAction);
+    // Nothing under edit changes its data: the preview and the proof window keep their runs.
+    TDesignerBracketGuard update(fBrackets, TDesignerBracketGuard::TKind::bkUpdate, false);
+    TVirtualKerningFeatureTree& tree = FeaturesFrame1->Tree();
+    const bool scriptKnown = location.Script != nullptr && location.Language != nullptr;
+    const TOpenTypeScriptTag script =
+        location.Script != nullptr ? location.Script->Tag() : TOpenTypeScriptTag();
+    const TOpenTypeLanguageTag language =
+        location.Language != nullptr ? location.Language->Tag() : TOpenTypeLanguageTag();
+    if (location.Variation != nullptr) {
+        tree.SetActiveVariation(location.Variation);
+    } else if (scriptKnown && location.Feature == nullptr) {
+        tree.SetActiveLanguage(script, language);
+    } else if (scriptKnown && location.Lookup == nullptr) {
+        tree.SetActiveFeature(script, language, location.Feature);
+    }
+    if (location.Lookup == nullptr) {
+        return;
+    }
+    tree.SetActiveLookup(script, language, scriptKnown ? location.Feature : nullptr, location.Lookup);
+    LookupChanged(this, location.Lookup);
+    // The page items of an action are chosen by the pages themselves once they edit them; the subtable
+    // that acted is put under edit here.
+    SelectSubTableUnderEdit(location.LookupSub);
+}
+
+void TOpenTypeDesignerForm::NavigateToExplorerItem(TOTLFExplorerBase* aItem) {
+    if (aItem == nullptr) {
+        return;
+    }
+    TFeatureSetLocation location;
+    LocateFeatureSetFromExplorerNode(location, aItem);
+    if (location.Lookup == nullptr) {
+        return;
+    }
+    TDesignerBracketGuard update(fBrackets, TDesignerBracketGuard::TKind::bkUpdate, false);
+    FeaturesFrame1->Tree().SetActiveLookupInLookupsCategory(location.Lookup);
+    LookupChanged(this, location.Lookup);
+    SelectSubTableUnderEdit(location.LookupSub);
+}
+
 void TOpenTypeDesignerForm::Guarded(const std::function<void()>& aCommand) {
     if (fDestroying) {
         return;
@@ -547,13 +676,10 @@ void TOpenTypeDesignerForm::Initialize() {
     pcEditor->setCurrentIndex(kEditorPageNone);
 
     fActualZoomFactor = 1.0;
-    layout()->activate();
-    double zoom = fFontManager->AppSettings().OpenTypeDesignerZoomFactor;
-    if (zoom == 0) {
-        const int32_t unitsPerEm = Font()->GlobalMetrics()->fUnitsPerEm;
-        zoom = unitsPerEm > 0 ? pnlVisual->height() * 0.5 / unitsPerEm : 1.0;
+    fFitZoomPending = fFontManager->AppSettings().OpenTypeDesignerZoomFactor == 0;
+    if (!fFitZoomPending) {
+        ApplyInitialZoom();
     }
-    SetZoomFactor(std::nearbyint(zoom * 100) / 100);
     fReadyToRock = true;
     fPreview->SetReadyToRock(true);
 }
@@ -569,6 +695,10 @@ void TOpenTypeDesignerForm::showEvent(QShowEvent* aEvent) {
             ApplyStoredSizes();
         }
         FeaturesFrame1->Tree().SelectFirstLookup();
+        if (fFitZoomPending) {
+            fFitZoomPending = false;
+            ApplyInitialZoom();
+        }
     });
     // The window's own message once it is on screen.
     QMetaObject::invokeMethod(
@@ -579,6 +709,17 @@ void TOpenTypeDesignerForm::AfterShow() {
     if (fStartAutoKern && AutoKernStart()) {
         AutoKernStart()(this);
     }
+}
+
+void TOpenTypeDesignerForm::ApplyInitialZoom() {
+    double zoom = fFontManager->AppSettings().OpenTypeDesignerZoomFactor;
+    if (zoom == 0) {
+        const int32_t unitsPerEm = Font()->GlobalMetrics()->fUnitsPerEm;
+        // The visual area takes the height of the editor page it is moved into, which is laid out
+        // before the area itself is (the area is moved and shown only when a lookup needs it).
+        zoom = unitsPerEm > 0 ? pcEditor->height() * 0.5 / unitsPerEm : 1.0;
+    }
+    SetZoomFactor(std::nearbyint(zoom * 100) / 100);
 }
 
 void TOpenTypeDesignerForm::ApplyStoredSizes() {
@@ -623,9 +764,8 @@ void TOpenTypeDesignerForm::SplitterMoved() {
 // ---- brackets and pages
 
 void TOpenTypeDesignerForm::RefreshActivePage(bool aHasChanged) {
-    (void)aHasChanged;
     btnClearSubtable->setEnabled(cmbSubTable->currentIndex() >= 0);
-    if (fPreview != nullptr && fReadyToRock) {
+    if (aHasChanged && fPreview != nullptr && fReadyToRock) {
         fPreview->UpdatePreview(true, true);
     }
 }

@@ -47,6 +47,8 @@ class TBaseLayerInstance;
 class TDesignerPreviewPane;
 class TFeaturesFrame;
 class TFontContainer;
+class TOTLFDebugBase;
+class TOTLFExplorerBase;
 class TOpenTypeDesignerProofingForm;
 class TOpenTypeDesignerSearchForm;
 class TOpenTypeFeature;
@@ -54,6 +56,8 @@ class TOpenTypeFeatureSet;
 class TOpenTypeFeatureTagRecList;
 class TOpenTypeFeatureVariation;
 class TTrueTypeFontManager;
+class TVarTuple;
+class TVariationBox;
 class TVirtualKerningFeatureTree;
 struct TDialogRequest;
 
@@ -111,6 +115,13 @@ public:
     // A modal tool over the window: run inside a lookup-change bracket, then the tree's lookup is
     // selected afresh, so that no subtable the tool freed stays under edit.
     void RunModalChild(const std::function<void()>& aChild);
+
+    // What a shaping trace item names (the proof window's focused row, the last action of a preview
+    // glyph) or an explorer item names: selected in the tree, its lookup and subtable under edit.
+    void NavigateToDebugAction(TOTLFDebugBase* aAction);
+    void NavigateToExplorerItem(TOTLFExplorerBase* aItem);
+    // "Proofing" of the features frame: hides the proof window when it is shown, else shows it in front.
+    void ToggleProofing();
 
     // The buttons' commands.
     void ApplyChanges();
@@ -197,6 +208,8 @@ public:
     TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet; }
     TDesignerPreviewPane* Preview() const { return fPreview.get(); }
     TBaseLayerInstance* BaseLayerInstance() const { return fBaseLayerInstance.get(); }
+    // The axis sliders in the preview's slider panel.
+    TVariationBox* VariationBox() const { return fVariationBox; }
     // The help topic "&Help" opens now.
     int32_t HelpTopic() const;
 
@@ -211,6 +224,8 @@ private:
     QWidget* BuildDesignPage();
     QWidget* BuildButtonRow();
     void ConnectTree();
+    // The preview's requests, the axis sliders and the proof and explorer windows' events.
+    void ConnectPreview();
     void FillSubTableChooser();
     void SubTableChosen(int aIndex);
     // The message the window posts itself once shown.
@@ -218,6 +233,13 @@ private:
     void OpenDroppedFile();
     void ApplyStoredSizes();
     void SplitterMoved();
+    // The zoom of the stored setting, or, when it is 0, the fit of the visual area's height: half of it
+    // per em, which needs the window laid out (the first show).
+    void ApplyInitialZoom();
+    // The sliders show the location (a font without axes: no rows).
+    void ShowLocation(const TVarTuple& aTuple);
+    // aSub of the lookup under edit becomes the subtable under edit, as choosing it in the chooser does.
+    void SelectSubTableUnderEdit(TAbstractFeatureSetLookupSub* aSub);
     // Runs a command; an error goes to the application's handler and the window stays open.
     void Guarded(const std::function<void()>& aCommand);
     TFontContainer* Font() const;
@@ -241,6 +263,10 @@ private:
     TAbstractFeatureSetLookupSub* fActiveLookupSub = nullptr;
     TOpenTypeFeatureVariation* fActiveVariation = nullptr;
     double fActualZoomFactor = 1.0;
+    // No zoom was stored: the fit zoom is worked out at the first show.
+    bool fFitZoomPending = false;
+    // Owned by the preview's slider panel.
+    TVariationBox* fVariationBox = nullptr;
     int32_t fMastersUpdateCount = 0;
     int32_t fUpdatingViewCount = 0;
     int32_t fSubTableFillCount = 0;
