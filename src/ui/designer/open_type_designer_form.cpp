@@ -12,6 +12,8 @@
 #include "foundation/exception_handler.h"
 #include "foundation/garbage_collector.h"
 #include "languages/writers/source_writer_front.h"
+#include "layout/model/context_lookup_base.h"
+#include "layout/model/context_rules.h"
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
@@ -626,9 +628,48 @@ void TOpenTypeDesignerForm::NavigateToDebugAction(TOTLFDebugBase* aAction) {
     }
     tree.SetActiveLookup(script, language, scriptKnown ? location.Feature : nullptr, location.Lookup);
     LookupChanged(this, location.Lookup);
-    // The page items of an action are chosen by the pages themselves once they edit them; the subtable
-    // that acted is put under edit here.
-    SelectSubTableUnderEdit(location.LookupSub);
+    if (location.LookupSub != nullptr && fActiveLookup == location.Lookup) {
+        SelectSubTableUnderEdit(location.LookupSub);
+        if (fActiveLookupSub == location.LookupSub) {
+            SelectDebugActionDetails(aAction);
+        }
+    }
+}
+
+void TOpenTypeDesignerForm::SelectDebugActionDetails(TOTLFDebugBase* aAction) {
+    // The trace names the working copy's own items, which the data objects take as they are.
+    if (auto* single = dynamic_cast<TOTLFDebugActionSingle*>(aAction); single != nullptr) {
+        fActiveGPOSSingle->SetSingle(
+            const_cast<TGPOSSingle*>(static_cast<const TGPOSSingle*>(single->GPOSSingle)));
+        fActiveGPOSSingle->SetGlyph(single->Glyph);
+    } else if (auto* pair = dynamic_cast<TOTLFDebugActionPair*>(aAction); pair != nullptr) {
+        fActiveGPOSPair->SetPair(const_cast<TGPOSPair*>(static_cast<const TGPOSPair*>(pair->GPOSPair)));
+        fActiveGPOSPair->SetGlyphs(pair->GlyphFirst, pair->GlyphSecond);
+    } else if (auto* substitution = dynamic_cast<TOTLFDebugActionSubstitution*>(aAction);
+               substitution != nullptr) {
+        fActiveGSUBSimple->SetSelectedItem(
+            const_cast<TGSUBSimpleItem*>(static_cast<const TGSUBSimpleItem*>(substitution->GSUBSimpleItem)));
+        if (substitution->GlyphInput != nullptr) {
+            fActiveGSUBSimple->SetGlyphInput(substitution->GlyphInput);
+        }
+        if (substitution->GlyphOutput != nullptr) {
+            fActiveGSUBSimple->SetGlyphOutput(substitution->GlyphOutput);
+        }
+    } else if (dynamic_cast<TOTLFDebugActionRuleMatch*>(aAction) != nullptr) {
+        for (TOTLFDebugBase* up = aAction->Parent(); up != nullptr; up = up->Parent()) {
+            auto* rule = dynamic_cast<TOTLFDebugContextRule*>(up);
+            if (rule == nullptr) {
+                continue;
+            }
+            if (!rule->FromReverse() && fActiveChain->SubTable() != nullptr) {
+                const int32_t index = fActiveChain->SubTable()->Rules().IndexOf(rule->ContextRule());
+                if (index >= 0) {
+                    fActiveChain->SetSelectedRuleIndex(index);
+                }
+            }
+            break;
+        }
+    }
 }
 
 void TOpenTypeDesignerForm::NavigateToExplorerItem(TOTLFExplorerBase* aItem) {

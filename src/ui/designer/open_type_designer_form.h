@@ -240,6 +240,8 @@ private:
     void ShowLocation(const TVarTuple& aTuple);
     // aSub of the lookup under edit becomes the subtable under edit, as choosing it in the chooser does.
     void SelectSubTableUnderEdit(TAbstractFeatureSetLookupSub* aSub);
+    // A trace action's item and glyphs (or rule) chosen on the data object of its lookup's page.
+    void SelectDebugActionDetails(TOTLFDebugBase* aAction);
     // Runs a command; an error goes to the application's handler and the window stays open.
     void Guarded(const std::function<void()>& aCommand);
     TFontContainer* Font() const;

@@ -12,6 +12,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string_view>
 
@@ -41,15 +43,22 @@ template <class T> void OnWindow(std::function<void(T&)> aStep) {
     timer->start();
 }
 
-// The designer as the font manager opens it on its font; aScenario runs while it is shown and must
-// close it.
+// The designer as the font manager opens it on its font; aScenario runs while it is shown and closes
+// it (a fatal failure inside closes it too).
 inline void RunDesigner(TTrueTypeFontManager& aManager,
                         const std::function<void(TOpenTypeDesignerForm&)>& aScenario) {
     const TShowDialogHookScope hook([&](std::u16string_view aClass, TDialogRequest& aRequest) {
         if (aClass != TOpenTypeDesignerRequest::kDialogClass) {
             return mrCancel;
         }
-        OnWindow<TOpenTypeDesignerForm>([&](TOpenTypeDesignerForm& aForm) { aScenario(aForm); });
+        OnWindow<TOpenTypeDesignerForm>([&](TOpenTypeDesignerForm& aForm) {
+            aScenario(aForm);
+            // A failed assertion left the scenario early: the window goes without a question.
+            if (::testing::Test::HasFatalFailure() && aForm.isVisible()) {
+                aManager.MutableAppSettings().WarnBeforeCloseOpenTypeDesigner = false;
+                aForm.done(QDialog::Rejected);
+            }
+        });
         return ShowOpenTypeDesignerForm(aRequest, nullptr);
     });
     aManager.ShowOpenTypeDesigner(false);

@@ -4,7 +4,8 @@
 //   "بِسْمِ": GSUB 6, 5, 4 and GPOS 3), stepping "Lookup" from "Restart" meets hb-shape's distinct GSUB
 //   buffers, and focusing a lookup row selects that lookup in the feature tree and puts it under edit,
 //   while the proof window keeps its rows;
-// - a click on a preview glyph selects the lookup that changed it last;
+// - a click on a preview glyph selects the lookup that changed it last; an action row puts its item and
+//   glyphs (a ligature, a kerning pair) on the data of its page, in the subtable that acted;
 // - the axis sliders in the preview's slider panel: Inter at wght 650 set on the slider shapes with
 //   hb-shape --variations=wght=650's advances, and a master's row moves the sliders to its location;
 // - the zoom box on a first opening (no stored zoom) shows the fit of the laid-out page, a stored zoom
@@ -16,9 +17,11 @@
 
 #include "document/font_manager.h"
 #include "fontcontainer/font_container.h"
+#include "fontcontainer/glyph_container.h"
 #include "fontdata/records/global_metrics.h"
 #include "foundation/application_settings.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/lookup_subtable.h"
 #include "layout/shaping/run/glyph_positioning.h"
 #include "layout/shaping/run/glyph_run.h"
 #include "layout/shaping/run/otlf_debug_nodes.h"
@@ -28,6 +31,8 @@
 #include "rtl/threading.h"
 #include "support/system_font_paths.h"
 #include "support/temp_folder.h"
+#include "ui/designer/activedata/active_gpos_data.h"
+#include "ui/designer/activedata/active_gsub_data.h"
 #include "ui/designer/designer_preview.h"
 #include "ui/designer/designer_rules.h"
 #include "ui/designer/features_frame.h"
@@ -124,6 +129,26 @@ protected:
         EXPECT_EQ(aProof.vstProofing->currentIndex(), index);
     }
 
+    // Focuses the first row whose item is a T; nullptr when none.
+    template <class T> static T* FocusFirstRowOf(TOpenTypeDesignerProofingForm& aProof) {
+        for (int32_t node = 0; node < aProof.Tree().Count(); ++node) {
+            if (auto* item = dynamic_cast<T*>(aProof.Tree().Item(node)); item != nullptr) {
+                aProof.vstProofing->setCurrentIndex(aProof.Model().IndexOf(node));
+                return item;
+            }
+        }
+        return nullptr;
+    }
+    // The subtable of the trace's subtable item above aItem.
+    static TAbstractFeatureSetLookupSub* SubTableOf(const TOTLFDebugBase* aItem) {
+        for (const TOTLFDebugBase* up = aItem->Parent(); up != nullptr; up = up->Parent()) {
+            if (const auto* sub = dynamic_cast<const TOTLFDebugLookupSub*>(up); sub != nullptr) {
+                return sub->LookupSub();
+            }
+        }
+        return nullptr;
+    }
+
     layout_test::TShapingUnicodeScope fUnicode;
     TAppSettings fSettings;
     TTrueTypeFontManager fManager;
@@ -189,6 +214,34 @@ TEST_F(DesignerPreviewLinks, TheProofWindowStepsThroughDejaVuSansLigatureAndSele
                                  static_cast<int>((box.Top + box.Bottom) / 2)));
         EXPECT_EQ(aForm.ActiveLookup(), ligature);
         EXPECT_EQ(aForm.FeaturesFrame1->GetActiveLookup(), ligature);
+
+        // An action row puts what acted on its page's data: the ligature's item and glyph, then, over
+        // "AV", the kerning pair and its glyphs, each in the subtable that acted.
+        aForm.Preview()->FlushPreview();
+        auto* substitution = FocusFirstRowOf<TOTLFDebugActionSubstitution>(proof);
+        ASSERT_NE(substitution, nullptr);
+        EXPECT_EQ(aForm.ActiveLookup(), ligature);
+        EXPECT_EQ(aForm.pcEditor->currentIndex(), kEditorPageSimple);
+        EXPECT_EQ(aForm.ActiveLookupSub(), SubTableOf(substitution));
+        auto* simple = dynamic_cast<TActiveGSUBSimpleData*>(aForm.ActiveData());
+        ASSERT_NE(simple, nullptr);
+        EXPECT_EQ(simple->SelectedItem(), substitution->GSUBSimpleItem);
+        ASSERT_NE(substitution->GlyphOutput, nullptr);
+        EXPECT_EQ(simple->GlyphOutput(), substitution->GlyphOutput);
+
+        aForm.Preview()->SetPreviewText(u"AV");
+        aForm.Preview()->FlushPreview();
+        auto* kerning = FocusFirstRowOf<TOTLFDebugActionPair>(proof);
+        ASSERT_NE(kerning, nullptr);
+        EXPECT_EQ(aForm.pcEditor->currentIndex(), kEditorPagePair);
+        EXPECT_EQ(aForm.ActiveLookupSub(), SubTableOf(kerning));
+        auto* pair = dynamic_cast<TActiveGPOSPairData*>(aForm.ActiveData());
+        ASSERT_NE(pair, nullptr);
+        EXPECT_EQ(pair->Pair(), kerning->GPOSPair);
+        EXPECT_EQ(pair->GlyphFirst(), kerning->GlyphFirst);
+        EXPECT_EQ(pair->GlyphSecond(), kerning->GlyphSecond);
+        ASSERT_NE(kerning->GlyphFirst, nullptr);
+        EXPECT_EQ(Utf16ToUtf8(kerning->GlyphFirst->Name()), "A");
         aForm.done(QDialog::Accepted);
     });
 }
