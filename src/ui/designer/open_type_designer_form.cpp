@@ -19,6 +19,7 @@
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
+#include "layout/model/layout_explorer.h"
 #include "layout/model/lookup_subtable.h"
 #include "layout/shaping/run/otlf_debug_nodes.h"
 #include "platform/file_dialogs.h"
@@ -206,9 +207,11 @@ TOpenTypeDesignerForm::TOpenTypeDesignerForm(QWidget* aOwner, TTrueTypeFontManag
     fPreview->SetProofingForm(fProofingForm.get());
     fPreview->SetExplorerForm(fSearchForm.get());
     ConnectPreview();
-    FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame*) { Guarded([this] { ToggleProofing(); }); };
+    FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame*) {
+        Guarded([this] { ToggleToolWindow(fProofingForm.get()); });
+    };
     FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame*) {
-        fSearchForm->setVisible(!fSearchForm->isVisible());
+        Guarded([this] { ToggleToolWindow(fSearchForm.get()); });
     };
 
     tmrOpenFiles = new QTimer(this);
@@ -576,14 +579,14 @@ void TOpenTypeDesignerForm::ShowLocation(const TVarTuple& aTuple) {
     }
 }
 
-void TOpenTypeDesignerForm::ToggleProofing() {
-    if (fProofingForm->isVisible()) {
-        fProofingForm->hide();
+void TOpenTypeDesignerForm::ToggleToolWindow(QWidget* aWindow) {
+    if (aWindow->isVisible()) {
+        aWindow->hide();
         return;
     }
-    fProofingForm->show();
-    fProofingForm->raise();
-    fProofingForm->activateWindow();
+    aWindow->show();
+    aWindow->raise();
+    aWindow->activateWindow();
 }
 
 void TOpenTypeDesignerForm::SelectSubTableUnderEdit(TAbstractFeatureSetLookupSub* aSub) {
@@ -661,11 +664,8 @@ void TOpenTypeDesignerForm::SelectDebugActionDetails(TOTLFDebugBase* aAction) {
             if (rule == nullptr) {
                 continue;
             }
-            if (!rule->FromReverse() && fActiveChain->SubTable() != nullptr) {
-                const int32_t index = fActiveChain->SubTable()->Rules().IndexOf(rule->ContextRule());
-                if (index >= 0) {
-                    fActiveChain->SetSelectedRuleIndex(index);
-                }
+            if (!rule->FromReverse()) {
+                SelectChainRule(rule->ContextRule());
             }
             break;
         }
@@ -684,7 +684,40 @@ void TOpenTypeDesignerForm::NavigateToExplorerItem(TOTLFExplorerBase* aItem) {
     TDesignerBracketGuard update(fBrackets, TDesignerBracketGuard::TKind::bkUpdate, false);
     FeaturesFrame1->Tree().SetActiveLookupInLookupsCategory(location.Lookup);
     LookupChanged(this, location.Lookup);
-    SelectSubTableUnderEdit(location.LookupSub);
+    if (location.LookupSub != nullptr && fActiveLookup == location.Lookup) {
+        SelectSubTableUnderEdit(location.LookupSub);
+        if (fActiveLookupSub == location.LookupSub) {
+            SelectExplorerItemDetails(aItem);
+        }
+    }
+}
+
+void TOpenTypeDesignerForm::SelectExplorerItemDetails(TOTLFExplorerBase* aItem) {
+    if (auto* rule = dynamic_cast<TOTLFExplorerContextRule*>(aItem); rule != nullptr) {
+        SelectChainRule(rule->fContextRule);
+    } else if (auto* single = dynamic_cast<TOTLFExplorerGPOSSingle*>(aItem); single != nullptr) {
+        fActiveGPOSSingle->SetSingle(single->fGPOSSingle);
+    } else if (auto* pair = dynamic_cast<TOTLFExplorerGPOSPair*>(aItem); pair != nullptr) {
+        fActiveGPOSPair->SetPair(pair->fGPOSPair);
+    } else if (auto* mark = dynamic_cast<TOTLFExplorerGPOSXXX*>(aItem); mark != nullptr) {
+        fActiveGPOSMark->SetGroupLeft(mark->fGlyphClassFirst);
+        fActiveGPOSMark->SetGlyphLeft(mark->fGlyphFirst);
+        if (mark->fGlyphClassSecond != nullptr) {
+            fActiveGPOSMark->SetGroupRight(mark->fGlyphClassSecond);
+        }
+    } else if (auto* simple = dynamic_cast<TOTLFExplorerGSUBSimple*>(aItem); simple != nullptr) {
+        fActiveGSUBSimple->SetSelectedItem(simple->fGSUBSimple);
+    }
+}
+
+void TOpenTypeDesignerForm::SelectChainRule(TContextRule* aRule) {
+    if (fActiveChain->SubTable() == nullptr) {
+        return;
+    }
+    const int32_t index = fActiveChain->SubTable()->Rules().IndexOf(aRule);
+    if (index >= 0) {
+        fActiveChain->SetSelectedRuleIndex(index);
+    }
 }
 
 void TOpenTypeDesignerForm::Guarded(const std::function<void()>& aCommand) {

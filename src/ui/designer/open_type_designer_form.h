@@ -44,6 +44,7 @@ class TActiveGPOSSingleData;
 class TActiveGSUBReverseData;
 class TActiveGSUBSimpleData;
 class TBaseLayerInstance;
+class TContextRule;
 class TDesignerPreviewPane;
 class TFeaturesFrame;
 class TFontContainer;
@@ -120,8 +121,9 @@ public:
     // glyph) or an explorer item names: selected in the tree, its lookup and subtable under edit.
     void NavigateToDebugAction(TOTLFDebugBase* aAction);
     void NavigateToExplorerItem(TOTLFExplorerBase* aItem);
-    // "Proofing" of the features frame: hides the proof window when it is shown, else shows it in front.
-    void ToggleProofing();
+    // "Proofing" and "Explorer" of the features frame: the window is hidden when it is shown, else shown
+    // in front.
+    void ToggleToolWindow(QWidget* aWindow);
 
     // The buttons' commands.
     void ApplyChanges();
@@ -242,6 +244,10 @@ private:
     void SelectSubTableUnderEdit(TAbstractFeatureSetLookupSub* aSub);
     // A trace action's item and glyphs (or rule) chosen on the data object of its lookup's page.
     void SelectDebugActionDetails(TOTLFDebugBase* aAction);
+    // The same for an explorer entry: its rule, item, or mark groups with the first glyph.
+    void SelectExplorerItemDetails(TOTLFExplorerBase* aItem);
+    // The rule of the chain page's subtable, when it is one of its rules.
+    void SelectChainRule(TContextRule* aRule);
     // Runs a command; an error goes to the application's handler and the window stays open.
     void Guarded(const std::function<void()>& aCommand);
     TFontContainer* Font() const;

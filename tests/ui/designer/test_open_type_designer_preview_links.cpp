@@ -6,6 +6,7 @@
 //   while the proof window keeps its rows;
 // - a click on a preview glyph selects the lookup that changed it last; an action row puts its item and
 //   glyphs (a ligature, a kerning pair) on the data of its page, in the subtable that acted;
+// - an explorer entry (a kerning pair) puts its lookup, subtable and pair under edit;
 // - the axis sliders in the preview's slider panel: Inter at wght 650 set on the slider shapes with
 //   hb-shape --variations=wght=650's advances, and a master's row moves the sliders to its location;
 // - the zoom box on a first opening (no stored zoom) shows the fit of the laid-out page, a stored zoom
@@ -21,6 +22,7 @@
 #include "fontdata/records/global_metrics.h"
 #include "foundation/application_settings.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/layout_explorer.h"
 #include "layout/model/lookup_subtable.h"
 #include "layout/shaping/run/glyph_positioning.h"
 #include "layout/shaping/run/glyph_run.h"
@@ -38,6 +40,7 @@
 #include "ui/designer/features_frame.h"
 #include "ui/designer/featuresettree/feature_tree.h"
 #include "ui/designer/open_type_designer_form.h"
+#include "ui/designer/open_type_designer_search_form.h"
 #include "ui/designer/proofing_form.h"
 #include "ui/panels/variation_box.h"
 #include "ui/shell/qt_test_application.h"
@@ -242,6 +245,57 @@ TEST_F(DesignerPreviewLinks, TheProofWindowStepsThroughDejaVuSansLigatureAndSele
         EXPECT_EQ(pair->GlyphSecond(), kerning->GlyphSecond);
         ASSERT_NE(kerning->GlyphFirst, nullptr);
         EXPECT_EQ(Utf16ToUtf8(kerning->GlyphFirst->Name()), "A");
+
+        // "Proofing" again hides the window.
+        aForm.FeaturesFrame1->acProofing->trigger();
+        EXPECT_FALSE(proof.isVisible());
+        aForm.done(QDialog::Accepted);
+    });
+}
+
+// The explorer's entries go to the designer as the proof window's rows do: a kerning pair found for "A"
+// puts its lookup and subtable under edit and the pair on the pair page's data.
+TEST_F(DesignerPreviewLinks, AnExplorerEntryPutsItsPairUnderEdit) {
+    Open(testing::kDejaVuSansPath);
+    RunDesigner(fManager, [&](TOpenTypeDesignerForm& aForm) {
+        aForm.FeaturesFrame1->acExplorer->trigger();
+        TOpenTypeDesignerSearchForm& explorer = *aForm.SearchForm();
+        ASSERT_TRUE(explorer.isVisible());
+        explorer.edSearch->setEditText(QStringLiteral("A"));
+        TExplorerTreeModel& model = explorer.Model();
+        // The first pair entry, depth first.
+        std::vector<QModelIndex> pending{QModelIndex()};
+        QModelIndex found;
+        TOTLFExplorerGPOSPair* entry = nullptr;
+        while (!pending.empty() && entry == nullptr) {
+            const QModelIndex parent = pending.back();
+            pending.pop_back();
+            for (int row = model.rowCount(parent) - 1; row >= 0; --row) {
+                pending.push_back(model.index(row, 0, parent));
+            }
+            entry = dynamic_cast<TOTLFExplorerGPOSPair*>(model.ObjectOf(parent));
+            found = parent;
+        }
+        ASSERT_NE(entry, nullptr);
+        TAbstractFeatureSetLookup* lookup = nullptr;
+        TAbstractFeatureSetLookupSub* sub = nullptr;
+        for (TOTLFExplorerBase* up = entry->fParent; up != nullptr; up = up->fParent) {
+            if (auto* group = dynamic_cast<TOTLFExplorerLookupSub*>(up); group != nullptr && sub == nullptr) {
+                sub = group->fLookupSub;
+            }
+            if (auto* group = dynamic_cast<TOTLFExplorerLookup*>(up); group != nullptr && lookup == nullptr) {
+                lookup = group->fLookup;
+            }
+        }
+        ASSERT_NE(lookup, nullptr);
+        ASSERT_NE(sub, nullptr);
+        explorer.vstExplorer->setCurrentIndex(found);
+        EXPECT_EQ(aForm.ActiveLookup(), lookup);
+        EXPECT_EQ(aForm.FeaturesFrame1->GetActiveLookup(), lookup);
+        EXPECT_EQ(aForm.ActiveLookupSub(), sub);
+        auto* pair = dynamic_cast<TActiveGPOSPairData*>(aForm.ActiveData());
+        ASSERT_NE(pair, nullptr);
+        EXPECT_EQ(pair->Pair(), entry->fGPOSPair);
         aForm.done(QDialog::Accepted);
     });
 }
