@@ -526,6 +526,14 @@ void TOpenTypeDesignerForm::ConnectTree() {
     tree.OnOpenTypeDataChange = [this](TVirtualKerningFeatureTree*) {
         Guarded([this] { ReinitializeAllPages(); });
     };
+    // The preview's scripts, languages and features follow the tree, keeping the choices shown.
+    tree.OnRebuildDone = [this](TVirtualKerningFeatureTree*) {
+        Guarded([this] {
+            if (fPreview != nullptr) {
+                fPreview->FillPreviewScripts(fFeatureSet, u"", u"");
+            }
+        });
+    };
 }
 
 void TOpenTypeDesignerForm::ConnectPreview() {

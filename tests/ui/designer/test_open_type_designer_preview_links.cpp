@@ -7,6 +7,7 @@
 // - a click on a preview glyph selects the lookup that changed it last; an action row puts its item and
 //   glyphs (a ligature, a kerning pair) on the data of its page, in the subtable that acted;
 // - an explorer entry (a kerning pair) puts its lookup, subtable and pair under edit;
+// - a rebuild of the tree refills the preview's feature list, keeping the script chosen;
 // - the axis sliders in the preview's slider panel: Inter at wght 650 set on the slider shapes with
 //   hb-shape --variations=wght=650's advances, and a master's row moves the sliders to its location;
 // - the zoom box on a first opening (no stored zoom) shows the fit of the laid-out page, a stored zoom
@@ -22,6 +23,8 @@
 #include "fontdata/records/global_metrics.h"
 #include "foundation/application_settings.h"
 #include "layout/model/feature_set.h"
+#include "layout/model/feature_tags.h"
+#include "layout/model/features.h"
 #include "layout/model/layout_explorer.h"
 #include "layout/model/lookup_subtable.h"
 #include "layout/shaping/run/glyph_positioning.h"
@@ -297,6 +300,40 @@ TEST_F(DesignerPreviewLinks, AnExplorerEntryPutsItsPairUnderEdit) {
         ASSERT_NE(pair, nullptr);
         EXPECT_EQ(pair->Pair(), entry->fGPOSPair);
         aForm.done(QDialog::Accepted);
+    });
+}
+
+// A rebuild of the tree refills the preview's feature list: a feature deleted in the tree leaves it, and
+// the script chosen stays.
+TEST_F(DesignerPreviewLinks, TheFeatureListFollowsTheTree) {
+    Open(testing::kDejaVuSansPath);
+    RunDesigner(fManager, [&](TOpenTypeDesignerForm& aForm) {
+        TDesignerPreviewPane& preview = *aForm.Preview();
+        TOpenTypeFeatureList* features = aForm.FeatureSet()->Features();
+        TOpenTypeFeature* unique = nullptr;
+        for (int32_t i = 0; i < features->Count() && unique == nullptr; ++i) {
+            int32_t same = 0;
+            for (int32_t j = 0; j < features->Count(); ++j) {
+                same += features->Items(j)->Tag().Signature == features->Items(i)->Tag().Signature ? 1 : 0;
+            }
+            unique = same == 1 ? features->Items(i) : nullptr;
+        }
+        ASSERT_NE(unique, nullptr);
+        const QString tag = ToQString(unique->Tag().ToWideString());
+        EXPECT_EQ(preview.clbFeatures->findItems(tag, Qt::MatchExactly).size(), 1);
+        ASSERT_GT(preview.cbOTLFScripts->count(), 1);
+        preview.cbOTLFScripts->setCurrentIndex(1);
+        const QString script = preview.cbOTLFScripts->currentText();
+
+        TVirtualKerningFeatureTree& tree = aForm.FeaturesFrame1->Tree();
+        tree.SetActiveFeatureInFeaturesCategory(unique);
+        tree.fDeleteQuestions.AskDeleteFeature = [](bool) { return 2; };
+        aForm.FeaturesFrame1->acDelete->trigger();
+        ASSERT_EQ(features->IndexOf(unique), -1);
+        EXPECT_TRUE(preview.clbFeatures->findItems(tag, Qt::MatchExactly).isEmpty());
+        EXPECT_EQ(preview.cbOTLFScripts->currentText(), script);
+        fSettings.WarnBeforeCloseOpenTypeDesigner = false;
+        aForm.done(QDialog::Rejected);
     });
 }
 
