@@ -1040,6 +1040,8 @@ bool TOpenTypeDesignerForm::ListObjectsAvailable() const {
 
 void TOpenTypeDesignerForm::RunModalChild(const std::function<void()>& aChild) {
     TDesignerBracketGuard change(fBrackets, TDesignerBracketGuard::TKind::bkLookupChange);
+    // The tool may free what the preview's traces name while the proof window still paints.
+    fPreview->RunsOutdated();
     try {
         aChild();
     } catch (...) {

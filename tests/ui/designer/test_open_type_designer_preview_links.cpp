@@ -7,6 +7,8 @@
 // - a click on a preview glyph selects the lookup that changed it last; an action row puts its item and
 //   glyphs (a ligature, a kerning pair) on the data of its page, in the subtable that acted;
 // - an explorer entry (a kerning pair) puts its lookup, subtable and pair under edit;
+// - Clear drops the proof window's rows and the preview's clicks at once, and makes the explorer's result
+//   stale, until the preview is shaped again;
 // - a rebuild of the tree refills the preview's feature list, keeping the script chosen;
 // - the axis sliders in the preview's slider panel: Inter at wght 650 set on the slider shapes with
 //   hb-shape --variations=wght=650's advances, and a master's row moves the sliders to its location;
@@ -32,6 +34,7 @@
 #include "layout/shaping/run/otlf_debug_nodes.h"
 #include "layout/shaping/run/script_segment.h"
 #include "layout/shaping_test_font.h"
+#include "platform/shell_services.h"
 #include "rtl/strings.h"
 #include "rtl/threading.h"
 #include "support/system_font_paths.h"
@@ -254,6 +257,53 @@ TEST_F(DesignerPreviewLinks, TheProofWindowStepsThroughDejaVuSansLigatureAndSele
         EXPECT_FALSE(proof.isVisible());
         aForm.done(QDialog::Accepted);
     });
+}
+
+// Clear frees every lookup the proof window's rows and the preview's trace name: the rows go at once, a
+// click on the preview does nothing, and the explorer's result counts as stale, until the runs are shaped
+// again with the cleared copy.
+TEST_F(DesignerPreviewLinks, AClearedCopyLeavesNoRowNamingItsLookups) {
+    Open(testing::kDejaVuSansPath);
+    SetShowMessageDialogHook([](std::u16string_view, TMsgDlgType, TMsgDlgButtons, int32_t) { return mrNo; });
+    RunDesigner(fManager, [&](TOpenTypeDesignerForm& aForm) {
+        TOpenTypeDesignerProofingForm& proof = ShowProof(aForm, u"fi");
+        aForm.FeaturesFrame1->acExplorer->trigger();
+        TOpenTypeDesignerSearchForm& explorer = *aForm.SearchForm();
+        explorer.edSearch->setEditText(QStringLiteral("f"));
+        ASSERT_GT(proof.Tree().Count(), 0);
+        ASSERT_GT(explorer.Model().rowCount(), 0);
+        ASSERT_FALSE(explorer.Explorer().Stale());
+        std::vector<TGlyphPositioning*> records;
+        for (TScriptSegment* segment : *aForm.Preview()->GlyphRunComplete()) {
+            for (TGlyphPositioning* record : *segment) {
+                records.push_back(record);
+            }
+        }
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_NE(records[0]->LastAction(), nullptr);
+        const TDoubleRect box = records[0]->OutlineBoundingBox();
+        const QPoint fi(static_cast<int>((box.Left + box.Right) / 2),
+                        static_cast<int>((box.Top + box.Bottom) / 2));
+
+        aForm.btnClear->click();
+        ASSERT_EQ(aForm.FeatureSet()->Lookups()->Count(), 0);
+        EXPECT_EQ(proof.Tree().Count(), 0);
+        EXPECT_EQ(proof.GlyphRunComplete(), nullptr);
+        EXPECT_EQ(proof.GlyphRunBreakpoint(), nullptr);
+        EXPECT_TRUE(explorer.Explorer().Stale());
+        QTest::mouseClick(aForm.Preview()->pbPreview, Qt::LeftButton, Qt::NoModifier, fi);
+        EXPECT_EQ(aForm.ActiveLookup(), nullptr);
+
+        aForm.Preview()->FlushPreview();
+        EXPECT_GT(proof.Tree().Count(), 0);
+        EXPECT_TRUE(ActingLookups(*aForm.FeatureSet(), proof.Tree()).empty());
+        proof.acComplete->trigger();
+        aForm.Preview()->FlushPreview();
+        EXPECT_EQ(ProofOutput(proof), "/f/i");
+        fSettings.WarnBeforeCloseOpenTypeDesigner = false;
+        aForm.done(QDialog::Rejected);
+    });
+    SetShowMessageDialogHook({});
 }
 
 // The explorer's entries go to the designer as the proof window's rows do: a kerning pair found for "A"
