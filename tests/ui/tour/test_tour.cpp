@@ -552,7 +552,7 @@ TEST_F(Tour, Designer) {
         designer->FeaturesFrame1->acProofing->trigger();
         designer->Preview()->FlushPreview();
         TOpenTypeDesignerProofingForm* proof = designer->ProofingForm();
-        proof->resize(520, 620);
+        proof->resize(760, 620);
         proof->acRestart->trigger();
         designer->Preview()->FlushPreview();
         for (int32_t step = 0;
