@@ -156,6 +156,7 @@ TFeatureSetLookupClass TOpenTypeFeatureSet::GetGPOSLookupType(int32_t aType) {
 }
 
 void TOpenTypeFeatureSet::Clear(bool aFull) {
+    CountDeletion();
     // Users before what they use, as in the destructor.
     fScripts->Clear();
     fVariations->Clear();
@@ -587,6 +588,8 @@ void TOpenTypeFeatureSet::CopyFeatureSet(TOpenTypeFeatureSet* aSource, bool aMer
     if (aSource == nullptr || aSource == this) {
         return;
     }
+    // The lists take copies: every object they held goes.
+    CountDeletion();
     TFeatureSetUpdateGuard batch(*this);
     aSource->RebuildIds();
     // Each list translates references through the source's numbers into lists copied before it.

@@ -350,10 +350,23 @@ void TDesignerPreviewPane::SetLayoutMode(bool aValue) {
 // ---- reshaping
 
 void TDesignerPreviewPane::UpdatePreview(bool aComplete, bool aBreakpoint) {
+    // A new picture is asked for after a change of the working copy, which may have freed what the
+    // runs' traces name: nothing reads them until they are shaped again.
+    if (aComplete) {
+        RunsOutdated();
+    }
     fPendingComplete = fPendingComplete || aComplete;
     fPendingBreakpoint = fPendingBreakpoint || aBreakpoint;
     if (!fReshapeTimer.isActive()) {
         fReshapeTimer.start();
+    }
+}
+
+void TDesignerPreviewPane::RunsOutdated() {
+    fRunsOutdated = true;
+    if (fProofingForm != nullptr) {
+        fProofingForm->RunAboutToChange(fGlyphRunComplete.get());
+        fProofingForm->RunAboutToChange(fGlyphRunBreakpoint.get());
     }
 }
 
@@ -404,6 +417,7 @@ void TDesignerPreviewPane::PaintPreview(bool aComplete, bool aBreakpoint) {
     if (aComplete) {
         ++fReshapeCount;
         DrawComplete(info);
+        fRunsOutdated = false;
     }
     if (aBreakpoint) {
         ShapeRun(*fGlyphRunBreakpoint, true, info);
@@ -728,7 +742,7 @@ void TDesignerPreviewPane::PreviewMousePress(QPoint aPoint, Qt::MouseButton aBut
     if (QWidget* focused = QApplication::focusWidget(); focused != nullptr && isAncestorOf(focused)) {
         focused->clearFocus();
     }
-    if (aButton != Qt::LeftButton) {
+    if (aButton != Qt::LeftButton || fRunsOutdated) {
         return;
     }
     const double ratio = PixelRatio();

@@ -93,6 +93,9 @@ public:
     void UpdatePreview(bool aComplete, bool aBreakpoint);
     // Does an asked-for reshape at once.
     void FlushPreview();
+    // The working copy changes, or may change, under the runs: the proof window lets go of them (its rows
+    // name the copy's objects) and a click on the picture does nothing until the next reshape.
+    void RunsOutdated();
     void FillPreviewScripts(TOpenTypeFeatureSet* aFeatureSet, const std::u16string& aScript,
                             const std::u16string& aLanguage);
     void FillPreviewLanguages(TOpenTypeFeatureSet* aFeatureSet, const std::u16string& aLanguage);
@@ -196,6 +199,8 @@ private:
     QTimer fReshapeTimer;
     bool fPendingComplete = false;
     bool fPendingBreakpoint = false;
+    // Since RunsOutdated, until the complete run is shaped again.
+    bool fRunsOutdated = false;
     QImage fPicture;
     TPreviewScrollBar fScrollBar;
     int32_t fReshapeCount = 0;

@@ -7,15 +7,21 @@
 #include "fontdata/kinds/lookup_kinds.h"
 #include "fontdata/names/localized_names.h"
 #include "fontdata/records/global_metrics.h"
+#include "fontdata/records/var_tuples.h"
 #include "foundation/application_settings.h"
 #include "foundation/exception_handler.h"
 #include "foundation/garbage_collector.h"
 #include "languages/writers/source_writer_front.h"
+#include "layout/model/context_lookup_base.h"
+#include "layout/model/context_rules.h"
+#include "layout/model/feature_scripts.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
+#include "layout/model/layout_explorer.h"
 #include "layout/model/lookup_subtable.h"
+#include "layout/shaping/run/otlf_debug_nodes.h"
 #include "platform/file_dialogs.h"
 #include "platform/snippets.h"
 #include "rtl/exceptions.h"
@@ -29,14 +35,18 @@
 #include "ui/designer/featuresettree/feature_tree.h"
 #include "ui/designer/list_managers.h"
 #include "ui/designer/open_type_designer_search_form.h"
+#include "ui/designer/proof/feature_set_location.h"
 #include "ui/designer/proofing_form.h"
 #include "ui/dialogs/dialog_helpers.h"
 #include "ui/dialogs/wide_warning_form.h"
+#include "ui/panels/variation_box.h"
 #include "ui/shell/base_frame.h"
 #include "ui/shell/qt_text.h"
 #include "ui/shell/window_placement.h"
+#include "variation/base_layers.h"
 #include "variation/font_masters.h"
 #include "variation/layer_instances.h"
+#include "variation/variation_axes.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QMimeData>
@@ -196,11 +206,12 @@ TOpenTypeDesignerForm::TOpenTypeDesignerForm(QWidget* aOwner, TTrueTypeFontManag
     pnlPreview->layout()->addWidget(fPreview.get());
     fPreview->SetProofingForm(fProofingForm.get());
     fPreview->SetExplorerForm(fSearchForm.get());
+    ConnectPreview();
     FeaturesFrame1->fOnToggleProofing = [this](TFeaturesFrame*) {
-        fProofingForm->setVisible(!fProofingForm->isVisible());
+        Guarded([this] { ToggleToolWindow(fProofingForm.get()); });
     };
     FeaturesFrame1->fOnToggleExplorer = [this](TFeaturesFrame*) {
-        fSearchForm->setVisible(!fSearchForm->isVisible());
+        Guarded([this] { ToggleToolWindow(fSearchForm.get()); });
     };
 
     tmrOpenFiles = new QTimer(this);
@@ -515,6 +526,206 @@ void TOpenTypeDesignerForm::ConnectTree() {
     tree.OnOpenTypeDataChange = [this](TVirtualKerningFeatureTree*) {
         Guarded([this] { ReinitializeAllPages(); });
     };
+    // The preview's scripts, languages and features follow the tree, keeping the choices shown.
+    tree.OnRebuildDone = [this](TVirtualKerningFeatureTree*) {
+        Guarded([this] {
+            if (fPreview != nullptr) {
+                fPreview->FillPreviewScripts(fFeatureSet, u"", u"");
+            }
+        });
+    };
+}
+
+void TOpenTypeDesignerForm::ConnectPreview() {
+    fPreview->fNavigateToDebugAction = [this](TOTLFDebugBase* aAction) {
+        Guarded([this, aAction] { NavigateToDebugAction(aAction); });
+    };
+    fPreview->fOnLayerChanged = [this] {
+        TBaseLayer* layer = fBaseLayerInstance->Layer();
+        for (TActiveData* activeData : std::initializer_list<TActiveData*>{
+                 fActiveGPOSSingle.get(), fActiveGPOSPair.get(), fActiveGPOSMark.get(), fActiveChain.get(),
+                 fActiveGSUBSimple.get(), fActiveReverse.get()}) {
+            activeData->UpdateTuple(layer);
+        }
+        pnlVisual->update();
+    };
+    fPreview->fOnShowLocation = [this](const TVarTuple& aTuple) { ShowLocation(aTuple); };
+    fPreview->fSelectionToPreviewText = [this] {
+        TActiveData* activeData = ActiveData();
+        return activeData != nullptr ? activeData->SelectionToPreviewText() : std::u16string();
+    };
+
+    fVariationBox = new TVariationBox(fPreview->pnlSliders);
+    fVariationBox->setObjectName(QStringLiteral("VariationBox"));
+    fPreview->pnlSliders->layout()->addWidget(fVariationBox);
+    fVariationBox->SetOnCoordinatesChanged([this](TVariationBox*, const TVarCoordinates& aCoordinates) {
+        Guarded([this, &aCoordinates] { fPreview->SetVariationCoordinates(aCoordinates); });
+    });
+    if (const TVarTuple* tuple = fBaseLayerInstance->Layer()->Tuple(); tuple != nullptr) {
+        ShowLocation(*tuple);
+    } else {
+        fVariationBox->HideData();
+    }
+
+    fProofingForm->fDebugDataOnSelectItem = [this](QObject*, TOTLFDebugBase* aItem) {
+        Guarded([this, aItem] { NavigateToDebugAction(aItem); });
+    };
+    fProofingForm->fDebugDataOnSetBreakPoint = [this](QObject*, TOTLFDebugBase* aItem) {
+        Guarded([this, aItem] { fPreview->SetBreakPoint(aItem != nullptr ? aItem->InternalIndex() : -1); });
+    };
+    fSearchForm->fExplorerDataOnSelectItem = [this](QObject*, TOTLFExplorerBase* aItem, int32_t) {
+        Guarded([this, aItem] { NavigateToExplorerItem(aItem); });
+    };
+}
+
+void TOpenTypeDesignerForm::ShowLocation(const TVarTuple& aTuple) {
+    TVariationAxes* axes = Font()->VariationAxes();
+    if (axes != nullptr && Font()->IsVariable()) {
+        fVariationBox->SetData(aTuple, axes);
+    } else {
+        fVariationBox->HideData();
+    }
+}
+
+void TOpenTypeDesignerForm::ToggleToolWindow(QWidget* aWindow) {
+    if (aWindow->isVisible()) {
+        aWindow->hide();
+        return;
+    }
+    aWindow->show();
+    aWindow->raise();
+    aWindow->activateWindow();
+}
+
+void TOpenTypeDesignerForm::SelectSubTableUnderEdit(TAbstractFeatureSetLookupSub* aSub) {
+    if (fActiveLookup == nullptr || aSub == nullptr) {
+        return;
+    }
+    const TFeatureSetLookupSubList& subs = fActiveLookup->SubTables();
+    for (int32_t i = 0; i < subs.Count(); ++i) {
+        if (subs.Items(i) == aSub) {
+            ++fSubTableFillCount;
+            cmbSubTable->setCurrentIndex(i);
+            --fSubTableFillCount;
+            LookupSubChanged(fActiveLookup, aSub);
+            return;
+        }
+    }
+}
+
+void TOpenTypeDesignerForm::NavigateToDebugAction(TOTLFDebugBase* aAction) {
+    if (aAction == nullptr) {
+        return;
+    }
+    TFeatureSetLocation location;
+    LocateFeatureSetFromDebugNode(location, aAction);
+    // Nothing under edit changes its data: the preview and the proof window keep their runs.
+    TDesignerBracketGuard update(fBrackets, TDesignerBracketGuard::TKind::bkUpdate, false);
+    TVirtualKerningFeatureTree& tree = FeaturesFrame1->Tree();
+    const bool scriptKnown = location.Script != nullptr && location.Language != nullptr;
+    const TOpenTypeScriptTag script =
+        location.Script != nullptr ? location.Script->Tag() : TOpenTypeScriptTag();
+    const TOpenTypeLanguageTag language =
+        location.Language != nullptr ? location.Language->Tag() : TOpenTypeLanguageTag();
+    if (location.Variation != nullptr) {
+        tree.SetActiveVariation(location.Variation);
+    } else if (scriptKnown && location.Feature == nullptr) {
+        tree.SetActiveLanguage(script, language);
+    } else if (scriptKnown && location.Lookup == nullptr) {
+        tree.SetActiveFeature(script, language, location.Feature);
+    }
+    if (location.Lookup == nullptr) {
+        return;
+    }
+    tree.SetActiveLookup(script, language, scriptKnown ? location.Feature : nullptr, location.Lookup);
+    LookupChanged(this, location.Lookup);
+    if (location.LookupSub != nullptr && fActiveLookup == location.Lookup) {
+        SelectSubTableUnderEdit(location.LookupSub);
+        if (fActiveLookupSub == location.LookupSub) {
+            SelectDebugActionDetails(aAction);
+        }
+    }
+}
+
+void TOpenTypeDesignerForm::SelectDebugActionDetails(TOTLFDebugBase* aAction) {
+    // The trace names the working copy's own items, which the data objects take as they are.
+    if (auto* single = dynamic_cast<TOTLFDebugActionSingle*>(aAction); single != nullptr) {
+        fActiveGPOSSingle->SetSingle(
+            const_cast<TGPOSSingle*>(static_cast<const TGPOSSingle*>(single->GPOSSingle)));
+        fActiveGPOSSingle->SetGlyph(single->Glyph);
+    } else if (auto* pair = dynamic_cast<TOTLFDebugActionPair*>(aAction); pair != nullptr) {
+        fActiveGPOSPair->SetPair(const_cast<TGPOSPair*>(static_cast<const TGPOSPair*>(pair->GPOSPair)));
+        fActiveGPOSPair->SetGlyphs(pair->GlyphFirst, pair->GlyphSecond);
+    } else if (auto* substitution = dynamic_cast<TOTLFDebugActionSubstitution*>(aAction);
+               substitution != nullptr) {
+        fActiveGSUBSimple->SetSelectedItem(
+            const_cast<TGSUBSimpleItem*>(static_cast<const TGSUBSimpleItem*>(substitution->GSUBSimpleItem)));
+        if (substitution->GlyphInput != nullptr) {
+            fActiveGSUBSimple->SetGlyphInput(substitution->GlyphInput);
+        }
+        if (substitution->GlyphOutput != nullptr) {
+            fActiveGSUBSimple->SetGlyphOutput(substitution->GlyphOutput);
+        }
+    } else if (dynamic_cast<TOTLFDebugActionRuleMatch*>(aAction) != nullptr) {
+        for (TOTLFDebugBase* up = aAction->Parent(); up != nullptr; up = up->Parent()) {
+            auto* rule = dynamic_cast<TOTLFDebugContextRule*>(up);
+            if (rule == nullptr) {
+                continue;
+            }
+            if (!rule->FromReverse()) {
+                SelectChainRule(rule->ContextRule());
+            }
+            break;
+        }
+    }
+}
+
+void TOpenTypeDesignerForm::NavigateToExplorerItem(TOTLFExplorerBase* aItem) {
+    if (aItem == nullptr) {
+        return;
+    }
+    TFeatureSetLocation location;
+    LocateFeatureSetFromExplorerNode(location, aItem);
+    if (location.Lookup == nullptr) {
+        return;
+    }
+    TDesignerBracketGuard update(fBrackets, TDesignerBracketGuard::TKind::bkUpdate, false);
+    FeaturesFrame1->Tree().SetActiveLookupInLookupsCategory(location.Lookup);
+    LookupChanged(this, location.Lookup);
+    if (location.LookupSub != nullptr && fActiveLookup == location.Lookup) {
+        SelectSubTableUnderEdit(location.LookupSub);
+        if (fActiveLookupSub == location.LookupSub) {
+            SelectExplorerItemDetails(aItem);
+        }
+    }
+}
+
+void TOpenTypeDesignerForm::SelectExplorerItemDetails(TOTLFExplorerBase* aItem) {
+    if (auto* rule = dynamic_cast<TOTLFExplorerContextRule*>(aItem); rule != nullptr) {
+        SelectChainRule(rule->fContextRule);
+    } else if (auto* single = dynamic_cast<TOTLFExplorerGPOSSingle*>(aItem); single != nullptr) {
+        fActiveGPOSSingle->SetSingle(single->fGPOSSingle);
+    } else if (auto* pair = dynamic_cast<TOTLFExplorerGPOSPair*>(aItem); pair != nullptr) {
+        fActiveGPOSPair->SetPair(pair->fGPOSPair);
+    } else if (auto* mark = dynamic_cast<TOTLFExplorerGPOSXXX*>(aItem); mark != nullptr) {
+        fActiveGPOSMark->SetGroupLeft(mark->fGlyphClassFirst);
+        fActiveGPOSMark->SetGlyphLeft(mark->fGlyphFirst);
+        if (mark->fGlyphClassSecond != nullptr) {
+            fActiveGPOSMark->SetGroupRight(mark->fGlyphClassSecond);
+        }
+    } else if (auto* simple = dynamic_cast<TOTLFExplorerGSUBSimple*>(aItem); simple != nullptr) {
+        fActiveGSUBSimple->SetSelectedItem(simple->fGSUBSimple);
+    }
+}
+
+void TOpenTypeDesignerForm::SelectChainRule(TContextRule* aRule) {
+    if (fActiveChain->SubTable() == nullptr) {
+        return;
+    }
+    const int32_t index = fActiveChain->SubTable()->Rules().IndexOf(aRule);
+    if (index >= 0) {
+        fActiveChain->SetSelectedRuleIndex(index);
+    }
 }
 
 void TOpenTypeDesignerForm::Guarded(const std::function<void()>& aCommand) {
@@ -547,13 +758,10 @@ void TOpenTypeDesignerForm::Initialize() {
     pcEditor->setCurrentIndex(kEditorPageNone);
 
     fActualZoomFactor = 1.0;
-    layout()->activate();
-    double zoom = fFontManager->AppSettings().OpenTypeDesignerZoomFactor;
-    if (zoom == 0) {
-        const int32_t unitsPerEm = Font()->GlobalMetrics()->fUnitsPerEm;
-        zoom = unitsPerEm > 0 ? pnlVisual->height() * 0.5 / unitsPerEm : 1.0;
+    fFitZoomPending = fFontManager->AppSettings().OpenTypeDesignerZoomFactor == 0;
+    if (!fFitZoomPending) {
+        ApplyInitialZoom();
     }
-    SetZoomFactor(std::nearbyint(zoom * 100) / 100);
     fReadyToRock = true;
     fPreview->SetReadyToRock(true);
 }
@@ -569,6 +777,10 @@ void TOpenTypeDesignerForm::showEvent(QShowEvent* aEvent) {
             ApplyStoredSizes();
         }
         FeaturesFrame1->Tree().SelectFirstLookup();
+        if (fFitZoomPending) {
+            fFitZoomPending = false;
+            ApplyInitialZoom();
+        }
     });
     // The window's own message once it is on screen.
     QMetaObject::invokeMethod(
@@ -579,6 +791,17 @@ void TOpenTypeDesignerForm::AfterShow() {
     if (fStartAutoKern && AutoKernStart()) {
         AutoKernStart()(this);
     }
+}
+
+void TOpenTypeDesignerForm::ApplyInitialZoom() {
+    double zoom = fFontManager->AppSettings().OpenTypeDesignerZoomFactor;
+    if (zoom == 0) {
+        const int32_t unitsPerEm = Font()->GlobalMetrics()->fUnitsPerEm;
+        // The visual area takes the height of the editor page it is moved into, which is laid out
+        // before the area itself is (the area is moved and shown only when a lookup needs it).
+        zoom = unitsPerEm > 0 ? pcEditor->height() * 0.5 / unitsPerEm : 1.0;
+    }
+    SetZoomFactor(std::nearbyint(zoom * 100) / 100);
 }
 
 void TOpenTypeDesignerForm::ApplyStoredSizes() {
@@ -623,9 +846,8 @@ void TOpenTypeDesignerForm::SplitterMoved() {
 // ---- brackets and pages
 
 void TOpenTypeDesignerForm::RefreshActivePage(bool aHasChanged) {
-    (void)aHasChanged;
     btnClearSubtable->setEnabled(cmbSubTable->currentIndex() >= 0);
-    if (fPreview != nullptr && fReadyToRock) {
+    if (aHasChanged && fPreview != nullptr && fReadyToRock) {
         fPreview->UpdatePreview(true, true);
     }
 }
@@ -818,6 +1040,8 @@ bool TOpenTypeDesignerForm::ListObjectsAvailable() const {
 
 void TOpenTypeDesignerForm::RunModalChild(const std::function<void()>& aChild) {
     TDesignerBracketGuard change(fBrackets, TDesignerBracketGuard::TKind::bkLookupChange);
+    // The tool may free what the preview's traces name while the proof window still paints.
+    fPreview->RunsOutdated();
     try {
         aChild();
     } catch (...) {

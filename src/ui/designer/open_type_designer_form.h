@@ -44,9 +44,12 @@ class TActiveGPOSSingleData;
 class TActiveGSUBReverseData;
 class TActiveGSUBSimpleData;
 class TBaseLayerInstance;
+class TContextRule;
 class TDesignerPreviewPane;
 class TFeaturesFrame;
 class TFontContainer;
+class TOTLFDebugBase;
+class TOTLFExplorerBase;
 class TOpenTypeDesignerProofingForm;
 class TOpenTypeDesignerSearchForm;
 class TOpenTypeFeature;
@@ -54,6 +57,8 @@ class TOpenTypeFeatureSet;
 class TOpenTypeFeatureTagRecList;
 class TOpenTypeFeatureVariation;
 class TTrueTypeFontManager;
+class TVarTuple;
+class TVariationBox;
 class TVirtualKerningFeatureTree;
 struct TDialogRequest;
 
@@ -111,6 +116,14 @@ public:
     // A modal tool over the window: run inside a lookup-change bracket, then the tree's lookup is
     // selected afresh, so that no subtable the tool freed stays under edit.
     void RunModalChild(const std::function<void()>& aChild);
+
+    // What a shaping trace item names (the proof window's focused row, the last action of a preview
+    // glyph) or an explorer item names: selected in the tree, its lookup and subtable under edit.
+    void NavigateToDebugAction(TOTLFDebugBase* aAction);
+    void NavigateToExplorerItem(TOTLFExplorerBase* aItem);
+    // "Proofing" and "Explorer" of the features frame: the window is hidden when it is shown, else shown
+    // in front.
+    void ToggleToolWindow(QWidget* aWindow);
 
     // The buttons' commands.
     void ApplyChanges();
@@ -197,6 +210,8 @@ public:
     TOpenTypeFeatureSet* FeatureSet() const { return fFeatureSet; }
     TDesignerPreviewPane* Preview() const { return fPreview.get(); }
     TBaseLayerInstance* BaseLayerInstance() const { return fBaseLayerInstance.get(); }
+    // The axis sliders in the preview's slider panel.
+    TVariationBox* VariationBox() const { return fVariationBox; }
     // The help topic "&Help" opens now.
     int32_t HelpTopic() const;
 
@@ -211,6 +226,8 @@ private:
     QWidget* BuildDesignPage();
     QWidget* BuildButtonRow();
     void ConnectTree();
+    // The preview's requests, the axis sliders and the proof and explorer windows' events.
+    void ConnectPreview();
     void FillSubTableChooser();
     void SubTableChosen(int aIndex);
     // The message the window posts itself once shown.
@@ -218,6 +235,19 @@ private:
     void OpenDroppedFile();
     void ApplyStoredSizes();
     void SplitterMoved();
+    // The zoom of the stored setting, or, when it is 0, the fit of the visual area's height: half of it
+    // per em, which needs the window laid out (the first show).
+    void ApplyInitialZoom();
+    // The sliders show the location (a font without axes: no rows).
+    void ShowLocation(const TVarTuple& aTuple);
+    // aSub of the lookup under edit becomes the subtable under edit, as choosing it in the chooser does.
+    void SelectSubTableUnderEdit(TAbstractFeatureSetLookupSub* aSub);
+    // A trace action's item and glyphs (or rule) chosen on the data object of its lookup's page.
+    void SelectDebugActionDetails(TOTLFDebugBase* aAction);
+    // The same for an explorer entry: its rule, item, or mark groups with the first glyph.
+    void SelectExplorerItemDetails(TOTLFExplorerBase* aItem);
+    // The rule of the chain page's subtable, when it is one of its rules.
+    void SelectChainRule(TContextRule* aRule);
     // Runs a command; an error goes to the application's handler and the window stays open.
     void Guarded(const std::function<void()>& aCommand);
     TFontContainer* Font() const;
@@ -241,6 +271,10 @@ private:
     TAbstractFeatureSetLookupSub* fActiveLookupSub = nullptr;
     TOpenTypeFeatureVariation* fActiveVariation = nullptr;
     double fActualZoomFactor = 1.0;
+    // No zoom was stored: the fit zoom is worked out at the first show.
+    bool fFitZoomPending = false;
+    // Owned by the preview's slider panel.
+    TVariationBox* fVariationBox = nullptr;
     int32_t fMastersUpdateCount = 0;
     int32_t fUpdatingViewCount = 0;
     int32_t fSubTableFillCount = 0;

@@ -23,6 +23,7 @@
 #include "ui/designer/designer_preview.h"
 #include "ui/designer/proof_window_fixture.h"
 #include "ui/designer/proofing_form.h"
+#include "ui/designer/shaping_oracles.h"
 #include "ui/shell/qt_test_application.h"
 #include "ui/shell/qt_text.h"
 #include "variation/base_layers.h"
@@ -51,37 +52,10 @@ namespace qm {
 namespace QM_UNITY_ID {
 namespace {
 
+using proof_test::HarfBuzzGlyphs;
+using proof_test::THarfBuzzGlyph;
+
 constexpr char kInterRoman[] = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
-
-// argv[1]: the font, argv[2]: the text, argv[3]: hb-shape's variations ("" for none). Prints one "name
-// advance" line per glyph of hb-shape's output (default features).
-constexpr const char* kHarfBuzzGlyphs = R"PY(
-import json, subprocess, sys
-command = ["/usr/bin/hb-shape", "--output-format=json", sys.argv[1], sys.argv[2]]
-if sys.argv[3]:
-    command.insert(1, "--variations=" + sys.argv[3])
-shaped = subprocess.run(command, capture_output=True, text=True, check=True)
-for glyph in json.loads(shaped.stdout):
-    print(glyph["g"], glyph["ax"])
-)PY";
-
-struct THarfBuzzGlyph {
-    std::string Name;
-    int32_t Advance = 0;
-};
-
-std::vector<THarfBuzzGlyph> HarfBuzzGlyphs(const char* aFont, const std::string& aText,
-                                           const std::string& aVariations) {
-    std::vector<THarfBuzzGlyph> glyphs;
-    for (const std::string& line : qm::testing::OracleOutputLines(
-             qm::testing::RunPythonScript(kHarfBuzzGlyphs, {aFont, aText, aVariations}))) {
-        std::istringstream words(line);
-        THarfBuzzGlyph glyph;
-        words >> glyph.Name >> glyph.Advance;
-        glyphs.push_back(glyph);
-    }
-    return glyphs;
-}
 
 class TPreviewOwner {
 public:

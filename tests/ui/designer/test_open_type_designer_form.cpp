@@ -32,6 +32,7 @@
 #include "support/temp_folder.h"
 #include "ui/designer/codeeditor/code_editor_form.h"
 #include "ui/designer/designer_preview.h"
+#include "ui/designer/designer_window_fixture.h"
 #include "ui/designer/features_frame.h"
 #include "ui/designer/featuresettree/feature_tree.h"
 #include "ui/designer/list_managers.h"
@@ -77,29 +78,8 @@ for tag in ("GSUB", "GPOS"):
         print(tag, " ".join(sorted({r.FeatureTag for r in font[tag].table.FeatureList.FeatureRecord})))
 )PY";
 
-// The top-level widget of the class now shown, nullptr when none.
-template <class T> T* ShownWindow() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = dynamic_cast<T*>(widget); window != nullptr && window->isVisible()) {
-            return window;
-        }
-    }
-    return nullptr;
-}
-
-// Runs aStep once a window of the class is shown (polling the event loop), then stops polling.
-template <class T> void OnWindow(std::function<void(T&)> aStep) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, aStep] {
-        if (T* window = ShownWindow<T>()) {
-            timer->stop();
-            timer->deleteLater();
-            aStep(*window);
-        }
-    });
-    timer->start();
-}
+using designer_test::OnWindow;
+using designer_test::ShownWindow;
 
 class OpenTypeDesigner : public testing::TTempHomeFolderTest {
 protected:
@@ -125,14 +105,7 @@ protected:
 
     // The designer as the font manager opens it; aScenario runs while it is shown.
     void RunDesigner(const std::function<void(TOpenTypeDesignerForm&)>& aScenario) {
-        const TShowDialogHookScope hook([&](std::u16string_view aClass, TDialogRequest& aRequest) {
-            if (aClass != TOpenTypeDesignerRequest::kDialogClass) {
-                return mrCancel;
-            }
-            OnWindow<TOpenTypeDesignerForm>([&](TOpenTypeDesignerForm& aForm) { aScenario(aForm); });
-            return ShowOpenTypeDesignerForm(aRequest, nullptr);
-        });
-        fManager.ShowOpenTypeDesigner(false);
+        designer_test::RunDesigner(fManager, aScenario);
     }
 
     static TAbstractFeatureSetLookup* FirstLookupOfKind(TOpenTypeFeatureSet* aSet, uint8_t aKind) {

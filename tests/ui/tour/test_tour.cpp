@@ -1,9 +1,9 @@
 // The tour that scripts/screenshots.sh records (start, DejaVu Sans, panels shown, a second font, the glyph
 // window of "a" fitted and mid-drag, the overview and a hint, the progress dialog, the add wizard, the
 // designer's features frame, the layout explorer, the shaping proof window, the pair list, the code editor
-// and the OpenType designer): with QM_TOUR_FOLDER set, each step drives the real window and writes
-// NN-name.png there; a step whose picture is missing or of one colour fails. Without the variable (as in
-// ctest) the tour is skipped.
+// and the OpenType designer with its proof window): with QM_TOUR_FOLDER set, each step drives the real window
+// and writes NN-name.png there; a step whose picture is missing or of one colour fails. Without the variable
+// (as in ctest) the tour is skipped.
 
 #include "app/main_form.h"
 #include "ui/designer/codeeditor/code_editor_form.h"
@@ -68,6 +68,7 @@
 #include <QtWidgets/QCompleter>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
@@ -75,6 +76,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QSplitter>
+#include <QtWidgets/QTreeView>
 
 #include <atomic>
 #include <chrono>
@@ -515,7 +517,8 @@ TEST_F(Tour, CodeEditor) {
 }
 
 // The OpenType designer over DejaVu Sans, opened as the Font menu opens it: a pair lookup's page and the
-// preview of "AVAT office" under it.
+// preview of "AVAT office" under it; then its proof window over "office" at the ligature lookup, and the
+// designer with that lookup under edit.
 TEST_F(Tour, Designer) {
     fForm->OpenFontFile(Utf8ToUtf16(qm::testing::kDejaVuSansPath), -1);
     TTrueTypeFontManager* manager = fForm->FontPanels().Items(0)->FontManager();
@@ -542,6 +545,37 @@ TEST_F(Tour, Designer) {
         const QString file = QDir(fFolder).filePath(QStringLiteral("23-designer.png"));
         EXPECT_TRUE(designer->grab().toImage().save(file, "PNG"));
         EXPECT_TRUE(HasContent(QImage(file))) << "23-designer is missing or of one colour";
+
+        // The proof window over the preview of "office", stepped from "Restart" lookup by lookup until the
+        // ligature shows; the ligature lookup's row is focused, so the designer has that lookup under edit.
+        designer->Preview()->SetPreviewText(u"office");
+        designer->FeaturesFrame1->acProofing->trigger();
+        designer->Preview()->FlushPreview();
+        TOpenTypeDesignerProofingForm* proof = designer->ProofingForm();
+        proof->resize(760, 620);
+        proof->acRestart->trigger();
+        designer->Preview()->FlushPreview();
+        for (int32_t step = 0;
+             step < 200 && !proof->edPreviewOutput->text().contains(QStringLiteral("uniFB03")); ++step) {
+            proof->acNextLookup->trigger();
+            designer->Preview()->FlushPreview();
+        }
+        // The ligature's row focused: the designer puts its lookup under edit.
+        for (int32_t node = 0; node < proof->Tree().Count(); ++node) {
+            const auto* item = dynamic_cast<const TOTLFDebugLookup*>(proof->Tree().Item(node));
+            if (item != nullptr && item->Lookup()->GetLookupType() == 14) {
+                proof->vstProofing->setCurrentIndex(proof->Model().IndexOf(node));
+                break;
+            }
+        }
+        Settle(300);
+        const QString proofFile = QDir(fFolder).filePath(QStringLiteral("24-designer-proof.png"));
+        EXPECT_TRUE(proof->grab().toImage().save(proofFile, "PNG"));
+        EXPECT_TRUE(HasContent(QImage(proofFile))) << "24-designer-proof is missing or of one colour";
+        const QString lookupFile = QDir(fFolder).filePath(QStringLiteral("25-designer-proof-lookup.png"));
+        EXPECT_TRUE(designer->grab().toImage().save(lookupFile, "PNG"));
+        EXPECT_TRUE(HasContent(QImage(lookupFile))) << "25-designer-proof-lookup is missing or of one colour";
+        proof->hide();
         designer->btnCancel->click();
     });
     // The tests' dialog providers answer every request; this one opens the designer as the program does.
