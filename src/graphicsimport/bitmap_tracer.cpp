@@ -632,11 +632,11 @@ bool TBitmapToContours::StopRequested() const {
 }
 
 size_t TBitmapToContours::CellIndex(int32_t x, int32_t y) const {
-    return static_cast<size_t>(x + 1) * static_cast<size_t>(fSourceHeight + 2) + static_cast<size_t>(y + 1);
+    return static_cast<size_t>(y + 1) * static_cast<size_t>(fSourceWidth + 2) + static_cast<size_t>(x + 1);
 }
 
 std::unique_ptr<TDynamicIntegerArray> TBitmapToContours::NewGrid() const {
-    auto grid = std::make_unique<TDynamicIntegerArray>(fSourceWidth + 2, fSourceHeight + 2, 0);
+    auto grid = std::make_unique<TDynamicIntegerArray>(fSourceHeight + 2, fSourceWidth + 2, 0);
     grid->SetAllowOutOfBoundingBox(true);
     return grid;
 }
@@ -682,40 +682,34 @@ void TBitmapToContours::LoadGreyLevels(const TCanvasBitmap& aScaled) {
     // met are remembered with their grey levels.
     TBitmapPixel pixels[2] = {0, 0};
     int32_t values[2] = {-1, -1};
-    const ptrdiff_t stride = fSourceHeight + 2;
-    // The grid runs down its columns and the picture along its rows: a band of eight rows at a time,
-    // column by column, writes eight neighbouring cells of a column together.
-    constexpr int32_t kBand = 8;
-    for (int32_t top = 0; top < fSourceHeight; top += kBand) {
-        const int32_t bottom = std::min(top + kBand, fSourceHeight);
-        int32_t* column = cells + CellIndex(0, top);
-        for (int32_t x = 0; x < fSourceWidth; ++x, column += stride) {
-            for (int32_t y = top; y < bottom; ++y) {
-                const TBitmapPixel pixel = aScaled.ScanLine(y)[x];
-                if (pixel != pixels[0] || values[0] < 0) {
-                    if (pixel == pixels[1] && values[1] >= 0) {
-                        std::swap(pixels[0], pixels[1]);
-                        std::swap(values[0], values[1]);
-                    } else {
-                        pixels[1] = pixels[0];
-                        values[1] = values[0];
-                        pixels[0] = pixel;
-                        const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(pixel));
-                        values[0] = FInvertBitmap ? 255 - grey : grey;
-                    }
+    for (int32_t y = 0; y < fSourceHeight; ++y) {
+        const TBitmapPixel* const row = aScaled.ScanLine(y);
+        int32_t* const out = cells + CellIndex(0, y);
+        for (int32_t x = 0; x < fSourceWidth; ++x) {
+            const TBitmapPixel pixel = row[x];
+            if (pixel != pixels[0] || values[0] < 0) {
+                if (pixel == pixels[1] && values[1] >= 0) {
+                    std::swap(pixels[0], pixels[1]);
+                    std::swap(values[0], values[1]);
+                } else {
+                    pixels[1] = pixels[0];
+                    values[1] = values[0];
+                    pixels[0] = pixel;
+                    const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(pixel));
+                    values[0] = FInvertBitmap ? 255 - grey : grey;
                 }
-                column[y - top] = values[0];
             }
+            out[x] = values[0];
         }
     }
 }
 
 template <class TFunction> void TBitmapToContours::ForEachCell(TFunction aFunction) {
     int32_t* cells = TheDynamicIntegerArray->Cells();
-    for (int32_t x = 0; x < fSourceWidth; ++x) {
-        int32_t* column = cells + CellIndex(x, 0);
-        for (int32_t y = 0; y < fSourceHeight; ++y) {
-            column[y] = aFunction(column[y]);
+    for (int32_t y = 0; y < fSourceHeight; ++y) {
+        int32_t* row = cells + CellIndex(0, y);
+        for (int32_t x = 0; x < fSourceWidth; ++x) {
+            row[x] = aFunction(row[x]);
         }
     }
 }
@@ -760,8 +754,8 @@ void TBitmapToContours::SmoothGrid(int32_t aRadius, const int32_t (&aKernel)[5][
     };
     std::unique_ptr<TDynamicIntegerArray> smoothed = NewGrid();
     int32_t* target = smoothed->Cells();
-    for (int32_t x = 0; x < fSourceWidth; ++x) {
-        for (int32_t y = 0; y < fSourceHeight; ++y) {
+    for (int32_t y = 0; y < fSourceHeight; ++y) {
+        for (int32_t x = 0; x < fSourceWidth; ++x) {
             int32_t sum = 0;
             for (int32_t dy = -aRadius; dy <= aRadius; ++dy) {
                 for (int32_t dx = -aRadius; dx <= aRadius; ++dx) {
@@ -781,13 +775,13 @@ void TBitmapToContours::ErodeDilate(int32_t aAmount) {
     for (int64_t pass = 0; pass < passes; ++pass) {
         // Marking: each visited cell touches its neighbours inside the image, so the image border
         // neither grows nor eats the ink.
-        for (int32_t x = 0; x < fSourceWidth; ++x) {
-            for (int32_t y = 0; y < fSourceHeight; ++y) {
+        for (int32_t y = 0; y < fSourceHeight; ++y) {
+            for (int32_t x = 0; x < fSourceWidth; ++x) {
                 if (((cells[CellIndex(x, y)] & 1) != 0) != growing) {
                     continue;
                 }
-                for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, fSourceWidth - 1); ++nx) {
-                    for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, fSourceHeight - 1); ++ny) {
+                for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, fSourceHeight - 1); ++ny) {
+                    for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, fSourceWidth - 1); ++nx) {
                         if (nx != x || ny != y) {
                             cells[CellIndex(nx, ny)] |= 2;
                         }
@@ -807,39 +801,35 @@ void TBitmapToContours::MarkCorners() {
     // In place: a cell's code is positive exactly where its value was, so every neighbour still reads
     // as ink or background as it did before the pass. The border cells read as background.
     int32_t* cells = TheDynamicIntegerArray->Cells();
-    const ptrdiff_t stride = fSourceHeight + 2;
-    // The pixels on the boundary, row by row, for the contour following to find its start pixels in its
-    // own order without reading the grid across its columns.
-    fStartPixels.assign(static_cast<size_t>(fSourceWidth) * static_cast<size_t>(fSourceHeight), 0);
-    uint8_t* const starts = fStartPixels.data();
     // Locals: the stores to the cells could otherwise change the sizes for all the compiler knows.
     const int32_t width = fSourceWidth;
     const int32_t height = fSourceHeight;
-    for (int32_t x = 0; x < width; ++x) {
-        int32_t* cell = cells + CellIndex(x, 0);
-        for (int32_t y = 0; y < height; ++y, ++cell) {
+    const ptrdiff_t stride = width + 2;
+    for (int32_t y = 0; y < height; ++y) {
+        int32_t* cell = cells + CellIndex(0, y);
+        for (int32_t x = 0; x < width; ++x, ++cell) {
 #if defined(__SSE2__)
-            // Four cells of the column at once where they are all background, or all ink with only ink
+            // Four cells of the row at once where they are all background, or all ink with only ink
             // around them: neither kind changes (the cells hold 0 or 1 before the pass, and an ink cell
             // without a boundary corner keeps the code 1). The border cells make the reads safe.
-            if ((y & 3) == 0 && y + 4 <= height) {
+            if ((x & 3) == 0 && x + 4 <= width) {
                 const __m128i zero = _mm_setzero_si128();
                 const auto load = [&](ptrdiff_t aOffset) {
                     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + aOffset));
                 };
                 const __m128i centre = load(0);
                 if (_mm_movemask_epi8(_mm_cmpgt_epi32(centre, zero)) == 0) {
-                    y += 3;
+                    x += 3;
                     cell += 3;
                     continue;
                 }
                 __m128i ink = _mm_and_si128(_mm_cmpgt_epi32(load(-1), zero), _mm_cmpgt_epi32(load(1), zero));
-                for (const ptrdiff_t column : {-stride, stride}) {
-                    ink = _mm_and_si128(ink, _mm_cmpgt_epi32(load(column - 1), zero));
-                    ink = _mm_and_si128(ink, _mm_cmpgt_epi32(load(column + 1), zero));
+                for (const ptrdiff_t row : {-stride, stride}) {
+                    ink = _mm_and_si128(ink, _mm_cmpgt_epi32(load(row - 1), zero));
+                    ink = _mm_and_si128(ink, _mm_cmpgt_epi32(load(row + 1), zero));
                 }
                 if (_mm_movemask_epi8(ink) == 0xFFFF) {
-                    y += 3;
+                    x += 3;
                     cell += 3;
                     continue;
                 }
@@ -848,14 +838,14 @@ void TBitmapToContours::MarkCorners() {
             if (*cell <= 0) {
                 continue;
             }
-            const bool left = cell[-stride] <= 0;
+            const bool left = cell[-1] <= 0;
             const bool upperLeft = cell[-stride - 1] <= 0;
-            const bool upper = cell[-1] <= 0;
-            const bool upperRight = cell[stride - 1] <= 0;
-            const bool right = cell[stride] <= 0;
+            const bool upper = cell[-stride] <= 0;
+            const bool upperRight = cell[-stride + 1] <= 0;
+            const bool right = cell[1] <= 0;
             const bool lowerRight = cell[stride + 1] <= 0;
-            const bool lower = cell[1] <= 0;
-            const bool lowerLeft = cell[-stride + 1] <= 0;
+            const bool lower = cell[stride] <= 0;
+            const bool lowerLeft = cell[stride - 1] <= 0;
             int32_t code = 1;
             if (left || upperLeft || upper) {
                 code += kCornerBits[0];
@@ -870,36 +860,29 @@ void TBitmapToContours::MarkCorners() {
                 code += kCornerBits[3];
             }
             *cell = code;
-            if (code > 1) {
-                starts[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 1;
-            }
         }
     }
 }
 
 void TBitmapToContours::FollowContours() {
     int32_t* cells = TheDynamicIntegerArray->Cells();
-    const ptrdiff_t stride = fSourceHeight + 2;
+    const ptrdiff_t stride = fSourceWidth + 2;
     // Every pixel may start a contour: the grid holds a border of background cells beyond the last
-    // column and row, so shapes there are traced too.
-    // Only a boundary pixel of the marking can start a contour (codes only lose corners as contours are
-    // followed); whether it still has a corner left is read from the grid.
+    // column and row, so shapes there are traced too. A pixel starts a contour while it has a boundary
+    // corner left (a code above 1); codes only lose corners as contours are followed.
     for (int32_t y = 0; y < fSourceHeight; ++y) {
-        const uint8_t* const starts =
-            fStartPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(fSourceWidth);
+        int32_t* const row = cells + CellIndex(0, y);
         for (int32_t x = 0; x < fSourceWidth; ++x) {
-            if (x + 8 <= fSourceWidth) {
-                uint64_t eight = 0;
-                std::memcpy(&eight, starts + x, sizeof eight);
-                if (eight == 0) {
-                    x += 7;
+#if defined(__SSE2__)
+            if ((x & 3) == 0 && x + 4 <= fSourceWidth) {
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                if (_mm_movemask_epi8(_mm_cmpgt_epi32(four, _mm_set1_epi32(1))) == 0) {
+                    x += 3;
                     continue;
                 }
             }
-            if (starts[x] == 0) {
-                continue;
-            }
-            int32_t* cell = cells + CellIndex(x, y);
+#endif
+            int32_t* cell = row + x;
             int32_t code = *cell;
             if (code <= 1) {
                 continue;
@@ -936,8 +919,8 @@ void TBitmapToContours::FollowContours() {
                 const bool lastStep = code < 1;
                 switch (state) {
                 case 0:
-                    if (cell[-1] > 0) {
-                        cell -= 1;
+                    if (cell[-stride] > 0) {
+                        cell -= stride;
                         --cy;
                         state = 3;
                     } else {
@@ -945,8 +928,8 @@ void TBitmapToContours::FollowContours() {
                     }
                     break;
                 case 1:
-                    if (cell[stride] > 0) {
-                        cell += stride;
+                    if (cell[1] > 0) {
+                        cell += 1;
                         ++cx;
                         state = 0;
                     } else {
@@ -954,8 +937,8 @@ void TBitmapToContours::FollowContours() {
                     }
                     break;
                 case 2:
-                    if (cell[1] > 0) {
-                        cell += 1;
+                    if (cell[stride] > 0) {
+                        cell += stride;
                         ++cy;
                         state = 1;
                     } else {
@@ -963,8 +946,8 @@ void TBitmapToContours::FollowContours() {
                     }
                     break;
                 default:
-                    if (cell[-stride] > 0) {
-                        cell -= stride;
+                    if (cell[-1] > 0) {
+                        cell -= 1;
                         --cx;
                         state = 2;
                     } else {
@@ -980,7 +963,6 @@ void TBitmapToContours::FollowContours() {
             fContours->Add(std::move(contour));
         }
     }
-    fStartPixels = {};
 }
 
 void TBitmapToContours::RemoveContoursOutsidePointRange() {
