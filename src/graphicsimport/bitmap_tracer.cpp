@@ -406,7 +406,8 @@ private:
         };
 
         // The carried parameter as a grid index while it is one; a target no sample came nearer to than
-        // the search's start distance carries -1 on, and from there the samples are computed directly.
+        // the search's start distance carries -1 on, and from there the samples are computed directly
+        // (out of line: it is rare, and its constants would take registers the walk needs).
         int64_t index = 0;
         bool onGrid = true;
         double u = 0;
@@ -417,120 +418,121 @@ private:
         const double* const walkX = fWalkX.data();
         const double* const walkY = fWalkY.data();
         const double* const walkWeight = fWalkWeight.data();
-        for (size_t w = 0; w < walked; ++w) {
-            const double targetX = walkX[w];
-            const double targetY = walkY[w];
-            const double dx = p0.X - targetX;
-            const double dy = p0.Y - targetY;
-            auto squaredDistance = [&](double aU) {
-                const double ex = (ax * aU + bx) * aU + dx;
-                const double ey = (ay * aU + by) * aU + dy;
-                return ex * ex + ey * ey;
-            };
-            // The samples u, u + du, ... up to 1 are taken while they come nearer.
+        auto squaredDistance = [&](double aU, double aTargetX, double aTargetY) {
+            const double ex = (ax * aU + bx) * aU + (p0.X - aTargetX);
+            const double ey = (ay * aU + by) * aU + (p0.Y - aTargetY);
+            return ex * ex + ey * ey;
+        };
+        // The samples u, u + du, ... up to 1 are taken while they come nearer.
+        auto offGrid = [&](double aTargetX, double aTargetY) __attribute__((noinline)) {
             double bestDistance = 9999999;
             bool sampled = false;
             bool improved = false;
-            if (onGrid) {
+            double bestU = -1;
+            for (double v = u; v <= 1; v = v + du) {
                 sampled = true;
+                const double distance = squaredDistance(v, aTargetX, aTargetY);
+                if (!(distance < bestDistance)) {
+                    break;
+                }
+                improved = true;
+                bestDistance = distance;
+                bestU = v;
+            }
+            u = bestU;
+            if (!sampled) {
+                throw EBitmapToContoursError(u"The nearest point of a curve was not found");
+            }
+            return improved ? bestDistance : squaredDistance(u, aTargetX, aTargetY);
+        };
+        for (size_t w = 0; w < walked; ++w) {
+            const double targetX = walkX[w];
+            const double targetY = walkY[w];
+            double distance = 0;
+            if (onGrid) {
                 int64_t k = index;
                 if (k >= made) {
                     makeBlock();
                 }
-                double ex = curveX[k] - targetX;
-                double ey = curveY[k] - targetY;
-                double distance = ex * ex + ey * ey;
-                if (distance < bestDistance) {
-                    improved = true;
+                const double ex = curveX[k] - targetX;
+                const double ey = curveY[k] - targetY;
+                distance = ex * ex + ey * ey;
+                if (distance < 9999999) {
+                    // Sample index + 1, index + 2, ... while they come nearer: the walk ends at the last
+                    // that did, or at the last sample.
                     bool stopped = false;
 #if defined(__SSE2__)
                     // Eight samples at a time while eight lie ahead: the first that comes no nearer than
                     // the one before it ends the walk, found without a branch per sample.
                     const __m128d targetXPair = _mm_set1_pd(targetX);
                     const __m128d targetYPair = _mm_set1_pd(targetY);
+                    __m128d before = _mm_set1_pd(distance);
                     while (k + 8 < samples) {
                         while (made <= k + 8) {
                             makeBlock();
                         }
-                        __m128d d[4];
-                        for (int32_t pair = 0; pair < 4; ++pair) {
-                            const __m128d pairX =
-                                _mm_sub_pd(_mm_loadu_pd(curveX + k + 1 + 2 * pair), targetXPair);
-                            const __m128d pairY =
-                                _mm_sub_pd(_mm_loadu_pd(curveY + k + 1 + 2 * pair), targetYPair);
-                            d[pair] = _mm_add_pd(_mm_mul_pd(pairX, pairX), _mm_mul_pd(pairY, pairY));
-                        }
-                        const __m128d before = _mm_set1_pd(distance);
-                        const int stops =
-                            _mm_movemask_pd(_mm_cmpnlt_pd(d[0], _mm_shuffle_pd(before, d[0], 0))) |
-                            _mm_movemask_pd(_mm_cmpnlt_pd(d[1], _mm_shuffle_pd(d[0], d[1], 1))) << 2 |
-                            _mm_movemask_pd(_mm_cmpnlt_pd(d[2], _mm_shuffle_pd(d[1], d[2], 1))) << 4 |
-                            _mm_movemask_pd(_mm_cmpnlt_pd(d[3], _mm_shuffle_pd(d[2], d[3], 1))) << 6;
+                        const auto pairDistance = [&](int64_t aFirst) {
+                            const __m128d pairX = _mm_sub_pd(_mm_loadu_pd(curveX + aFirst), targetXPair);
+                            const __m128d pairY = _mm_sub_pd(_mm_loadu_pd(curveY + aFirst), targetYPair);
+                            return _mm_add_pd(_mm_mul_pd(pairX, pairX), _mm_mul_pd(pairY, pairY));
+                        };
+                        const __m128d d0 = pairDistance(k + 1);
+                        const __m128d d1 = pairDistance(k + 3);
+                        const __m128d d2 = pairDistance(k + 5);
+                        const __m128d d3 = pairDistance(k + 7);
+                        const int stops = _mm_movemask_pd(_mm_cmpnlt_pd(d0, _mm_shuffle_pd(before, d0, 1))) |
+                                          _mm_movemask_pd(_mm_cmpnlt_pd(d1, _mm_shuffle_pd(d0, d1, 1))) << 2 |
+                                          _mm_movemask_pd(_mm_cmpnlt_pd(d2, _mm_shuffle_pd(d1, d2, 1))) << 4 |
+                                          _mm_movemask_pd(_mm_cmpnlt_pd(d3, _mm_shuffle_pd(d2, d3, 1))) << 6;
                         if (stops != 0) {
                             // Sample k + 1 + first comes no nearer: the walk ends at the one before it.
-                            double values[9];
-                            values[0] = distance;
-                            for (int32_t pair = 0; pair < 4; ++pair) {
-                                _mm_storeu_pd(values + 1 + 2 * pair, d[pair]);
-                            }
-                            const int32_t first = std::countr_zero(static_cast<unsigned>(stops));
-                            bestDistance = values[first];
-                            k += first + 1;
+                            k += std::countr_zero(static_cast<unsigned>(stops));
                             stopped = true;
                             break;
                         }
                         k += 8;
-                        distance = _mm_cvtsd_f64(_mm_unpackhi_pd(d[3], d[3]));
+                        before = d3;
+                    }
+                    if (!stopped) {
+                        distance = _mm_cvtsd_f64(_mm_unpackhi_pd(before, before));
                     }
 #endif
                     while (!stopped) {
-                        bestDistance = distance;
                         if (++k == samples) {
                             break;
                         }
                         if (k >= made) {
                             makeBlock();
                         }
-                        ex = curveX[k] - targetX;
-                        ey = curveY[k] - targetY;
-                        distance = ex * ex + ey * ey;
-                        if (!(distance < bestDistance)) {
+                        const double nx = curveX[k] - targetX;
+                        const double ny = curveY[k] - targetY;
+                        const double next = nx * nx + ny * ny;
+                        if (!(next < distance)) {
                             break;
                         }
+                        distance = next;
+                    }
+                    if (stopped) {
+                        k += 1;
                     }
                     index = k - 1;
-                    u = static_cast<double>(index) * du;
+                    // The nearest sample's distance, by the same operations that found it.
+                    const double nx = curveX[index] - targetX;
+                    const double ny = curveY[index] - targetY;
+                    distance = nx * nx + ny * ny;
                 } else {
                     onGrid = false;
                     u = -1;
+                    distance = squaredDistance(u, targetX, targetY);
                 }
             } else {
-                double bestU = -1;
-                for (double v = u; v <= 1; v = v + du) {
-                    sampled = true;
-                    const double distance = squaredDistance(v);
-                    if (!(distance < bestDistance)) {
-                        break;
-                    }
-                    improved = true;
-                    bestDistance = distance;
-                    bestU = v;
-                }
-                u = bestU;
+                distance = offGrid(targetX, targetY);
             }
-            if (!sampled) {
-                throw EBitmapToContoursError(u"The nearest point of a curve was not found");
-            }
-            double distance = improved ? bestDistance : squaredDistance(u);
-            if (distance < 0.1) {
-                run = 0;
-            } else {
-                run = run + distance;
-                maxRun = std::max(maxRun, run);
-            }
+            // A point near the curve ends a run of far points.
+            run = distance < 0.1 ? 0.0 : run + distance;
+            maxRun = std::max(maxRun, run);
             maxD = std::max(maxD, distance);
-            distance = walkWeight[w] * distance;
-            sum = sum + distance;
+            sum = sum + walkWeight[w] * distance;
             if (sum > cutOff) {
                 TSegmentFit worse;
                 worse.Error = std::numeric_limits<double>::infinity();
