@@ -15,6 +15,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>
+#define QM_TRACER_HAS_AVX2_WALK 1
+#endif
 
 namespace qm {
 
@@ -178,6 +182,63 @@ void MarkBreakPointsOfCoordinate(const std::vector<int32_t>& aCoordinate, std::v
         }
         i = f;
     } while (Modulo(i, n) != loopStart);
+}
+
+// One trial curve of the segment error, B(u) = A u^2 + Bv u + P0, and the points it is measured against.
+struct TCurveWalk {
+    TCoordinatePoint fP0;
+    double fAX = 0;
+    double fAY = 0;
+    double fBX = 0;
+    double fBY = 0;
+    // The parameter grid: samples B(j du) for j = 0 .. fSamples - 1, made into fCurveX and fCurveY (room
+    // for whole blocks of kCurveSampleBlock) as the walk gets to them.
+    double fDu = 0;
+    int64_t fSamples = 0;
+    double* fCurveX = nullptr;
+    double* fCurveY = nullptr;
+    // The walked points and the weights of their distances.
+    const double* fWalkX = nullptr;
+    const double* fWalkY = nullptr;
+    const double* fWalkWeight = nullptr;
+    size_t fWalked = 0;
+    // A weighted sum beyond this cuts the trial short.
+    double fCutOff = 0;
+};
+
+struct TWalkSums {
+    double fSum = 0;
+    double fMaxD = -1;
+    double fMaxRun = 0;
+};
+
+constexpr int64_t kCurveSampleBlock = 32;
+
+namespace walk_baseline {
+#include "graphicsimport/segment_walk.inc"
+} // namespace walk_baseline
+
+#if defined(QM_TRACER_HAS_AVX2_WALK)
+// The same walk with four samples to an operation where the processor has AVX2 (never fused
+// multiply-adds: the sums stay those of the baseline, bit for bit).
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace walk_avx2 {
+#define QM_TRACER_WALK_AVX2 1
+#include "graphicsimport/segment_walk.inc"
+#undef QM_TRACER_WALK_AVX2
+} // namespace walk_avx2
+#pragma GCC pop_options
+#endif
+
+bool WalkCurve(const TCurveWalk& aCurve, TWalkSums& aSums) {
+#if defined(QM_TRACER_HAS_AVX2_WALK)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        return walk_avx2::WalkCurve(aCurve, aSums);
+    }
+#endif
+    return walk_baseline::WalkCurve(aCurve, aSums);
 }
 
 // The control-point search of one segment of a pixel contour (coordinates in working pixels).
@@ -360,192 +421,40 @@ private:
             ++samples;
         }
         ++samples;
-        constexpr int64_t kBlock = 32;
+        constexpr int64_t kBlock = kCurveSampleBlock;
         const size_t capacity = static_cast<size_t>((samples + kBlock - 1) / kBlock * kBlock);
         if (fCurveX.size() < capacity) {
             fCurveX.resize(capacity);
             fCurveY.resize(capacity);
         }
-        double* const curveX = fCurveX.data();
-        double* const curveY = fCurveY.data();
-        int64_t made = 0;
-        // Out of line: its constants would otherwise take registers the walk needs.
-        auto makeBlock = [&]() __attribute__((noinline)) {
-            // The block may run past the last sample; the search never reads there.
-            double* blockX = curveX + made;
-            double* blockY = curveY + made;
-            const double first = static_cast<double>(made);
-#if defined(__SSE2__)
-            // Two samples at a time, each by the same operations as one.
-            const __m128d firstPair = _mm_set1_pd(first);
-            const __m128d duPair = _mm_set1_pd(du);
-            const __m128d axPair = _mm_set1_pd(ax);
-            const __m128d ayPair = _mm_set1_pd(ay);
-            const __m128d bxPair = _mm_set1_pd(bx);
-            const __m128d byPair = _mm_set1_pd(by);
-            const __m128d p0xPair = _mm_set1_pd(p0.X);
-            const __m128d p0yPair = _mm_set1_pd(p0.Y);
-            for (int64_t k = 0; k < kBlock; k += 2) {
-                const __m128d kPair = _mm_set_pd(static_cast<double>(k + 1), static_cast<double>(k));
-                const __m128d uk = _mm_mul_pd(_mm_add_pd(firstPair, kPair), duPair);
-                _mm_storeu_pd(
-                    blockX + k,
-                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(axPair, uk), bxPair), uk), p0xPair));
-                _mm_storeu_pd(
-                    blockY + k,
-                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(ayPair, uk), byPair), uk), p0yPair));
-            }
-#else
-            for (int64_t k = 0; k < kBlock; ++k) {
-                const double uk = (first + static_cast<double>(k)) * du;
-                blockX[k] = (ax * uk + bx) * uk + p0.X;
-                blockY[k] = (ay * uk + by) * uk + p0.Y;
-            }
-#endif
-            made += kBlock;
-        };
-
-        // The carried parameter as a grid index while it is one; a target no sample came nearer to than
-        // the search's start distance carries -1 on, and from there the samples are computed directly
-        // (out of line: it is rare, and its constants would take registers the walk needs).
-        int64_t index = 0;
-        bool onGrid = true;
-        double u = 0;
-        double sum = 0;
-        double maxD = -1;
-        double run = 0;
-        double maxRun = 0;
-        const double* const walkX = fWalkX.data();
-        const double* const walkY = fWalkY.data();
-        const double* const walkWeight = fWalkWeight.data();
-        auto squaredDistance = [&](double aU, double aTargetX, double aTargetY) {
-            const double ex = (ax * aU + bx) * aU + (p0.X - aTargetX);
-            const double ey = (ay * aU + by) * aU + (p0.Y - aTargetY);
-            return ex * ex + ey * ey;
-        };
-        // The samples u, u + du, ... up to 1 are taken while they come nearer.
-        auto offGrid = [&](double aTargetX, double aTargetY) __attribute__((noinline)) {
-            double bestDistance = 9999999;
-            bool sampled = false;
-            bool improved = false;
-            double bestU = -1;
-            for (double v = u; v <= 1; v = v + du) {
-                sampled = true;
-                const double distance = squaredDistance(v, aTargetX, aTargetY);
-                if (!(distance < bestDistance)) {
-                    break;
-                }
-                improved = true;
-                bestDistance = distance;
-                bestU = v;
-            }
-            u = bestU;
-            if (!sampled) {
-                throw EBitmapToContoursError(u"The nearest point of a curve was not found");
-            }
-            return improved ? bestDistance : squaredDistance(u, aTargetX, aTargetY);
-        };
-        for (size_t w = 0; w < walked; ++w) {
-            const double targetX = walkX[w];
-            const double targetY = walkY[w];
-            double distance = 0;
-            if (onGrid) {
-                int64_t k = index;
-                if (k >= made) {
-                    makeBlock();
-                }
-                const double ex = curveX[k] - targetX;
-                const double ey = curveY[k] - targetY;
-                distance = ex * ex + ey * ey;
-                if (distance < 9999999) {
-                    // Sample index + 1, index + 2, ... while they come nearer: the walk ends at the last
-                    // that did, or at the last sample.
-                    bool stopped = false;
-#if defined(__SSE2__)
-                    // Eight samples at a time while eight lie ahead: the first that comes no nearer than
-                    // the one before it ends the walk, found without a branch per sample.
-                    const __m128d targetXPair = _mm_set1_pd(targetX);
-                    const __m128d targetYPair = _mm_set1_pd(targetY);
-                    __m128d before = _mm_set1_pd(distance);
-                    while (k + 8 < samples) {
-                        while (made <= k + 8) {
-                            makeBlock();
-                        }
-                        const auto pairDistance = [&](int64_t aFirst) {
-                            const __m128d pairX = _mm_sub_pd(_mm_loadu_pd(curveX + aFirst), targetXPair);
-                            const __m128d pairY = _mm_sub_pd(_mm_loadu_pd(curveY + aFirst), targetYPair);
-                            return _mm_add_pd(_mm_mul_pd(pairX, pairX), _mm_mul_pd(pairY, pairY));
-                        };
-                        const __m128d d0 = pairDistance(k + 1);
-                        const __m128d d1 = pairDistance(k + 3);
-                        const __m128d d2 = pairDistance(k + 5);
-                        const __m128d d3 = pairDistance(k + 7);
-                        const int stops = _mm_movemask_pd(_mm_cmpnlt_pd(d0, _mm_shuffle_pd(before, d0, 1))) |
-                                          _mm_movemask_pd(_mm_cmpnlt_pd(d1, _mm_shuffle_pd(d0, d1, 1))) << 2 |
-                                          _mm_movemask_pd(_mm_cmpnlt_pd(d2, _mm_shuffle_pd(d1, d2, 1))) << 4 |
-                                          _mm_movemask_pd(_mm_cmpnlt_pd(d3, _mm_shuffle_pd(d2, d3, 1))) << 6;
-                        if (stops != 0) {
-                            // Sample k + 1 + first comes no nearer: the walk ends at the one before it.
-                            k += std::countr_zero(static_cast<unsigned>(stops));
-                            stopped = true;
-                            break;
-                        }
-                        k += 8;
-                        before = d3;
-                    }
-                    if (!stopped) {
-                        distance = _mm_cvtsd_f64(_mm_unpackhi_pd(before, before));
-                    }
-#endif
-                    while (!stopped) {
-                        if (++k == samples) {
-                            break;
-                        }
-                        if (k >= made) {
-                            makeBlock();
-                        }
-                        const double nx = curveX[k] - targetX;
-                        const double ny = curveY[k] - targetY;
-                        const double next = nx * nx + ny * ny;
-                        if (!(next < distance)) {
-                            break;
-                        }
-                        distance = next;
-                    }
-                    if (stopped) {
-                        k += 1;
-                    }
-                    index = k - 1;
-                    // The nearest sample's distance, by the same operations that found it.
-                    const double nx = curveX[index] - targetX;
-                    const double ny = curveY[index] - targetY;
-                    distance = nx * nx + ny * ny;
-                } else {
-                    onGrid = false;
-                    u = -1;
-                    distance = squaredDistance(u, targetX, targetY);
-                }
-            } else {
-                distance = offGrid(targetX, targetY);
-            }
-            // A point near the curve ends a run of far points.
-            run = distance < 0.1 ? 0.0 : run + distance;
-            maxRun = std::max(maxRun, run);
-            maxD = std::max(maxD, distance);
-            sum = sum + walkWeight[w] * distance;
-            if (sum > cutOff) {
-                TSegmentFit worse;
-                worse.Error = std::numeric_limits<double>::infinity();
-                return worse;
-            }
+        TCurveWalk curve;
+        curve.fP0 = p0;
+        curve.fAX = ax;
+        curve.fAY = ay;
+        curve.fBX = bx;
+        curve.fBY = by;
+        curve.fDu = du;
+        curve.fSamples = samples;
+        curve.fCurveX = fCurveX.data();
+        curve.fCurveY = fCurveY.data();
+        curve.fWalkX = fWalkX.data();
+        curve.fWalkY = fWalkY.data();
+        curve.fWalkWeight = fWalkWeight.data();
+        curve.fWalked = walked;
+        curve.fCutOff = cutOff;
+        TWalkSums sums;
+        if (!WalkCurve(curve, sums)) {
+            TSegmentFit worse;
+            worse.Error = std::numeric_limits<double>::infinity();
+            return worse;
         }
 
         TSegmentFit result;
         result.IsStraight = (p0.X == c.X && c.X == p2.X) || (p0.Y == c.Y && c.Y == p2.Y);
         result.ControlPoint = c;
-        result.Error = sum / denominator;
-        result.MaxDeviation = maxD;
-        result.MaxRun = maxRun;
+        result.Error = sums.fSum / denominator;
+        result.MaxDeviation = sums.fMaxD;
+        result.MaxRun = sums.fMaxRun;
         return result;
     }
 
