@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -589,28 +590,36 @@ void TBitmapToContours::ExecuteWithoutMultiThreadingEx() {
 
 void TBitmapToContours::LoadGreyLevels(const TCanvasBitmap& aScaled) {
     int32_t* cells = TheDynamicIntegerArray->Cells();
-    // Pictures hold long runs of a few colours (ink and paper above all): the last two pixel values
-    // met are remembered with their grey levels.
-    TBitmapPixel pixels[2] = {0, 0};
-    int32_t values[2] = {-1, -1};
+    const auto greyOf = [&](TBitmapPixel aPixel) {
+        const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(aPixel));
+        return FInvertBitmap ? 255 - grey : grey;
+    };
+    // Pictures hold long runs of one colour (ink and paper above all) and, along the edges of the ink,
+    // a few hundred others: the last pixel value is remembered with its grey level, and the others met
+    // in a small table of their own (each slot starts as the transparent pixel 0).
+    constexpr size_t kSlots = 256;
+    TBitmapPixel keys[kSlots];
+    int32_t greys[kSlots];
+    const int32_t transparentGrey = greyOf(0);
+    std::fill(std::begin(keys), std::end(keys), TBitmapPixel{0});
+    std::fill(std::begin(greys), std::end(greys), transparentGrey);
+    TBitmapPixel last = 0;
+    int32_t lastGrey = transparentGrey;
     for (int32_t y = 0; y < fSourceHeight; ++y) {
         const TBitmapPixel* const row = aScaled.ScanLine(y);
         int32_t* const out = cells + CellIndex(0, y);
         for (int32_t x = 0; x < fSourceWidth; ++x) {
             const TBitmapPixel pixel = row[x];
-            if (pixel != pixels[0] || values[0] < 0) {
-                if (pixel == pixels[1] && values[1] >= 0) {
-                    std::swap(pixels[0], pixels[1]);
-                    std::swap(values[0], values[1]);
-                } else {
-                    pixels[1] = pixels[0];
-                    values[1] = values[0];
-                    pixels[0] = pixel;
-                    const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(pixel));
-                    values[0] = FInvertBitmap ? 255 - grey : grey;
+            if (pixel != last) {
+                const size_t slot = static_cast<uint32_t>(pixel * 0x9E3779B1u) >> 24;
+                if (keys[slot] != pixel) {
+                    keys[slot] = pixel;
+                    greys[slot] = greyOf(pixel);
                 }
+                last = pixel;
+                lastGrey = greys[slot];
             }
-            out[x] = values[0];
+            out[x] = lastGrey;
         }
     }
 }
@@ -635,7 +644,22 @@ void TBitmapToContours::ThresholdAndSmooth() {
         // The threshold and the ink test in one pass: a value above the threshold becomes 255 and then
         // background, any other value 0 and then ink.
         const int32_t threshold = FInvertBitmap ? 255 - FThreshold : FThreshold;
-        ForEachCell([threshold](int32_t aValue) { return aValue > threshold ? 0 : 1; });
+        int32_t* cells = TheDynamicIntegerArray->Cells();
+        for (int32_t y = 0; y < fSourceHeight; ++y) {
+            int32_t* const row = cells + CellIndex(0, y);
+            int32_t x = 0;
+#if defined(__SSE2__)
+            const __m128i limit = _mm_set1_epi32(threshold);
+            const __m128i one = _mm_set1_epi32(1);
+            for (; x + 4 <= fSourceWidth; x += 4) {
+                __m128i* const four = reinterpret_cast<__m128i*>(row + x);
+                _mm_storeu_si128(four, _mm_andnot_si128(_mm_cmpgt_epi32(_mm_loadu_si128(four), limit), one));
+            }
+#endif
+            for (; x < fSourceWidth; ++x) {
+                row[x] = row[x] > threshold ? 0 : 1;
+            }
+        }
         return;
     }
     ApplyThreshold();
@@ -723,6 +747,19 @@ void TBitmapToContours::MarkCorners() {
             // Four cells of the row at once where they are all background, or all ink with only ink
             // around them: neither kind changes (the cells hold 0 or 1 before the pass, and an ink cell
             // without a boundary corner keeps the code 1). The border cells make the reads safe.
+            // Sixteen cells of background at once (the cells still hold 0 or 1).
+            if ((x & 15) == 0 && x + 16 <= width) {
+                const auto load = [&](ptrdiff_t aOffset) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + aOffset));
+                };
+                const __m128i any =
+                    _mm_or_si128(_mm_or_si128(load(0), load(4)), _mm_or_si128(load(8), load(12)));
+                if (_mm_movemask_epi8(_mm_cmpgt_epi32(any, _mm_setzero_si128())) == 0) {
+                    x += 15;
+                    cell += 15;
+                    continue;
+                }
+            }
             if ((x & 3) == 0 && x + 4 <= width) {
                 const __m128i zero = _mm_setzero_si128();
                 const auto load = [&](ptrdiff_t aOffset) {
@@ -785,6 +822,20 @@ void TBitmapToContours::FollowContours() {
         int32_t* const row = cells + CellIndex(0, y);
         for (int32_t x = 0; x < fSourceWidth; ++x) {
 #if defined(__SSE2__)
+            // Sixteen cells at once, then four, where none has a corner left.
+            if ((x & 15) == 0 && x + 16 <= fSourceWidth) {
+                const auto load = [&](int32_t aOffset) {
+                    return _mm_cmpgt_epi32(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + aOffset)),
+                        _mm_set1_epi32(1));
+                };
+                const __m128i any =
+                    _mm_or_si128(_mm_or_si128(load(0), load(4)), _mm_or_si128(load(8), load(12)));
+                if (_mm_movemask_epi8(any) == 0) {
+                    x += 15;
+                    continue;
+                }
+            }
             if ((x & 3) == 0 && x + 4 <= fSourceWidth) {
                 const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
                 if (_mm_movemask_epi8(_mm_cmpgt_epi32(four, _mm_set1_epi32(1))) == 0) {
