@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -234,7 +235,10 @@ namespace walk_avx2 {
 
 bool WalkCurve(const TCurveWalk& aCurve, TWalkSums& aSums) {
 #if defined(QM_TRACER_HAS_AVX2_WALK)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    // QM_TRACER_BASELINE_WALK in the environment takes the baseline walk everywhere (the tests check
+    // that it traces the same contours).
+    static const bool avx2 =
+        __builtin_cpu_supports("avx2") && std::getenv("QM_TRACER_BASELINE_WALK") == nullptr;
     if (avx2) {
         return walk_avx2::WalkCurve(aCurve, aSums);
     }
