@@ -272,7 +272,8 @@ public:
         int64_t j = Modulo(a + 1, fN);
         const int64_t stop = Modulo(b, fN);
         do {
-            const TCoordinatePoint p = Point(j);
+            const TCoordinatePoint p{static_cast<double>(fContour.fX[static_cast<size_t>(j)]),
+                                     static_cast<double>(fContour.fY[static_cast<size_t>(j)])};
             const double distance =
                 vertical ? std::fabs(p.X - chord.x1()) : std::fabs(offset + (slope * p.X - p.Y) / root);
             if (distance > d) {
@@ -374,20 +375,24 @@ private:
     void PrepareWalk(int64_t a, int64_t b) const {
         const int64_t start = Modulo(a, fN);
         const int64_t stop = Modulo(b, fN);
-        fWalkX.clear();
-        fWalkY.clear();
-        fWalkWeight.clear();
+        // The points start + 1 .. stop - 1, or all of them from stop on when the ends are neighbours.
+        const int64_t count = Modulo(stop - start - 1, fN) == 0 ? fN : Modulo(stop - start - 1, fN);
+        fWalkX.resize(static_cast<size_t>(count));
+        fWalkY.resize(static_cast<size_t>(count));
+        fWalkWeight.resize(static_cast<size_t>(count));
         int64_t j = Modulo(start + 1, fN);
-        do {
-            fWalkX.push_back(fContour.fX[static_cast<size_t>(j)]);
-            fWalkY.push_back(fContour.fY[static_cast<size_t>(j)]);
-            const int64_t fromStart = Modulo(j - start, fN);
-            const int64_t beforeEnd = Modulo(stop - j, fN);
-            fWalkWeight.push_back(fromStart == 1 || beforeEnd == 1   ? 3
-                                  : fromStart == 2 || beforeEnd == 2 ? 2
-                                                                     : 1);
+        for (int64_t i = 0; i < count; ++i) {
+            fWalkX[static_cast<size_t>(i)] = fContour.fX[static_cast<size_t>(j)];
+            fWalkY[static_cast<size_t>(i)] = fContour.fY[static_cast<size_t>(j)];
+            // One step from an end weighs 3, two steps 2 (the steps from start are i + 1, those before
+            // stop count - i).
+            const int64_t fromStart = Modulo(i + 1, fN);
+            const int64_t beforeEnd = Modulo(count - i, fN);
+            fWalkWeight[static_cast<size_t>(i)] = fromStart == 1 || beforeEnd == 1   ? 3
+                                                  : fromStart == 2 || beforeEnd == 2 ? 2
+                                                                                     : 1;
             j = j + 1 == fN ? 0 : j + 1;
-        } while (j != stop);
+        }
     }
 
     // The weighted mean squared distance of the walked points (PrepareWalk) from the quadratic
@@ -613,6 +618,18 @@ void TBitmapToContours::LoadGreyLevels(const TCanvasBitmap& aScaled) {
         const TBitmapPixel* const row = aScaled.ScanLine(y);
         int32_t* const out = cells + CellIndex(0, y);
         for (int32_t x = 0; x < fSourceWidth; ++x) {
+#if defined(__SSE2__)
+            // Four pixels at once where they repeat the last one.
+            if ((x & 3) == 0 && x + 4 <= fSourceWidth) {
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i same = _mm_cmpeq_epi32(four, _mm_set1_epi32(static_cast<int32_t>(last)));
+                if (_mm_movemask_epi8(same) == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_set1_epi32(lastGrey));
+                    x += 3;
+                    continue;
+                }
+            }
+#endif
             const TBitmapPixel pixel = row[x];
             if (pixel != last) {
                 const size_t slot = static_cast<uint32_t>(pixel * 0x9E3779B1u) >> 24;
