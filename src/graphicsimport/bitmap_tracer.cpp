@@ -8,12 +8,18 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>
+#define QM_TRACER_HAS_AVX2_WALK 1
 #endif
 
 namespace qm {
@@ -180,6 +186,66 @@ void MarkBreakPointsOfCoordinate(const std::vector<int32_t>& aCoordinate, std::v
     } while (Modulo(i, n) != loopStart);
 }
 
+// One trial curve of the segment error, B(u) = A u^2 + Bv u + P0, and the points it is measured against.
+struct TCurveWalk {
+    TCoordinatePoint fP0;
+    double fAX = 0;
+    double fAY = 0;
+    double fBX = 0;
+    double fBY = 0;
+    // The parameter grid: samples B(j du) for j = 0 .. fSamples - 1, made into fCurveX and fCurveY (room
+    // for whole blocks of kCurveSampleBlock) as the walk gets to them.
+    double fDu = 0;
+    int64_t fSamples = 0;
+    double* fCurveX = nullptr;
+    double* fCurveY = nullptr;
+    // The walked points and the weights of their distances.
+    const double* fWalkX = nullptr;
+    const double* fWalkY = nullptr;
+    const double* fWalkWeight = nullptr;
+    size_t fWalked = 0;
+    // A weighted sum beyond this cuts the trial short.
+    double fCutOff = 0;
+};
+
+struct TWalkSums {
+    double fSum = 0;
+    double fMaxD = -1;
+    double fMaxRun = 0;
+};
+
+constexpr int64_t kCurveSampleBlock = 32;
+
+namespace walk_baseline {
+#include "graphicsimport/segment_walk.inc"
+} // namespace walk_baseline
+
+#if defined(QM_TRACER_HAS_AVX2_WALK)
+// The same walk with four samples to an operation where the processor has AVX2 (never fused
+// multiply-adds: the sums stay those of the baseline, bit for bit).
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace walk_avx2 {
+#define QM_TRACER_WALK_AVX2 1
+#include "graphicsimport/segment_walk.inc"
+#undef QM_TRACER_WALK_AVX2
+} // namespace walk_avx2
+#pragma GCC pop_options
+#endif
+
+bool WalkCurve(const TCurveWalk& aCurve, TWalkSums& aSums) {
+#if defined(QM_TRACER_HAS_AVX2_WALK)
+    // QM_TRACER_BASELINE_WALK in the environment takes the baseline walk everywhere (the tests check
+    // that it traces the same contours).
+    static const bool avx2 =
+        __builtin_cpu_supports("avx2") && std::getenv("QM_TRACER_BASELINE_WALK") == nullptr;
+    if (avx2) {
+        return walk_avx2::WalkCurve(aCurve, aSums);
+    }
+#endif
+    return walk_baseline::WalkCurve(aCurve, aSums);
+}
+
 // The control-point search of one segment of a pixel contour (coordinates in working pixels).
 class TSegmentFitter {
 public:
@@ -206,7 +272,8 @@ public:
         int64_t j = Modulo(a + 1, fN);
         const int64_t stop = Modulo(b, fN);
         do {
-            const TCoordinatePoint p = Point(j);
+            const TCoordinatePoint p{static_cast<double>(fContour.fX[static_cast<size_t>(j)]),
+                                     static_cast<double>(fContour.fY[static_cast<size_t>(j)])};
             const double distance =
                 vertical ? std::fabs(p.X - chord.x1()) : std::fabs(offset + (slope * p.X - p.Y) / root);
             if (distance > d) {
@@ -308,20 +375,24 @@ private:
     void PrepareWalk(int64_t a, int64_t b) const {
         const int64_t start = Modulo(a, fN);
         const int64_t stop = Modulo(b, fN);
-        fWalkX.clear();
-        fWalkY.clear();
-        fWalkWeight.clear();
+        // The points start + 1 .. stop - 1, or all of them from stop on when the ends are neighbours.
+        const int64_t count = Modulo(stop - start - 1, fN) == 0 ? fN : Modulo(stop - start - 1, fN);
+        fWalkX.resize(static_cast<size_t>(count));
+        fWalkY.resize(static_cast<size_t>(count));
+        fWalkWeight.resize(static_cast<size_t>(count));
         int64_t j = Modulo(start + 1, fN);
-        do {
-            fWalkX.push_back(fContour.fX[static_cast<size_t>(j)]);
-            fWalkY.push_back(fContour.fY[static_cast<size_t>(j)]);
-            const int64_t fromStart = Modulo(j - start, fN);
-            const int64_t beforeEnd = Modulo(stop - j, fN);
-            fWalkWeight.push_back(fromStart == 1 || beforeEnd == 1   ? 3
-                                  : fromStart == 2 || beforeEnd == 2 ? 2
-                                                                     : 1);
+        for (int64_t i = 0; i < count; ++i) {
+            fWalkX[static_cast<size_t>(i)] = fContour.fX[static_cast<size_t>(j)];
+            fWalkY[static_cast<size_t>(i)] = fContour.fY[static_cast<size_t>(j)];
+            // One step from an end weighs 3, two steps 2 (the steps from start are i + 1, those before
+            // stop count - i).
+            const int64_t fromStart = Modulo(i + 1, fN);
+            const int64_t beforeEnd = Modulo(count - i, fN);
+            fWalkWeight[static_cast<size_t>(i)] = fromStart == 1 || beforeEnd == 1   ? 3
+                                                  : fromStart == 2 || beforeEnd == 2 ? 2
+                                                                                     : 1;
             j = j + 1 == fN ? 0 : j + 1;
-        } while (j != stop);
+        }
     }
 
     // The weighted mean squared distance of the walked points (PrepareWalk) from the quadratic
@@ -360,190 +431,40 @@ private:
             ++samples;
         }
         ++samples;
-        constexpr int64_t kBlock = 32;
+        constexpr int64_t kBlock = kCurveSampleBlock;
         const size_t capacity = static_cast<size_t>((samples + kBlock - 1) / kBlock * kBlock);
         if (fCurveX.size() < capacity) {
             fCurveX.resize(capacity);
             fCurveY.resize(capacity);
         }
-        double* const curveX = fCurveX.data();
-        double* const curveY = fCurveY.data();
-        int64_t made = 0;
-        // Out of line: its constants would otherwise take registers the walk needs.
-        auto makeBlock = [&]() __attribute__((noinline)) {
-            // The block may run past the last sample; the search never reads there.
-            double* blockX = curveX + made;
-            double* blockY = curveY + made;
-            const double first = static_cast<double>(made);
-#if defined(__SSE2__)
-            // Two samples at a time, each by the same operations as one.
-            const __m128d firstPair = _mm_set1_pd(first);
-            const __m128d duPair = _mm_set1_pd(du);
-            const __m128d axPair = _mm_set1_pd(ax);
-            const __m128d ayPair = _mm_set1_pd(ay);
-            const __m128d bxPair = _mm_set1_pd(bx);
-            const __m128d byPair = _mm_set1_pd(by);
-            const __m128d p0xPair = _mm_set1_pd(p0.X);
-            const __m128d p0yPair = _mm_set1_pd(p0.Y);
-            for (int64_t k = 0; k < kBlock; k += 2) {
-                const __m128d kPair = _mm_set_pd(static_cast<double>(k + 1), static_cast<double>(k));
-                const __m128d uk = _mm_mul_pd(_mm_add_pd(firstPair, kPair), duPair);
-                _mm_storeu_pd(
-                    blockX + k,
-                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(axPair, uk), bxPair), uk), p0xPair));
-                _mm_storeu_pd(
-                    blockY + k,
-                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(ayPair, uk), byPair), uk), p0yPair));
-            }
-#else
-            for (int64_t k = 0; k < kBlock; ++k) {
-                const double uk = (first + static_cast<double>(k)) * du;
-                blockX[k] = (ax * uk + bx) * uk + p0.X;
-                blockY[k] = (ay * uk + by) * uk + p0.Y;
-            }
-#endif
-            made += kBlock;
-        };
-
-        // The carried parameter as a grid index while it is one; a target no sample came nearer to than
-        // the search's start distance carries -1 on, and from there the samples are computed directly.
-        int64_t index = 0;
-        bool onGrid = true;
-        double u = 0;
-        double sum = 0;
-        double maxD = -1;
-        double run = 0;
-        double maxRun = 0;
-        const double* const walkX = fWalkX.data();
-        const double* const walkY = fWalkY.data();
-        const double* const walkWeight = fWalkWeight.data();
-        for (size_t w = 0; w < walked; ++w) {
-            const double targetX = walkX[w];
-            const double targetY = walkY[w];
-            const double dx = p0.X - targetX;
-            const double dy = p0.Y - targetY;
-            auto squaredDistance = [&](double aU) {
-                const double ex = (ax * aU + bx) * aU + dx;
-                const double ey = (ay * aU + by) * aU + dy;
-                return ex * ex + ey * ey;
-            };
-            // The samples u, u + du, ... up to 1 are taken while they come nearer.
-            double bestDistance = 9999999;
-            bool sampled = false;
-            bool improved = false;
-            if (onGrid) {
-                sampled = true;
-                int64_t k = index;
-                if (k >= made) {
-                    makeBlock();
-                }
-                double ex = curveX[k] - targetX;
-                double ey = curveY[k] - targetY;
-                double distance = ex * ex + ey * ey;
-                if (distance < bestDistance) {
-                    improved = true;
-                    bool stopped = false;
-#if defined(__SSE2__)
-                    // Eight samples at a time while eight lie ahead: the first that comes no nearer than
-                    // the one before it ends the walk, found without a branch per sample.
-                    const __m128d targetXPair = _mm_set1_pd(targetX);
-                    const __m128d targetYPair = _mm_set1_pd(targetY);
-                    while (k + 8 < samples) {
-                        while (made <= k + 8) {
-                            makeBlock();
-                        }
-                        __m128d d[4];
-                        for (int32_t pair = 0; pair < 4; ++pair) {
-                            const __m128d pairX =
-                                _mm_sub_pd(_mm_loadu_pd(curveX + k + 1 + 2 * pair), targetXPair);
-                            const __m128d pairY =
-                                _mm_sub_pd(_mm_loadu_pd(curveY + k + 1 + 2 * pair), targetYPair);
-                            d[pair] = _mm_add_pd(_mm_mul_pd(pairX, pairX), _mm_mul_pd(pairY, pairY));
-                        }
-                        const __m128d before = _mm_set1_pd(distance);
-                        const int stops =
-                            _mm_movemask_pd(_mm_cmpnlt_pd(d[0], _mm_shuffle_pd(before, d[0], 0))) |
-                            _mm_movemask_pd(_mm_cmpnlt_pd(d[1], _mm_shuffle_pd(d[0], d[1], 1))) << 2 |
-                            _mm_movemask_pd(_mm_cmpnlt_pd(d[2], _mm_shuffle_pd(d[1], d[2], 1))) << 4 |
-                            _mm_movemask_pd(_mm_cmpnlt_pd(d[3], _mm_shuffle_pd(d[2], d[3], 1))) << 6;
-                        if (stops != 0) {
-                            // Sample k + 1 + first comes no nearer: the walk ends at the one before it.
-                            double values[9];
-                            values[0] = distance;
-                            for (int32_t pair = 0; pair < 4; ++pair) {
-                                _mm_storeu_pd(values + 1 + 2 * pair, d[pair]);
-                            }
-                            const int32_t first = std::countr_zero(static_cast<unsigned>(stops));
-                            bestDistance = values[first];
-                            k += first + 1;
-                            stopped = true;
-                            break;
-                        }
-                        k += 8;
-                        distance = _mm_cvtsd_f64(_mm_unpackhi_pd(d[3], d[3]));
-                    }
-#endif
-                    while (!stopped) {
-                        bestDistance = distance;
-                        if (++k == samples) {
-                            break;
-                        }
-                        if (k >= made) {
-                            makeBlock();
-                        }
-                        ex = curveX[k] - targetX;
-                        ey = curveY[k] - targetY;
-                        distance = ex * ex + ey * ey;
-                        if (!(distance < bestDistance)) {
-                            break;
-                        }
-                    }
-                    index = k - 1;
-                    u = static_cast<double>(index) * du;
-                } else {
-                    onGrid = false;
-                    u = -1;
-                }
-            } else {
-                double bestU = -1;
-                for (double v = u; v <= 1; v = v + du) {
-                    sampled = true;
-                    const double distance = squaredDistance(v);
-                    if (!(distance < bestDistance)) {
-                        break;
-                    }
-                    improved = true;
-                    bestDistance = distance;
-                    bestU = v;
-                }
-                u = bestU;
-            }
-            if (!sampled) {
-                throw EBitmapToContoursError(u"The nearest point of a curve was not found");
-            }
-            double distance = improved ? bestDistance : squaredDistance(u);
-            if (distance < 0.1) {
-                run = 0;
-            } else {
-                run = run + distance;
-                maxRun = std::max(maxRun, run);
-            }
-            maxD = std::max(maxD, distance);
-            distance = walkWeight[w] * distance;
-            sum = sum + distance;
-            if (sum > cutOff) {
-                TSegmentFit worse;
-                worse.Error = std::numeric_limits<double>::infinity();
-                return worse;
-            }
+        TCurveWalk curve;
+        curve.fP0 = p0;
+        curve.fAX = ax;
+        curve.fAY = ay;
+        curve.fBX = bx;
+        curve.fBY = by;
+        curve.fDu = du;
+        curve.fSamples = samples;
+        curve.fCurveX = fCurveX.data();
+        curve.fCurveY = fCurveY.data();
+        curve.fWalkX = fWalkX.data();
+        curve.fWalkY = fWalkY.data();
+        curve.fWalkWeight = fWalkWeight.data();
+        curve.fWalked = walked;
+        curve.fCutOff = cutOff;
+        TWalkSums sums;
+        if (!WalkCurve(curve, sums)) {
+            TSegmentFit worse;
+            worse.Error = std::numeric_limits<double>::infinity();
+            return worse;
         }
 
         TSegmentFit result;
         result.IsStraight = (p0.X == c.X && c.X == p2.X) || (p0.Y == c.Y && c.Y == p2.Y);
         result.ControlPoint = c;
-        result.Error = sum / denominator;
-        result.MaxDeviation = maxD;
-        result.MaxRun = maxRun;
+        result.Error = sums.fSum / denominator;
+        result.MaxDeviation = sums.fMaxD;
+        result.MaxRun = sums.fMaxRun;
         return result;
     }
 
@@ -632,11 +553,11 @@ bool TBitmapToContours::StopRequested() const {
 }
 
 size_t TBitmapToContours::CellIndex(int32_t x, int32_t y) const {
-    return static_cast<size_t>(x + 1) * static_cast<size_t>(fSourceHeight + 2) + static_cast<size_t>(y + 1);
+    return static_cast<size_t>(y + 1) * static_cast<size_t>(fSourceWidth + 2) + static_cast<size_t>(x + 1);
 }
 
 std::unique_ptr<TDynamicIntegerArray> TBitmapToContours::NewGrid() const {
-    auto grid = std::make_unique<TDynamicIntegerArray>(fSourceWidth + 2, fSourceHeight + 2, 0);
+    auto grid = std::make_unique<TDynamicIntegerArray>(fSourceHeight + 2, fSourceWidth + 2, 0);
     grid->SetAllowOutOfBoundingBox(true);
     return grid;
 }
@@ -678,44 +599,58 @@ void TBitmapToContours::ExecuteWithoutMultiThreadingEx() {
 
 void TBitmapToContours::LoadGreyLevels(const TCanvasBitmap& aScaled) {
     int32_t* cells = TheDynamicIntegerArray->Cells();
-    // Pictures hold long runs of a few colours (ink and paper above all): the last two pixel values
-    // met are remembered with their grey levels.
-    TBitmapPixel pixels[2] = {0, 0};
-    int32_t values[2] = {-1, -1};
-    const ptrdiff_t stride = fSourceHeight + 2;
-    // The grid runs down its columns and the picture along its rows: a band of eight rows at a time,
-    // column by column, writes eight neighbouring cells of a column together.
-    constexpr int32_t kBand = 8;
-    for (int32_t top = 0; top < fSourceHeight; top += kBand) {
-        const int32_t bottom = std::min(top + kBand, fSourceHeight);
-        int32_t* column = cells + CellIndex(0, top);
-        for (int32_t x = 0; x < fSourceWidth; ++x, column += stride) {
-            for (int32_t y = top; y < bottom; ++y) {
-                const TBitmapPixel pixel = aScaled.ScanLine(y)[x];
-                if (pixel != pixels[0] || values[0] < 0) {
-                    if (pixel == pixels[1] && values[1] >= 0) {
-                        std::swap(pixels[0], pixels[1]);
-                        std::swap(values[0], values[1]);
-                    } else {
-                        pixels[1] = pixels[0];
-                        values[1] = values[0];
-                        pixels[0] = pixel;
-                        const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(pixel));
-                        values[0] = FInvertBitmap ? 255 - grey : grey;
-                    }
+    const auto greyOf = [&](TBitmapPixel aPixel) {
+        const int32_t grey = ArgbLuminanceOnWhite(UnpremultiplyPixel(aPixel));
+        return FInvertBitmap ? 255 - grey : grey;
+    };
+    // Pictures hold long runs of one colour (ink and paper above all) and, along the edges of the ink,
+    // a few hundred others: the last pixel value is remembered with its grey level, and the others met
+    // in a small table of their own (each slot starts as the transparent pixel 0).
+    constexpr size_t kSlots = 256;
+    TBitmapPixel keys[kSlots];
+    int32_t greys[kSlots];
+    const int32_t transparentGrey = greyOf(0);
+    std::fill(std::begin(keys), std::end(keys), TBitmapPixel{0});
+    std::fill(std::begin(greys), std::end(greys), transparentGrey);
+    TBitmapPixel last = 0;
+    int32_t lastGrey = transparentGrey;
+    for (int32_t y = 0; y < fSourceHeight; ++y) {
+        const TBitmapPixel* const row = aScaled.ScanLine(y);
+        int32_t* const out = cells + CellIndex(0, y);
+        for (int32_t x = 0; x < fSourceWidth; ++x) {
+#if defined(__SSE2__)
+            // Four pixels at once where they repeat the last one.
+            if ((x & 3) == 0 && x + 4 <= fSourceWidth) {
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i same = _mm_cmpeq_epi32(four, _mm_set1_epi32(static_cast<int32_t>(last)));
+                if (_mm_movemask_epi8(same) == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_set1_epi32(lastGrey));
+                    x += 3;
+                    continue;
                 }
-                column[y - top] = values[0];
             }
+#endif
+            const TBitmapPixel pixel = row[x];
+            if (pixel != last) {
+                const size_t slot = static_cast<uint32_t>(pixel * 0x9E3779B1u) >> 24;
+                if (keys[slot] != pixel) {
+                    keys[slot] = pixel;
+                    greys[slot] = greyOf(pixel);
+                }
+                last = pixel;
+                lastGrey = greys[slot];
+            }
+            out[x] = lastGrey;
         }
     }
 }
 
 template <class TFunction> void TBitmapToContours::ForEachCell(TFunction aFunction) {
     int32_t* cells = TheDynamicIntegerArray->Cells();
-    for (int32_t x = 0; x < fSourceWidth; ++x) {
-        int32_t* column = cells + CellIndex(x, 0);
-        for (int32_t y = 0; y < fSourceHeight; ++y) {
-            column[y] = aFunction(column[y]);
+    for (int32_t y = 0; y < fSourceHeight; ++y) {
+        int32_t* row = cells + CellIndex(0, y);
+        for (int32_t x = 0; x < fSourceWidth; ++x) {
+            row[x] = aFunction(row[x]);
         }
     }
 }
@@ -730,7 +665,22 @@ void TBitmapToContours::ThresholdAndSmooth() {
         // The threshold and the ink test in one pass: a value above the threshold becomes 255 and then
         // background, any other value 0 and then ink.
         const int32_t threshold = FInvertBitmap ? 255 - FThreshold : FThreshold;
-        ForEachCell([threshold](int32_t aValue) { return aValue > threshold ? 0 : 1; });
+        int32_t* cells = TheDynamicIntegerArray->Cells();
+        for (int32_t y = 0; y < fSourceHeight; ++y) {
+            int32_t* const row = cells + CellIndex(0, y);
+            int32_t x = 0;
+#if defined(__SSE2__)
+            const __m128i limit = _mm_set1_epi32(threshold);
+            const __m128i one = _mm_set1_epi32(1);
+            for (; x + 4 <= fSourceWidth; x += 4) {
+                __m128i* const four = reinterpret_cast<__m128i*>(row + x);
+                _mm_storeu_si128(four, _mm_andnot_si128(_mm_cmpgt_epi32(_mm_loadu_si128(four), limit), one));
+            }
+#endif
+            for (; x < fSourceWidth; ++x) {
+                row[x] = row[x] > threshold ? 0 : 1;
+            }
+        }
         return;
     }
     ApplyThreshold();
@@ -760,8 +710,8 @@ void TBitmapToContours::SmoothGrid(int32_t aRadius, const int32_t (&aKernel)[5][
     };
     std::unique_ptr<TDynamicIntegerArray> smoothed = NewGrid();
     int32_t* target = smoothed->Cells();
-    for (int32_t x = 0; x < fSourceWidth; ++x) {
-        for (int32_t y = 0; y < fSourceHeight; ++y) {
+    for (int32_t y = 0; y < fSourceHeight; ++y) {
+        for (int32_t x = 0; x < fSourceWidth; ++x) {
             int32_t sum = 0;
             for (int32_t dy = -aRadius; dy <= aRadius; ++dy) {
                 for (int32_t dx = -aRadius; dx <= aRadius; ++dx) {
@@ -781,13 +731,13 @@ void TBitmapToContours::ErodeDilate(int32_t aAmount) {
     for (int64_t pass = 0; pass < passes; ++pass) {
         // Marking: each visited cell touches its neighbours inside the image, so the image border
         // neither grows nor eats the ink.
-        for (int32_t x = 0; x < fSourceWidth; ++x) {
-            for (int32_t y = 0; y < fSourceHeight; ++y) {
+        for (int32_t y = 0; y < fSourceHeight; ++y) {
+            for (int32_t x = 0; x < fSourceWidth; ++x) {
                 if (((cells[CellIndex(x, y)] & 1) != 0) != growing) {
                     continue;
                 }
-                for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, fSourceWidth - 1); ++nx) {
-                    for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, fSourceHeight - 1); ++ny) {
+                for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, fSourceHeight - 1); ++ny) {
+                    for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, fSourceWidth - 1); ++nx) {
                         if (nx != x || ny != y) {
                             cells[CellIndex(nx, ny)] |= 2;
                         }
@@ -807,39 +757,48 @@ void TBitmapToContours::MarkCorners() {
     // In place: a cell's code is positive exactly where its value was, so every neighbour still reads
     // as ink or background as it did before the pass. The border cells read as background.
     int32_t* cells = TheDynamicIntegerArray->Cells();
-    const ptrdiff_t stride = fSourceHeight + 2;
-    // The pixels on the boundary, row by row, for the contour following to find its start pixels in its
-    // own order without reading the grid across its columns.
-    fStartPixels.assign(static_cast<size_t>(fSourceWidth) * static_cast<size_t>(fSourceHeight), 0);
-    uint8_t* const starts = fStartPixels.data();
     // Locals: the stores to the cells could otherwise change the sizes for all the compiler knows.
     const int32_t width = fSourceWidth;
     const int32_t height = fSourceHeight;
-    for (int32_t x = 0; x < width; ++x) {
-        int32_t* cell = cells + CellIndex(x, 0);
-        for (int32_t y = 0; y < height; ++y, ++cell) {
+    const ptrdiff_t stride = width + 2;
+    for (int32_t y = 0; y < height; ++y) {
+        int32_t* cell = cells + CellIndex(0, y);
+        for (int32_t x = 0; x < width; ++x, ++cell) {
 #if defined(__SSE2__)
-            // Four cells of the column at once where they are all background, or all ink with only ink
+            // Four cells of the row at once where they are all background, or all ink with only ink
             // around them: neither kind changes (the cells hold 0 or 1 before the pass, and an ink cell
             // without a boundary corner keeps the code 1). The border cells make the reads safe.
-            if ((y & 3) == 0 && y + 4 <= height) {
+            // Sixteen cells of background at once (the cells still hold 0 or 1).
+            if ((x & 15) == 0 && x + 16 <= width) {
+                const auto load = [&](ptrdiff_t aOffset) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + aOffset));
+                };
+                const __m128i any =
+                    _mm_or_si128(_mm_or_si128(load(0), load(4)), _mm_or_si128(load(8), load(12)));
+                if (_mm_movemask_epi8(_mm_cmpgt_epi32(any, _mm_setzero_si128())) == 0) {
+                    x += 15;
+                    cell += 15;
+                    continue;
+                }
+            }
+            if ((x & 3) == 0 && x + 4 <= width) {
                 const __m128i zero = _mm_setzero_si128();
                 const auto load = [&](ptrdiff_t aOffset) {
                     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + aOffset));
                 };
                 const __m128i centre = load(0);
                 if (_mm_movemask_epi8(_mm_cmpgt_epi32(centre, zero)) == 0) {
-                    y += 3;
+                    x += 3;
                     cell += 3;
                     continue;
                 }
                 __m128i ink = _mm_and_si128(_mm_cmpgt_epi32(load(-1), zero), _mm_cmpgt_epi32(load(1), zero));
-                for (const ptrdiff_t column : {-stride, stride}) {
-                    ink = _mm_and_si128(ink, _mm_cmpgt_epi32(load(column - 1), zero));
-                    ink = _mm_and_si128(ink, _mm_cmpgt_epi32(load(column + 1), zero));
+                for (const ptrdiff_t row : {-stride, stride}) {
+                    ink = _mm_and_si128(ink, _mm_cmpgt_epi32(load(row - 1), zero));
+                    ink = _mm_and_si128(ink, _mm_cmpgt_epi32(load(row + 1), zero));
                 }
                 if (_mm_movemask_epi8(ink) == 0xFFFF) {
-                    y += 3;
+                    x += 3;
                     cell += 3;
                     continue;
                 }
@@ -848,14 +807,14 @@ void TBitmapToContours::MarkCorners() {
             if (*cell <= 0) {
                 continue;
             }
-            const bool left = cell[-stride] <= 0;
+            const bool left = cell[-1] <= 0;
             const bool upperLeft = cell[-stride - 1] <= 0;
-            const bool upper = cell[-1] <= 0;
-            const bool upperRight = cell[stride - 1] <= 0;
-            const bool right = cell[stride] <= 0;
+            const bool upper = cell[-stride] <= 0;
+            const bool upperRight = cell[-stride + 1] <= 0;
+            const bool right = cell[1] <= 0;
             const bool lowerRight = cell[stride + 1] <= 0;
-            const bool lower = cell[1] <= 0;
-            const bool lowerLeft = cell[-stride + 1] <= 0;
+            const bool lower = cell[stride] <= 0;
+            const bool lowerLeft = cell[stride - 1] <= 0;
             int32_t code = 1;
             if (left || upperLeft || upper) {
                 code += kCornerBits[0];
@@ -870,36 +829,43 @@ void TBitmapToContours::MarkCorners() {
                 code += kCornerBits[3];
             }
             *cell = code;
-            if (code > 1) {
-                starts[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 1;
-            }
         }
     }
 }
 
 void TBitmapToContours::FollowContours() {
     int32_t* cells = TheDynamicIntegerArray->Cells();
-    const ptrdiff_t stride = fSourceHeight + 2;
+    const ptrdiff_t stride = fSourceWidth + 2;
     // Every pixel may start a contour: the grid holds a border of background cells beyond the last
-    // column and row, so shapes there are traced too.
-    // Only a boundary pixel of the marking can start a contour (codes only lose corners as contours are
-    // followed); whether it still has a corner left is read from the grid.
+    // column and row, so shapes there are traced too. A pixel starts a contour while it has a boundary
+    // corner left (a code above 1); codes only lose corners as contours are followed.
     for (int32_t y = 0; y < fSourceHeight; ++y) {
-        const uint8_t* const starts =
-            fStartPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(fSourceWidth);
+        int32_t* const row = cells + CellIndex(0, y);
         for (int32_t x = 0; x < fSourceWidth; ++x) {
-            if (x + 8 <= fSourceWidth) {
-                uint64_t eight = 0;
-                std::memcpy(&eight, starts + x, sizeof eight);
-                if (eight == 0) {
-                    x += 7;
+#if defined(__SSE2__)
+            // Sixteen cells at once, then four, where none has a corner left.
+            if ((x & 15) == 0 && x + 16 <= fSourceWidth) {
+                const auto load = [&](int32_t aOffset) {
+                    return _mm_cmpgt_epi32(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + aOffset)),
+                        _mm_set1_epi32(1));
+                };
+                const __m128i any =
+                    _mm_or_si128(_mm_or_si128(load(0), load(4)), _mm_or_si128(load(8), load(12)));
+                if (_mm_movemask_epi8(any) == 0) {
+                    x += 15;
                     continue;
                 }
             }
-            if (starts[x] == 0) {
-                continue;
+            if ((x & 3) == 0 && x + 4 <= fSourceWidth) {
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                if (_mm_movemask_epi8(_mm_cmpgt_epi32(four, _mm_set1_epi32(1))) == 0) {
+                    x += 3;
+                    continue;
+                }
             }
-            int32_t* cell = cells + CellIndex(x, y);
+#endif
+            int32_t* cell = row + x;
             int32_t code = *cell;
             if (code <= 1) {
                 continue;
@@ -936,8 +902,8 @@ void TBitmapToContours::FollowContours() {
                 const bool lastStep = code < 1;
                 switch (state) {
                 case 0:
-                    if (cell[-1] > 0) {
-                        cell -= 1;
+                    if (cell[-stride] > 0) {
+                        cell -= stride;
                         --cy;
                         state = 3;
                     } else {
@@ -945,8 +911,8 @@ void TBitmapToContours::FollowContours() {
                     }
                     break;
                 case 1:
-                    if (cell[stride] > 0) {
-                        cell += stride;
+                    if (cell[1] > 0) {
+                        cell += 1;
                         ++cx;
                         state = 0;
                     } else {
@@ -954,8 +920,8 @@ void TBitmapToContours::FollowContours() {
                     }
                     break;
                 case 2:
-                    if (cell[1] > 0) {
-                        cell += 1;
+                    if (cell[stride] > 0) {
+                        cell += stride;
                         ++cy;
                         state = 1;
                     } else {
@@ -963,8 +929,8 @@ void TBitmapToContours::FollowContours() {
                     }
                     break;
                 default:
-                    if (cell[-stride] > 0) {
-                        cell -= stride;
+                    if (cell[-1] > 0) {
+                        cell -= 1;
                         --cx;
                         state = 2;
                     } else {
@@ -980,7 +946,6 @@ void TBitmapToContours::FollowContours() {
             fContours->Add(std::move(contour));
         }
     }
-    fStartPixels = {};
 }
 
 void TBitmapToContours::RemoveContoursOutsidePointRange() {

@@ -117,7 +117,7 @@ protected:
 
 private:
     // The working grid holds the image with a border of one background cell around it: pixel (x, y) is
-    // cell (x + 1, y + 1).
+    // cell (x + 1, y + 1), and the grid's rows are the picture's rows.
     std::unique_ptr<TDynamicIntegerArray> NewGrid() const;
     size_t CellIndex(int32_t x, int32_t y) const;
     // Every image cell's value becomes aFunction(value).
@@ -159,8 +159,6 @@ private:
     int32_t fSourceWidth = 0;
     int32_t fSourceHeight = 0;
     double fResize = 1.0;
-    // The boundary pixels of MarkCorners, row by row (1 on the boundary), for FollowContours.
-    std::vector<uint8_t> fStartPixels;
     // Init could not prepare the grid (a picture too large for memory); the work reports it.
     bool fInitFailed = false;
 };

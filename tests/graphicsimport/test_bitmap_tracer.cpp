@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -325,6 +326,56 @@ TEST_F(BitmapTracerTest, PixelsAreReadAsStraightColoursOverWhite) {
     picture.SetPixel(0, 0, 0);
     fTracer.SetThreshold(254);
     EXPECT_EQ(fTracer.PreviewContours().Pixel(0, 0), kWhite);
+}
+
+TEST_F(BitmapTracerTest, EveryPixelOfAManyColouredPictureIsThresholdedByItsOwnGreyLevel) {
+    // 97 x 40 pixels (rows that are no multiple of four) drawn from 700 colours of every opacity, in runs
+    // and scattered, so that colours recur far apart; each pixel's ink is the grey level of its straight
+    // colour over white, (61 R + 174 G + 21 B) / 256 weighted by alpha, against the threshold.
+    std::mt19937 random(73);
+    std::vector<uint32_t> palette;
+    for (int32_t i = 0; i < 700; ++i) {
+        palette.push_back(PremultiplyColor(static_cast<uint32_t>(random())));
+    }
+    palette[0] = 0;
+    palette[1] = kWhite;
+    palette[2] = kBlack;
+    TCanvasBitmap& picture = fTracer.ConversionBitmapOrg();
+    picture.SetSize(97, 40);
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+        for (int32_t x = 0; x < picture.Width();) {
+            const uint32_t colour = palette[random() % palette.size()];
+            for (int32_t run = static_cast<int32_t>(random() % 4 == 0 ? random() % 20 : 1);
+                 run > 0 && x < picture.Width(); --run, ++x) {
+                picture.SetPixel(x, y, colour);
+            }
+        }
+    }
+    auto grey = [](uint32_t aPremultiplied) {
+        const uint32_t straight = UnpremultiplyPixel(aPremultiplied);
+        const int32_t a = static_cast<int32_t>(straight >> 24);
+        const int32_t luminance = (61 * static_cast<int32_t>((straight >> 16) & 0xFF) +
+                                   174 * static_cast<int32_t>((straight >> 8) & 0xFF) +
+                                   21 * static_cast<int32_t>(straight & 0xFF)) >>
+                                  8;
+        return 255 - ((a * (255 - luminance)) >> 8);
+    };
+    for (const int32_t threshold : {0, 100, 128, 200, 255}) {
+        for (const bool invert : {false, true}) {
+            fTracer.SetThreshold(static_cast<uint8_t>(threshold));
+            fTracer.SetInvertBitmap(invert);
+            const TCanvasBitmap& preview = fTracer.PreviewContours();
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < picture.Height(); ++y) {
+                for (int32_t x = 0; x < picture.Width(); ++x) {
+                    const int32_t level = grey(picture.Pixel(x, y));
+                    const bool ink = invert ? level >= threshold : level <= threshold;
+                    wrong += (preview.Pixel(x, y) == kBlack) != ink ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "threshold " << threshold << (invert ? " inverted" : "");
+        }
+    }
 }
 
 TEST_F(BitmapTracerTest, InputScalingIsBilinearWhenGrowingAndAreaAverageWhenShrinking) {
