@@ -61,43 +61,58 @@ int64_t HundredthsOf(double aValue) {
 // The longest text PutHundredths writes: a sign, 17 digits, the point and two decimals.
 constexpr size_t kHundredthsMaxLength = 24;
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int DecimalDigits(uint64_t aValue) {
+    if (aValue < 10) {
+        return 1;
+    }
+    if (aValue < 100) {
+        return 2;
+    }
+    if (aValue < 1000) {
+        return 3;
+    }
+    int digits = 4;
+    for (uint64_t rest = aValue / 10000; rest != 0; rest /= 10) {
+        ++digits;
+    }
+    return digits;
+}
+
+char* PutDigitPair(char* p, uint64_t aPair) {
+    p[0] = kDigitPairs[2 * aPair];
+    p[1] = kDigitPairs[2 * aPair + 1];
+    return p + 2;
+}
+
 // Writes the text of AppendHundredths at p; returns the end of what it wrote.
 char* PutHundredths(char* p, double aValue) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     const int64_t hundredths = HundredthsOf(aValue);
-    uint64_t magnitude =
+    const uint64_t magnitude =
         hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
     if (hundredths < 0) {
         *p++ = '-';
     }
-    // The whole units backwards into a buffer, two digits a step, then forwards to p.
-    char digits[24];
-    char* const end = digits + sizeof(digits);
-    char* d = end;
-    const uint64_t fraction = magnitude % 100;
-    magnitude /= 100;
-    while (magnitude >= 100) {
-        const uint64_t pair = magnitude % 100;
-        magnitude /= 100;
-        *--d = kPairs[2 * pair + 1];
-        *--d = kPairs[2 * pair];
+    // The whole units from their last digit back, two digits a step, into the room they take.
+    uint64_t whole = magnitude / 100;
+    char* const point = p + DecimalDigits(whole);
+    char* d = point;
+    while (whole >= 100) {
+        d -= 2;
+        PutDigitPair(d, whole % 100);
+        whole /= 100;
     }
-    if (magnitude >= 10) {
-        *--d = kPairs[2 * magnitude + 1];
-        *--d = kPairs[2 * magnitude];
+    if (whole >= 10) {
+        PutDigitPair(d - 2, whole);
     } else {
-        *--d = static_cast<char>('0' + magnitude);
+        d[-1] = static_cast<char>('0' + whole);
     }
-    while (d != end) {
-        *p++ = *d++;
-    }
-    *p++ = '.';
-    *p++ = kPairs[2 * fraction];
-    *p++ = kPairs[2 * fraction + 1];
-    return p;
+    *point = '.';
+    return PutDigitPair(point + 1, magnitude % 100);
 }
 
 char* PutPoint(char* p, const TCoordinatePoint& aPoint, double aFactor, char aSeparator) {
@@ -302,49 +317,118 @@ std::string ContourToSVGPathData(const TContour& aContour, double aFactor) {
     return data;
 }
 
-bool SaveOutlineAsEPSToStream(TStream& aStream, TGlyphLayerNew& aLayer, bool aWholeLayer,
-                              const TVectorImageSpace& aSpace) {
-    TOutlineContours contours;
-    if (!CollectContours(aLayer, aWholeLayer, contours)) {
-        return false;
-    }
-    const double s = ScaleOf(aLayer, aSpace);
-    ForEachPoint(contours, [&](const TCoordinatePoint& p) {
+namespace {
+
+// The EPS text of contours collected for the clipboard; transforms and rotates them in place.
+void WriteEPSText(TStream& aStream, TOutlineContours& aContours, double aScale,
+                  const TVectorImageSpace& aSpace) {
+    const double s = aScale;
+    ForEachPoint(aContours, [&](const TCoordinatePoint& p) {
         return TCoordinatePoint{s * p.X + aSpace.OriginX, s * p.Y - aSpace.OriginY};
     });
-    const TDoubleRect box = contours.CalculateContourVisualBoundings();
+    const TDoubleRect box = aContours.CalculateContourVisualBoundings();
 
     std::string text;
-    text.reserve(1024 + static_cast<size_t>(contours.Count()) * 256);
-    AppendLine(text, "%!PS-Adobe-3.0");
-    AppendLine(text, "%%Creator: Quillmoor");
-    AppendLine(text, "%%Title: Glyph outline");
-    text.append("%%CreationDate: ");
+    text.reserve(1024 + static_cast<size_t>(aContours.Count()) * 256);
+    text.append("%!PS-Adobe-3.0\r\n"
+                "%%Creator: Quillmoor\r\n"
+                "%%Title: Glyph outline\r\n"
+                "%%CreationDate: ");
     AppendLine(text, CreationDate());
-    AppendLine(text, "%%Canvassize: 16383");
-    text.append("%%BoundingBox: ");
+    text.append("%%Canvassize: 16383\r\n"
+                "%%BoundingBox: ");
     for (double side : {box.Left, box.Top, box.Right, box.Bottom}) {
         AppendInteger(text, RoundHalfEven(side));
         text.push_back(' ');
     }
     text.pop_back();
     text.append(kLineEnd);
-    for (std::string_view line :
-         {"%%DocumentNeededResources: procset Adobe_packedarray 2.0 0",
-          "%%+ procset Adobe_IllustratorA_AI3 1.0 1", "%AI3_ColorUsage: Color",
-          "%AI3_TemplateBox: 298 -421 298 -421", "%AI5_ArtSize: 595.28 841.89", "%%PageOrigin:0 0",
-          "%%EndComments", "%%BeginProlog", "%%EndProlog", "%%BeginSetup", "%%EndSetup", "0 A", "u", "0 O",
-          "1 1 0 0 k", "0 J 0 j 1 w 10 M []0 d"}) {
-        AppendLine(text, line);
-    }
-    for (TContour* contour : contours) {
+    text.append("%%DocumentNeededResources: procset Adobe_packedarray 2.0 0\r\n"
+                "%%+ procset Adobe_IllustratorA_AI3 1.0 1\r\n"
+                "%AI3_ColorUsage: Color\r\n"
+                "%AI3_TemplateBox: 298 -421 298 -421\r\n"
+                "%AI5_ArtSize: 595.28 841.89\r\n"
+                "%%PageOrigin:0 0\r\n"
+                "%%EndComments\r\n"
+                "%%BeginProlog\r\n"
+                "%%EndProlog\r\n"
+                "%%BeginSetup\r\n"
+                "%%EndSetup\r\n"
+                "0 A\r\n"
+                "u\r\n"
+                "0 O\r\n"
+                "1 1 0 0 k\r\n"
+                "0 J 0 j 1 w 10 M []0 d\r\n");
+    for (TContour* contour : aContours) {
         StartWithON(*contour);
         AddContourToEPS(text, *contour, 1.0);
     }
-    for (std::string_view line : {"U", "%%PageTrailer", "showpage", "%%Trailer", "%%EOF"}) {
-        AppendLine(text, line);
-    }
+    text.append("U\r\n"
+                "%%PageTrailer\r\n"
+                "showpage\r\n"
+                "%%Trailer\r\n"
+                "%%EOF\r\n");
     WriteText(aStream, text);
+}
+
+// The SVG text of contours collected for the clipboard; orders, transforms and rotates them in place.
+void WriteSVGText(TStream& aStream, TOutlineContours& aContours, double aScale,
+                  const TVectorImageSpace& aSpace) {
+    aContours.OrderBySVG();
+    const TDoubleRect before = aContours.CalculateContourVisualBoundings();
+    const double s = aScale;
+    const double mirror = before.Top + before.Bottom + aSpace.OriginY;
+    ForEachPoint(aContours, [&](const TCoordinatePoint& p) {
+        return TCoordinatePoint{s * p.X + aSpace.OriginX, mirror - s * p.Y};
+    });
+    const TDoubleRect box = aContours.CalculateContourVisualBoundings();
+
+    std::string text;
+    text.reserve(1024 + static_cast<size_t>(aContours.Count()) * 256);
+    text.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n"
+                "<!-- Created with Quillmoor -->\r\n"
+                "<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" "
+                "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"");
+    AppendInteger(text, RoundHalfEven(box.Right - box.Left));
+    text.append("\" height=\"");
+    AppendInteger(text, RoundHalfEven(box.Bottom - box.Top));
+    text.append("\">\r\n"
+                "<inkscape:clipboard min=\"");
+    AppendFixed2(text, box.Left);
+    text.push_back(',');
+    AppendFixed2(text, box.Top);
+    text.append("\" max=\"");
+    AppendFixed2(text, box.Right);
+    text.push_back(',');
+    AppendFixed2(text, box.Bottom);
+    text.append("\" />\r\n");
+    ForEachPoint(aContours, [&](const TCoordinatePoint& p) {
+        return TCoordinatePoint{p.X - box.Left, p.Y - box.Top};
+    });
+    int32_t index = 0;
+    for (TContour* contour : aContours) {
+        StartWithON(*contour);
+        const bool clockwise = ContourDirection(*contour) == TContourDirection::cdClockwise;
+        text.append("<path id=\"path");
+        AppendInteger(text, index++);
+        text.append(clockwise ? "\" fill=\"#000000\" fill-rule=\"evenodd\" stroke=\"none\" "
+                              : "\" fill=\"#cccccc\" fill-rule=\"evenodd\" stroke=\"none\" ");
+        AppendSVGPathData(text, *contour, 1.0);
+        text.append(" />\r\n");
+    }
+    text.append("</svg>\r\n");
+    WriteText(aStream, text);
+}
+
+} // namespace
+
+bool SaveOutlineAsEPSToStream(TStream& aStream, TGlyphLayerNew& aLayer, bool aWholeLayer,
+                              const TVectorImageSpace& aSpace) {
+    TOutlineContours contours;
+    if (!CollectContours(aLayer, aWholeLayer, contours)) {
+        return false;
+    }
+    WriteEPSText(aStream, contours, ScaleOf(aLayer, aSpace), aSpace);
     return true;
 }
 
@@ -354,53 +438,25 @@ bool SaveOutlineAsSVGToStream(TStream& aStream, TGlyphLayerNew& aLayer, bool aWh
     if (!CollectContours(aLayer, aWholeLayer, contours)) {
         return false;
     }
-    contours.OrderBySVG();
-    const TDoubleRect before = contours.CalculateContourVisualBoundings();
-    const double s = ScaleOf(aLayer, aSpace);
-    const double mirror = before.Top + before.Bottom + aSpace.OriginY;
-    ForEachPoint(contours, [&](const TCoordinatePoint& p) {
-        return TCoordinatePoint{s * p.X + aSpace.OriginX, mirror - s * p.Y};
-    });
-    const TDoubleRect box = contours.CalculateContourVisualBoundings();
+    WriteSVGText(aStream, contours, ScaleOf(aLayer, aSpace), aSpace);
+    return true;
+}
 
-    std::string text;
-    text.reserve(1024 + static_cast<size_t>(contours.Count()) * 256);
-    AppendLine(text, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
-    AppendLine(text, "<!-- Created with Quillmoor -->");
-    text.append("<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" "
-                "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"");
-    AppendInteger(text, RoundHalfEven(box.Right - box.Left));
-    text.append("\" height=\"");
-    AppendInteger(text, RoundHalfEven(box.Bottom - box.Top));
-    text.append("\">");
-    text.append(kLineEnd);
-    text.append("<inkscape:clipboard min=\"");
-    AppendFixed2(text, box.Left);
-    text.push_back(',');
-    AppendFixed2(text, box.Top);
-    text.append("\" max=\"");
-    AppendFixed2(text, box.Right);
-    text.push_back(',');
-    AppendFixed2(text, box.Bottom);
-    text.append("\" />");
-    text.append(kLineEnd);
-    ForEachPoint(contours, [&](const TCoordinatePoint& p) {
-        return TCoordinatePoint{p.X - box.Left, p.Y - box.Top};
-    });
-    int32_t index = 0;
-    for (TContour* contour : contours) {
-        StartWithON(*contour);
-        const bool clockwise = ContourDirection(*contour) == TContourDirection::cdClockwise;
-        text.append("<path id=\"path");
-        AppendInteger(text, index++);
-        text.append(clockwise ? "\" fill=\"#000000\"" : "\" fill=\"#cccccc\"");
-        text.append(" fill-rule=\"evenodd\" stroke=\"none\" ");
-        AppendSVGPathData(text, *contour, 1.0);
-        text.append(" />");
-        text.append(kLineEnd);
+bool SaveOutlineAsEPSAndSVGToStreams(TStream& aEPSStream, TStream& aSVGStream, TGlyphLayerNew& aLayer,
+                                     bool aWholeLayer, const TVectorImageSpace& aSpace) {
+    TOutlineContours contours;
+    if (!CollectContours(aLayer, aWholeLayer, contours)) {
+        return false;
     }
-    AppendLine(text, "</svg>");
-    WriteText(aStream, text);
+    // The SVG text works on a copy of the cubic contours: their collection and conversion, which cost
+    // more than the copy, are done once for both texts.
+    TOutlineContours svgContours;
+    for (const TContour* contour : contours) {
+        svgContours.AddDuplicateFrom(*contour)->SetContourDirectionTmp(contour->ContourDirectionTmp());
+    }
+    const double scale = ScaleOf(aLayer, aSpace);
+    WriteEPSText(aEPSStream, contours, scale, aSpace);
+    WriteSVGText(aSVGStream, svgContours, scale, aSpace);
     return true;
 }
 

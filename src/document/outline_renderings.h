@@ -33,6 +33,10 @@ bool SaveOutlineAsEPSToStream(TStream& aStream, TGlyphLayerNew& aLayer, bool aWh
                               const TVectorImageSpace& aSpace);
 bool SaveOutlineAsSVGToStream(TStream& aStream, TGlyphLayerNew& aLayer, bool aWholeLayer,
                               const TVectorImageSpace& aSpace);
+// Both texts at once, as a copy puts them on the clipboard, each as the writer of its own would write
+// it; the layer's contours are collected and made cubic once. Both or neither are written.
+bool SaveOutlineAsEPSAndSVGToStreams(TStream& aEPSStream, TStream& aSVGStream, TGlyphLayerNew& aLayer,
+                                     bool aWholeLayer, const TVectorImageSpace& aSpace);
 
 // Appends the path lines of one contour ("m", "l", "c", the closing "l" and "s"), each ended by CR LF;
 // aFactor multiplies every coordinate before rounding. A contour without points adds nothing.
