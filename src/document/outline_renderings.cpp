@@ -37,14 +37,14 @@ constexpr double kRoundingShift = 6755399441055744.0;
 void AppendInteger(std::string& aText, int64_t aValue) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), aValue);
-    aText.append(buffer, result.ptr);
+    aText.append(buffer, static_cast<size_t>(result.ptr - buffer));
 }
 
 // The "%f" of the template: two decimals of the value as it stands, "." as separator.
 void AppendFixed2(std::string& aText, double aValue) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), aValue, std::chars_format::fixed, 2);
-    aText.append(buffer, result.ptr);
+    aText.append(buffer, static_cast<size_t>(result.ptr - buffer));
 }
 
 // The hundredths of aValue, halves to even, as RoundHalfEven(aValue * 100) gives them.
@@ -66,53 +66,61 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-int DecimalDigits(uint64_t aValue) {
-    if (aValue < 10) {
-        return 1;
-    }
-    if (aValue < 100) {
-        return 2;
-    }
-    if (aValue < 1000) {
-        return 3;
-    }
-    int digits = 4;
-    for (uint64_t rest = aValue / 10000; rest != 0; rest /= 10) {
-        ++digits;
-    }
-    return digits;
-}
-
 char* PutDigitPair(char* p, uint64_t aPair) {
     p[0] = kDigitPairs[2 * aPair];
     p[1] = kDigitPairs[2 * aPair + 1];
     return p + 2;
 }
 
+// One or two digits of a value below 100.
+char* PutSmall(char* p, uint64_t aValue) {
+    if (aValue < 10) {
+        *p = static_cast<char>('0' + aValue);
+        return p + 1;
+    }
+    return PutDigitPair(p, aValue);
+}
+
+// The digits of aValue.
+char* PutWhole(char* p, uint64_t aValue) {
+    // Coordinates seldom reach 10000 units: those take two steps at most.
+    if (aValue < 100) {
+        return PutSmall(p, aValue);
+    }
+    if (aValue < 10000) {
+        return PutDigitPair(PutSmall(p, aValue / 100), aValue % 100);
+    }
+    int digits = 5;
+    for (uint64_t rest = aValue / 100000; rest != 0; rest /= 10) {
+        ++digits;
+    }
+    // From the last digit back, two digits a step, into the room they take.
+    char* const end = p + digits;
+    char* d = end;
+    while (aValue >= 100) {
+        d -= 2;
+        PutDigitPair(d, aValue % 100);
+        aValue /= 100;
+    }
+    if (aValue >= 10) {
+        PutDigitPair(d - 2, aValue);
+    } else {
+        d[-1] = static_cast<char>('0' + aValue);
+    }
+    return end;
+}
+
 // Writes the text of AppendHundredths at p; returns the end of what it wrote.
-char* PutHundredths(char* p, double aValue) {
+inline char* PutHundredths(char* p, double aValue) {
     const int64_t hundredths = HundredthsOf(aValue);
     const uint64_t magnitude =
         hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
     if (hundredths < 0) {
         *p++ = '-';
     }
-    // The whole units from their last digit back, two digits a step, into the room they take.
-    uint64_t whole = magnitude / 100;
-    char* const point = p + DecimalDigits(whole);
-    char* d = point;
-    while (whole >= 100) {
-        d -= 2;
-        PutDigitPair(d, whole % 100);
-        whole /= 100;
-    }
-    if (whole >= 10) {
-        PutDigitPair(d - 2, whole);
-    } else {
-        d[-1] = static_cast<char>('0' + whole);
-    }
-    *point = '.';
-    return PutDigitPair(point + 1, magnitude % 100);
+    p = PutWhole(p, magnitude / 100);
+    *p++ = '.';
+    return PutDigitPair(p, magnitude % 100);
 }
 
 char* PutPoint(char* p, const TCoordinatePoint& aPoint, double aFactor, char aSeparator) {
@@ -249,7 +257,7 @@ int64_t RoundHalfEven(double aValue) {
 
 void AppendHundredths(std::string& aText, double aValue) {
     char buffer[kHundredthsMaxLength];
-    aText.append(buffer, PutHundredths(buffer, aValue));
+    aText.append(buffer, static_cast<size_t>(PutHundredths(buffer, aValue) - buffer));
 }
 
 void AddContourToEPS(std::string& aLines, const TContour& aContour, double aFactor) {
@@ -263,7 +271,7 @@ void AddContourToEPS(std::string& aLines, const TContour& aContour, double aFact
         [&](int32_t aIndex, const TCoordinatePoint& aPoint) {
             char* p = PutPoint(line, aPoint, aFactor, ' ');
             p = PutText(p, aIndex == 0 ? " m\r\n" : " l\r\n");
-            aLines.append(line, p);
+            aLines.append(line, static_cast<size_t>(p - line));
         },
         [&](const TCoordinatePoint& aControl1, const TCoordinatePoint& aControl2,
             const TCoordinatePoint& aEnd) {
@@ -273,11 +281,11 @@ void AddContourToEPS(std::string& aLines, const TContour& aContour, double aFact
             *p++ = ' ';
             p = PutPoint(p, aEnd, aFactor, ' ');
             p = PutText(p, " c\r\n");
-            aLines.append(line, p);
+            aLines.append(line, static_cast<size_t>(p - line));
         });
     char* p = PutPoint(line, aContour.Items(0)->Coordinate, aFactor, ' ');
     p = PutText(p, " l\r\ns\r\n");
-    aLines.append(line, p);
+    aLines.append(line, static_cast<size_t>(p - line));
 }
 
 namespace {
@@ -293,7 +301,7 @@ void AppendSVGPathData(std::string& aText, const TContour& aContour, double aFac
             char* p = PutText(piece, first ? "M " : " L ");
             first = false;
             p = PutPoint(p, aPoint, aFactor, ',');
-            aText.append(piece, p);
+            aText.append(piece, static_cast<size_t>(p - piece));
         },
         [&](const TCoordinatePoint& aControl1, const TCoordinatePoint& aControl2,
             const TCoordinatePoint& aEnd) {
@@ -303,7 +311,7 @@ void AppendSVGPathData(std::string& aText, const TContour& aContour, double aFac
             p = PutPoint(p, aControl2, aFactor, ',');
             *p++ = ' ';
             p = PutPoint(p, aEnd, aFactor, ',');
-            aText.append(piece, p);
+            aText.append(piece, static_cast<size_t>(p - piece));
             first = false;
         });
     aText.append(" z\"");
@@ -448,15 +456,36 @@ bool SaveOutlineAsEPSAndSVGToStreams(TStream& aEPSStream, TStream& aSVGStream, T
     if (!CollectContours(aLayer, aWholeLayer, contours)) {
         return false;
     }
-    // The SVG text works on a copy of the cubic contours: their collection and conversion, which cost
-    // more than the copy, are done once for both texts.
-    TOutlineContours svgContours;
+    // The EPS text moves the points and turns a contour that starts off the curve to start on it; the
+    // SVG text then takes the contours back as they were collected, the points' coordinates and each
+    // contour's first point put back, instead of a copy of every point.
+    std::vector<TCoordinatePoint> collected;
+    std::vector<TTrueTypePoint*> firsts;
+    size_t points = 0;
     for (const TContour* contour : contours) {
-        svgContours.AddDuplicateFrom(*contour)->SetContourDirectionTmp(contour->ContourDirectionTmp());
+        points += static_cast<size_t>(contour->Count());
+    }
+    collected.reserve(points);
+    firsts.reserve(static_cast<size_t>(contours.Count()));
+    for (TContour* contour : contours) {
+        firsts.push_back(contour->Count() > 0 ? contour->Items(0) : nullptr);
+        for (const TTrueTypePoint* point : *contour) {
+            collected.push_back(point->Coordinate);
+        }
     }
     const double scale = ScaleOf(aLayer, aSpace);
     WriteEPSText(aEPSStream, contours, scale, aSpace);
-    WriteSVGText(aSVGStream, svgContours, scale, aSpace);
+    size_t next = 0;
+    for (int32_t c = 0; c < contours.Count(); ++c) {
+        TContour& contour = *contours.Items(c);
+        if (TTrueTypePoint* first = firsts[static_cast<size_t>(c)]; first != nullptr) {
+            contour.SetFirstPoint(contour.IndexOf(first));
+        }
+        for (TTrueTypePoint* point : contour) {
+            point->Coordinate = collected[next++];
+        }
+    }
+    WriteSVGText(aSVGStream, contours, scale, aSpace);
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace qm {
@@ -85,6 +87,11 @@ void SetBezierCurve(TContour& aContour, TBezierCurve aBezierCurve, double aToler
     }
     TContourIterationConvertBezier visitor(aBezierCurve);
     visitor.Tolerance = aTolerance;
+    if (aBezierCurve == TBezierCurve::bcCubicCFF) {
+        // Every segment starts at a point of its own and gives at most three cubic points.
+        visitor.Contour->SetCapacity(static_cast<int32_t>(std::min<int64_t>(
+            3 * static_cast<int64_t>(aContour.Count()), std::numeric_limits<int32_t>::max())));
+    }
     bool closed = false;
     {
         TClosedForWalk walk(aContour);
