@@ -40,13 +40,6 @@ void AppendInteger(std::string& aText, int64_t aValue) {
     aText.append(buffer, static_cast<size_t>(result.ptr - buffer));
 }
 
-// The "%f" of the template: two decimals of the value as it stands, "." as separator.
-void AppendFixed2(std::string& aText, double aValue) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), aValue, std::chars_format::fixed, 2);
-    aText.append(buffer, static_cast<size_t>(result.ptr - buffer));
-}
-
 // The hundredths of aValue, halves to even, as RoundHalfEven(aValue * 100) gives them.
 int64_t HundredthsOf(double aValue) {
     const double scaled = aValue * 100.0;
@@ -110,18 +103,38 @@ char* PutWhole(char* p, uint64_t aValue) {
     return end;
 }
 
+// Writes a count of hundredths with two decimals: the sign when aNegative, the whole units, the point
+// and the hundredths.
+inline char* PutHundredthsCount(char* p, uint64_t aMagnitude, bool aNegative) {
+    if (aNegative) {
+        *p++ = '-';
+    }
+    // Below 2^32 the division is done on 32 bits, which is quicker.
+    if (aMagnitude <= UINT32_MAX) {
+        const uint32_t magnitude = static_cast<uint32_t>(aMagnitude);
+        p = PutWhole(p, magnitude / 100u);
+        *p++ = '.';
+        return PutDigitPair(p, magnitude % 100u);
+    }
+    p = PutWhole(p, aMagnitude / 100);
+    *p++ = '.';
+    return PutDigitPair(p, aMagnitude % 100);
+}
+
 // Writes the text of AppendHundredths at p; returns the end of what it wrote.
 inline char* PutHundredths(char* p, double aValue) {
     const int64_t hundredths = HundredthsOf(aValue);
     const uint64_t magnitude =
         hundredths < 0 ? 0 - static_cast<uint64_t>(hundredths) : static_cast<uint64_t>(hundredths);
-    if (hundredths < 0) {
-        *p++ = '-';
-    }
-    p = PutWhole(p, magnitude / 100);
-    *p++ = '.';
-    return PutDigitPair(p, magnitude % 100);
+    return PutHundredthsCount(p, magnitude, hundredths < 0);
 }
+
+// The longest "%.2f" text of a double: a sign, 309 digits, the point and two decimals.
+constexpr size_t kTwoDecimalsMaxLength = 320;
+// Below 2^30 a product with 100 is within 2^-24 of the exact one.
+constexpr double kQuickTwoDecimalsLimit = 1073741824.0;
+// How near a half the rounded product may come and still round as the exact one would.
+constexpr double kQuickTwoDecimalsMargin = 1e-6;
 
 char* PutPoint(char* p, const TCoordinatePoint& aPoint, double aFactor, char aSeparator) {
     p = PutHundredths(p, aPoint.X * aFactor);
@@ -253,6 +266,25 @@ int64_t RoundHalfEven(double aValue) {
         return rounded < 0 ? INT64_MIN : (rounded > 0 ? INT64_MAX : 0);
     }
     return static_cast<int64_t>(rounded);
+}
+
+void AppendTwoDecimals(std::string& aText, double aValue) {
+    char buffer[kTwoDecimalsMaxLength];
+    const double scaled = aValue * 100.0;
+    if (std::fabs(scaled) < kQuickTwoDecimalsLimit) {
+        // The exact product lies within 2^-24 of the rounded one: away from a half, the nearest whole
+        // number of hundredths is the same for both, and that is what the exact decimal rounds to.
+        const double rounded = (scaled + kRoundingShift) - kRoundingShift;
+        if (std::fabs(scaled - rounded) < 0.5 - kQuickTwoDecimalsMargin) {
+            const double magnitude = std::fabs(rounded);
+            // The sign as the library writes it: also for a value that rounds to zero, and for -0.
+            char* end = PutHundredthsCount(buffer, static_cast<uint64_t>(magnitude), std::signbit(aValue));
+            aText.append(buffer, static_cast<size_t>(end - buffer));
+            return;
+        }
+    }
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), aValue, std::chars_format::fixed, 2);
+    aText.append(buffer, static_cast<size_t>(result.ptr - buffer));
 }
 
 void AppendHundredths(std::string& aText, double aValue) {
@@ -402,13 +434,13 @@ void WriteSVGText(TStream& aStream, TOutlineContours& aContours, double aScale,
     AppendInteger(text, RoundHalfEven(box.Bottom - box.Top));
     text.append("\">\r\n"
                 "<inkscape:clipboard min=\"");
-    AppendFixed2(text, box.Left);
+    AppendTwoDecimals(text, box.Left);
     text.push_back(',');
-    AppendFixed2(text, box.Top);
+    AppendTwoDecimals(text, box.Top);
     text.append("\" max=\"");
-    AppendFixed2(text, box.Right);
+    AppendTwoDecimals(text, box.Right);
     text.push_back(',');
-    AppendFixed2(text, box.Bottom);
+    AppendTwoDecimals(text, box.Bottom);
     text.append("\" />\r\n");
     ForEachPoint(aContours, [&](const TCoordinatePoint& p) {
         return TCoordinatePoint{p.X - box.Left, p.Y - box.Top};

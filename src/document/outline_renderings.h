@@ -46,6 +46,9 @@ std::string ContourToSVGPathData(const TContour& aContour, double aFactor);
 
 // The text of c rounded to hundredths (halves to even), with two decimals: 0.125 gives "0.12".
 void AppendHundredths(std::string& aText, double aValue);
+// The "%.2f" text of c as it stands (the exact value rounded to two decimals, "." whatever the locale),
+// as the SVG text writes its clipboard box: 0.125 gives "0.12", -0.001 gives "-0.00".
+void AppendTwoDecimals(std::string& aText, double aValue);
 // c rounded to an integer, halves to even.
 int64_t RoundHalfEven(double aValue);
 
