@@ -59,14 +59,14 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-char* PutDigitPair(char* p, uint64_t aPair) {
+inline char* PutDigitPair(char* p, uint64_t aPair) {
     p[0] = kDigitPairs[2 * aPair];
     p[1] = kDigitPairs[2 * aPair + 1];
     return p + 2;
 }
 
 // One or two digits of a value below 100.
-char* PutSmall(char* p, uint64_t aValue) {
+inline char* PutSmall(char* p, uint64_t aValue) {
     if (aValue < 10) {
         *p = static_cast<char>('0' + aValue);
         return p + 1;
@@ -74,15 +74,8 @@ char* PutSmall(char* p, uint64_t aValue) {
     return PutDigitPair(p, aValue);
 }
 
-// The digits of aValue.
-char* PutWhole(char* p, uint64_t aValue) {
-    // Coordinates seldom reach 10000 units: those take two steps at most.
-    if (aValue < 100) {
-        return PutSmall(p, aValue);
-    }
-    if (aValue < 10000) {
-        return PutDigitPair(PutSmall(p, aValue / 100), aValue % 100);
-    }
+// The digits of a value of 10000 or more.
+char* PutLongWhole(char* p, uint64_t aValue) {
     int digits = 5;
     for (uint64_t rest = aValue / 100000; rest != 0; rest /= 10) {
         ++digits;
@@ -101,6 +94,18 @@ char* PutWhole(char* p, uint64_t aValue) {
         d[-1] = static_cast<char>('0' + aValue);
     }
     return end;
+}
+
+// The digits of aValue. Coordinates seldom reach 10000 units: those take two steps at most, here.
+inline char* PutWhole(char* p, uint64_t aValue) {
+    if (aValue < 100) {
+        return PutSmall(p, aValue);
+    }
+    if (aValue < 10000) {
+        const uint32_t value = static_cast<uint32_t>(aValue);
+        return PutDigitPair(PutSmall(p, value / 100u), value % 100u);
+    }
+    return PutLongWhole(p, aValue);
 }
 
 // Writes a count of hundredths with two decimals: the sign when aNegative, the whole units, the point
@@ -136,7 +141,7 @@ constexpr double kQuickTwoDecimalsLimit = 1073741824.0;
 // How near a half the rounded product may come and still round as the exact one would.
 constexpr double kQuickTwoDecimalsMargin = 1e-6;
 
-char* PutPoint(char* p, const TCoordinatePoint& aPoint, double aFactor, char aSeparator) {
+inline char* PutPoint(char* p, const TCoordinatePoint& aPoint, double aFactor, char aSeparator) {
     p = PutHundredths(p, aPoint.X * aFactor);
     *p++ = aSeparator;
     return PutHundredths(p, aPoint.Y * aFactor);
@@ -151,6 +156,33 @@ char* PutText(char* p, std::string_view aText) {
 
 // Room for one path line of either writer: three points and a few letters.
 constexpr size_t kPathLineRoom = 6 * kHundredthsMaxLength + 32;
+
+// Writes path lines straight into the end of a text: before each line it makes sure of room for the
+// longest one, taking more (twice as much) only when that is short. The text gets its true length back
+// when the writer ends.
+class TPathLineWriter {
+public:
+    explicit TPathLineWriter(std::string& aText) : fText(aText), fUsed(aText.size()) {}
+    TPathLineWriter(const TPathLineWriter&) = delete;
+    TPathLineWriter& operator=(const TPathLineWriter&) = delete;
+    ~TPathLineWriter() { fText.resize(fUsed); }
+
+    // Where the next line goes; room for kPathLineRoom characters.
+    char* Line() {
+        if (fText.size() - fUsed < kPathLineRoom) {
+            fText.resize(std::max(2 * fText.size(), fUsed + kPathLineRoom));
+        }
+        return fText.data() + fUsed;
+    }
+    // The line written up to aEnd.
+    void Done(const char* aEnd) { fUsed = static_cast<size_t>(aEnd - fText.data()); }
+    // Plain text of at most kPathLineRoom characters.
+    void Append(std::string_view aText) { Done(PutText(Line(), aText)); }
+
+private:
+    std::string& fText;
+    size_t fUsed;
+};
 
 // The contours of the chosen elements of the layer, decomposed and cubic, or none.
 bool CollectContours(TGlyphLayerNew& aLayer, bool aWholeLayer, TOutlineContours& aContours) {
@@ -292,68 +324,69 @@ void AppendHundredths(std::string& aText, double aValue) {
     aText.append(buffer, static_cast<size_t>(PutHundredths(buffer, aValue) - buffer));
 }
 
-void AddContourToEPS(std::string& aLines, const TContour& aContour, double aFactor) {
+namespace {
+
+// The path lines of AddContourToEPS.
+void WriteEPSContour(TPathLineWriter& aLines, const TContour& aContour, double aFactor) {
     if (aContour.Count() == 0) {
         return;
     }
-    // Each line is put together in a buffer and appended at once.
-    char line[kPathLineRoom];
     WalkContour(
         aContour,
         [&](int32_t aIndex, const TCoordinatePoint& aPoint) {
-            char* p = PutPoint(line, aPoint, aFactor, ' ');
-            p = PutText(p, aIndex == 0 ? " m\r\n" : " l\r\n");
-            aLines.append(line, static_cast<size_t>(p - line));
+            char* p = PutPoint(aLines.Line(), aPoint, aFactor, ' ');
+            aLines.Done(PutText(p, aIndex == 0 ? " m\r\n" : " l\r\n"));
         },
         [&](const TCoordinatePoint& aControl1, const TCoordinatePoint& aControl2,
             const TCoordinatePoint& aEnd) {
-            char* p = PutPoint(line, aControl1, aFactor, ' ');
+            char* p = PutPoint(aLines.Line(), aControl1, aFactor, ' ');
             *p++ = ' ';
             p = PutPoint(p, aControl2, aFactor, ' ');
             *p++ = ' ';
             p = PutPoint(p, aEnd, aFactor, ' ');
-            p = PutText(p, " c\r\n");
-            aLines.append(line, static_cast<size_t>(p - line));
+            aLines.Done(PutText(p, " c\r\n"));
         });
-    char* p = PutPoint(line, aContour.Items(0)->Coordinate, aFactor, ' ');
-    p = PutText(p, " l\r\ns\r\n");
-    aLines.append(line, static_cast<size_t>(p - line));
+    char* p = PutPoint(aLines.Line(), aContour.Items(0)->Coordinate, aFactor, ' ');
+    aLines.Done(PutText(p, " l\r\ns\r\n"));
 }
 
-namespace {
-
-// The path data of ContourToSVGPathData, appended to aText.
-void AppendSVGPathData(std::string& aText, const TContour& aContour, double aFactor) {
-    aText.append("d=\"");
+// The path data of ContourToSVGPathData.
+void WriteSVGPathData(TPathLineWriter& aText, const TContour& aContour, double aFactor) {
+    aText.Append("d=\"");
     bool first = true;
-    char piece[kPathLineRoom];
     WalkContour(
         aContour,
         [&](int32_t, const TCoordinatePoint& aPoint) {
-            char* p = PutText(piece, first ? "M " : " L ");
+            char* p = PutText(aText.Line(), first ? "M " : " L ");
             first = false;
-            p = PutPoint(p, aPoint, aFactor, ',');
-            aText.append(piece, static_cast<size_t>(p - piece));
+            aText.Done(PutPoint(p, aPoint, aFactor, ','));
         },
         [&](const TCoordinatePoint& aControl1, const TCoordinatePoint& aControl2,
             const TCoordinatePoint& aEnd) {
-            char* p = PutText(piece, " C ");
+            char* p = PutText(aText.Line(), " C ");
             p = PutPoint(p, aControl1, aFactor, ',');
             *p++ = ' ';
             p = PutPoint(p, aControl2, aFactor, ',');
             *p++ = ' ';
-            p = PutPoint(p, aEnd, aFactor, ',');
-            aText.append(piece, static_cast<size_t>(p - piece));
+            aText.Done(PutPoint(p, aEnd, aFactor, ','));
             first = false;
         });
-    aText.append(" z\"");
+    aText.Append(" z\"");
 }
 
 } // namespace
 
+void AddContourToEPS(std::string& aLines, const TContour& aContour, double aFactor) {
+    TPathLineWriter lines(aLines);
+    WriteEPSContour(lines, aContour, aFactor);
+}
+
 std::string ContourToSVGPathData(const TContour& aContour, double aFactor) {
     std::string data;
-    AppendSVGPathData(data, aContour, aFactor);
+    {
+        TPathLineWriter text(data);
+        WriteSVGPathData(text, aContour, aFactor);
+    }
     return data;
 }
 
@@ -399,9 +432,12 @@ void WriteEPSText(TStream& aStream, TOutlineContours& aContours, double aScale,
                 "0 O\r\n"
                 "1 1 0 0 k\r\n"
                 "0 J 0 j 1 w 10 M []0 d\r\n");
-    for (TContour* contour : aContours) {
-        StartWithON(*contour);
-        AddContourToEPS(text, *contour, 1.0);
+    {
+        TPathLineWriter lines(text);
+        for (TContour* contour : aContours) {
+            StartWithON(*contour);
+            WriteEPSContour(lines, *contour, 1.0);
+        }
     }
     text.append("U\r\n"
                 "%%PageTrailer\r\n"
@@ -445,16 +481,20 @@ void WriteSVGText(TStream& aStream, TOutlineContours& aContours, double aScale,
     ForEachPoint(aContours, [&](const TCoordinatePoint& p) {
         return TCoordinatePoint{p.X - box.Left, p.Y - box.Top};
     });
-    int32_t index = 0;
-    for (TContour* contour : aContours) {
-        StartWithON(*contour);
-        const bool clockwise = ContourDirection(*contour) == TContourDirection::cdClockwise;
-        text.append("<path id=\"path");
-        AppendInteger(text, index++);
-        text.append(clockwise ? "\" fill=\"#000000\" fill-rule=\"evenodd\" stroke=\"none\" "
-                              : "\" fill=\"#cccccc\" fill-rule=\"evenodd\" stroke=\"none\" ");
-        AppendSVGPathData(text, *contour, 1.0);
-        text.append(" />\r\n");
+    {
+        TPathLineWriter lines(text);
+        int32_t index = 0;
+        for (TContour* contour : aContours) {
+            StartWithON(*contour);
+            const bool clockwise = ContourDirection(*contour) == TContourDirection::cdClockwise;
+            lines.Append("<path id=\"path");
+            char* const number = lines.Line();
+            lines.Done(std::to_chars(number, number + kPathLineRoom, index++).ptr);
+            lines.Append(clockwise ? "\" fill=\"#000000\" fill-rule=\"evenodd\" stroke=\"none\" "
+                                   : "\" fill=\"#cccccc\" fill-rule=\"evenodd\" stroke=\"none\" ");
+            WriteSVGPathData(lines, *contour, 1.0);
+            lines.Append(" />\r\n");
+        }
     }
     text.append("</svg>\r\n");
     WriteText(aStream, text);
