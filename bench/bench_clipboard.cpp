@@ -35,7 +35,8 @@ constexpr char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 } // namespace
 
 int main(int argc, char** argv) {
-    // "eps" or "svg": that rendering alone, many rounds (10, or the number given next), for a profiler.
+    // "eps", "svg" or "both": that rendering alone or both at once, many rounds (10, or the number given
+    // next), for a profiler.
     const std::string only = argc > 1 ? argv[1] : "";
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     qm::TFontContainer font;
@@ -53,10 +54,12 @@ int main(int argc, char** argv) {
                 }
                 qm::TMemoryStream eps;
                 qm::TMemoryStream svg;
-                if (aEPS) {
+                // Both as the clipboard writes them, at one copy.
+                if (aEPS && aSVG) {
+                    qm::SaveOutlineAsEPSAndSVGToStreams(eps, svg, *layer, true, space);
+                } else if (aEPS) {
                     qm::SaveOutlineAsEPSToStream(eps, *layer, true, space);
-                }
-                if (aSVG) {
+                } else if (aSVG) {
                     qm::SaveOutlineAsSVGToStream(svg, *layer, true, space);
                 }
                 bytes += eps.Size() + svg.Size();
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
     };
     if (!only.empty()) {
         for (int i = 0; i < rounds; ++i) {
-            render(only == "eps", only == "svg");
+            render(only != "svg", only != "eps");
         }
         return 0;
     }

@@ -390,17 +390,16 @@ bool TTrueTypeFontManager::LoadSelectedContoursFromStream(TMemoryStream& aStream
 
 void TTrueTypeFontManager::PutVectorRenderings(TGlyphLayerNew& aLayer, bool aWholeLayer) {
     const TVectorImageSpace space = TVectorImageSpace::FromSettings(AppSettings());
-    TMemoryStream stream;
-    if (SaveOutlineAsEPSToStream(stream, aLayer, aWholeLayer, space)) {
-        for (std::u16string_view format : kClipEpsFormats) {
-            PutClipboardStream(stream, format);
-        }
+    TMemoryStream eps;
+    TMemoryStream svg;
+    if (!SaveOutlineAsEPSAndSVGToStreams(eps, svg, aLayer, aWholeLayer, space)) {
+        return;
     }
-    stream.Clear();
-    if (SaveOutlineAsSVGToStream(stream, aLayer, aWholeLayer, space)) {
-        for (std::u16string_view format : kClipSvgFormats) {
-            PutClipboardStream(stream, format);
-        }
+    for (std::u16string_view format : kClipEpsFormats) {
+        PutClipboardStream(eps, format);
+    }
+    for (std::u16string_view format : kClipSvgFormats) {
+        PutClipboardStream(svg, format);
     }
 }
 

@@ -33,6 +33,10 @@ bool SaveOutlineAsEPSToStream(TStream& aStream, TGlyphLayerNew& aLayer, bool aWh
                               const TVectorImageSpace& aSpace);
 bool SaveOutlineAsSVGToStream(TStream& aStream, TGlyphLayerNew& aLayer, bool aWholeLayer,
                               const TVectorImageSpace& aSpace);
+// Both texts at once, as a copy puts them on the clipboard, each as the writer of its own would write
+// it; the layer's contours are collected and made cubic once. Both or neither are written.
+bool SaveOutlineAsEPSAndSVGToStreams(TStream& aEPSStream, TStream& aSVGStream, TGlyphLayerNew& aLayer,
+                                     bool aWholeLayer, const TVectorImageSpace& aSpace);
 
 // Appends the path lines of one contour ("m", "l", "c", the closing "l" and "s"), each ended by CR LF;
 // aFactor multiplies every coordinate before rounding. A contour without points adds nothing.
@@ -42,6 +46,9 @@ std::string ContourToSVGPathData(const TContour& aContour, double aFactor);
 
 // The text of c rounded to hundredths (halves to even), with two decimals: 0.125 gives "0.12".
 void AppendHundredths(std::string& aText, double aValue);
+// The "%.2f" text of c as it stands (the exact value rounded to two decimals, "." whatever the locale),
+// as the SVG text writes its clipboard box: 0.125 gives "0.12", -0.001 gives "-0.00".
+void AppendTwoDecimals(std::string& aText, double aValue);
 // c rounded to an integer, halves to even.
 int64_t RoundHalfEven(double aValue);
 

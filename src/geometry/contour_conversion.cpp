@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace qm {
@@ -68,6 +70,35 @@ void AppendConvertedSegment(TContourIterationConvertBezier& aVisitor, const TCon
     }
 }
 
+// The conversion of a quadratic contour to cubic curves, read straight from its points: the segments the
+// segment reader cuts from it treated as closed (lines, and curves whose ends fall midway between two
+// off-curve points where no on-curve point stands), each appended as AppendConvertedSegment does.
+void AppendQuadraticAsCubic(TContour& aTarget, const TContour& aContour) {
+    const int32_t count = aContour.Count();
+    if (count == 1) {
+        aTarget.AddNewCoordinatePoint(aContour.Items(0)->Coordinate, true, {});
+        return;
+    }
+    int64_t i = 0;
+    while (i <= count - 1) {
+        const TTrueTypePoint& p1 = *aContour.RealPoint(i);
+        const TTrueTypePoint& p2 = *aContour.RealPoint(i + 1);
+        if (p2.OnCurve) {
+            // A line, or (off, then on) no segment at all.
+            if (p1.OnCurve) {
+                aTarget.AddNewCoordinatePoint(p1.Coordinate, true, {});
+            }
+            i += 1;
+            continue;
+        }
+        const TTrueTypePoint& p3 = *aContour.RealPoint(i + 2);
+        const TCoordinatePoint start = p1.OnCurve ? p1.Coordinate : MidPoint(p1.Coordinate, p2.Coordinate);
+        const TCoordinatePoint end = p3.OnCurve ? p3.Coordinate : MidPoint(p2.Coordinate, p3.Coordinate);
+        AddCubicABC(aTarget, QuadraticToCubicBezier(start, p2.Coordinate, end));
+        i += p3.OnCurve ? 2 : 1;
+    }
+}
+
 // Takes the new points and kind, gives Closed its value back and reverses the winding, which the other
 // curve kind's outer contours run the other way round.
 void TakeConvertedResult(TContour& aContour, TContour& aConverted, bool aClosed) {
@@ -85,6 +116,15 @@ void SetBezierCurve(TContour& aContour, TBezierCurve aBezierCurve, double aToler
     }
     TContourIterationConvertBezier visitor(aBezierCurve);
     visitor.Tolerance = aTolerance;
+    if (aBezierCurve == TBezierCurve::bcCubicCFF) {
+        // From quadratic curves: every segment starts at a point of its own and gives at most three
+        // cubic points.
+        visitor.Contour->SetCapacity(static_cast<int32_t>(std::min<int64_t>(
+            3 * static_cast<int64_t>(aContour.Count()), std::numeric_limits<int32_t>::max())));
+        AppendQuadraticAsCubic(*visitor.Contour, aContour);
+        TakeConvertedResult(aContour, *visitor.Contour, aContour.Closed());
+        return;
+    }
     bool closed = false;
     {
         TClosedForWalk walk(aContour);

@@ -195,9 +195,9 @@ void TContour::AssignTakingPoints(TContour& Source) {
     Clear();
     fBezierCurve = Source.fBezierCurve;
     fClosed = Source.fClosed;
-    // Source gives its points up without freeing them, then owns its (no) points again.
-    AddFromContour(Source);
-    Source.SetOwnsObjects(true);
+    // Source gives its points up without freeing them: the emptied list here and Source's change places
+    // (an added point's notification does nothing here), and Source, empty, still owns its points.
+    RawItems().swap(Source.RawItems());
 }
 
 void TContour::AddCopy(const TTrueTypePoint& Value) {

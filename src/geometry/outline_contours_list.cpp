@@ -346,6 +346,10 @@ void TOutlineContours::BuildContourPairs(TContourPairs& aPairs, TContourSelectio
 }
 
 void TOutlineContours::OrderBySVG() {
+    // A single contour has no container to come after.
+    if (Count() < 2) {
+        return;
+    }
     TContourPairs pairs;
     BuildContourPairs(pairs, nullptr);
     TOutlineContours scratch(false);

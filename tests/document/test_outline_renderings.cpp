@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,6 +104,63 @@ TEST(OutlineRenderingsNumbers, HundredthsRoundHalvesToEvenWithPointSeparator) {
     EXPECT_EQ(RoundHalfEven(2.5), 2);
     EXPECT_EQ(RoundHalfEven(3.5), 4);
     EXPECT_EQ(RoundHalfEven(-2.5), -2);
+}
+
+// The clipboard box of the SVG text: what the C library prints for "%.2f" (the tests run in the "C"
+// locale) and what the library's fixed notation gives, ties and values a hair from a half included.
+TEST(OutlineRenderingsNumbers, TwoDecimalsAsTheCLibraryPrintsThem) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.125,
+                                  0.375,
+                                  -0.125,
+                                  2.675,
+                                  1.005,
+                                  -0.001,
+                                  0.004999,
+                                  0.005,
+                                  0.015,
+                                  -0.015,
+                                  356.0,
+                                  -600.0,
+                                  1e9,
+                                  -1e9,
+                                  1e20,
+                                  -1e20,
+                                  1e300,
+                                  5e-324,
+                                  -5e-324,
+                                  123.456,
+                                  99.995,
+                                  1073741.82,
+                                  10737418.235,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::nan("")};
+    std::mt19937_64 random(74);
+    for (int k = 0; k < 20000; ++k) {
+        // Halves of a hundredth, exact where the binary fraction allows, and their neighbours.
+        const double half = (static_cast<double>(random() % 2000000) - 1000000.0 + 0.5) / 100.0;
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 1e300));
+        values.push_back(std::nextafter(half, -1e300));
+        values.push_back(static_cast<double>(static_cast<int64_t>(random() % 400000) - 200000) / 8.0);
+        // Anywhere in a wide range of sizes, past the quick path's 2^30 hundredths too.
+        const double scale = std::ldexp(1.0, static_cast<int>(random() % 80) - 40);
+        values.push_back((static_cast<double>(random() >> 11) / 9007199254740992.0 - 0.5) * scale);
+    }
+    for (const double value : values) {
+        char printed[512];
+        std::snprintf(printed, sizeof(printed), "%.2f", value);
+        char fixed[512];
+        const auto end = std::to_chars(fixed, fixed + sizeof(fixed), value, std::chars_format::fixed, 2);
+        std::string text;
+        AppendTwoDecimals(text, value);
+        if (std::isfinite(value)) {
+            ASSERT_EQ(text, printed) << value;
+        }
+        ASSERT_EQ(text, std::string(fixed, end.ptr)) << value;
+    }
 }
 
 TEST_F(OutlineRenderingsTest, EpsPlacesPointsWithScaleAndOrigin) {
@@ -187,6 +248,23 @@ TEST_F(OutlineRenderingsTest, SvgMirrorsMovesToZeroAndFillsByDirection) {
     EXPECT_NE(lines[4].find("d=\"M 0.00,"), std::string::npos) << lines[4];
     EXPECT_TRUE(lines[4].ends_with(" z\" />")) << lines[4];
     EXPECT_EQ(lines[6], "</svg>");
+}
+
+// Coordinates far beyond any drawing (a damaged font's): the clipboard box holds every digit of them.
+TEST_F(OutlineRenderingsTest, SvgClipboardBoxOfAHugeOutlineKeepsEveryDigit) {
+    AddPath(0, TBezierCurve::bcCubicCFF,
+            {{0, 0, true}, {0, 1e70, true}, {1e70, 1e70, true}, {1e70, 0, true}});
+    TMemoryStream stream;
+    ASSERT_TRUE(SaveOutlineAsSVGToStream(stream, *Layer(0), true, fSpace));
+    const std::vector<std::string> lines = Lines(stream);
+    ASSERT_GE(lines.size(), 4u);
+    // x 100 .. 100 + 1e70 / 4; y from (0 + 1e70) + 600 - 1e70 / 4.
+    const double s = 0.25;
+    const double mirror = 1e70 + 600;
+    char expected[2048];
+    std::snprintf(expected, sizeof(expected), "<inkscape:clipboard min=\"%.2f,%.2f\" max=\"%.2f,%.2f\" />",
+                  100.0, mirror - s * 1e70, s * 1e70 + 100, mirror - s * 0);
+    EXPECT_EQ(lines[3], expected);
 }
 
 TEST(OutlineRenderingsPaths, SvgPathDataOfOneContour) {

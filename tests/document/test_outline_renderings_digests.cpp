@@ -1,7 +1,8 @@
 // The EPS and SVG texts, the SVG path element of the outline and the contour relations behind the SVG
 // order, over every glyph of a few system fonts, as digests taken from the writers as they stood before
 // their speed work: the renderings must stay byte for byte what they were. The EPS creation date (the
-// time of writing) is left out of its digest.
+// time of writing) is left out of its digest. The writer of both texts at once must give the very texts
+// of the two writers.
 //
 // A mismatch prints the new digest; a change of the renderings that is meant updates the table.
 
@@ -114,8 +115,15 @@ TFontDigests DigestsOf(const char* aPath) {
         }
         TMemoryStream epsStream;
         TMemoryStream svgStream;
-        SaveOutlineAsEPSToStream(epsStream, *layer, true, space);
-        SaveOutlineAsSVGToStream(svgStream, *layer, true, space);
+        const bool wrote = SaveOutlineAsEPSToStream(epsStream, *layer, true, space);
+        EXPECT_EQ(SaveOutlineAsSVGToStream(svgStream, *layer, true, space), wrote);
+        // Both at once, as a copy writes them: the same two texts.
+        TMemoryStream bothEPS;
+        TMemoryStream bothSVG;
+        EXPECT_EQ(SaveOutlineAsEPSAndSVGToStreams(bothEPS, bothSVG, *layer, true, space), wrote);
+        EXPECT_EQ(WithoutCreationDate(StreamText(bothEPS)), WithoutCreationDate(StreamText(epsStream)))
+            << Utf16ToUtf8(glyph->Name());
+        EXPECT_EQ(StreamText(bothSVG), StreamText(svgStream)) << Utf16ToUtf8(glyph->Name());
         eps.Add(WithoutCreationDate(StreamText(epsStream)));
         eps.Add("#");
         svg.Add(StreamText(svgStream));

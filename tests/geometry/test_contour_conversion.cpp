@@ -217,6 +217,80 @@ TEST(ContourConversion, QuadraticToCubicMatchesFontToolsElevation) {
     }
 }
 
+namespace {
+
+// The conversion to cubic curves as the segment walk makes it: every segment of the contour treated as
+// closed, a point's or a line's start on the curve, a quadratic curve elevated; then the winding reversed.
+// Points bit for bit, with their on-curve state and flags.
+std::string ExactDump(const TContour& c) {
+    std::string s = c.Closed() ? "closed" : "open";
+    for (const TTrueTypePoint* p : c) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, " %a,%a%c%d", p->Coordinate.X, p->Coordinate.Y, p->OnCurve ? 'o' : '-',
+                      p->Flags.IsEmpty() ? 0 : 1);
+        s += buf;
+    }
+    return s;
+}
+
+std::string SegmentWalkConversion(const TContour& c) {
+    TContour closed(kQ);
+    closed.Assign(c);
+    closed.SetClosed(true);
+    TContour out(kC);
+    IterateSegments(
+        closed,
+        [&](const TContourSegment& s, void*, bool&) {
+            if (s.SegmentType == TSegmentType::stPoint || s.SegmentType == TSegmentType::stLine) {
+                out.AddNewPointDouble(s.fPoint1.X, s.fPoint1.Y, true);
+            } else if (s.SegmentType == TSegmentType::stQuadratic) {
+                AddCubicABC(out, QuadraticToCubicBezier(s.fPoint1, s.fPoint2, s.fPoint3));
+            }
+        },
+        nullptr);
+    out.SetClosed(c.Closed());
+    ChangeDirection(out);
+    return ExactDump(out);
+}
+
+} // namespace
+
+TEST(ContourConversion, QuadraticToCubicReadsTheSegmentsOfTheSegmentWalk) {
+    const struct {
+        const char* Name;
+        bool Closed;
+        std::vector<Pt> Points;
+    } cases[] = {
+        {"one point", true, {{3, 4, true}}},
+        {"one off-curve point", true, {{3, 4, false}}},
+        {"two points", true, {{0, 0, true}, {10, 5, false}}},
+        {"two off-curve points", true, {{0, 0, false}, {10, 5, false}}},
+        {"all off the curve, odd count", true, {{0, 0, false}, {10, 0, false}, {10, 10, false}}},
+        {"starting off, then on", true, {{5, 9, false}, {0, 0, true}, {10, 0, true}, {10, 10, false}}},
+        {"lines only", true, {{0, 0, true}, {0, 10, true}, {10, 10, true}}},
+        {"repeated points", true, {{0, 0, true}, {0, 0, true}, {4, 4, false}, {4, 4, false}, {8, 0, true}}},
+        {"open, ending off the curve", false, {{0, 0, true}, {0, 90, false}, {90, 90, true}, {90, 0, false}}},
+        {"open, starting off the curve",
+         false,
+         {{0, 90, false}, {90, 90, true}, {90, 0, false}, {0, 0, false}}},
+        {"runs of off-curve points",
+         true,
+         {{0.1, 0.2, true},
+          {1e-9, 7.5, false},
+          {3.3, -2.25, false},
+          {6, 6, false},
+          {9, 1, true},
+          {4, -8, false}}},
+    };
+    for (const auto& c : cases) {
+        auto contour = Make(kQ, c.Points, c.Closed);
+        const std::string expected = SegmentWalkConversion(*contour);
+        SetBezierCurve(*contour, kC, 1.0);
+        EXPECT_EQ(ExactDump(*contour), expected) << c.Name;
+        EXPECT_EQ(contour->BezierCurve(), kC) << c.Name;
+    }
+}
+
 TEST(ContourConversion, ReversesKeepingTheStartPoint) {
     auto c = Make(kQ, {{0, 0, true}, {0, 100, false}, {100, 100, true}, {100, 0, true}});
     SetBezierCurve(*c, kC, 0.5);
