@@ -398,16 +398,20 @@ bool MakePlanKey(const TOpenTypeFeatureLanguage& aLanguage, const TFeatureSetLoo
     if (featureSet != nullptr && featureSet->Variations()->Count() != 0) {
         return false;
     }
-    aKey.clear();
-    aKey.push_back(static_cast<uintptr_t>(LayoutEditStamp()));
-    aKey.push_back(reinterpret_cast<uintptr_t>(&aLanguage));
-    aKey.push_back(reinterpret_cast<uintptr_t>(featureSet));
-    aKey.push_back(reinterpret_cast<uintptr_t>(&aLookups));
-    aKey.push_back(static_cast<uintptr_t>(aLayoutMode));
-    aKey.push_back(static_cast<uintptr_t>(aSegment.LTR()));
-    aKey.push_back(static_cast<uintptr_t>(IsComplexPreviewScript(aSegment.Script.Signature)));
+    // Made for every segment: written in place, the key's room kept from the segment before.
+    constexpr size_t kFixed = 7;
+    aKey.resize(kFixed + static_cast<size_t>(aFeatureTags.Count()));
+    uintptr_t* key = aKey.data();
+    key[0] = static_cast<uintptr_t>(LayoutEditStamp());
+    key[1] = reinterpret_cast<uintptr_t>(&aLanguage);
+    key[2] = reinterpret_cast<uintptr_t>(featureSet);
+    key[3] = reinterpret_cast<uintptr_t>(&aLookups);
+    key[4] = static_cast<uintptr_t>(aLayoutMode);
+    key[5] = static_cast<uintptr_t>(aSegment.LTR());
+    key[6] = static_cast<uintptr_t>(IsComplexPreviewScript(aSegment.Script.Signature));
+    size_t at = kFixed;
     for (const TOpenTypeFeatureTagRec& tag : aFeatureTags) {
-        aKey.push_back(static_cast<uintptr_t>(tag.Signature));
+        key[at++] = static_cast<uintptr_t>(tag.Signature);
     }
     return true;
 }

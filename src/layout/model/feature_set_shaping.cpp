@@ -7,6 +7,7 @@
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
+#include "layout/model/layout_edit_stamp.h"
 #include "layout/shaping/run/otlf_debug_data.h"
 #include "layout/shaping/run/script_segment.h"
 
@@ -18,17 +19,32 @@ namespace {
 // script-specific preparation even outside layout mode.
 constexpr uint32_t kNormalizationMarker = 0x01010101;
 
-// The language system has a 'mark' feature.
+// The language system has a 'mark' feature. Asked for every segment: the answer for the language system
+// asked last is kept while the layout edit stamp stands (a feature's tag and the language system's list
+// of features move it on when they change).
 bool HasMarkFeature(TOpenTypeFeatureLanguage* aLanguage) {
     if (aLanguage == nullptr) {
         return false;
     }
+    struct TKeptAnswer {
+        const TOpenTypeFeatureLanguage* Language = nullptr;
+        uint64_t Stamp = 0;
+        bool HasMark = false;
+    };
+    thread_local TKeptAnswer kept;
+    const uint64_t stamp = LayoutEditStamp();
+    if (kept.Language == aLanguage && kept.Stamp == stamp) {
+        return kept.HasMark;
+    }
+    bool hasMark = false;
     for (const TOpenTypeFeature* feature : *aLanguage->Features()) {
         if (feature != nullptr && feature->Tag().Signature == FeatureTag("mark")) {
-            return true;
+            hasMark = true;
+            break;
         }
     }
-    return false;
+    kept = {aLanguage, stamp, hasMark};
+    return hasMark;
 }
 
 } // namespace
