@@ -11,6 +11,8 @@
 #include "layout/shaping/run/otlf_debug_data.h"
 #include "layout/shaping/run/script_segment.h"
 
+#include <array>
+
 namespace qm {
 
 namespace {
@@ -19,9 +21,9 @@ namespace {
 // script-specific preparation even outside layout mode.
 constexpr uint32_t kNormalizationMarker = 0x01010101;
 
-// The language system has a 'mark' feature. Asked for every segment: the answer for the language system
-// asked last is kept while the layout edit stamp stands (a feature's tag and the language system's list
-// of features move it on when they change).
+// The language system has a 'mark' feature. Asked for every segment: the answers for the last few
+// language systems asked (a line of Japanese alternates two scripts' systems) are kept while the layout
+// edit stamp stands (a feature's tag and the language system's list of features move it on).
 bool HasMarkFeature(TOpenTypeFeatureLanguage* aLanguage) {
     if (aLanguage == nullptr) {
         return false;
@@ -31,10 +33,14 @@ bool HasMarkFeature(TOpenTypeFeatureLanguage* aLanguage) {
         uint64_t Stamp = 0;
         bool HasMark = false;
     };
-    thread_local TKeptAnswer kept;
+    constexpr size_t kKept = 4;
+    thread_local std::array<TKeptAnswer, kKept> kept{};
+    thread_local size_t next = 0;
     const uint64_t stamp = LayoutEditStamp();
-    if (kept.Language == aLanguage && kept.Stamp == stamp) {
-        return kept.HasMark;
+    for (const TKeptAnswer& answer : kept) {
+        if (answer.Language == aLanguage && answer.Stamp == stamp) {
+            return answer.HasMark;
+        }
     }
     bool hasMark = false;
     for (const TOpenTypeFeature* feature : *aLanguage->Features()) {
@@ -43,7 +49,8 @@ bool HasMarkFeature(TOpenTypeFeatureLanguage* aLanguage) {
             break;
         }
     }
-    kept = {aLanguage, stamp, hasMark};
+    kept[next] = {aLanguage, stamp, hasMark};
+    next = (next + 1) % kKept;
     return hasMark;
 }
 
