@@ -353,7 +353,12 @@ struct TAppliedPlan {
     // without the trace (they rest on the model alone, which the key's stamp holds still): a segment
     // with none of them gets nothing from the pass, which is then left out. Without the trace a pass
     // stores nothing either.
+    // The step's lookup, entry and feature tag are read once, when the plan is kept (the key's stamp
+    // holds the lookup list and the features' tags still): a segment goes through every step.
     struct TStepGlyphs {
+        TAbstractFeatureSetLookup* Lookup = nullptr;
+        TOpenTypeFeatureEx* Entry = nullptr;
+        uint32_t FeatureTag = 0;
         TGlyphDigest Digest;
         enum class TState : uint8_t { gsNotAsked, gsKnown, gsAlwaysPass } State = TState::gsNotAsked;
     };
@@ -398,35 +403,38 @@ bool MakePlanKey(const TOpenTypeFeatureLanguage& aLanguage, const TFeatureSetLoo
     if (featureSet != nullptr && featureSet->Variations()->Count() != 0) {
         return false;
     }
-    aKey.clear();
-    aKey.push_back(static_cast<uintptr_t>(LayoutEditStamp()));
-    aKey.push_back(reinterpret_cast<uintptr_t>(&aLanguage));
-    aKey.push_back(reinterpret_cast<uintptr_t>(featureSet));
-    aKey.push_back(reinterpret_cast<uintptr_t>(&aLookups));
-    aKey.push_back(static_cast<uintptr_t>(aLayoutMode));
-    aKey.push_back(static_cast<uintptr_t>(aSegment.LTR()));
-    aKey.push_back(static_cast<uintptr_t>(IsComplexPreviewScript(aSegment.Script.Signature)));
+    // Made for every segment: written in place, the key's room kept from the segment before.
+    constexpr size_t kFixed = 7;
+    aKey.resize(kFixed + static_cast<size_t>(aFeatureTags.Count()));
+    uintptr_t* key = aKey.data();
+    key[0] = static_cast<uintptr_t>(LayoutEditStamp());
+    key[1] = reinterpret_cast<uintptr_t>(&aLanguage);
+    key[2] = reinterpret_cast<uintptr_t>(featureSet);
+    key[3] = reinterpret_cast<uintptr_t>(&aLookups);
+    key[4] = static_cast<uintptr_t>(aLayoutMode);
+    key[5] = static_cast<uintptr_t>(aSegment.LTR());
+    key[6] = static_cast<uintptr_t>(IsComplexPreviewScript(aSegment.Script.Signature));
+    size_t at = kFixed;
     for (const TOpenTypeFeatureTagRec& tag : aFeatureTags) {
-        aKey.push_back(static_cast<uintptr_t>(tag.Signature));
+        key[at++] = static_cast<uintptr_t>(tag.Signature);
     }
     return true;
 }
 
 // The kept steps applied as the application that worked them out applied them.
-void ApplyPlan(const TAppliedPlan& aPlan, TFeatureSetLookupList& aLookups, TScriptSegment& aSegment,
-               int32_t aAlternateIndex) {
+void ApplyPlan(const TAppliedPlan& aPlan, TScriptSegment& aSegment, int32_t aAlternateIndex) {
     TOTLFDebugData& trace = *aSegment.DebugData();
-    const std::vector<std::pair<int32_t, int32_t>>& steps = aPlan.Steps.Steps;
+    const size_t stepCount = aPlan.StepGlyphs.size();
     const bool recording = trace.RecordsEnabled();
     using TState = TAppliedPlan::TStepGlyphs::TState;
-    for (size_t k = 0; k < steps.size(); ++k) {
+    for (size_t k = 0; k < stepCount; ++k) {
         if (k == aPlan.Steps.TablesBetween) {
             aSegment.CalcComponentIndex();
         }
-        TOpenTypeFeatureEx* entry = aPlan.Entries[static_cast<size_t>(steps[k].first)].get();
-        TAbstractFeatureSetLookup* lookup = aLookups.Items(steps[k].second);
+        TAppliedPlan::TStepGlyphs& glyphs = aPlan.StepGlyphs[k];
+        TOpenTypeFeatureEx* entry = glyphs.Entry;
+        TAbstractFeatureSetLookup* lookup = glyphs.Lookup;
         if (!recording) {
-            TAppliedPlan::TStepGlyphs& glyphs = aPlan.StepGlyphs[k];
             if (glyphs.State == TState::gsNotAsked) {
                 // A lookup that aligns the chains after its pass does so whatever the pass found.
                 glyphs.State = !lookup->AlignsCursiveChains() &&
@@ -437,17 +445,17 @@ void ApplyPlan(const TAppliedPlan& aPlan, TFeatureSetLookupList& aLookups, TScri
             if (glyphs.State == TState::gsKnown && !glyphs.Digest.MayMeet(aSegment.GlyphDigest())) {
                 // A step left out tells the trace nothing; only the last one's feature stays behind
                 // as the one applied last.
-                if (k + 1 == steps.size()) {
-                    trace.StoreFeature(entry, entry->SourceFeature->Tag().Signature);
+                if (k + 1 == stepCount) {
+                    trace.StoreFeature(entry, glyphs.FeatureTag);
                 }
                 continue;
             }
         }
-        trace.StoreFeature(entry, entry->SourceFeature->Tag().Signature);
+        trace.StoreFeature(entry, glyphs.FeatureTag);
         trace.StoreLookup(lookup, -1);
         lookup->ApplyToRunFull(&aSegment, aAlternateIndex);
     }
-    if (steps.size() <= aPlan.Steps.TablesBetween) {
+    if (stepCount <= aPlan.Steps.TablesBetween) {
         aSegment.CalcComponentIndex();
     }
 }
@@ -468,7 +476,7 @@ void TOpenTypeFeatureLanguage::ApplyFeatures(TFeatureSetLookupList* aLookups, TS
     const bool keep = MakePlanKey(*this, *aLookups, *aSegment, aFeatureTags, aLayoutMode, key);
     if (keep) {
         if (const std::shared_ptr<const TAppliedPlan> plan = tAppliedPlans.Find(key)) {
-            ApplyPlan(*plan, *aLookups, *aSegment, aAlternateIndex);
+            ApplyPlan(*plan, *aSegment, aAlternateIndex);
             return;
         }
     }
@@ -493,6 +501,12 @@ void TOpenTypeFeatureLanguage::ApplyFeatures(TFeatureSetLookupList* aLookups, TS
     }
     if (plan != nullptr) {
         plan->StepGlyphs.assign(plan->Steps.Steps.size(), {});
+        for (size_t k = 0; k < plan->StepGlyphs.size(); ++k) {
+            TAppliedPlan::TStepGlyphs& step = plan->StepGlyphs[k];
+            step.Entry = plan->Entries[static_cast<size_t>(plan->Steps.Steps[k].first)].get();
+            step.Lookup = aLookups->Items(plan->Steps.Steps[k].second);
+            step.FeatureTag = step.Entry->SourceFeature->Tag().Signature;
+        }
         tAppliedPlans.Keep(std::move(plan));
     }
 }

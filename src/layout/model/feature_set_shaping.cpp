@@ -7,8 +7,11 @@
 #include "layout/model/feature_scripts.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/features.h"
+#include "layout/model/layout_edit_stamp.h"
 #include "layout/shaping/run/otlf_debug_data.h"
 #include "layout/shaping/run/script_segment.h"
+
+#include <array>
 
 namespace qm {
 
@@ -18,17 +21,37 @@ namespace {
 // script-specific preparation even outside layout mode.
 constexpr uint32_t kNormalizationMarker = 0x01010101;
 
-// The language system has a 'mark' feature.
+// The language system has a 'mark' feature. Asked for every segment: the answers for the last few
+// language systems asked (a line of Japanese alternates two scripts' systems) are kept while the layout
+// edit stamp stands (a feature's tag and the language system's list of features move it on).
 bool HasMarkFeature(TOpenTypeFeatureLanguage* aLanguage) {
     if (aLanguage == nullptr) {
         return false;
     }
-    for (const TOpenTypeFeature* feature : *aLanguage->Features()) {
-        if (feature != nullptr && feature->Tag().Signature == FeatureTag("mark")) {
-            return true;
+    struct TKeptAnswer {
+        const TOpenTypeFeatureLanguage* Language = nullptr;
+        uint64_t Stamp = 0;
+        bool HasMark = false;
+    };
+    constexpr size_t kKept = 4;
+    thread_local std::array<TKeptAnswer, kKept> kept{};
+    thread_local size_t next = 0;
+    const uint64_t stamp = LayoutEditStamp();
+    for (const TKeptAnswer& answer : kept) {
+        if (answer.Language == aLanguage && answer.Stamp == stamp) {
+            return answer.HasMark;
         }
     }
-    return false;
+    bool hasMark = false;
+    for (const TOpenTypeFeature* feature : *aLanguage->Features()) {
+        if (feature != nullptr && feature->Tag().Signature == FeatureTag("mark")) {
+            hasMark = true;
+            break;
+        }
+    }
+    kept[next] = {aLanguage, stamp, hasMark};
+    next = (next + 1) % kKept;
+    return hasMark;
 }
 
 } // namespace

@@ -97,7 +97,10 @@ void TGlyphRun::Init() {
 void TGlyphRun::ClearAndInit(bool aEnableBreakPoint) {
     fEnableBreakPoint = aEnableBreakPoint;
     fMissingChars.Clear();
+    // The next line most likely has as many segments: their list keeps its room.
+    const int32_t segments = Count();
     Clear();
+    SetCapacity(segments);
     ++fFill;
     ++fTraceGeneration;
     fDebugRoot->Clear();

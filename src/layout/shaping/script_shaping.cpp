@@ -530,7 +530,7 @@ void TScriptSegment::MirrorCharacters() {
         }
         const bool recording = fDebugData->RecordsEnabled();
         const std::u16string oldName = recording ? record->GlyphName() : std::u16string();
-        record->ReplaceGlyph(glyph, fLayerInstance->Layer());
+        record->ReplaceGlyph(glyph, fLayerInstance.Layer());
         GlyphShown(glyph);
         if (recording) {
             std::u16string& text = EmptyTraceText();
@@ -637,7 +637,7 @@ void TScriptSegment::InsertDottedCircles() {
         }
         if (circle != nullptr) {
             // The circle stands for its glyph's own character (U+25CC when the font maps it there).
-            Insert(i, new TGlyphPositioning(this, circle, fLayerInstance->Layer(), nullptr,
+            Insert(i, new TGlyphPositioning(this, circle, fLayerInstance.Layer(), nullptr,
                                             circle->PreferredCodePoint(), circleCharacter));
             if (fDebugData->RecordsEnabled()) {
                 fDebugData->StoreInvalidCombiningMarks(TextAround(u"Inserted dotted circle at index ", i,
@@ -650,7 +650,7 @@ void TScriptSegment::InsertDottedCircles() {
 
 TGlyphPositioning* TScriptSegment::InsertCharacterRecord(int32_t aIndex, int32_t aCodePoint,
                                                          TGlyphContainer* aGlyph, TSmartChar* aSmartChar) {
-    auto* record = new TGlyphPositioning(this, aGlyph, fLayerInstance->Layer(), aSmartChar, aCodePoint);
+    auto* record = new TGlyphPositioning(this, aGlyph, fLayerInstance.Layer(), aSmartChar, aCodePoint);
     Insert(aIndex, record);
     return record;
 }
@@ -721,13 +721,16 @@ void TScriptSegment::DecomposeForFont() {
 bool TScriptSegment::ReorderMarks(std::vector<uint8_t>& aClasses) {
     // The classes by which marks reorder, 0 for every record that is no mark; none when the segment has
     // no mark at all (there is nothing to reorder or compose).
+    // Most segments have none: the classes are made only from the first mark on.
     TFontContainer* font = fRoot->FontContainer();
-    aClasses.assign(static_cast<size_t>(Count()), 0);
     bool anyMark = false;
     for (int32_t i = 0; i < Count(); ++i) {
         const TGlyphPositioning* record = Items(i);
         if (IsUnicodeMark(record) && IsNormalizable(font, record)) {
-            anyMark = true;
+            if (!anyMark) {
+                aClasses.assign(static_cast<size_t>(Count()), 0);
+                anyMark = true;
+            }
             aClasses[static_cast<size_t>(i)] = ModifiedCombiningClass(
                 record->OriginalCodepoint(), record->UnicodeMapping()->CanonicalCombiningClass);
         }
@@ -810,7 +813,7 @@ void TScriptSegment::ComposeForFont(std::vector<uint8_t>& aClasses) {
                     text.append(u"Index ").append(IntToStr(starter)).append(u" : ").append(base->GlyphName());
                     text.append(u" ").append(record->GlyphName()).append(u" -> ").append(glyph->Name());
                 }
-                auto replacement = std::make_unique<TGlyphPositioning>(this, glyph, fLayerInstance->Layer(),
+                auto replacement = std::make_unique<TGlyphPositioning>(this, glyph, fLayerInstance.Layer(),
                                                                        base->fSmartChar, composed);
                 TGlyphPositioning* made = replacement.get();
                 ReplaceRecord(starter, std::move(replacement));
@@ -860,7 +863,7 @@ void TScriptSegment::HideDefaultIgnorables() {
             continue;
         }
         // The blank glyph without advance: it keeps the character's place in the run.
-        record->ReplaceGlyph(space, fLayerInstance->Layer());
+        record->ReplaceGlyph(space, fLayerInstance.Layer());
         GlyphShown(space);
         record->fAdvanceWidth = 0;
         record->fXAdvance = 0;
@@ -994,7 +997,7 @@ int32_t TScriptSegment::MarkAdvanceWidth(TGlyphContainer* aGlyph) {
     if (aGlyph->Layers() == nullptr) {
         return 0;
     }
-    TBaseLayer* layer = fLayerInstance->Layer();
+    TBaseLayer* layer = fLayerInstance.Layer();
     if (fRoot != nullptr) {
         struct TKept {
             const TGlyphContainer* Glyph = nullptr;

@@ -216,4 +216,36 @@ TEST(ShapingOracle, DefaultFeaturesAgreeWithHbShape) {
     EXPECT_EQ(advances, (std::vector<int32_t>{1301, 1321, 1401, 651, 1290}));
 }
 
+// Whether the language system has a 'mark' feature decides whether Hebrew marks compose into
+// presentation forms. The answer is kept between lines: a feature added to the language system, or a
+// feature's tag changed, counts from the next line on.
+TEST(ShapingOracle, HebrewCompositionFollowsEditsOfTheMarkFeature) {
+    TOracleFont oracle(
+        qm::testing::OracleOutputLines(qm::testing::RunPythonScript(
+            kShapingOracle, {"/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf"}, "")),
+        ScriptTag("hebr"));
+    TOpenTypeFeatureSet& set = *oracle.F.Font.FeatureSet();
+    set.AddScript(TOpenTypeScriptTag(ScriptTag("hebr")))->ForceLanguage(DefaultLanguageTag);
+    TOpenTypeFeatureScript* script = set.Scripts()->FindByEnum(ScriptTag("hebr"));
+    ASSERT_NE(script, nullptr);
+    TOpenTypeFeatureLanguage* language = script->DefaultLanguage();
+    ASSERT_NE(language, nullptr);
+    const auto names = [&oracle]() {
+        bool leftToRight = true;
+        std::string text;
+        for (const TPlacedGlyph& glyph : oracle.Shape(u"\u05E9\u05C1", leftToRight)) {
+            text += (text.empty() ? "" : " ") + glyph.Name;
+        }
+        return text;
+    };
+    EXPECT_EQ(names(), "uniFB2A");
+    TOpenTypeFeature* feature = set.AddFeature(TOpenTypeFeatureTagRec(FeatureTag("mark")));
+    language->Features()->Add(feature);
+    EXPECT_EQ(names(), "uni05E9 uni05C1");
+    feature->SetTag(TOpenTypeFeatureTagRec(FeatureTag("kern")));
+    EXPECT_EQ(names(), "uniFB2A");
+    feature->SetTag(TOpenTypeFeatureTagRec(FeatureTag("mark")));
+    EXPECT_EQ(names(), "uni05E9 uni05C1");
+}
+
 } // namespace QM_UNITY_ID

@@ -103,6 +103,11 @@ public:
     // Appends aNode (which names this node as parent) and returns it.
     template <class T> T* Append(std::unique_ptr<T> aNode) {
         T* result = aNode.get();
+        // A node that gets children mostly gets a few (a feature's lookups, a lookup's subtables): room
+        // for them at once rather than growing one by one.
+        if (fActions.capacity() == 0) {
+            fActions.reserve(4);
+        }
         fActions.push_back(std::move(aNode));
         return result;
     }

@@ -96,8 +96,7 @@ inline bool SkipsGlyph(const TGlyphContainer* aGlyph, uint16_t aFlags, const TGl
 } // namespace
 
 TScriptSegment::TScriptSegment()
-    : fLayerInstance(std::make_unique<TBaseLayerInstance>()),
-      fOwnedDebugData(std::make_unique<TOTLFDebugData>()), fDebugData(fOwnedDebugData.get()),
+    : fOwnedDebugData(std::make_unique<TOTLFDebugData>()), fDebugData(fOwnedDebugData.get()),
       fBidiClass(TBidiClass::bcUnknown) {
     fDebugData->SetSegment(this);
 }
@@ -108,7 +107,7 @@ TScriptSegment::TScriptSegment(TOpenTypeScriptTag script) : TScriptSegment() {
 
 TScriptSegment::TScriptSegment(TGlyphRun* aRoot, TOpenTypeScriptTag aScript, TBidiClass aBidiClass,
                                TBaseLayer* aLayer)
-    : fRoot(aRoot), fLayerInstance(std::make_unique<TBaseLayerInstance>()) {
+    : fRoot(aRoot) {
     Script = aScript;
     if (aRoot != nullptr) {
         fDebugData = aRoot->AddSegmentTrace();
@@ -119,7 +118,7 @@ TScriptSegment::TScriptSegment(TGlyphRun* aRoot, TOpenTypeScriptTag aScript, TBi
     fDebugData->SetSegment(this);
     SetBidiClass(aBidiClass);
     if (aLayer != nullptr) {
-        fLayerInstance->SetLayer(aLayer);
+        fLayerInstance.SetLayer(aLayer);
     }
 }
 
@@ -171,7 +170,7 @@ void TScriptSegment::StoreInstance() {
     if (!fDebugData->RecordsEnabled()) {
         return;
     }
-    const TBaseLayer* layer = fLayerInstance->Layer();
+    const TBaseLayer* layer = fLayerInstance.Layer();
     std::u16string name;
     if (layer != nullptr) {
         const TFontContainer* font = fRoot != nullptr ? fRoot->FontContainer() : nullptr;
@@ -637,8 +636,8 @@ TGlyphPositioning* TScriptSegment::InsertSubGlyph(int32_t aIndex, TGlyphContaine
     }
     auto record =
         aOrgGlyphPositioning != nullptr
-            ? std::make_unique<TGlyphPositioning>(this, aGlyph, fLayerInstance->Layer(), aOrgGlyphPositioning)
-            : std::make_unique<TGlyphPositioning>(this, aGlyph, fLayerInstance->Layer(), nullptr, -1);
+            ? std::make_unique<TGlyphPositioning>(this, aGlyph, fLayerInstance.Layer(), aOrgGlyphPositioning)
+            : std::make_unique<TGlyphPositioning>(this, aGlyph, fLayerInstance.Layer(), nullptr, -1);
     TGlyphPositioning* result = record.get();
     Insert(aIndex, record.release());
     return result;
@@ -684,13 +683,13 @@ void TScriptSegment::SubstituteInPlace(TGlyphPositioning* aRecord, TGlyphContain
             record->UnlinkFrom(aRecord);
         }
     }
-    aRecord->BecomeSubstitute(this, aGlyph, fLayerInstance->Layer());
+    aRecord->BecomeSubstitute(this, aGlyph, fLayerInstance.Layer());
     GlyphShown(aGlyph);
 }
 
 std::unique_ptr<TGlyphPositioning> TScriptSegment::SubstituteRecord(TGlyphContainer* aGlyph,
                                                                     TGlyphPositioning* aOld) {
-    auto record = std::make_unique<TGlyphPositioning>(this, aGlyph, fLayerInstance->Layer(), aOld);
+    auto record = std::make_unique<TGlyphPositioning>(this, aGlyph, fLayerInstance.Layer(), aOld);
     record->SetLigatureIndex(aOld->LigatureIndex());
     record->SetComponentIndex(aOld->ComponentIndex());
     record->SetTrailsLigature(aOld->TrailsLigature());

@@ -9,11 +9,13 @@
 
 #include "fontdata/records/font_data_types.h"
 #include "fontdata/unicode/script_tags.h"
+#include "geometry/point_blocks.h"
 #include "layout/model/feature_tags.h"
 #include "layout/model/glyph_digest.h"
 #include "layout/shaping/run/glyph_positioning.h"
 #include "rtl/lists.h"
 #include "rtl/thread_clock.h"
+#include "variation/layer_instances.h"
 
 #include <array>
 #include <cstdint>
@@ -24,7 +26,6 @@
 namespace qm {
 
 class TBaseLayer;
-class TBaseLayerInstance;
 class TGlyphClass;
 class TGlyphRun;
 class TOTGPOSAnchor;
@@ -93,6 +94,11 @@ public:
     TScriptSegment(const TScriptSegment&) = delete;
     TScriptSegment& operator=(const TScriptSegment&) = delete;
     ~TScriptSegment() override;
+
+    // A run makes and frees a segment per change of script in every line it shapes: segments take the
+    // per-thread block storage rather than one heap request each.
+    static void* operator new(std::size_t aSize) { return TakePointBlock(aSize); }
+    static void operator delete(void* aBlock, std::size_t aSize) noexcept { FreePointBlock(aBlock, aSize); }
 
     // Creates a positioning of the glyph at the end of the segment and returns it.
     TGlyphPositioning* AddGlyph(TGlyphContainer* glyph, TSmartChar* smartChar = nullptr);
@@ -379,7 +385,7 @@ public:
 
     // The design-space layer whose location the segment's glyphs and feature variations use (owned,
     // never nil; empty until a layer is set).
-    TBaseLayerInstance* LayerInstance() const { return fLayerInstance.get(); }
+    TBaseLayerInstance* LayerInstance() const { return &fLayerInstance; }
     // The segment's part of the shaping trace (never nil).
     TOTLFDebugData* DebugData() const { return fDebugData; }
 
@@ -465,7 +471,8 @@ private:
     // A new record of the code point at aIndex, showing aGlyph, for aSmartChar (nil: none).
     TGlyphPositioning* InsertCharacterRecord(int32_t aIndex, int32_t aCodePoint, TGlyphContainer* aGlyph,
                                              TSmartChar* aSmartChar);
-    std::unique_ptr<TBaseLayerInstance> fLayerInstance;
+    // Held in the segment itself: a line makes and frees a segment per change of script.
+    mutable TBaseLayerInstance fLayerInstance;
     // The trace is the segment's own until a glyph run's trace takes segments' traces over.
     std::unique_ptr<TOTLFDebugData> fOwnedDebugData;
     TOTLFDebugData* fDebugData = nullptr;
