@@ -296,9 +296,11 @@ int main(int argc, char** argv) {
     const std::string many = BuildManyPointFont();
     {
         TDocument manyDocument(many);
-        BenchRepaints(manyDocument, u"many", "1,000-point glyph");
-        TDocument dejaVu(kDejaVuSans);
-        BenchRepaints(dejaVu, u"uni2603", "DejaVu uni2603");
+        if (!getenv("ONLYDRAG")) {
+            BenchRepaints(manyDocument, u"many", "1,000-point glyph");
+            TDocument dejaVu(kDejaVuSans);
+            BenchRepaints(dejaVu, u"uni2603", "DejaVu uni2603");
+        }
         BenchDrag(manyDocument);
     }
     fs::remove(many);

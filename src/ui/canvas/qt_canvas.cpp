@@ -81,6 +81,109 @@ QPainterPath ToQPainterPath(const TRecordedPathData& aPath, TFillRule aRule) {
     return path;
 }
 
+// aPath with what cannot reach aArea left out, for a fill whose pixels in aArea stay what the whole
+// path's fill makes them. A run of segments whose box keeps clear of the area becomes a horizontal and a
+// vertical line between its ends, inside that box: on a row of the area's, a run to its left adds to the
+// pixels to its right the winding of a path between the same ends, whichever, and rows and columns away
+// from the area add nothing to it. Axis-parallel lines cost the rasterizer one cell a row, where a long
+// slanting chord or a curve costs one a pixel.
+QPainterPath ToQPainterPathNear(const TRecordedPathData& aPath, TFillRule aRule, const QRectF& aArea) {
+    QPainterPath path;
+    path.setFillRule(aRule == TFillRule::frEvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+    // Two pixels more: a segment's anti-aliased edge reaches the pixel next to it.
+    const QRectF area = aArea.adjusted(-2, -2, 2, 2);
+    struct TBox {
+        float Left, Top, Right, Bottom;
+        void Add(const TPointF& p) {
+            Left = std::min(Left, p.X);
+            Top = std::min(Top, p.Y);
+            Right = std::max(Right, p.X);
+            Bottom = std::max(Bottom, p.Y);
+        }
+    };
+    const auto reaches = [&area](const TBox& b) {
+        return b.Right >= area.left() && b.Left <= area.right() && b.Bottom >= area.top() &&
+               b.Top <= area.bottom();
+    };
+    bool open = false;
+    TPointF current;
+    bool inRun = false;
+    TPointF runStart;
+    TPointF runEnd;
+    TBox runBox{};
+    const auto endRun = [&] {
+        if (inRun) {
+            path.lineTo(runEnd.X, runStart.Y);
+            path.lineTo(runEnd.X, runEnd.Y);
+            inRun = false;
+        }
+    };
+    for (const TPathCommand& command : aPath.Commands()) {
+        const TPointF* p = command.Points;
+        const int32_t count = command.PointCount();
+        bool finite = true;
+        for (int32_t i = 0; i < count; ++i) {
+            finite = finite && std::isfinite(p[i].X) && std::isfinite(p[i].Y);
+        }
+        if (!finite) {
+            endRun();
+            open = false;
+            continue;
+        }
+        if (command.Kind == TPathCommandKind::pckClosePath) {
+            endRun();
+            if (open) {
+                path.closeSubpath();
+            }
+            open = false;
+            continue;
+        }
+        const TPointF end = p[count - 1];
+        if (command.Kind == TPathCommandKind::pckMoveTo || !open) {
+            endRun();
+            path.moveTo(end.X, end.Y);
+            current = end;
+            open = true;
+            continue;
+        }
+        TBox box{current.X, current.Y, current.X, current.Y};
+        for (int32_t i = 0; i < count; ++i) {
+            box.Add(p[i]);
+        }
+        if (reaches(box)) {
+            endRun();
+            switch (command.Kind) {
+            case TPathCommandKind::pckLineTo:
+                path.lineTo(p[0].X, p[0].Y);
+                break;
+            case TPathCommandKind::pckQuadCurveTo:
+                path.quadTo(p[0].X, p[0].Y, p[1].X, p[1].Y);
+                break;
+            default:
+                path.cubicTo(p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y);
+                break;
+            }
+        } else {
+            TBox joined = runBox;
+            joined.Add({box.Left, box.Top});
+            joined.Add({box.Right, box.Bottom});
+            if (inRun && reaches(joined)) {
+                endRun();
+            }
+            if (!inRun) {
+                inRun = true;
+                runStart = current;
+                joined = box;
+            }
+            runBox = joined;
+            runEnd = end;
+        }
+        current = end;
+    }
+    endRun();
+    return path;
+}
+
 Qt::Alignment AlignmentOf(const TTextSettings& aSettings) {
     Qt::Alignment alignment;
     switch (aSettings.HorzAlign) {
@@ -218,7 +321,11 @@ void TQtCanvas::Clear(uint32_t aColor) {
     fPainter->save();
     fPainter->setOpacity(1);
     fPainter->setCompositionMode(QPainter::CompositionMode_Source);
-    fPainter->fillRect(QRect(0, 0, fWidth, fHeight), ToQColor(aColor));
+    if (fExactArea.isEmpty()) {
+        fPainter->fillRect(QRect(0, 0, fWidth, fHeight), ToQColor(aColor));
+    } else {
+        fPainter->fillRect(fExactArea, ToQColor(aColor));
+    }
     fPainter->restore();
 }
 
@@ -235,7 +342,9 @@ void TQtCanvas::FillPath(const TRecordedPathData& aPath, uint32_t aColor, float 
         return;
     }
     Prepare(aOpacity);
-    fPainter->fillPath(ToQPainterPath(aPath, FillRule()), ToQColor(aColor));
+    fPainter->fillPath(fExactArea.isEmpty() ? ToQPainterPath(aPath, FillRule())
+                                            : ToQPainterPathNear(aPath, FillRule(), fExactArea),
+                       ToQColor(aColor));
 }
 
 void TQtCanvas::StrokePath(const TRecordedPathData& aPath, uint32_t aColor, float aThickness,

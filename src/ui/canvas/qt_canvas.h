@@ -64,6 +64,11 @@ public:
     bool CanDrawSVGDocuments() const override { return true; }
     bool DrawSVGDocument(std::span<const uint8_t> aDocument, const TPointF& aOrigin, double aScale) override;
 
+    // Only the pixels of aArea (in the canvas's units) need be right from here on, when it is not empty:
+    // a fill leaves out the parts of its path that cannot reach the area (its pixels stay what the whole
+    // fill makes them; those outside become anything) and Clear clears the area alone.
+    void SetExactArea(const QRectF& aArea) { fExactArea = aArea; }
+
     // Images in rectangles (the indicator pictures, background images), scaled and blended at the opacity.
     void DrawImage(const QImage& aImage, const TRectF& aDest, float aOpacity);
     void DrawPixmap(const QPixmap& aPixmap, const TRectF& aDest, float aOpacity);
@@ -83,6 +88,7 @@ private:
     int32_t fHeight = 0;
     int32_t fSceneDepth = 0;
     int32_t fSavedCount = 0;
+    QRectF fExactArea;
 };
 
 } // namespace qm

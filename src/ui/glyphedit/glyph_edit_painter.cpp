@@ -8,7 +8,10 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPalette>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace qm {
 
@@ -96,16 +99,66 @@ void TGlyphEditPainter::Paint() {
     if (fBitmapVCL.width() != pixelWidth || fBitmapVCL.height() != pixelHeight ||
         fBitmapVCL.format() != QImage::Format_ARGB32_Premultiplied) {
         fBitmapVCL = QImage(pixelWidth, pixelHeight, QImage::Format_ARGB32_Premultiplied);
+        ForgetLastPicture();
     }
     fBitmapVCL.setDevicePixelRatio(fPixelRatio);
-    TQtCanvas canvas(fBitmapVCL);
-    PaintOn(canvas, width, height);
+    // A paint that does not end leaves a picture that the next one cannot build on.
+    struct TUnfinished {
+        TGlyphEditPainter& Painter;
+        bool Finished = false;
+        ~TUnfinished() {
+            Painter.fPaintArea = {};
+            if (!Finished) {
+                Painter.ForgetLastPicture();
+                Painter.fLastChangedArea.reset();
+            }
+        }
+    } unfinished{*this};
+    const std::optional<TRect> changed = DragChangedArea(width, height, std::bit_cast<uint64_t>(fPixelRatio));
+    if (!changed) {
+        TQtCanvas canvas(fBitmapVCL);
+        PaintOn(canvas, width, height);
+    } else if (changed->Width() > 0 && changed->Height() > 0) {
+        // The device pixels wholly inside the changed part, which the second image has right.
+        const int32_t left =
+            std::clamp(static_cast<int32_t>(std::ceil(changed->Left * fPixelRatio)), 0, pixelWidth);
+        const int32_t top =
+            std::clamp(static_cast<int32_t>(std::ceil(changed->Top * fPixelRatio)), 0, pixelHeight);
+        const int32_t right =
+            std::clamp(static_cast<int32_t>(std::floor(changed->Right * fPixelRatio)), left, pixelWidth);
+        const int32_t bottom =
+            std::clamp(static_cast<int32_t>(std::floor(changed->Bottom * fPixelRatio)), top, pixelHeight);
+        if (fBitmapPart.size() != fBitmapVCL.size() || fBitmapPart.format() != fBitmapVCL.format()) {
+            fBitmapPart = QImage(fBitmapVCL.size(), fBitmapVCL.format());
+        }
+        fBitmapPart.setDevicePixelRatio(fPixelRatio);
+        {
+            TQtCanvas canvas(fBitmapPart);
+            canvas.SetExactArea(QRectF(changed->Left, changed->Top, changed->Width(), changed->Height()));
+            fPaintArea = *changed;
+            PaintOn(canvas, width, height);
+        }
+        const size_t bytes = static_cast<size_t>(right - left) * 4;
+        for (int32_t y = top; y < bottom && bytes > 0; ++y) {
+            std::memcpy(fBitmapVCL.scanLine(y) + static_cast<ptrdiff_t>(left) * 4,
+                        fBitmapPart.constScanLine(y) + static_cast<ptrdiff_t>(left) * 4, bytes);
+        }
+    }
+    fOpaque = (fBackgroundColor >> 24) == 0xFF;
+    fLastChangedArea = changed;
+    unfinished.Finished = true;
 }
 
 void TGlyphEditPainter::PaintTo(QPainter& aPainter) {
     Paint();
     if (!fBitmapVCL.isNull()) {
+        // An opaque picture replaces what it covers: a plain copy instead of a blend.
+        const QPainter::CompositionMode mode = aPainter.compositionMode();
+        if (fOpaque) {
+            aPainter.setCompositionMode(QPainter::CompositionMode_Source);
+        }
         aPainter.drawImage(QRectF(fRect.Left, fRect.Top, fRect.Width(), fRect.Height()), fBitmapVCL);
+        aPainter.setCompositionMode(mode);
     }
 }
 

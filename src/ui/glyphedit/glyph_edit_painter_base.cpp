@@ -33,6 +33,7 @@
 #include "variation/base_layers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -67,6 +68,59 @@ double DistanceFromWhite(uint32_t aColor) {
 }
 
 constexpr char16_t kTextHeightProbe[] = u"WinYAJpg-H";
+
+// A 64-bit FNV-1a fingerprint of the values added to it.
+class TFingerprint {
+public:
+    void Add(uint64_t aValue) {
+        for (int32_t i = 0; i < 8; ++i) {
+            fValue = (fValue ^ ((aValue >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
+        }
+    }
+    void Add(double aValue) { Add(std::bit_cast<uint64_t>(aValue)); }
+    void Add(const void* aPointer) { Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aPointer))); }
+    void Add(std::u16string_view aText) {
+        Add(static_cast<uint64_t>(aText.size()));
+        for (const char16_t c : aText) {
+            Add(static_cast<uint64_t>(c));
+        }
+    }
+    uint64_t Value() const { return fValue; }
+
+private:
+    uint64_t fValue = 0xCBF29CE484222325ull;
+};
+
+// What a contour looks like on the canvas: its points, their kinds and how it ends.
+uint64_t ContourFingerprint(const TContour& aContour) {
+    TFingerprint print;
+    print.Add(static_cast<uint64_t>(aContour.Count()));
+    print.Add(static_cast<uint64_t>(aContour.Closed()));
+    print.Add(static_cast<uint64_t>(aContour.BezierCurve()));
+    for (int32_t i = 0; i < aContour.Count(); ++i) {
+        const TTrueTypePoint& point = *aContour.Items(i);
+        print.Add(point.Coordinate.X);
+        print.Add(point.Coordinate.Y);
+        print.Add(static_cast<uint64_t>(point.OnCurve) |
+                  (static_cast<uint64_t>(point.Flags.Contains(TTrueTypePointFlag::ttpIsSmooth)) << 1));
+    }
+    return print.Value();
+}
+
+bool IsEmptyRect(const TRect& aRect) {
+    return aRect.Right <= aRect.Left || aRect.Bottom <= aRect.Top;
+}
+
+TRect UnitedRect(const TRect& a, const TRect& b) {
+    if (IsEmptyRect(a)) {
+        return b;
+    }
+    if (IsEmptyRect(b)) {
+        return a;
+    }
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
 
 } // namespace
 
@@ -296,6 +350,176 @@ bool TGlyphEditPainterBase::InView(const TPoint& aPoint) const {
            aPoint.Y < fRect.Bottom;
 }
 
+bool TGlyphEditPainterBase::InPaintArea(const TPoint& aPoint, int32_t aHalf) const {
+    if (IsEmptyRect(fPaintArea)) {
+        return true;
+    }
+    return aPoint.X + aHalf >= fPaintArea.Left && aPoint.X - aHalf < fPaintArea.Right &&
+           aPoint.Y + aHalf >= fPaintArea.Top && aPoint.Y - aHalf < fPaintArea.Bottom;
+}
+
+std::optional<uint64_t> TGlyphEditPainterBase::DragPictureKey(uint64_t aViewKey) {
+    // Only the moving copy's elements change from one picture of these drags to the next; the other
+    // modes and the steps that look at the whole outline (intersections, warnings) draw the whole
+    // picture. The anchors stay where they are unless elements are dragged with selected anchors.
+    if (fMovingLayer == nullptr || fActiveLayer == nullptr || fSelection != nullptr || InTextMode() ||
+        !InMode(fGlyphMode, {TGlyphMode::GM_MovePointsStarted, TGlyphMode::GM_MoveElementsStarted})) {
+        return std::nullopt;
+    }
+    const TElementSelectionMode mode = fActiveLayer->SelectionMode();
+    const TGlyphContainer* glyph = fActiveLayer->Glyph();
+    const bool anchorsMove = fGlyphMode == TGlyphMode::GM_MoveElementsStarted && glyph != nullptr &&
+                             glyph->AnchorSelection() != nullptr && glyph->AnchorSelection()->Count() > 0;
+    if ((mode != TElementSelectionMode::smPoint && mode != TElementSelectionMode::smElement) ||
+        ShowIntersections || ShowWarningPoints || anchorsMove) {
+        return std::nullopt;
+    }
+    TOutlineElements& before = fActiveLayer->Outline()->Elements();
+    TOutlineElements& moving = fMovingLayer->Outline()->Elements();
+    if (before.Count() != moving.Count()) {
+        return std::nullopt;
+    }
+    for (int32_t i = 0; i < before.Count(); ++i) {
+        if (before.Items(i)->AsPath() == nullptr || moving.Items(i)->AsPath() == nullptr) {
+            return std::nullopt;
+        }
+    }
+    TFingerprint key;
+    key.Add(aViewKey);
+    for (const int32_t value :
+         {fRect.Width(), fRect.Height(), fCurrentPPI, static_cast<int32_t>(fGlyphMode),
+          static_cast<int32_t>(mode), static_cast<int32_t>(fShowAll), static_cast<int32_t>(FilledOutline),
+          GlyphFillAlpha, static_cast<int32_t>(OutlineMode), static_cast<int32_t>(OpenContours),
+          static_cast<int32_t>(GlyphDrawMode), static_cast<int32_t>(ShowConnectionsBetweenPoints),
+          static_cast<int32_t>(ShowFirstAndLastPointIndicators), before.Count(),
+          static_cast<int32_t>(glyph == nullptr || glyph->ModeNormalized(TGlyphDrawMode::gdmMonochrome) ==
+                                                       TGlyphDrawMode::gdmMonochrome)}) {
+        key.Add(static_cast<uint64_t>(static_cast<uint32_t>(value)));
+    }
+    for (const double value : {fScaleFactor, fScrollPos.X, fScrollPos.Y, static_cast<double>(fOrigin.X),
+                               static_cast<double>(fOrigin.Y)}) {
+        key.Add(value);
+    }
+    for (const uint32_t color :
+         {fBackgroundColor, fColorText, ColorGrayText, ColorSelectFill, ColorHighlightText}) {
+        key.Add(static_cast<uint64_t>(color));
+    }
+    key.Add(static_cast<const void*>(fActiveLayer));
+    key.Add(static_cast<const void*>(fLayer));
+    key.Add(static_cast<const void*>(fFontContainer));
+    for (int32_t i = 0;; ++i) {
+        const std::u16string line = StatusLine(i);
+        key.Add(std::u16string_view(line));
+        if (line.empty()) {
+            break;
+        }
+    }
+    if (fDragData != nullptr && fDragData->SelectedPoint() != nullptr) {
+        key.Add(fDragData->SelectedPoint()->Coordinate.X);
+        key.Add(fDragData->SelectedPoint()->Coordinate.Y);
+    }
+    if (const TGlyphLayerSelection* selection = ActiveSelection()) {
+        const TPointSelection& points = *selection->PointSelection();
+        key.Add(static_cast<uint64_t>(points.Count()));
+        for (int32_t k = 0; k < points.Count(); ++k) {
+            key.Add(static_cast<uint64_t>(static_cast<uint32_t>(points.Items(k).ElementIndex)) << 32 |
+                    static_cast<uint32_t>(points.Items(k).PointIndex));
+        }
+        const TElementSelection& elements = *selection->ElementSelection();
+        key.Add(static_cast<uint64_t>(elements.Count()));
+        for (int32_t k = 0; k < elements.Count(); ++k) {
+            key.Add(static_cast<uint64_t>(static_cast<uint32_t>(elements.Items(k))));
+        }
+    }
+    return key.Value();
+}
+
+std::optional<TRect> TGlyphEditPainterBase::DragChangedArea(int32_t aWidth, int32_t aHeight,
+                                                            uint64_t aViewKey) {
+    TDragPicture last = std::move(fLastDragPicture);
+    fLastDragPicture = {};
+    if (fScaleFactor <= 0 || aWidth <= 0 || aHeight <= 0) {
+        return std::nullopt;
+    }
+    SetColorScheme();
+    Prepare(aWidth, aHeight);
+    const std::optional<uint64_t> key = DragPictureKey(aViewKey);
+    if (!key) {
+        return std::nullopt;
+    }
+    TOutlineElements& before = fActiveLayer->Outline()->Elements();
+    TOutlineElements& moving = fMovingLayer->Outline()->Elements();
+    const TCM matrix = fOutlinePositionScaleTransformData.Matrix();
+    TDragPicture picture;
+    picture.Valid = true;
+    picture.Elements.reserve(static_cast<size_t>(before.Count()));
+    picture.Boxes.reserve(static_cast<size_t>(before.Count()));
+    int32_t movedCount = 0;
+    for (int32_t i = 0; i < before.Count(); ++i) {
+        const bool moved = !before.Items(i)->IsEqual(*moving.Items(i));
+        movedCount += moved ? 1 : 0;
+        TFingerprint print;
+        print.Add(static_cast<uint64_t>(moved));
+        // The element is drawn as it is (its ghost) and as it is moved: both places count.
+        float left = 0;
+        float top = 0;
+        float right = -1;
+        float bottom = -1;
+        for (const TOutlineElement* element : {before.Items(i), moving.Items(i)}) {
+            const TContour& contour = element->AsPath()->Contour();
+            print.Add(ContourFingerprint(contour));
+            for (int32_t j = 0; j < contour.Count(); ++j) {
+                const TPointF p = TransformPointToPointF(contour.Items(j)->Coordinate, matrix);
+                if (right < left) {
+                    left = right = p.X;
+                    top = bottom = p.Y;
+                } else {
+                    left = std::min(left, p.X);
+                    right = std::max(right, p.X);
+                    top = std::min(top, p.Y);
+                    bottom = std::max(bottom, p.Y);
+                }
+            }
+        }
+        picture.Elements.push_back(print.Value());
+        // Far outside the view an element cannot reach it: the box is kept to the view's neighbourhood.
+        const auto clamped = [](float aValue) { return std::clamp(aValue, -1.0e6f, 1.0e6f); };
+        picture.Boxes.push_back(right < left || !std::isfinite(left) || !std::isfinite(right) ||
+                                        !std::isfinite(top) || !std::isfinite(bottom)
+                                    ? TRect{}
+                                    : TRect{static_cast<int32_t>(std::floor(clamped(left))),
+                                            static_cast<int32_t>(std::floor(clamped(top))),
+                                            static_cast<int32_t>(std::ceil(clamped(right))) + 1,
+                                            static_cast<int32_t>(std::ceil(clamped(bottom))) + 1});
+    }
+    // The ghost of a drag that moves every element is drawn in one piece, of one that moves some
+    // element by element.
+    TFingerprint whole;
+    whole.Add(*key);
+    whole.Add(static_cast<uint64_t>(movedCount == before.Count()));
+    picture.Key = whole.Value();
+    const bool comparable =
+        last.Valid && last.Key == picture.Key && last.Elements.size() == picture.Elements.size();
+    std::optional<TRect> result;
+    if (comparable) {
+        TRect area;
+        for (size_t i = 0; i < picture.Elements.size(); ++i) {
+            if (picture.Elements[i] != last.Elements[i]) {
+                area = UnitedRect(area, UnitedRect(last.Boxes[i], picture.Boxes[i]));
+            }
+        }
+        if (!IsEmptyRect(area)) {
+            // Around an outline: its nodes and their first and last point marks, and the pen.
+            const int32_t margin = 2 * fIndicatorSizeDiv2 + DPIValue4;
+            area = {std::max(area.Left - margin, 0), std::max(area.Top - margin, 0),
+                    std::min(area.Right + margin, aWidth), std::min(area.Bottom + margin, aHeight)};
+        }
+        result = IsEmptyRect(area) ? TRect{} : area;
+    }
+    fLastDragPicture = std::move(picture);
+    return result;
+}
+
 void TGlyphEditPainterBase::ConfigureOutlineOptions() {
     SetPen(TGuideLineStyle::glsLine);
     if (fFontContainer != nullptr) {
@@ -441,6 +665,8 @@ void TGlyphEditPainterBase::DrawStatusTexts() {
     }
 }
 
+// A step added here that draws during a drag of points or elements must either be part of
+// DragPictureKey or make it refuse the drag: a drag picture is drawn again only where elements moved.
 void TGlyphEditPainterBase::DoPaint() {
     {
         TPerformanceTimerScope timer(u"TGlyphEditPainterBase.DoPaint A");
@@ -625,7 +851,7 @@ void TGlyphEditPainterBase::DrawNodes(TBaseGlyphLayer& aLayer, bool aForce) {
                 image = selected ? TIndicatorImage::PointOffCurveSelected : TIndicatorImage::PointOffCurve;
             }
             const TPoint at = PointToCanvas(point.Coordinate);
-            if (InView(at)) {
+            if (InView(at) && InPaintArea(at, fIndicatorSizeDiv2 + 1)) {
                 DrawIndicator(image, at);
             }
         }
@@ -669,12 +895,12 @@ void TGlyphEditPainterBase::DrawNodes(TBaseGlyphLayer& aLayer, bool aForce) {
             };
             if (contour.Count() >= 2) {
                 const TPoint last = shifted(contour.Items(contour.Count() - 1)->Coordinate);
-                if (InView(last)) {
+                if (InView(last) && InPaintArea(last, fIndicatorSizeDiv2 + 1)) {
                     DrawIndicator(TIndicatorImage::PointLast, last);
                 }
             }
             const TPoint first = shifted(contour.Items(0)->Coordinate);
-            if (InView(first)) {
+            if (InView(first) && InPaintArea(first, fIndicatorSizeDiv2 + 1)) {
                 DrawIndicator(TIndicatorImage::PointFirst, first);
             }
         }

@@ -18,6 +18,7 @@
 #include "rtl/geometry_types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,13 @@ public:
     std::u16string StatusLine(int32_t aIndex);
     const std::vector<TAnchorLabel>& AnchorLabels() const { return fAnchorLabels; }
 
+    // While points or elements are dragged, the part of a picture of aWidth x aHeight that differs from
+    // the last one drawn, in logical pixels: nullopt when the whole picture must be drawn, an empty
+    // rectangle when nothing changed. aViewKey stands for what the window adds to the view (its pixel
+    // ratio). Records this picture's state for the next one; ForgetLastPicture when it is not drawn.
+    std::optional<TRect> DragChangedArea(int32_t aWidth, int32_t aHeight, uint64_t aViewKey);
+    void ForgetLastPicture() { fLastDragPicture.Valid = false; }
+
     // Set by the controller (and the window) before each paint; not owned.
     const TAppSettings* fAppSettings = nullptr;
     TFontContainer* fFontContainer = nullptr;
@@ -168,6 +176,10 @@ public:
     uint32_t ColorHighlightText = 0;
     uint32_t ColorGrayText = 0;
     uint32_t ColorOutlineFill = 0;
+
+    // The part of the picture this paint draws again over the last one (logical pixels), outside which
+    // the steps may leave out what they draw; empty when the whole picture is drawn.
+    TRect fPaintArea;
 
     // Computed per paint.
     TOutlineDrawOptions fOutlineDrawOptions;
@@ -255,12 +267,28 @@ protected:
     void OutlineRect(const TRectF& aRect, float aOpacity = 1);
     TTextSettings TextSettings(uint32_t aColor) const;
     bool InView(const TPoint& aPoint) const;
+    // Whether a square of half side aHalf about aPoint reaches fPaintArea (always, without one).
+    bool InPaintArea(const TPoint& aPoint, int32_t aHalf) const;
 
     TCanvas* fCanvas = nullptr;
     // The anchor labels of the last paint, where they were drawn.
     std::vector<TAnchorLabel> fAnchorLabels;
     uint32_t fPenColor = 0xFF000000u;
     float fPenWidth = 1;
+
+private:
+    // What a drag picture drew: one key for everything but the elements, and for each element a
+    // fingerprint of its original and its moved form and where they lie on the canvas.
+    struct TDragPicture {
+        bool Valid = false;
+        uint64_t Key = 0;
+        std::vector<uint64_t> Elements;
+        std::vector<TRect> Boxes;
+    };
+    // The key of everything a drag picture shows besides the elements; nullopt when a drag picture
+    // cannot be told apart from the last one by its elements alone.
+    std::optional<uint64_t> DragPictureKey(uint64_t aViewKey);
+    TDragPicture fLastDragPicture;
 };
 
 } // namespace qm
