@@ -144,7 +144,6 @@ void TGlyphEditPainter::Paint() {
                         fBitmapPart.constScanLine(y) + static_cast<ptrdiff_t>(left) * 4, bytes);
         }
     }
-    fOpaque = (fBackgroundColor >> 24) == 0xFF;
     fLastChangedArea = changed;
     unfinished.Finished = true;
 }
@@ -152,13 +151,7 @@ void TGlyphEditPainter::Paint() {
 void TGlyphEditPainter::PaintTo(QPainter& aPainter) {
     Paint();
     if (!fBitmapVCL.isNull()) {
-        // An opaque picture replaces what it covers: a plain copy instead of a blend.
-        const QPainter::CompositionMode mode = aPainter.compositionMode();
-        if (fOpaque) {
-            aPainter.setCompositionMode(QPainter::CompositionMode_Source);
-        }
         aPainter.drawImage(QRectF(fRect.Left, fRect.Top, fRect.Width(), fRect.Height()), fBitmapVCL);
-        aPainter.setCompositionMode(mode);
     }
 }
 

@@ -48,8 +48,6 @@ private:
     QImage fBitmapVCL;
     // Where a drag's changed part is drawn before it is copied into fBitmapVCL.
     QImage fBitmapPart;
-    // The picture covers every pixel opaquely: it is copied to the screen as it is.
-    bool fOpaque = false;
     std::optional<TRect> fLastChangedArea;
     double fPixelRatio = 1;
     // The node images at fIndicatorPixels device pixels, made on first use: a glyph draws hundreds of
