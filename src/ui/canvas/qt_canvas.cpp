@@ -81,17 +81,16 @@ QPainterPath ToQPainterPath(const TRecordedPathData& aPath, TFillRule aRule) {
     return path;
 }
 
-// aPath with what cannot reach aArea left out, for a fill whose pixels in aArea stay what the whole
-// path's fill makes them. A run of segments whose box keeps clear of the area becomes a horizontal and a
-// vertical line between its ends, inside that box: on a row of the area's, a run to its left adds to the
-// pixels to its right the winding of a path between the same ends, whichever, and rows and columns away
-// from the area add nothing to it. Axis-parallel lines cost the rasterizer one cell a row, where a long
-// slanting chord or a curve costs one a pixel.
-QPainterPath ToQPainterPathNear(const TRecordedPathData& aPath, TFillRule aRule, const QRectF& aArea) {
+// aPath with what cannot reach an area left out (aReaches tells for a box whether it meets the area),
+// for a fill whose pixels in the area stay what the whole path's fill makes them. A run of segments whose box
+// keeps clear of the area becomes a horizontal and a vertical line between its ends, inside that box: on a
+// row of the area's, a run to its left adds to the pixels to its right the winding of a path between the same
+// ends, whichever, and rows and columns away from the area add nothing to it. Axis-parallel lines cost the
+// rasterizer one cell a row, where a long slanting chord or a curve costs one a pixel.
+QPainterPath ToQPainterPathNear(const TRecordedPathData& aPath, TFillRule aRule,
+                                const std::function<bool(const QRectF&)>& aReaches) {
     QPainterPath path;
     path.setFillRule(aRule == TFillRule::frEvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
-    // Two pixels more: a segment's anti-aliased edge reaches the pixel next to it.
-    const QRectF area = aArea.adjusted(-2, -2, 2, 2);
     struct TBox {
         float Left, Top, Right, Bottom;
         void Add(const TPointF& p) {
@@ -101,9 +100,9 @@ QPainterPath ToQPainterPathNear(const TRecordedPathData& aPath, TFillRule aRule,
             Bottom = std::max(Bottom, p.Y);
         }
     };
-    const auto reaches = [&area](const TBox& b) {
-        return b.Right >= area.left() && b.Left <= area.right() && b.Bottom >= area.top() &&
-               b.Top <= area.bottom();
+    // Two pixels more: a segment's anti-aliased edge reaches the pixel next to it.
+    const auto reaches = [&aReaches](const TBox& b) {
+        return aReaches(QRectF(QPointF(b.Left - 2, b.Top - 2), QPointF(b.Right + 2, b.Bottom + 2)));
     };
     bool open = false;
     TPointF current;
@@ -242,6 +241,12 @@ TQtCanvas::~TQtCanvas() {
     }
 }
 
+void TQtCanvas::SetExactArea(const QRegion& aArea, std::function<bool(const QRectF&)> aReaches) {
+    fExactArea = aArea;
+    fReaches = aReaches ? std::move(aReaches)
+                        : [this](const QRectF& aBox) { return fExactArea.intersects(aBox.toAlignedRect()); };
+}
+
 bool TQtCanvas::BeginScene() {
     if (fSceneDepth == 0) {
         if (fOwnPainter != nullptr) {
@@ -324,7 +329,11 @@ void TQtCanvas::Clear(uint32_t aColor) {
     if (fExactArea.isEmpty()) {
         fPainter->fillRect(QRect(0, 0, fWidth, fHeight), ToQColor(aColor));
     } else {
-        fPainter->fillRect(fExactArea, ToQColor(aColor));
+        // A pixel more: where the device has more pixels than the canvas units, those the area's edges
+        // cut are cleared whole.
+        for (const QRect& rect : fExactArea) {
+            fPainter->fillRect(rect.adjusted(-1, -1, 1, 1), ToQColor(aColor));
+        }
     }
     fPainter->restore();
 }
@@ -343,7 +352,7 @@ void TQtCanvas::FillPath(const TRecordedPathData& aPath, uint32_t aColor, float 
     }
     Prepare(aOpacity);
     fPainter->fillPath(fExactArea.isEmpty() ? ToQPainterPath(aPath, FillRule())
-                                            : ToQPainterPathNear(aPath, FillRule(), fExactArea),
+                                            : ToQPainterPathNear(aPath, FillRule(), fReaches),
                        ToQColor(aColor));
 }
 

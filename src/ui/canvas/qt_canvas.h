@@ -15,7 +15,9 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QRegion>
 
+#include <functional>
 #include <memory>
 
 class QPaintDevice;
@@ -65,9 +67,10 @@ public:
     bool DrawSVGDocument(std::span<const uint8_t> aDocument, const TPointF& aOrigin, double aScale) override;
 
     // Only the pixels of aArea (in the canvas's units) need be right from here on, when it is not empty:
-    // a fill leaves out the parts of its path that cannot reach the area (its pixels stay what the whole
-    // fill makes them; those outside become anything) and Clear clears the area alone.
-    void SetExactArea(const QRectF& aArea) { fExactArea = aArea; }
+    // a fill leaves out the parts of its path whose boxes aReaches says cannot reach the area (its pixels
+    // stay what the whole fill makes them; those outside become anything) and Clear clears the area
+    // alone, and a unit around it. aReaches answers for a box whether it meets the area.
+    void SetExactArea(const QRegion& aArea, std::function<bool(const QRectF&)> aReaches);
 
     // Images in rectangles (the indicator pictures, background images), scaled and blended at the opacity.
     void DrawImage(const QImage& aImage, const TRectF& aDest, float aOpacity);
@@ -88,7 +91,8 @@ private:
     int32_t fHeight = 0;
     int32_t fSceneDepth = 0;
     int32_t fSavedCount = 0;
-    QRectF fExactArea;
+    QRegion fExactArea;
+    std::function<bool(const QRectF&)> fReaches;
 };
 
 } // namespace qm

@@ -114,37 +114,64 @@ void TGlyphEditPainter::Paint() {
             }
         }
     } unfinished{*this};
-    const std::optional<TRect> changed = DragChangedArea(width, height, std::bit_cast<uint64_t>(fPixelRatio));
+    const std::optional<TPaintTiles> changed =
+        DragChangedArea(width, height, std::bit_cast<uint64_t>(fPixelRatio));
     if (!changed) {
         TQtCanvas canvas(fBitmapVCL);
         PaintOn(canvas, width, height);
-    } else if (changed->Width() > 0 && changed->Height() > 0) {
-        // The device pixels wholly inside the changed part, which the second image has right.
-        const int32_t left =
-            std::clamp(static_cast<int32_t>(std::ceil(changed->Left * fPixelRatio)), 0, pixelWidth);
-        const int32_t top =
-            std::clamp(static_cast<int32_t>(std::ceil(changed->Top * fPixelRatio)), 0, pixelHeight);
-        const int32_t right =
-            std::clamp(static_cast<int32_t>(std::floor(changed->Right * fPixelRatio)), left, pixelWidth);
-        const int32_t bottom =
-            std::clamp(static_cast<int32_t>(std::floor(changed->Bottom * fPixelRatio)), top, pixelHeight);
+    } else if (!changed->Empty()) {
+        const std::vector<TRect> rects = changed->Rects();
+        QRegion area;
+        for (const TRect& rect : rects) {
+            area += QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
+        }
         if (fBitmapPart.size() != fBitmapVCL.size() || fBitmapPart.format() != fBitmapVCL.format()) {
             fBitmapPart = QImage(fBitmapVCL.size(), fBitmapVCL.format());
         }
         fBitmapPart.setDevicePixelRatio(fPixelRatio);
         {
             TQtCanvas canvas(fBitmapPart);
-            canvas.SetExactArea(QRectF(changed->Left, changed->Top, changed->Width(), changed->Height()));
-            fPaintArea = *changed;
+            const TPaintTiles& tiles = *changed;
+            canvas.SetExactArea(area, [&tiles](const QRectF& aBox) {
+                return tiles.Meets(
+                    {static_cast<int32_t>(std::floor(std::clamp(aBox.left(), -1.0e6, 1.0e6))),
+                     static_cast<int32_t>(std::floor(std::clamp(aBox.top(), -1.0e6, 1.0e6))),
+                     static_cast<int32_t>(std::ceil(std::clamp(aBox.right(), -1.0e6, 1.0e6))) + 1,
+                     static_cast<int32_t>(std::ceil(std::clamp(aBox.bottom(), -1.0e6, 1.0e6))) + 1});
+            });
+            fPaintArea = tiles;
             PaintOn(canvas, width, height);
         }
-        const size_t bytes = static_cast<size_t>(right - left) * 4;
-        for (int32_t y = top; y < bottom && bytes > 0; ++y) {
-            std::memcpy(fBitmapVCL.scanLine(y) + static_cast<ptrdiff_t>(left) * 4,
-                        fBitmapPart.constScanLine(y) + static_cast<ptrdiff_t>(left) * 4, bytes);
+        for (const TRect& rect : rects) {
+            // The device pixels the tiles touch: the second image has them right, for it was cleared and
+            // drawn a pixel beyond the tiles.
+            const int32_t left =
+                std::clamp(static_cast<int32_t>(std::floor(rect.Left * fPixelRatio)), 0, pixelWidth);
+            const int32_t top =
+                std::clamp(static_cast<int32_t>(std::floor(rect.Top * fPixelRatio)), 0, pixelHeight);
+            const int32_t right =
+                std::clamp(static_cast<int32_t>(std::ceil(rect.Right * fPixelRatio)), left, pixelWidth);
+            const int32_t bottom =
+                std::clamp(static_cast<int32_t>(std::ceil(rect.Bottom * fPixelRatio)), top, pixelHeight);
+            const size_t bytes = static_cast<size_t>(right - left) * 4;
+            for (int32_t y = top; y < bottom && bytes > 0; ++y) {
+                std::memcpy(fBitmapVCL.scanLine(y) + static_cast<ptrdiff_t>(left) * 4,
+                            fBitmapPart.constScanLine(y) + static_cast<ptrdiff_t>(left) * 4, bytes);
+            }
         }
     }
-    fLastChangedArea = changed;
+    if (!changed) {
+        fLastChangedArea.reset();
+    } else {
+        TRect bounds;
+        for (const TRect& rect : changed->Rects()) {
+            bounds = bounds.Width() <= 0
+                         ? rect
+                         : TRect{std::min(bounds.Left, rect.Left), std::min(bounds.Top, rect.Top),
+                                 std::max(bounds.Right, rect.Right), std::max(bounds.Bottom, rect.Bottom)};
+        }
+        fLastChangedArea = bounds;
+    }
     unfinished.Finished = true;
 }
 

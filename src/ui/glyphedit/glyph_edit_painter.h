@@ -33,8 +33,8 @@ public:
 
     // The last picture, premultiplied, at the paint box's device pixel ratio.
     const QImage& BitmapVCL() const { return fBitmapVCL; }
-    // The part of the picture the last paint drew again (logical pixels; empty when nothing changed),
-    // nullopt when it drew the whole picture.
+    // The bounds of the part of the picture the last paint drew again (logical pixels; empty when
+    // nothing changed), nullopt when it drew the whole picture.
     const std::optional<TRect>& LastChangedArea() const { return fLastChangedArea; }
     // The background image shown under the glyph (loaded by the window).
     QImage fBitmapBackgroundFMX;

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qm {
@@ -107,21 +108,6 @@ uint64_t ContourFingerprint(const TContour& aContour) {
     return print.Value();
 }
 
-bool IsEmptyRect(const TRect& aRect) {
-    return aRect.Right <= aRect.Left || aRect.Bottom <= aRect.Top;
-}
-
-TRect UnitedRect(const TRect& a, const TRect& b) {
-    if (IsEmptyRect(a)) {
-        return b;
-    }
-    if (IsEmptyRect(b)) {
-        return a;
-    }
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-            std::max(a.Bottom, b.Bottom)};
-}
-
 } // namespace
 
 void RepositionLabels(std::vector<TAnchorLabel>& aLabels, int32_t aTextHeight) {
@@ -141,6 +127,78 @@ void RepositionLabels(std::vector<TAnchorLabel>& aLabels, int32_t aTextHeight) {
             second.vPointUse.Y += step;
         }
     }
+}
+
+TPaintTiles::TPaintTiles(int32_t aWidth, int32_t aHeight)
+    : fWidth(std::max(0, aWidth)), fHeight(std::max(0, aHeight)), fColumns((fWidth + kTile - 1) / kTile),
+      fRows((fHeight + kTile - 1) / kTile), fMarks(static_cast<size_t>(fColumns) * fRows, 0) {}
+
+void TPaintTiles::Add(const TRect& aRect) {
+    const int32_t left = std::max(aRect.Left, 0);
+    const int32_t top = std::max(aRect.Top, 0);
+    const int32_t right = std::min(aRect.Right, fWidth);
+    const int32_t bottom = std::min(aRect.Bottom, fHeight);
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    for (int32_t row = top / kTile; row <= (bottom - 1) / kTile; ++row) {
+        for (int32_t column = left / kTile; column <= (right - 1) / kTile; ++column) {
+            uint8_t& mark = fMarks[static_cast<size_t>(row) * fColumns + column];
+            if (mark == 0) {
+                mark = 1;
+                ++fCount;
+                fSummed = false;
+            }
+        }
+    }
+}
+
+bool TPaintTiles::Meets(const TRect& aRect) const {
+    const int32_t left = std::max(aRect.Left, 0);
+    const int32_t top = std::max(aRect.Top, 0);
+    const int32_t right = std::min(aRect.Right, fWidth);
+    const int32_t bottom = std::min(aRect.Bottom, fHeight);
+    if (fCount == 0 || right <= left || bottom <= top) {
+        return false;
+    }
+    const size_t stride = static_cast<size_t>(fColumns) + 1;
+    if (!fSummed) {
+        fSums.assign(stride * (static_cast<size_t>(fRows) + 1), 0);
+        for (int32_t row = 0; row < fRows; ++row) {
+            for (int32_t column = 0; column < fColumns; ++column) {
+                fSums[(row + 1) * stride + column + 1] =
+                    fMarks[static_cast<size_t>(row) * fColumns + column] + fSums[row * stride + column + 1] +
+                    fSums[(row + 1) * stride + column] - fSums[row * stride + column];
+            }
+        }
+        fSummed = true;
+    }
+    const size_t c0 = static_cast<size_t>(left / kTile);
+    const size_t c1 = static_cast<size_t>((right - 1) / kTile + 1);
+    const size_t r0 = static_cast<size_t>(top / kTile);
+    const size_t r1 = static_cast<size_t>((bottom - 1) / kTile + 1);
+    return fSums[r1 * stride + c1] - fSums[r0 * stride + c1] - fSums[r1 * stride + c0] +
+               fSums[r0 * stride + c0] >
+           0;
+}
+
+std::vector<TRect> TPaintTiles::Rects() const {
+    std::vector<TRect> rects;
+    for (int32_t row = 0; row < fRows; ++row) {
+        for (int32_t column = 0; column < fColumns;) {
+            if (fMarks[static_cast<size_t>(row) * fColumns + column] == 0) {
+                ++column;
+                continue;
+            }
+            const int32_t first = column;
+            while (column < fColumns && fMarks[static_cast<size_t>(row) * fColumns + column] != 0) {
+                ++column;
+            }
+            rects.push_back({first * kTile, row * kTile, std::min(column * kTile, fWidth),
+                             std::min((row + 1) * kTile, fHeight)});
+        }
+    }
+    return rects;
 }
 
 TGlyphEditPainterBase::~TGlyphEditPainterBase() = default;
@@ -351,11 +409,8 @@ bool TGlyphEditPainterBase::InView(const TPoint& aPoint) const {
 }
 
 bool TGlyphEditPainterBase::InPaintArea(const TPoint& aPoint, int32_t aHalf) const {
-    if (IsEmptyRect(fPaintArea)) {
-        return true;
-    }
-    return aPoint.X + aHalf >= fPaintArea.Left && aPoint.X - aHalf < fPaintArea.Right &&
-           aPoint.Y + aHalf >= fPaintArea.Top && aPoint.Y - aHalf < fPaintArea.Bottom;
+    return fPaintArea.Empty() ||
+           fPaintArea.Meets({aPoint.X - aHalf, aPoint.Y - aHalf, aPoint.X + aHalf + 1, aPoint.Y + aHalf + 1});
 }
 
 std::optional<uint64_t> TGlyphEditPainterBase::DragPictureKey(uint64_t aViewKey) {
@@ -434,8 +489,8 @@ std::optional<uint64_t> TGlyphEditPainterBase::DragPictureKey(uint64_t aViewKey)
     return key.Value();
 }
 
-std::optional<TRect> TGlyphEditPainterBase::DragChangedArea(int32_t aWidth, int32_t aHeight,
-                                                            uint64_t aViewKey) {
+std::optional<TPaintTiles> TGlyphEditPainterBase::DragChangedArea(int32_t aWidth, int32_t aHeight,
+                                                                  uint64_t aViewKey) {
     TDragPicture last = std::move(fLastDragPicture);
     fLastDragPicture = {};
     if (fScaleFactor <= 0 || aWidth <= 0 || aHeight <= 0) {
@@ -452,45 +507,54 @@ std::optional<TRect> TGlyphEditPainterBase::DragChangedArea(int32_t aWidth, int3
     const TCM matrix = fOutlinePositionScaleTransformData.Matrix();
     TDragPicture picture;
     picture.Valid = true;
-    picture.Elements.reserve(static_cast<size_t>(before.Count()));
-    picture.Boxes.reserve(static_cast<size_t>(before.Count()));
+    picture.Elements.resize(static_cast<size_t>(before.Count()));
     int32_t movedCount = 0;
+    // Boxes far outside the view are kept to its neighbourhood, where they still reach no tile.
+    const auto toRect = [](float aLeft, float aTop, float aRight, float aBottom) {
+        if (!(aLeft <= aRight) || !(aTop <= aBottom) || !std::isfinite(aLeft) || !std::isfinite(aTop) ||
+            !std::isfinite(aRight) || !std::isfinite(aBottom)) {
+            return TRect{};
+        }
+        const auto clamped = [](float aValue) { return std::clamp(aValue, -1.0e6f, 1.0e6f); };
+        return TRect{static_cast<int32_t>(std::floor(clamped(aLeft))),
+                     static_cast<int32_t>(std::floor(clamped(aTop))),
+                     static_cast<int32_t>(std::ceil(clamped(aRight))) + 1,
+                     static_cast<int32_t>(std::ceil(clamped(aBottom))) + 1};
+    };
     for (int32_t i = 0; i < before.Count(); ++i) {
+        const TContour& was = before.Items(i)->AsPath()->Contour();
+        const TContour& now = moving.Items(i)->AsPath()->Contour();
         const bool moved = !before.Items(i)->IsEqual(*moving.Items(i));
         movedCount += moved ? 1 : 0;
-        TFingerprint print;
-        print.Add(static_cast<uint64_t>(moved));
-        // The element is drawn as it is (its ghost) and as it is moved: both places count.
-        float left = 0;
-        float top = 0;
-        float right = -1;
-        float bottom = -1;
-        for (const TOutlineElement* element : {before.Items(i), moving.Items(i)}) {
-            const TContour& contour = element->AsPath()->Contour();
-            print.Add(ContourFingerprint(contour));
-            for (int32_t j = 0; j < contour.Count(); ++j) {
-                const TPointF p = TransformPointToPointF(contour.Items(j)->Coordinate, matrix);
-                if (right < left) {
-                    left = right = p.X;
-                    top = bottom = p.Y;
-                } else {
-                    left = std::min(left, p.X);
-                    right = std::max(right, p.X);
-                    top = std::min(top, p.Y);
-                    bottom = std::max(bottom, p.Y);
-                }
-            }
+        TDragElement& element = picture.Elements[static_cast<size_t>(i)];
+        TFingerprint original;
+        original.Add(static_cast<uint64_t>(moved));
+        original.Add(ContourFingerprint(was));
+        original.Add(static_cast<uint64_t>(now.Closed()) | static_cast<uint64_t>(now.BezierCurve()) << 1);
+        element.Original = original.Value();
+        float left = std::numeric_limits<float>::infinity();
+        float top = left;
+        float right = -left;
+        float bottom = -left;
+        const auto extend = [&](const TPointF& p) {
+            left = std::min(left, p.X);
+            right = std::max(right, p.X);
+            top = std::min(top, p.Y);
+            bottom = std::max(bottom, p.Y);
+        };
+        for (int32_t j = 0; j < was.Count(); ++j) {
+            extend(TransformPointToPointF(was.Items(j)->Coordinate, matrix));
         }
-        picture.Elements.push_back(print.Value());
-        // Far outside the view an element cannot reach it: the box is kept to the view's neighbourhood.
-        const auto clamped = [](float aValue) { return std::clamp(aValue, -1.0e6f, 1.0e6f); };
-        picture.Boxes.push_back(right < left || !std::isfinite(left) || !std::isfinite(right) ||
-                                        !std::isfinite(top) || !std::isfinite(bottom)
-                                    ? TRect{}
-                                    : TRect{static_cast<int32_t>(std::floor(clamped(left))),
-                                            static_cast<int32_t>(std::floor(clamped(top))),
-                                            static_cast<int32_t>(std::ceil(clamped(right))) + 1,
-                                            static_cast<int32_t>(std::ceil(clamped(bottom))) + 1});
+        element.Points.reserve(static_cast<size_t>(now.Count()));
+        element.Kinds.reserve(static_cast<size_t>(now.Count()));
+        for (int32_t j = 0; j < now.Count(); ++j) {
+            const TTrueTypePoint& point = *now.Items(j);
+            element.Points.push_back(TransformPointToPointF(point.Coordinate, matrix));
+            element.Kinds.push_back(static_cast<uint8_t>(
+                (point.OnCurve ? 1 : 0) | (point.Flags.Contains(TTrueTypePointFlag::ttpIsSmooth) ? 2 : 0)));
+            extend(element.Points.back());
+        }
+        element.Box = toRect(left, top, right, bottom);
     }
     // The ghost of a drag that moves every element is drawn in one piece, of one that moves some
     // element by element.
@@ -498,23 +562,63 @@ std::optional<TRect> TGlyphEditPainterBase::DragChangedArea(int32_t aWidth, int3
     whole.Add(*key);
     whole.Add(static_cast<uint64_t>(movedCount == before.Count()));
     picture.Key = whole.Value();
-    const bool comparable =
-        last.Valid && last.Key == picture.Key && last.Elements.size() == picture.Elements.size();
-    std::optional<TRect> result;
-    if (comparable) {
-        TRect area;
+    std::optional<TPaintTiles> result;
+    if (last.Valid && last.Key == picture.Key && last.Elements.size() == picture.Elements.size()) {
+        TPaintTiles tiles(aWidth, aHeight);
+        // Around an outline: its nodes and their first and last point marks, and the pen.
+        const int32_t margin = 2 * fIndicatorSizeDiv2 + DPIValue4;
+        const auto add = [&tiles, margin](const TRect& aRect) {
+            if (aRect.Right > aRect.Left && aRect.Bottom > aRect.Top) {
+                tiles.Add(
+                    {aRect.Left - margin, aRect.Top - margin, aRect.Right + margin, aRect.Bottom + margin});
+            }
+        };
         for (size_t i = 0; i < picture.Elements.size(); ++i) {
-            if (picture.Elements[i] != last.Elements[i]) {
-                area = UnitedRect(area, UnitedRect(last.Boxes[i], picture.Boxes[i]));
+            const TDragElement& was = last.Elements[i];
+            const TDragElement& now = picture.Elements[i];
+            if (was.Original != now.Original || was.Points.size() != now.Points.size()) {
+                add(was.Box);
+                add(now.Box);
+                continue;
+            }
+            // A piece of the outline (a line, a quadratic or a cubic segment, a node) lies among at most
+            // four neighbouring points: where one of four moved, the fill, the line and the nodes change
+            // only within the box of the four as they were and as they are.
+            const size_t n = now.Points.size();
+            std::vector<uint8_t> changed(n, 0);
+            bool any = false;
+            for (size_t j = 0; j < n; ++j) {
+                changed[j] = was.Points[j] != now.Points[j] || was.Kinds[j] != now.Kinds[j] ? 1 : 0;
+                any = any || changed[j] != 0;
+            }
+            if (!any) {
+                continue;
+            }
+            const size_t window = std::min<size_t>(4, n);
+            for (size_t j = 0; j < n; ++j) {
+                bool touched = false;
+                for (size_t k = 0; k < window; ++k) {
+                    touched = touched || changed[(j + k) % n] != 0;
+                }
+                if (!touched) {
+                    continue;
+                }
+                float left = std::numeric_limits<float>::infinity();
+                float top = left;
+                float right = -left;
+                float bottom = -left;
+                for (size_t k = 0; k < window; ++k) {
+                    for (const TPointF& p : {was.Points[(j + k) % n], now.Points[(j + k) % n]}) {
+                        left = std::min(left, p.X);
+                        right = std::max(right, p.X);
+                        top = std::min(top, p.Y);
+                        bottom = std::max(bottom, p.Y);
+                    }
+                }
+                add(toRect(left, top, right, bottom));
             }
         }
-        if (!IsEmptyRect(area)) {
-            // Around an outline: its nodes and their first and last point marks, and the pen.
-            const int32_t margin = 2 * fIndicatorSizeDiv2 + DPIValue4;
-            area = {std::max(area.Left - margin, 0), std::max(area.Top - margin, 0),
-                    std::min(area.Right + margin, aWidth), std::min(area.Bottom + margin, aHeight)};
-        }
-        result = IsEmptyRect(area) ? TRect{} : area;
+        result = std::move(tiles);
     }
     fLastDragPicture = std::move(picture);
     return result;

@@ -80,6 +80,35 @@ struct TAnchorLabel {
     int32_t vTextWidth = 0;
 };
 
+// Square tiles of a view of Width x Height logical pixels, some of them marked: where a paint draws the
+// picture again.
+class TPaintTiles {
+public:
+    static constexpr int32_t kTile = 16;
+
+    TPaintTiles() = default;
+    TPaintTiles(int32_t aWidth, int32_t aHeight);
+    // Marks the tiles that aRect (right and bottom exclusive) reaches.
+    void Add(const TRect& aRect);
+    bool Empty() const { return fCount == 0; }
+    // Whether aRect reaches a marked tile.
+    bool Meets(const TRect& aRect) const;
+    // The marked tiles within the view as rectangles, row by row, neighbours joined.
+    std::vector<TRect> Rects() const;
+
+private:
+    int32_t fWidth = 0;
+    int32_t fHeight = 0;
+    int32_t fColumns = 0;
+    int32_t fRows = 0;
+    int32_t fCount = 0;
+    std::vector<uint8_t> fMarks;
+    // Counts of marked tiles above and left of each tile corner, (fColumns + 1) x (fRows + 1), made
+    // when first asked after a change.
+    mutable std::vector<int32_t> fSums;
+    mutable bool fSummed = false;
+};
+
 // Labels of text height aTextHeight sorted once by height, then by x; of each consecutive pair that
 // overlaps (heights less than aTextHeight apart, x less than either's width apart) the second moves
 // down by round(1.25 aTextHeight). One pass: a moved label is not sorted again.
@@ -131,11 +160,11 @@ public:
     std::u16string StatusLine(int32_t aIndex);
     const std::vector<TAnchorLabel>& AnchorLabels() const { return fAnchorLabels; }
 
-    // While points or elements are dragged, the part of a picture of aWidth x aHeight that differs from
-    // the last one drawn, in logical pixels: nullopt when the whole picture must be drawn, an empty
-    // rectangle when nothing changed. aViewKey stands for what the window adds to the view (its pixel
-    // ratio). Records this picture's state for the next one; ForgetLastPicture when it is not drawn.
-    std::optional<TRect> DragChangedArea(int32_t aWidth, int32_t aHeight, uint64_t aViewKey);
+    // While points or elements are dragged, the tiles of a picture of aWidth x aHeight that may differ
+    // from the last one drawn: nullopt when the whole picture must be drawn, no tile when nothing
+    // changed. aViewKey stands for what the window adds to the view (its pixel ratio). Records this
+    // picture's state for the next one; ForgetLastPicture when it is not drawn.
+    std::optional<TPaintTiles> DragChangedArea(int32_t aWidth, int32_t aHeight, uint64_t aViewKey);
     void ForgetLastPicture() { fLastDragPicture.Valid = false; }
 
     // Set by the controller (and the window) before each paint; not owned.
@@ -177,9 +206,9 @@ public:
     uint32_t ColorGrayText = 0;
     uint32_t ColorOutlineFill = 0;
 
-    // The part of the picture this paint draws again over the last one (logical pixels), outside which
-    // the steps may leave out what they draw; empty when the whole picture is drawn.
-    TRect fPaintArea;
+    // The part of the picture this paint draws again over the last one, outside which the steps may
+    // leave out what they draw; no tile when the whole picture is drawn.
+    TPaintTiles fPaintArea;
 
     // Computed per paint.
     TOutlineDrawOptions fOutlineDrawOptions;
@@ -277,13 +306,19 @@ protected:
     float fPenWidth = 1;
 
 private:
-    // What a drag picture drew: one key for everything but the elements, and for each element a
-    // fingerprint of its original and its moved form and where they lie on the canvas.
+    // What a drag picture drew: one key for everything but the elements; for each element a
+    // fingerprint of its original form (with whether it moved), where both its forms lie on the canvas,
+    // and its moved form's points on the canvas with their kinds.
+    struct TDragElement {
+        uint64_t Original = 0;
+        TRect Box;
+        std::vector<TPointF> Points;
+        std::vector<uint8_t> Kinds;
+    };
     struct TDragPicture {
         bool Valid = false;
         uint64_t Key = 0;
-        std::vector<uint64_t> Elements;
-        std::vector<TRect> Boxes;
+        std::vector<TDragElement> Elements;
     };
     // The key of everything a drag picture shows besides the elements; nullopt when a drag picture
     // cannot be told apart from the last one by its elements alone.
