@@ -3,9 +3,9 @@
 // TGlyphEditPainterBase through the QPainter canvas into the window's last picture, a premultiplied
 // QImage of the paint box's size times its device pixel ratio, and shows it with one drawImage.
 //
-// While points or elements are dragged only the part of the picture that the moved elements change is
-// drawn again: the whole picture is drawn on a second image, leaving out what cannot reach that part,
-// and that part alone is copied into the last picture, whose other pixels stay as they were.
+// While points or elements are dragged only the tiles of the picture that the moved points change are
+// drawn again: the whole picture is drawn on a second image, leaving out what cannot reach those tiles,
+// and they alone are copied into the last picture, whose other pixels stay as they were.
 
 #include "ui/glyphedit/glyph_edit_painter_base.h"
 

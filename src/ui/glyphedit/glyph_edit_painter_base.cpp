@@ -555,6 +555,12 @@ std::optional<TPaintTiles> TGlyphEditPainterBase::DragChangedArea(int32_t aWidth
             extend(element.Points.back());
         }
         element.Box = toRect(left, top, right, bottom);
+        // A point that is not on the canvas at all cannot be told where it changes the picture.
+        if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
+            if (now.Count() > 0 || was.Count() > 0) {
+                return std::nullopt;
+            }
+        }
     }
     // The ghost of a drag that moves every element is drawn in one piece, of one that moves some
     // element by element.
