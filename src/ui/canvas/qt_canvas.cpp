@@ -183,6 +183,175 @@ QPainterPath ToQPainterPathNear(const TRecordedPathData& aPath, TFillRule aRule,
     return path;
 }
 
+// A figure of a path to be filled: where it starts and its segments, the line back to its start
+// included (a fill closes every figure).
+struct TFillSegment {
+    TPathCommandKind Kind;
+    TPointF From;
+    TPointF Points[3];
+    float Left;
+    float Top;
+    float Right;
+    float Bottom;
+};
+struct TFillFigure {
+    std::vector<TFillSegment> Segments;
+};
+
+std::vector<TFillFigure> FillFigures(const TRecordedPathData& aPath) {
+    std::vector<TFillFigure> figures;
+    bool open = false;
+    TPointF start;
+    TPointF current;
+    const auto closeFigure = [&] {
+        if (open && !(current == start)) {
+            figures.back().Segments.push_back({TPathCommandKind::pckLineTo,
+                                               current,
+                                               {start, {}, {}},
+                                               std::min(current.X, start.X),
+                                               std::min(current.Y, start.Y),
+                                               std::max(current.X, start.X),
+                                               std::max(current.Y, start.Y)});
+        }
+        open = false;
+    };
+    for (const TPathCommand& command : aPath.Commands()) {
+        const TPointF* p = command.Points;
+        const int32_t count = command.PointCount();
+        bool finite = true;
+        for (int32_t i = 0; i < count; ++i) {
+            finite = finite && std::isfinite(p[i].X) && std::isfinite(p[i].Y);
+        }
+        if (!finite || command.Kind == TPathCommandKind::pckClosePath) {
+            closeFigure();
+            continue;
+        }
+        const TPointF end = p[count - 1];
+        if (command.Kind == TPathCommandKind::pckMoveTo || !open) {
+            closeFigure();
+            figures.emplace_back();
+            start = current = end;
+            open = true;
+            continue;
+        }
+        TFillSegment segment{
+            command.Kind, current,   {p[0], count > 1 ? p[1] : TPointF{}, count > 2 ? p[2] : TPointF{}},
+            current.X,    current.Y, current.X,
+            current.Y};
+        for (int32_t i = 0; i < count; ++i) {
+            segment.Left = std::min(segment.Left, p[i].X);
+            segment.Top = std::min(segment.Top, p[i].Y);
+            segment.Right = std::max(segment.Right, p[i].X);
+            segment.Bottom = std::max(segment.Bottom, p[i].Y);
+        }
+        figures.back().Segments.push_back(segment);
+        current = end;
+    }
+    closeFigure();
+    return figures;
+}
+
+// Whether every segment lies across the canvas's width: an outline that reaches far to the sides of a
+// canvas (a glyph zoomed in) is kept in every band, and gains nothing from them.
+bool WithinWidth(const std::vector<TFillFigure>& aFigures, float aWidth) {
+    for (const TFillFigure& figure : aFigures) {
+        for (const TFillSegment& segment : figure.Segments) {
+            if (segment.Left < -2 || segment.Right > aWidth + 2) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TPointF SegmentEnd(const TFillSegment& aSegment) {
+    switch (aSegment.Kind) {
+    case TPathCommandKind::pckQuadCurveTo:
+        return aSegment.Points[1];
+    case TPathCommandKind::pckCurveTo:
+        return aSegment.Points[2];
+    default:
+        return aSegment.Points[0];
+    }
+}
+
+// The figures cut to what reaches the rows aTop to aBottom, for a fill whose pixels in those rows stay
+// the whole path's: each figure starts at its first segment that reaches them, the runs between such
+// segments (wholly above or wholly below them) become a horizontal and a vertical line between their
+// ends, and a figure that never reaches them is left out. Filling adds cover along the figure's
+// segments in any order, and a run adds none to the rows either way.
+QPainterPath FiguresInRows(const std::vector<TFillFigure>& aFigures, TFillRule aRule, float aTop,
+                           float aBottom) {
+    QPainterPath path;
+    path.setFillRule(aRule == TFillRule::frEvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+    // Two rows more: a segment's anti-aliased edge reaches the row next to it.
+    const auto reaches = [aTop, aBottom](float aTopOf, float aBottomOf) {
+        return aBottomOf >= aTop - 2 && aTopOf <= aBottom + 2;
+    };
+    const auto segmentReaches = [&reaches](const TFillSegment& aSegment) {
+        return reaches(aSegment.Top, aSegment.Bottom);
+    };
+    for (const TFillFigure& figure : aFigures) {
+        const std::vector<TFillSegment>& segments = figure.Segments;
+        size_t first = 0;
+        while (first < segments.size() && !segmentReaches(segments[first])) {
+            ++first;
+        }
+        if (first == segments.size()) {
+            continue;
+        }
+        path.moveTo(segments[first].From.X, segments[first].From.Y);
+        bool inRun = false;
+        TPointF runStart;
+        TPointF runEnd;
+        const auto endRun = [&] {
+            if (inRun) {
+                path.lineTo(runEnd.X, runStart.Y);
+                path.lineTo(runEnd.X, runEnd.Y);
+                inRun = false;
+            }
+        };
+        float runTop = 0;
+        float runBottom = 0;
+        for (size_t k = 0; k < segments.size(); ++k) {
+            const TFillSegment& segment = segments[(first + k) % segments.size()];
+            if (!segmentReaches(segment)) {
+                // A run keeps to one side of the rows: one that would reach them as a whole ends first.
+                const float top = std::min(runTop, segment.Top);
+                const float bottom = std::max(runBottom, segment.Bottom);
+                if (inRun && !reaches(top, bottom)) {
+                    runTop = top;
+                    runBottom = bottom;
+                } else {
+                    endRun();
+                    inRun = true;
+                    runStart = segment.From;
+                    runTop = segment.Top;
+                    runBottom = segment.Bottom;
+                }
+                runEnd = SegmentEnd(segment);
+                continue;
+            }
+            endRun();
+            const TPointF* p = segment.Points;
+            switch (segment.Kind) {
+            case TPathCommandKind::pckQuadCurveTo:
+                path.quadTo(p[0].X, p[0].Y, p[1].X, p[1].Y);
+                break;
+            case TPathCommandKind::pckCurveTo:
+                path.cubicTo(p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y);
+                break;
+            default:
+                path.lineTo(p[0].X, p[0].Y);
+                break;
+            }
+        }
+        endRun();
+        path.closeSubpath();
+    }
+    return path;
+}
+
 Qt::Alignment AlignmentOf(const TTextSettings& aSettings) {
     Qt::Alignment alignment;
     switch (aSettings.HorzAlign) {
@@ -351,6 +520,25 @@ void TQtCanvas::FillPath(const TRecordedPathData& aPath, uint32_t aColor, float 
         return;
     }
     Prepare(aOpacity);
+    if (fExactArea.isEmpty() && fFillBand > 0 && aPath.Commands().size() >= kBandedFillCommands) {
+        // The rasterizer's work on a long outline grows faster than the outline: band by band, each
+        // with what reaches its rows, is less.
+        const std::vector<TFillFigure> figures = FillFigures(aPath);
+        if (!WithinWidth(figures, static_cast<float>(fWidth))) {
+            fPainter->fillPath(ToQPainterPath(aPath, FillRule()), ToQColor(aColor));
+            return;
+        }
+        for (int32_t top = 0; top < fHeight; top += fFillBand) {
+            const int32_t bottom = std::min(top + fFillBand, fHeight);
+            fPainter->save();
+            fPainter->setClipRect(QRect(0, top, fWidth, bottom - top), Qt::IntersectClip);
+            fPainter->fillPath(
+                FiguresInRows(figures, FillRule(), static_cast<float>(top), static_cast<float>(bottom)),
+                ToQColor(aColor));
+            fPainter->restore();
+        }
+        return;
+    }
     fPainter->fillPath(fExactArea.isEmpty() ? ToQPainterPath(aPath, FillRule())
                                             : ToQPainterPathNear(aPath, FillRule(), fReaches),
                        ToQColor(aColor));

@@ -17,6 +17,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QRegion>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -72,6 +73,12 @@ public:
     // alone, and a unit around it. aReaches answers for a box whether it meets the area.
     void SetExactArea(const QRegion& aArea, std::function<bool(const QRectF&)> aReaches);
 
+    // Long paths (kBandedFillCommands commands or more) are filled in bands of aRows rows, each with only
+    // what reaches it: the same pixels, in less time. Only where canvas rows are whole device rows (a
+    // whole pixel ratio); 0, the default: in one piece.
+    static constexpr size_t kBandedFillCommands = 400;
+    void SetFillBand(int32_t aRows) { fFillBand = std::max(0, aRows); }
+
     // Images in rectangles (the indicator pictures, background images), scaled and blended at the opacity.
     void DrawImage(const QImage& aImage, const TRectF& aDest, float aOpacity);
     void DrawPixmap(const QPixmap& aPixmap, const TRectF& aDest, float aOpacity);
@@ -92,6 +99,7 @@ private:
     int32_t fSceneDepth = 0;
     int32_t fSavedCount = 0;
     QRegion fExactArea;
+    int32_t fFillBand = 0;
     std::function<bool(const QRectF&)> fReaches;
 };
 

@@ -17,6 +17,9 @@ namespace qm {
 
 namespace {
 
+// The rows of a band of a long outline's fill: a whole picture's in about eight.
+constexpr int32_t kFillBandRows = 112;
+
 uint32_t Argb(const QColor& aColor) {
     return static_cast<uint32_t>(aColor.rgba());
 }
@@ -118,6 +121,10 @@ void TGlyphEditPainter::Paint() {
         DragChangedArea(width, height, std::bit_cast<uint64_t>(fPixelRatio));
     if (!changed) {
         TQtCanvas canvas(fBitmapVCL);
+        // Bands of rows that are whole device rows.
+        if (fPixelRatio == std::round(fPixelRatio)) {
+            canvas.SetFillBand(kFillBandRows);
+        }
         PaintOn(canvas, width, height);
     } else if (!changed->Empty()) {
         const std::vector<TRect> rects = changed->Rects();

@@ -661,11 +661,13 @@ TEST(GlyphWindowDrag, EachDragPictureIsTheWholeRepaintsPicture) {
         std::u16string Glyph;
         TElementSelectionMode Mode;
         int32_t Element;
+        double Zoom;
     };
     const std::vector<QPoint> steps = {{3, 0},    {3, 0},       {10, 7}, {40, -25}, {120, 10},
                                        {260, 40}, {-250, -200}, {1, 1},  {0, 0},    {-150, 260}};
-    for (const Case& c : {Case{u"B", TElementSelectionMode::smPoint, 1},
-                          Case{u"uni2603", TElementSelectionMode::smElement, 2}}) {
+    for (const Case& c : {Case{u"B", TElementSelectionMode::smPoint, 1, 1},
+                          Case{u"uni2603", TElementSelectionMode::smElement, 2, 1},
+                          Case{u"B", TElementSelectionMode::smPoint, 0, 6}}) {
         SCOPED_TRACE(Utf16ToUtf8(c.Glyph));
         const int32_t index = manager.FontContainer()->GlyphIndexByName(c.Glyph);
         ASSERT_GE(index, 0);
@@ -678,6 +680,11 @@ TEST(GlyphWindowDrag, EachDragPictureIsTheWholeRepaintsPicture) {
         QCoreApplication::processEvents();
         TControllerGlyph& controller = *frame.Controller();
         controller.SetSelectionMode(c.Mode);
+        // Zoomed in, the outline reaches past every side of the view.
+        if (c.Zoom != 1) {
+            frame.SetActualZoomFactor(frame.ActualZoomFactor() * c.Zoom, true);
+            QCoreApplication::processEvents();
+        }
         TGlyphLayerNew& layer = *controller.ActiveLayer();
         ASSERT_GT(layer.Outline()->Elements().Count(), c.Element);
         const TContour& contour = layer.Outline()->Elements()[c.Element]->AsPath()->Contour();
@@ -688,13 +695,17 @@ TEST(GlyphWindowDrag, EachDragPictureIsTheWholeRepaintsPicture) {
         } else {
             layer.Selection()->AddElementSelection(c.Element);
         }
-        int32_t grip = 0;
-        while (!contour.Items(grip)->OnCurve) {
-            ++grip;
+        // An on-curve point of the element in view to take hold of.
+        TZtcPaintBox& surface = *frame.PaintBox();
+        QPoint press(-1, -1);
+        for (int32_t i = 0; i < contour.Count() && !surface.rect().contains(press); ++i) {
+            const TCoordinatePoint unit = contour.Items(i)->Coordinate;
+            if (contour.Items(i)->OnCurve) {
+                press = {static_cast<int>(std::lround(frame.UnitsToCanvasX(static_cast<float>(unit.X)))),
+                         static_cast<int>(std::lround(frame.UnitsToCanvasY(static_cast<float>(unit.Y))))};
+            }
         }
-        const TCoordinatePoint unit = contour.Items(grip)->Coordinate;
-        const QPoint press(static_cast<int>(std::lround(frame.UnitsToCanvasX(static_cast<float>(unit.X)))),
-                           static_cast<int>(std::lround(frame.UnitsToCanvasY(static_cast<float>(unit.Y)))));
+        ASSERT_TRUE(surface.rect().contains(press));
         TZtcPaintBox& box = *frame.PaintBox();
         TGlyphEditPainter& painter = *frame.Painter();
         const auto send = [&box](QEvent::Type aType, const QPoint& aAt, Qt::MouseButton aButton,
