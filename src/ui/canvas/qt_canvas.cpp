@@ -251,19 +251,6 @@ std::vector<TFillFigure> FillFigures(const TRecordedPathData& aPath) {
     return figures;
 }
 
-// Whether every segment lies across the canvas's width: an outline that reaches far to the sides of a
-// canvas (a glyph zoomed in) is kept in every band, and gains nothing from them.
-bool WithinWidth(const std::vector<TFillFigure>& aFigures, float aWidth) {
-    for (const TFillFigure& figure : aFigures) {
-        for (const TFillSegment& segment : figure.Segments) {
-            if (segment.Left < -2 || segment.Right > aWidth + 2) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 TPointF SegmentEnd(const TFillSegment& aSegment) {
     switch (aSegment.Kind) {
     case TPathCommandKind::pckQuadCurveTo:
@@ -275,21 +262,26 @@ TPointF SegmentEnd(const TFillSegment& aSegment) {
     }
 }
 
-// The figures cut to what reaches the rows aTop to aBottom, for a fill whose pixels in those rows stay
-// the whole path's: each figure starts at its first segment that reaches them, the runs between such
-// segments (wholly above or wholly below them) become a horizontal and a vertical line between their
-// ends, and a figure that never reaches them is left out. Filling adds cover along the figure's
-// segments in any order, and a run adds none to the rows either way.
-QPainterPath FiguresInRows(const std::vector<TFillFigure>& aFigures, TFillRule aRule, float aTop,
-                           float aBottom) {
+// The figures cut to what reaches the rows aTop to aBottom of a canvas aWidth wide, for a fill whose
+// pixels in those rows stay the whole path's: each figure starts at its first segment that reaches
+// them, the runs between such segments (each wholly above, below, left or right of them) become a
+// horizontal and a vertical line between their ends, and a figure wholly above or below is left out.
+// Filling adds cover along the figure's segments in any order; a run above, below or right adds none
+// to the rows, one on the left the same as any path between its ends that stays there. A figure that
+// reaches them nowhere may still go round them: it is kept, as runs.
+QPainterPath FiguresInRows(const std::vector<TFillFigure>& aFigures, TFillRule aRule, float aWidth,
+                           float aTop, float aBottom) {
     QPainterPath path;
     path.setFillRule(aRule == TFillRule::frEvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
-    // Two rows more: a segment's anti-aliased edge reaches the row next to it.
-    const auto reaches = [aTop, aBottom](float aTopOf, float aBottomOf) {
+    // Two pixels more: a segment's anti-aliased edge reaches the pixel next to it.
+    const auto inRows = [aTop, aBottom](float aTopOf, float aBottomOf) {
         return aBottomOf >= aTop - 2 && aTopOf <= aBottom + 2;
     };
+    const auto reaches = [&inRows, aWidth](float aLeft, float aTopOf, float aRight, float aBottomOf) {
+        return inRows(aTopOf, aBottomOf) && aRight >= -2 && aLeft <= aWidth + 2;
+    };
     const auto segmentReaches = [&reaches](const TFillSegment& aSegment) {
-        return reaches(aSegment.Top, aSegment.Bottom);
+        return reaches(aSegment.Left, aSegment.Top, aSegment.Right, aSegment.Bottom);
     };
     for (const TFillFigure& figure : aFigures) {
         const std::vector<TFillSegment>& segments = figure.Segments;
@@ -298,7 +290,14 @@ QPainterPath FiguresInRows(const std::vector<TFillFigure>& aFigures, TFillRule a
             ++first;
         }
         if (first == segments.size()) {
-            continue;
+            bool anyInRows = false;
+            for (const TFillSegment& segment : segments) {
+                anyInRows = anyInRows || inRows(segment.Top, segment.Bottom);
+            }
+            if (!anyInRows || segments.empty()) {
+                continue;
+            }
+            first = 0;
         }
         path.moveTo(segments[first].From.X, segments[first].From.Y);
         bool inRun = false;
@@ -311,22 +310,30 @@ QPainterPath FiguresInRows(const std::vector<TFillFigure>& aFigures, TFillRule a
                 inRun = false;
             }
         };
+        float runLeft = 0;
         float runTop = 0;
+        float runRight = 0;
         float runBottom = 0;
         for (size_t k = 0; k < segments.size(); ++k) {
             const TFillSegment& segment = segments[(first + k) % segments.size()];
             if (!segmentReaches(segment)) {
                 // A run keeps to one side of the rows: one that would reach them as a whole ends first.
+                const float left = std::min(runLeft, segment.Left);
                 const float top = std::min(runTop, segment.Top);
+                const float right = std::max(runRight, segment.Right);
                 const float bottom = std::max(runBottom, segment.Bottom);
-                if (inRun && !reaches(top, bottom)) {
+                if (inRun && !reaches(left, top, right, bottom)) {
+                    runLeft = left;
                     runTop = top;
+                    runRight = right;
                     runBottom = bottom;
                 } else {
                     endRun();
                     inRun = true;
                     runStart = segment.From;
+                    runLeft = segment.Left;
                     runTop = segment.Top;
+                    runRight = segment.Right;
                     runBottom = segment.Bottom;
                 }
                 runEnd = SegmentEnd(segment);
@@ -524,17 +531,13 @@ void TQtCanvas::FillPath(const TRecordedPathData& aPath, uint32_t aColor, float 
         // The rasterizer's work on a long outline grows faster than the outline: band by band, each
         // with what reaches its rows, is less.
         const std::vector<TFillFigure> figures = FillFigures(aPath);
-        if (!WithinWidth(figures, static_cast<float>(fWidth))) {
-            fPainter->fillPath(ToQPainterPath(aPath, FillRule()), ToQColor(aColor));
-            return;
-        }
         for (int32_t top = 0; top < fHeight; top += fFillBand) {
             const int32_t bottom = std::min(top + fFillBand, fHeight);
             fPainter->save();
             fPainter->setClipRect(QRect(0, top, fWidth, bottom - top), Qt::IntersectClip);
-            fPainter->fillPath(
-                FiguresInRows(figures, FillRule(), static_cast<float>(top), static_cast<float>(bottom)),
-                ToQColor(aColor));
+            fPainter->fillPath(FiguresInRows(figures, FillRule(), static_cast<float>(fWidth),
+                                             static_cast<float>(top), static_cast<float>(bottom)),
+                               ToQColor(aColor));
             fPainter->restore();
         }
         return;

@@ -415,27 +415,31 @@ TEST(QtCanvas, NothingIsDrawnOutsideAScene) {
 }
 
 // A long outline filled band by band is, to the pixel, the picture filled in one piece: nested rings
-// across the canvas's width that pass its top and bottom, quadratic and cubic, under both fill rules,
-// with a ring left open and one cut short by a point that is not finite, in bands of several heights.
+// that pass the canvas on every side, the outer ones going round it altogether, and rings across its
+// width that pass its top and bottom, quadratic and cubic, under both fill rules, with a ring left open
+// and one cut short by a point that is not finite, in bands of several heights.
 TEST(QtCanvas, ALongOutlineFilledInBandsIsTheSamePicture) {
     qm::testing::TestApplication();
     constexpr int32_t kWidth = 300;
     constexpr int32_t kHeight = 220;
     TRecordedPathData path;
-    for (int32_t ring = 0; ring < 12; ++ring) {
-        const double cx = 150 + 2.3 * ring;
-        const double cy = 110 - 3.1 * ring;
-        const double r = 40 + 21.7 * ring;
-        // Across the width (x within 60 to 250), past the top and the bottom.
+    for (int32_t ring = 0; ring < 24; ++ring) {
+        // Rings 0 to 11 round (150, 110), passing every side; 12 to 23 across the width (x within 60 to
+        // 250), passing the top and the bottom.
+        const bool narrow = ring >= 12;
+        const double cx = 150 + (narrow ? 2.3 : 7.3) * (ring % 12);
+        const double cy = 110 - 3.1 * (ring % 12);
+        const double r = 40 + 21.7 * (ring % 12);
         const auto at = [&](double aAngle, double aRadius) {
-            return TPointF{static_cast<float>(cx + (0.25 * aRadius + 10) * std::cos(aAngle)),
+            const double rx = narrow ? 0.25 * aRadius + 10 : aRadius;
+            return TPointF{static_cast<float>(cx + rx * std::cos(aAngle)),
                            static_cast<float>(cy + aRadius * std::sin(aAngle))};
         };
         constexpr int32_t kSegments = 60;
         constexpr double kStep = 2 * 3.14159265358979 / kSegments;
         path.MoveTo(at(0, r));
         for (int32_t i = 0; i < kSegments; ++i) {
-            if (ring == 80 && i == 30) {
+            if ((ring == 8 || ring == 20) && i == 30) {
                 path.LineTo({std::numeric_limits<float>::quiet_NaN(), 0});
             }
             if (ring % 3 == 2) {
@@ -445,7 +449,7 @@ TEST(QtCanvas, ALongOutlineFilledInBandsIsTheSamePicture) {
                 path.QuadCurveTo(at((i + 0.5) * kStep, r * 1.04), at((i + 1) * kStep, r));
             }
         }
-        if (ring != 50) {
+        if (ring != 5 && ring != 17) {
             path.ClosePath();
         }
     }
