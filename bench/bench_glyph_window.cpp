@@ -4,7 +4,8 @@
 // - 200 selected points dragged: one mouse move to the surface painted, over 300 moves (target: under
 //   8 ms a move);
 // each beside a bare QPainter fill and stroke of the same outline into an image of the surface's size,
-// measured in the same run, as the ratio to it. The nodes are the shell's indicator pictures.
+// measured in the same run, a round of ours and a round of the peer's in turn, as the ratio to it. The
+// nodes are the shell's indicator pictures. The machine's load is printed before and after.
 //
 // Usage: bench_glyph_window
 
@@ -67,17 +68,36 @@ double Median(std::vector<double> aValues) {
     return aValues[aValues.size() / 2];
 }
 
-// The median over kRuns of the mean time of aCount calls, in milliseconds.
-double MedianMs(int aCount, const std::function<void(int)>& aCall) {
-    std::vector<double> runs;
+// The medians over kRuns rounds of our round and the peer's, run in turn, in milliseconds.
+std::pair<double, double> AlternatingMedians(const std::function<double()>& aOurs,
+                                             const std::function<double()>& aPeer) {
+    std::vector<double> ours;
+    std::vector<double> peer;
     for (int run = 0; run < kRuns; ++run) {
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < aCount; ++i) {
-            aCall(i);
-        }
-        runs.push_back(MsSince(start) / aCount);
+        ours.push_back(aOurs());
+        peer.push_back(aPeer());
     }
-    return Median(runs);
+    return {Median(ours), Median(peer)};
+}
+
+// The mean time of aCount calls, in milliseconds.
+double MeanMs(int aCount, const std::function<void(int)>& aCall) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < aCount; ++i) {
+        aCall(i);
+    }
+    return MsSince(start) / aCount;
+}
+
+void PrintLoad(const char* aWhen) {
+    double load[3] = {};
+    if (FILE* in = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(in, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) {
+            load[0] = load[1] = load[2] = 0;
+        }
+        std::fclose(in);
+    }
+    std::printf("machine load %s: %.2f %.2f %.2f\n", aWhen, load[0], load[1], load[2]);
 }
 
 // A font with the glyph "many": ten closed quadratic contours of 100 points each, built by fontTools.
@@ -213,10 +233,11 @@ private:
     std::unique_ptr<TDockPanelGlyph> fPanel;
 };
 
-// The peer: the same outline filled and stroked by QPainter into an image of the surface's size.
+// The peer: the same outline filled and stroked by QPainter into an image of the surface's size, one
+// round of 20.
 double BareQPainterMs(const QPainterPath& aPath) {
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    return MedianMs(20, [&](int) {
+    static QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    return MeanMs(20, [&](int) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(image.rect(), Qt::white);
@@ -225,11 +246,16 @@ double BareQPainterMs(const QPainterPath& aPath) {
     });
 }
 
+void Report(const char* aName, double aOurs, double aPeer) {
+    std::printf("%-34s %8.3f ms   bare QPainter %8.3f ms   ratio %6.2f   (goal < 8 ms)\n", aName, aOurs,
+                aPeer, aPeer > 0 ? aOurs / aPeer : 0.0);
+}
+
 void ReportRepaint(const char* aName, TWindow& aWindow) {
-    const double ours = MedianMs(20, [&](int) { aWindow.Repaint(); });
-    const double peer = BareQPainterMs(aWindow.CanvasPath());
-    std::printf("%-34s %8.3f ms   bare QPainter %8.3f ms   ratio %6.2f   (goal < 8 ms)\n", aName, ours, peer,
-                peer > 0 ? ours / peer : 0.0);
+    const QPainterPath path = aWindow.CanvasPath();
+    const auto [ours, peer] = AlternatingMedians([&] { return MeanMs(20, [&](int) { aWindow.Repaint(); }); },
+                                                 [&] { return BareQPainterMs(path); });
+    Report(aName, ours, peer);
 }
 
 void BenchRepaints(TDocument& aDocument, const std::u16string& aGlyph, const char* aLabel) {
@@ -255,34 +281,30 @@ void BenchDrag(TDocument& aDocument) {
         static_cast<int>(std::lround(window.Frame().UnitsToCanvasX(static_cast<float>(grip.X)))),
         static_cast<int>(std::lround(window.Frame().UnitsToCanvasY(static_cast<float>(grip.Y)))));
     const QPainterPath path = window.CanvasPath();
-    std::vector<double> runs;
-    for (int run = 0; run < kRuns; ++run) {
+    // One round: a press, 300 moves of a pixel or two, each painted, out and back, and the gesture
+    // cancelled where it began.
+    const auto dragRound = [&] {
         QMouseEvent down(QEvent::MouseButtonPress, QPointF(press), window.Box().mapToGlobal(QPointF(press)),
                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window.Box(), &down);
         const Clock::time_point start = Clock::now();
         QPoint at = press;
         for (int i = 0; i < 300; ++i) {
-            at += QPoint(i % 2 == 0 ? 1 : 0, i % 3 == 0 ? 1 : 0);
+            at += QPoint(i < 150 ? 1 : -1, i % 3 == 0 ? 1 : 0);
             QMouseEvent move(QEvent::MouseMove, QPointF(at), window.Box().mapToGlobal(QPointF(at)),
                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(&window.Box(), &move);
             window.Repaint();
         }
-        runs.push_back(MsSince(start) / 300);
-        // The drag ends where it began: nothing moves between the runs.
-        QMouseEvent back(QEvent::MouseMove, QPointF(press), window.Box().mapToGlobal(QPointF(press)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window.Box(), &back);
+        const double ms = MsSince(start) / 300;
         window.Frame().Controller()->CancelGesture();
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(press), window.Box().mapToGlobal(QPointF(press)),
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), window.Box().mapToGlobal(QPointF(at)),
                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window.Box(), &up);
-    }
-    const double ours = Median(runs);
-    const double peer = BareQPainterMs(path);
-    std::printf("%-34s %8.3f ms   bare QPainter %8.3f ms   ratio %6.2f   (goal < 8 ms)\n",
-                "200 points dragged, move to paint", ours, peer, peer > 0 ? ours / peer : 0.0);
+        return ms;
+    };
+    const auto [ours, peer] = AlternatingMedians(dragRound, [&] { return BareQPainterMs(path); });
+    Report("200 points dragged, move to paint", ours, peer);
 }
 
 } // namespace
@@ -294,13 +316,17 @@ int main(int argc, char** argv) {
     TShellModules modules;
     modules.SetIndicators(std::make_unique<TDMFMX>());
     const std::string many = BuildManyPointFont();
+    PrintLoad("before");
     {
         TDocument manyDocument(many);
-        BenchRepaints(manyDocument, u"many", "1,000-point glyph");
-        TDocument dejaVu(kDejaVuSans);
-        BenchRepaints(dejaVu, u"uni2603", "DejaVu uni2603");
+        if (!getenv("ONLYDRAG")) {
+            BenchRepaints(manyDocument, u"many", "1,000-point glyph");
+            TDocument dejaVu(kDejaVuSans);
+            BenchRepaints(dejaVu, u"uni2603", "DejaVu uni2603");
+        }
         BenchDrag(manyDocument);
     }
     fs::remove(many);
+    PrintLoad("after");
     return 0;
 }

@@ -15,7 +15,10 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QRegion>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 class QPaintDevice;
@@ -64,6 +67,18 @@ public:
     bool CanDrawSVGDocuments() const override { return true; }
     bool DrawSVGDocument(std::span<const uint8_t> aDocument, const TPointF& aOrigin, double aScale) override;
 
+    // Only the pixels of aArea (in the canvas's units) need be right from here on, when it is not empty:
+    // a fill leaves out the parts of its path whose boxes aReaches says cannot reach the area (its pixels
+    // stay what the whole fill makes them; those outside become anything) and Clear clears the area
+    // alone, and a unit around it. aReaches answers for a box whether it meets the area.
+    void SetExactArea(const QRegion& aArea, std::function<bool(const QRectF&)> aReaches);
+
+    // Long paths (kBandedFillCommands commands or more) are filled in bands of aRows rows, each with only
+    // what reaches it: the same pixels, in less time. Only where canvas rows are whole device rows (a
+    // whole pixel ratio); 0, the default: in one piece.
+    static constexpr size_t kBandedFillCommands = 400;
+    void SetFillBand(int32_t aRows) { fFillBand = std::max(0, aRows); }
+
     // Images in rectangles (the indicator pictures, background images), scaled and blended at the opacity.
     void DrawImage(const QImage& aImage, const TRectF& aDest, float aOpacity);
     void DrawPixmap(const QPixmap& aPixmap, const TRectF& aDest, float aOpacity);
@@ -83,6 +98,9 @@ private:
     int32_t fHeight = 0;
     int32_t fSceneDepth = 0;
     int32_t fSavedCount = 0;
+    QRegion fExactArea;
+    int32_t fFillBand = 0;
+    std::function<bool(const QRectF&)> fReaches;
 };
 
 } // namespace qm

@@ -8,11 +8,17 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPalette>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace qm {
 
 namespace {
+
+// The rows of a band of a long outline's fill: a whole picture's in about eight.
+constexpr int32_t kFillBandRows = 112;
 
 uint32_t Argb(const QColor& aColor) {
     return static_cast<uint32_t>(aColor.rgba());
@@ -96,10 +102,84 @@ void TGlyphEditPainter::Paint() {
     if (fBitmapVCL.width() != pixelWidth || fBitmapVCL.height() != pixelHeight ||
         fBitmapVCL.format() != QImage::Format_ARGB32_Premultiplied) {
         fBitmapVCL = QImage(pixelWidth, pixelHeight, QImage::Format_ARGB32_Premultiplied);
+        ForgetLastPicture();
     }
     fBitmapVCL.setDevicePixelRatio(fPixelRatio);
-    TQtCanvas canvas(fBitmapVCL);
-    PaintOn(canvas, width, height);
+    // A paint that does not end leaves a picture that the next one cannot build on.
+    struct TUnfinished {
+        TGlyphEditPainter& Painter;
+        bool Finished = false;
+        ~TUnfinished() {
+            Painter.fPaintArea = {};
+            if (!Finished) {
+                Painter.ForgetLastPicture();
+                Painter.fLastChangedArea.reset();
+            }
+        }
+    } unfinished{*this};
+    const std::optional<TPaintTiles> changed =
+        DragChangedArea(width, height, std::bit_cast<uint64_t>(fPixelRatio));
+    if (!changed) {
+        TQtCanvas canvas(fBitmapVCL);
+        // Bands of rows that are whole device rows.
+        if (fPixelRatio == std::round(fPixelRatio)) {
+            canvas.SetFillBand(kFillBandRows);
+        }
+        PaintOn(canvas, width, height);
+    } else if (!changed->Empty()) {
+        const std::vector<TRect> rects = changed->Rects();
+        QRegion area;
+        for (const TRect& rect : rects) {
+            area += QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
+        }
+        if (fBitmapPart.size() != fBitmapVCL.size() || fBitmapPart.format() != fBitmapVCL.format()) {
+            fBitmapPart = QImage(fBitmapVCL.size(), fBitmapVCL.format());
+        }
+        fBitmapPart.setDevicePixelRatio(fPixelRatio);
+        {
+            TQtCanvas canvas(fBitmapPart);
+            const TPaintTiles& tiles = *changed;
+            canvas.SetExactArea(area, [&tiles](const QRectF& aBox) {
+                return tiles.Meets(
+                    {static_cast<int32_t>(std::floor(std::clamp(aBox.left(), -1.0e6, 1.0e6))),
+                     static_cast<int32_t>(std::floor(std::clamp(aBox.top(), -1.0e6, 1.0e6))),
+                     static_cast<int32_t>(std::ceil(std::clamp(aBox.right(), -1.0e6, 1.0e6))) + 1,
+                     static_cast<int32_t>(std::ceil(std::clamp(aBox.bottom(), -1.0e6, 1.0e6))) + 1});
+            });
+            fPaintArea = tiles;
+            PaintOn(canvas, width, height);
+        }
+        for (const TRect& rect : rects) {
+            // The device pixels the tiles touch: the second image has them right, for it was cleared and
+            // drawn a pixel beyond the tiles.
+            const int32_t left =
+                std::clamp(static_cast<int32_t>(std::floor(rect.Left * fPixelRatio)), 0, pixelWidth);
+            const int32_t top =
+                std::clamp(static_cast<int32_t>(std::floor(rect.Top * fPixelRatio)), 0, pixelHeight);
+            const int32_t right =
+                std::clamp(static_cast<int32_t>(std::ceil(rect.Right * fPixelRatio)), left, pixelWidth);
+            const int32_t bottom =
+                std::clamp(static_cast<int32_t>(std::ceil(rect.Bottom * fPixelRatio)), top, pixelHeight);
+            const size_t bytes = static_cast<size_t>(right - left) * 4;
+            for (int32_t y = top; y < bottom && bytes > 0; ++y) {
+                std::memcpy(fBitmapVCL.scanLine(y) + static_cast<ptrdiff_t>(left) * 4,
+                            fBitmapPart.constScanLine(y) + static_cast<ptrdiff_t>(left) * 4, bytes);
+            }
+        }
+    }
+    if (!changed) {
+        fLastChangedArea.reset();
+    } else {
+        TRect bounds;
+        for (const TRect& rect : changed->Rects()) {
+            bounds = bounds.Width() <= 0
+                         ? rect
+                         : TRect{std::min(bounds.Left, rect.Left), std::min(bounds.Top, rect.Top),
+                                 std::max(bounds.Right, rect.Right), std::max(bounds.Bottom, rect.Bottom)};
+        }
+        fLastChangedArea = bounds;
+    }
+    unfinished.Finished = true;
 }
 
 void TGlyphEditPainter::PaintTo(QPainter& aPainter) {

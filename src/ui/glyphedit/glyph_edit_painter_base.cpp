@@ -33,7 +33,9 @@
 #include "variation/base_layers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qm {
@@ -68,6 +70,44 @@ double DistanceFromWhite(uint32_t aColor) {
 
 constexpr char16_t kTextHeightProbe[] = u"WinYAJpg-H";
 
+// A 64-bit FNV-1a fingerprint of the values added to it.
+class TFingerprint {
+public:
+    void Add(uint64_t aValue) {
+        for (int32_t i = 0; i < 8; ++i) {
+            fValue = (fValue ^ ((aValue >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
+        }
+    }
+    void Add(double aValue) { Add(std::bit_cast<uint64_t>(aValue)); }
+    void Add(const void* aPointer) { Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(aPointer))); }
+    void Add(std::u16string_view aText) {
+        Add(static_cast<uint64_t>(aText.size()));
+        for (const char16_t c : aText) {
+            Add(static_cast<uint64_t>(c));
+        }
+    }
+    uint64_t Value() const { return fValue; }
+
+private:
+    uint64_t fValue = 0xCBF29CE484222325ull;
+};
+
+// What a contour looks like on the canvas: its points, their kinds and how it ends.
+uint64_t ContourFingerprint(const TContour& aContour) {
+    TFingerprint print;
+    print.Add(static_cast<uint64_t>(aContour.Count()));
+    print.Add(static_cast<uint64_t>(aContour.Closed()));
+    print.Add(static_cast<uint64_t>(aContour.BezierCurve()));
+    for (int32_t i = 0; i < aContour.Count(); ++i) {
+        const TTrueTypePoint& point = *aContour.Items(i);
+        print.Add(point.Coordinate.X);
+        print.Add(point.Coordinate.Y);
+        print.Add(static_cast<uint64_t>(point.OnCurve) |
+                  (static_cast<uint64_t>(point.Flags.Contains(TTrueTypePointFlag::ttpIsSmooth)) << 1));
+    }
+    return print.Value();
+}
+
 } // namespace
 
 void RepositionLabels(std::vector<TAnchorLabel>& aLabels, int32_t aTextHeight) {
@@ -87,6 +127,78 @@ void RepositionLabels(std::vector<TAnchorLabel>& aLabels, int32_t aTextHeight) {
             second.vPointUse.Y += step;
         }
     }
+}
+
+TPaintTiles::TPaintTiles(int32_t aWidth, int32_t aHeight)
+    : fWidth(std::max(0, aWidth)), fHeight(std::max(0, aHeight)), fColumns((fWidth + kTile - 1) / kTile),
+      fRows((fHeight + kTile - 1) / kTile), fMarks(static_cast<size_t>(fColumns) * fRows, 0) {}
+
+void TPaintTiles::Add(const TRect& aRect) {
+    const int32_t left = std::max(aRect.Left, 0);
+    const int32_t top = std::max(aRect.Top, 0);
+    const int32_t right = std::min(aRect.Right, fWidth);
+    const int32_t bottom = std::min(aRect.Bottom, fHeight);
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    for (int32_t row = top / kTile; row <= (bottom - 1) / kTile; ++row) {
+        for (int32_t column = left / kTile; column <= (right - 1) / kTile; ++column) {
+            uint8_t& mark = fMarks[static_cast<size_t>(row) * fColumns + column];
+            if (mark == 0) {
+                mark = 1;
+                ++fCount;
+                fSummed = false;
+            }
+        }
+    }
+}
+
+bool TPaintTiles::Meets(const TRect& aRect) const {
+    const int32_t left = std::max(aRect.Left, 0);
+    const int32_t top = std::max(aRect.Top, 0);
+    const int32_t right = std::min(aRect.Right, fWidth);
+    const int32_t bottom = std::min(aRect.Bottom, fHeight);
+    if (fCount == 0 || right <= left || bottom <= top) {
+        return false;
+    }
+    const size_t stride = static_cast<size_t>(fColumns) + 1;
+    if (!fSummed) {
+        fSums.assign(stride * (static_cast<size_t>(fRows) + 1), 0);
+        for (int32_t row = 0; row < fRows; ++row) {
+            for (int32_t column = 0; column < fColumns; ++column) {
+                fSums[(row + 1) * stride + column + 1] =
+                    fMarks[static_cast<size_t>(row) * fColumns + column] + fSums[row * stride + column + 1] +
+                    fSums[(row + 1) * stride + column] - fSums[row * stride + column];
+            }
+        }
+        fSummed = true;
+    }
+    const size_t c0 = static_cast<size_t>(left / kTile);
+    const size_t c1 = static_cast<size_t>((right - 1) / kTile + 1);
+    const size_t r0 = static_cast<size_t>(top / kTile);
+    const size_t r1 = static_cast<size_t>((bottom - 1) / kTile + 1);
+    return fSums[r1 * stride + c1] - fSums[r0 * stride + c1] - fSums[r1 * stride + c0] +
+               fSums[r0 * stride + c0] >
+           0;
+}
+
+std::vector<TRect> TPaintTiles::Rects() const {
+    std::vector<TRect> rects;
+    for (int32_t row = 0; row < fRows; ++row) {
+        for (int32_t column = 0; column < fColumns;) {
+            if (fMarks[static_cast<size_t>(row) * fColumns + column] == 0) {
+                ++column;
+                continue;
+            }
+            const int32_t first = column;
+            while (column < fColumns && fMarks[static_cast<size_t>(row) * fColumns + column] != 0) {
+                ++column;
+            }
+            rects.push_back({first * kTile, row * kTile, std::min(column * kTile, fWidth),
+                             std::min((row + 1) * kTile, fHeight)});
+        }
+    }
+    return rects;
 }
 
 TGlyphEditPainterBase::~TGlyphEditPainterBase() = default;
@@ -296,6 +408,228 @@ bool TGlyphEditPainterBase::InView(const TPoint& aPoint) const {
            aPoint.Y < fRect.Bottom;
 }
 
+bool TGlyphEditPainterBase::InPaintArea(const TPoint& aPoint, int32_t aHalf) const {
+    return fPaintArea.Empty() ||
+           fPaintArea.Meets({aPoint.X - aHalf, aPoint.Y - aHalf, aPoint.X + aHalf + 1, aPoint.Y + aHalf + 1});
+}
+
+std::optional<uint64_t> TGlyphEditPainterBase::DragPictureKey(uint64_t aViewKey) {
+    // Only the moving copy's elements change from one picture of these drags to the next; the other
+    // modes and the steps that look at the whole outline (intersections, warnings) draw the whole
+    // picture. The anchors stay where they are unless elements are dragged with selected anchors.
+    if (fMovingLayer == nullptr || fActiveLayer == nullptr || fSelection != nullptr || InTextMode() ||
+        !InMode(fGlyphMode, {TGlyphMode::GM_MovePointsStarted, TGlyphMode::GM_MoveElementsStarted})) {
+        return std::nullopt;
+    }
+    const TElementSelectionMode mode = fActiveLayer->SelectionMode();
+    const TGlyphContainer* glyph = fActiveLayer->Glyph();
+    const bool anchorsMove = fGlyphMode == TGlyphMode::GM_MoveElementsStarted && glyph != nullptr &&
+                             glyph->AnchorSelection() != nullptr && glyph->AnchorSelection()->Count() > 0;
+    if ((mode != TElementSelectionMode::smPoint && mode != TElementSelectionMode::smElement) ||
+        ShowIntersections || ShowWarningPoints || anchorsMove) {
+        return std::nullopt;
+    }
+    TOutlineElements& before = fActiveLayer->Outline()->Elements();
+    TOutlineElements& moving = fMovingLayer->Outline()->Elements();
+    if (before.Count() != moving.Count()) {
+        return std::nullopt;
+    }
+    for (int32_t i = 0; i < before.Count(); ++i) {
+        if (before.Items(i)->AsPath() == nullptr || moving.Items(i)->AsPath() == nullptr) {
+            return std::nullopt;
+        }
+    }
+    TFingerprint key;
+    key.Add(aViewKey);
+    for (const int32_t value :
+         {fRect.Width(), fRect.Height(), fCurrentPPI, static_cast<int32_t>(fGlyphMode),
+          static_cast<int32_t>(mode), static_cast<int32_t>(fShowAll), static_cast<int32_t>(FilledOutline),
+          GlyphFillAlpha, static_cast<int32_t>(OutlineMode), static_cast<int32_t>(OpenContours),
+          static_cast<int32_t>(GlyphDrawMode), static_cast<int32_t>(ShowConnectionsBetweenPoints),
+          static_cast<int32_t>(ShowFirstAndLastPointIndicators), before.Count(),
+          static_cast<int32_t>(glyph == nullptr || glyph->ModeNormalized(TGlyphDrawMode::gdmMonochrome) ==
+                                                       TGlyphDrawMode::gdmMonochrome)}) {
+        key.Add(static_cast<uint64_t>(static_cast<uint32_t>(value)));
+    }
+    for (const double value : {fScaleFactor, fScrollPos.X, fScrollPos.Y, static_cast<double>(fOrigin.X),
+                               static_cast<double>(fOrigin.Y)}) {
+        key.Add(value);
+    }
+    for (const uint32_t color :
+         {fBackgroundColor, fColorText, ColorGrayText, ColorSelectFill, ColorHighlightText}) {
+        key.Add(static_cast<uint64_t>(color));
+    }
+    key.Add(static_cast<const void*>(fActiveLayer));
+    key.Add(static_cast<const void*>(fLayer));
+    key.Add(static_cast<const void*>(fFontContainer));
+    for (int32_t i = 0;; ++i) {
+        const std::u16string line = StatusLine(i);
+        key.Add(std::u16string_view(line));
+        if (line.empty()) {
+            break;
+        }
+    }
+    if (fDragData != nullptr && fDragData->SelectedPoint() != nullptr) {
+        key.Add(fDragData->SelectedPoint()->Coordinate.X);
+        key.Add(fDragData->SelectedPoint()->Coordinate.Y);
+    }
+    if (const TGlyphLayerSelection* selection = ActiveSelection()) {
+        const TPointSelection& points = *selection->PointSelection();
+        key.Add(static_cast<uint64_t>(points.Count()));
+        for (int32_t k = 0; k < points.Count(); ++k) {
+            key.Add(static_cast<uint64_t>(static_cast<uint32_t>(points.Items(k).ElementIndex)) << 32 |
+                    static_cast<uint32_t>(points.Items(k).PointIndex));
+        }
+        const TElementSelection& elements = *selection->ElementSelection();
+        key.Add(static_cast<uint64_t>(elements.Count()));
+        for (int32_t k = 0; k < elements.Count(); ++k) {
+            key.Add(static_cast<uint64_t>(static_cast<uint32_t>(elements.Items(k))));
+        }
+    }
+    return key.Value();
+}
+
+std::optional<TPaintTiles> TGlyphEditPainterBase::DragChangedArea(int32_t aWidth, int32_t aHeight,
+                                                                  uint64_t aViewKey) {
+    TDragPicture last = std::move(fLastDragPicture);
+    fLastDragPicture = {};
+    if (fScaleFactor <= 0 || aWidth <= 0 || aHeight <= 0) {
+        return std::nullopt;
+    }
+    SetColorScheme();
+    Prepare(aWidth, aHeight);
+    const std::optional<uint64_t> key = DragPictureKey(aViewKey);
+    if (!key) {
+        return std::nullopt;
+    }
+    TOutlineElements& before = fActiveLayer->Outline()->Elements();
+    TOutlineElements& moving = fMovingLayer->Outline()->Elements();
+    const TCM matrix = fOutlinePositionScaleTransformData.Matrix();
+    TDragPicture picture;
+    picture.Valid = true;
+    picture.Elements.resize(static_cast<size_t>(before.Count()));
+    int32_t movedCount = 0;
+    // Boxes far outside the view are kept to its neighbourhood, where they still reach no tile.
+    const auto toRect = [](float aLeft, float aTop, float aRight, float aBottom) {
+        if (!(aLeft <= aRight) || !(aTop <= aBottom) || !std::isfinite(aLeft) || !std::isfinite(aTop) ||
+            !std::isfinite(aRight) || !std::isfinite(aBottom)) {
+            return TRect{};
+        }
+        const auto clamped = [](float aValue) { return std::clamp(aValue, -1.0e6f, 1.0e6f); };
+        return TRect{static_cast<int32_t>(std::floor(clamped(aLeft))),
+                     static_cast<int32_t>(std::floor(clamped(aTop))),
+                     static_cast<int32_t>(std::ceil(clamped(aRight))) + 1,
+                     static_cast<int32_t>(std::ceil(clamped(aBottom))) + 1};
+    };
+    for (int32_t i = 0; i < before.Count(); ++i) {
+        const TContour& was = before.Items(i)->AsPath()->Contour();
+        const TContour& now = moving.Items(i)->AsPath()->Contour();
+        const bool moved = !before.Items(i)->IsEqual(*moving.Items(i));
+        movedCount += moved ? 1 : 0;
+        TDragElement& element = picture.Elements[static_cast<size_t>(i)];
+        TFingerprint original;
+        original.Add(static_cast<uint64_t>(moved));
+        original.Add(ContourFingerprint(was));
+        original.Add(static_cast<uint64_t>(now.Closed()) | static_cast<uint64_t>(now.BezierCurve()) << 1);
+        element.Original = original.Value();
+        float left = std::numeric_limits<float>::infinity();
+        float top = left;
+        float right = -left;
+        float bottom = -left;
+        const auto extend = [&](const TPointF& p) {
+            left = std::min(left, p.X);
+            right = std::max(right, p.X);
+            top = std::min(top, p.Y);
+            bottom = std::max(bottom, p.Y);
+        };
+        for (int32_t j = 0; j < was.Count(); ++j) {
+            extend(TransformPointToPointF(was.Items(j)->Coordinate, matrix));
+        }
+        element.Points.reserve(static_cast<size_t>(now.Count()));
+        element.Kinds.reserve(static_cast<size_t>(now.Count()));
+        for (int32_t j = 0; j < now.Count(); ++j) {
+            const TTrueTypePoint& point = *now.Items(j);
+            element.Points.push_back(TransformPointToPointF(point.Coordinate, matrix));
+            element.Kinds.push_back(static_cast<uint8_t>(
+                (point.OnCurve ? 1 : 0) | (point.Flags.Contains(TTrueTypePointFlag::ttpIsSmooth) ? 2 : 0)));
+            extend(element.Points.back());
+        }
+        element.Box = toRect(left, top, right, bottom);
+        // A point that is not on the canvas at all cannot be told where it changes the picture.
+        if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
+            if (now.Count() > 0 || was.Count() > 0) {
+                return std::nullopt;
+            }
+        }
+    }
+    // The ghost of a drag that moves every element is drawn in one piece, of one that moves some
+    // element by element.
+    TFingerprint whole;
+    whole.Add(*key);
+    whole.Add(static_cast<uint64_t>(movedCount == before.Count()));
+    picture.Key = whole.Value();
+    std::optional<TPaintTiles> result;
+    if (last.Valid && last.Key == picture.Key && last.Elements.size() == picture.Elements.size()) {
+        TPaintTiles tiles(aWidth, aHeight);
+        // Around an outline: its nodes and their first and last point marks, and the pen.
+        const int32_t margin = 2 * fIndicatorSizeDiv2 + DPIValue4;
+        const auto add = [&tiles, margin](const TRect& aRect) {
+            if (aRect.Right > aRect.Left && aRect.Bottom > aRect.Top) {
+                tiles.Add(
+                    {aRect.Left - margin, aRect.Top - margin, aRect.Right + margin, aRect.Bottom + margin});
+            }
+        };
+        for (size_t i = 0; i < picture.Elements.size(); ++i) {
+            const TDragElement& was = last.Elements[i];
+            const TDragElement& now = picture.Elements[i];
+            if (was.Original != now.Original || was.Points.size() != now.Points.size()) {
+                add(was.Box);
+                add(now.Box);
+                continue;
+            }
+            // A piece of the outline (a line, a quadratic or a cubic segment, a node) lies among at most
+            // four neighbouring points: where one of four moved, the fill, the line and the nodes change
+            // only within the box of the four as they were and as they are.
+            const size_t n = now.Points.size();
+            std::vector<uint8_t> changed(n, 0);
+            bool any = false;
+            for (size_t j = 0; j < n; ++j) {
+                changed[j] = was.Points[j] != now.Points[j] || was.Kinds[j] != now.Kinds[j] ? 1 : 0;
+                any = any || changed[j] != 0;
+            }
+            if (!any) {
+                continue;
+            }
+            const size_t window = std::min<size_t>(4, n);
+            for (size_t j = 0; j < n; ++j) {
+                bool touched = false;
+                for (size_t k = 0; k < window; ++k) {
+                    touched = touched || changed[(j + k) % n] != 0;
+                }
+                if (!touched) {
+                    continue;
+                }
+                float left = std::numeric_limits<float>::infinity();
+                float top = left;
+                float right = -left;
+                float bottom = -left;
+                for (size_t k = 0; k < window; ++k) {
+                    for (const TPointF& p : {was.Points[(j + k) % n], now.Points[(j + k) % n]}) {
+                        left = std::min(left, p.X);
+                        right = std::max(right, p.X);
+                        top = std::min(top, p.Y);
+                        bottom = std::max(bottom, p.Y);
+                    }
+                }
+                add(toRect(left, top, right, bottom));
+            }
+        }
+        result = std::move(tiles);
+    }
+    fLastDragPicture = std::move(picture);
+    return result;
+}
+
 void TGlyphEditPainterBase::ConfigureOutlineOptions() {
     SetPen(TGuideLineStyle::glsLine);
     if (fFontContainer != nullptr) {
@@ -441,6 +775,8 @@ void TGlyphEditPainterBase::DrawStatusTexts() {
     }
 }
 
+// A step added here that draws during a drag of points or elements must either be part of
+// DragPictureKey or make it refuse the drag: a drag picture is drawn again only where elements moved.
 void TGlyphEditPainterBase::DoPaint() {
     {
         TPerformanceTimerScope timer(u"TGlyphEditPainterBase.DoPaint A");
@@ -625,7 +961,7 @@ void TGlyphEditPainterBase::DrawNodes(TBaseGlyphLayer& aLayer, bool aForce) {
                 image = selected ? TIndicatorImage::PointOffCurveSelected : TIndicatorImage::PointOffCurve;
             }
             const TPoint at = PointToCanvas(point.Coordinate);
-            if (InView(at)) {
+            if (InView(at) && InPaintArea(at, fIndicatorSizeDiv2 + 1)) {
                 DrawIndicator(image, at);
             }
         }
@@ -669,12 +1005,12 @@ void TGlyphEditPainterBase::DrawNodes(TBaseGlyphLayer& aLayer, bool aForce) {
             };
             if (contour.Count() >= 2) {
                 const TPoint last = shifted(contour.Items(contour.Count() - 1)->Coordinate);
-                if (InView(last)) {
+                if (InView(last) && InPaintArea(last, fIndicatorSizeDiv2 + 1)) {
                     DrawIndicator(TIndicatorImage::PointLast, last);
                 }
             }
             const TPoint first = shifted(contour.Items(0)->Coordinate);
-            if (InView(first)) {
+            if (InView(first) && InPaintArea(first, fIndicatorSizeDiv2 + 1)) {
                 DrawIndicator(TIndicatorImage::PointFirst, first);
             }
         }

@@ -18,6 +18,7 @@
 #include "rtl/geometry_types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,35 @@ struct TAnchorLabel {
     int32_t vTextWidth = 0;
 };
 
+// Square tiles of a view of Width x Height logical pixels, some of them marked: where a paint draws the
+// picture again.
+class TPaintTiles {
+public:
+    static constexpr int32_t kTile = 16;
+
+    TPaintTiles() = default;
+    TPaintTiles(int32_t aWidth, int32_t aHeight);
+    // Marks the tiles that aRect (right and bottom exclusive) reaches.
+    void Add(const TRect& aRect);
+    bool Empty() const { return fCount == 0; }
+    // Whether aRect reaches a marked tile.
+    bool Meets(const TRect& aRect) const;
+    // The marked tiles within the view as rectangles, row by row, neighbours joined.
+    std::vector<TRect> Rects() const;
+
+private:
+    int32_t fWidth = 0;
+    int32_t fHeight = 0;
+    int32_t fColumns = 0;
+    int32_t fRows = 0;
+    int32_t fCount = 0;
+    std::vector<uint8_t> fMarks;
+    // Counts of marked tiles above and left of each tile corner, (fColumns + 1) x (fRows + 1), made
+    // when first asked after a change.
+    mutable std::vector<int32_t> fSums;
+    mutable bool fSummed = false;
+};
+
 // Labels of text height aTextHeight sorted once by height, then by x; of each consecutive pair that
 // overlaps (heights less than aTextHeight apart, x less than either's width apart) the second moves
 // down by round(1.25 aTextHeight). One pass: a moved label is not sorted again.
@@ -130,6 +160,13 @@ public:
     std::u16string StatusLine(int32_t aIndex);
     const std::vector<TAnchorLabel>& AnchorLabels() const { return fAnchorLabels; }
 
+    // While points or elements are dragged, the tiles of a picture of aWidth x aHeight that may differ
+    // from the last one drawn: nullopt when the whole picture must be drawn, no tile when nothing
+    // changed. aViewKey stands for what the window adds to the view (its pixel ratio). Records this
+    // picture's state for the next one; ForgetLastPicture when it is not drawn.
+    std::optional<TPaintTiles> DragChangedArea(int32_t aWidth, int32_t aHeight, uint64_t aViewKey);
+    void ForgetLastPicture() { fLastDragPicture.Valid = false; }
+
     // Set by the controller (and the window) before each paint; not owned.
     const TAppSettings* fAppSettings = nullptr;
     TFontContainer* fFontContainer = nullptr;
@@ -168,6 +205,10 @@ public:
     uint32_t ColorHighlightText = 0;
     uint32_t ColorGrayText = 0;
     uint32_t ColorOutlineFill = 0;
+
+    // The part of the picture this paint draws again over the last one, outside which the steps may
+    // leave out what they draw; no tile when the whole picture is drawn.
+    TPaintTiles fPaintArea;
 
     // Computed per paint.
     TOutlineDrawOptions fOutlineDrawOptions;
@@ -255,12 +296,34 @@ protected:
     void OutlineRect(const TRectF& aRect, float aOpacity = 1);
     TTextSettings TextSettings(uint32_t aColor) const;
     bool InView(const TPoint& aPoint) const;
+    // Whether a square of half side aHalf about aPoint reaches fPaintArea (always, without one).
+    bool InPaintArea(const TPoint& aPoint, int32_t aHalf) const;
 
     TCanvas* fCanvas = nullptr;
     // The anchor labels of the last paint, where they were drawn.
     std::vector<TAnchorLabel> fAnchorLabels;
     uint32_t fPenColor = 0xFF000000u;
     float fPenWidth = 1;
+
+private:
+    // What a drag picture drew: one key for everything but the elements; for each element a
+    // fingerprint of its original form (with whether it moved), where both its forms lie on the canvas,
+    // and its moved form's points on the canvas with their kinds.
+    struct TDragElement {
+        uint64_t Original = 0;
+        TRect Box;
+        std::vector<TPointF> Points;
+        std::vector<uint8_t> Kinds;
+    };
+    struct TDragPicture {
+        bool Valid = false;
+        uint64_t Key = 0;
+        std::vector<TDragElement> Elements;
+    };
+    // The key of everything a drag picture shows besides the elements; nullopt when a drag picture
+    // cannot be told apart from the last one by its elements alone.
+    std::optional<uint64_t> DragPictureKey(uint64_t aViewKey);
+    TDragPicture fLastDragPicture;
 };
 
 } // namespace qm

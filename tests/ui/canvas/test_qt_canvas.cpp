@@ -1,6 +1,7 @@
 // The QPainter canvas against the core's raster canvas: the same drawing on both agrees at sampled pixels
 // (inside, outside, fill rules, caps, joins, opacity, dashes, arcs, bitmaps); texts are drawn, measured,
-// aligned and clipped; the state is saved and restored; the core's bitmaps are shown as they are.
+// aligned and clipped; the state is saved and restored; the core's bitmaps are shown as they are; a long
+// outline filled band by band is the picture filled in one piece.
 
 #include "ui/canvas/qt_canvas.h"
 
@@ -14,8 +15,10 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -409,6 +412,73 @@ TEST(QtCanvas, NothingIsDrawnOutsideAScene) {
     QImage empty;
     TQtCanvas none(empty);
     EXPECT_FALSE(none.BeginScene());
+}
+
+// A long outline filled band by band is, to the pixel, the picture filled in one piece: nested rings
+// that pass the canvas on every side, the outer ones going round it altogether, and rings across its
+// width that pass its top and bottom, quadratic and cubic, under both fill rules, with a ring left open
+// and one cut short by a point that is not finite, in bands of several heights.
+TEST(QtCanvas, ALongOutlineFilledInBandsIsTheSamePicture) {
+    qm::testing::TestApplication();
+    constexpr int32_t kWidth = 300;
+    constexpr int32_t kHeight = 220;
+    TRecordedPathData path;
+    for (int32_t ring = 0; ring < 24; ++ring) {
+        // Rings 0 to 11 round (150, 110), passing every side; 12 to 23 across the width (x within 60 to
+        // 250), passing the top and the bottom.
+        const bool narrow = ring >= 12;
+        const double cx = 150 + (narrow ? 2.3 : 7.3) * (ring % 12);
+        const double cy = 110 - 3.1 * (ring % 12);
+        const double r = 40 + 21.7 * (ring % 12);
+        const auto at = [&](double aAngle, double aRadius) {
+            const double rx = narrow ? 0.25 * aRadius + 10 : aRadius;
+            return TPointF{static_cast<float>(cx + rx * std::cos(aAngle)),
+                           static_cast<float>(cy + aRadius * std::sin(aAngle))};
+        };
+        constexpr int32_t kSegments = 60;
+        constexpr double kStep = 2 * 3.14159265358979 / kSegments;
+        path.MoveTo(at(0, r));
+        for (int32_t i = 0; i < kSegments; ++i) {
+            if ((ring == 8 || ring == 20) && i == 30) {
+                path.LineTo({std::numeric_limits<float>::quiet_NaN(), 0});
+            }
+            if (ring % 3 == 2) {
+                path.CurveTo(at((i + 0.33) * kStep, r * 1.03), at((i + 0.66) * kStep, r * 0.98),
+                             at((i + 1) * kStep, r));
+            } else {
+                path.QuadCurveTo(at((i + 0.5) * kStep, r * 1.04), at((i + 1) * kStep, r));
+            }
+        }
+        if (ring != 5 && ring != 17) {
+            path.ClosePath();
+        }
+    }
+    ASSERT_GE(path.Commands().size(), TQtCanvas::kBandedFillCommands);
+    const auto fill = [&](TFillRule aRule, int32_t aBand) {
+        QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        TQtCanvas canvas(image);
+        EXPECT_TRUE(canvas.BeginScene());
+        canvas.Clear(0xFFFFFFFF);
+        canvas.SetFillRule(aRule);
+        canvas.SetFillBand(aBand);
+        canvas.FillPath(path, 0x70203040, 1);
+        canvas.EndScene();
+        return image;
+    };
+    for (const TFillRule rule : {TFillRule::frNonZero, TFillRule::frEvenOdd}) {
+        const QImage whole = fill(rule, 0);
+        for (const int32_t band : {7, 37, 112}) {
+            const QImage banded = fill(rule, band);
+            int32_t differing = 0;
+            for (int32_t y = 0; y < kHeight; ++y) {
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    differing += QtPixel(whole, x, y) != QtPixel(banded, x, y) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0) << "bands of " << band
+                                    << (rule == TFillRule::frEvenOdd ? ", even-odd" : "");
+        }
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // the main window; the keys stay on the surface; the zoom clamps; Ctrl+wheel zooms about the mouse and
 // back; a narrow window disables its scroll bar; the captions; a drop of a picture and a font; a paste in
 // the text tool; a busy font freezes the surface; a paint that keeps failing is reported once; the
-// screen cursor is always given back.
+// screen cursor is always given back; a drag's pictures, drawn again only where its elements move, are
+// those of whole repaints.
 
 #include "glyph_edit_fixture.h"
 
@@ -12,6 +13,7 @@
 #include "document/project.h"
 #include "fontcontainer/color_glyphs.h"
 #include "fontdata/records/global_metrics.h"
+#include "fontio/sfnt_importer.h"
 #include "foundation/exception_handler.h"
 #include "outline/layer_selection.h"
 #include "platform/clipboard.h"
@@ -641,6 +643,107 @@ TEST_F(GlyphWindow, TheScreenCursorIsOneOverrideAndAlwaysGivenBack) {
     delete fPanel;
     fPanel = nullptr;
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// While points or elements are dragged over DejaVu Sans, each picture is drawn again only where the
+// moved elements change it, and is, pixel for pixel, the picture a whole repaint of the same state draws:
+// a counter of "B" dragged across its outer contour and out of it (where their winding meets), a
+// snowman's part dragged over the others, steps that change nothing included.
+TEST(GlyphWindowDrag, EachDragPictureIsTheWholeRepaintsPicture) {
+    qm::testing::TestApplication();
+    TAppSettings settings;
+    settings.ForceLightGlyphBackground = true;
+    TTrueTypeFontManager manager;
+    TOpenTypeImporter importer(manager.FontContainer());
+    importer.ImportFromFile(Utf8ToUtf16(kDejaVuSans));
+    manager.SetAppSettings(&settings);
+    struct Case {
+        std::u16string Glyph;
+        TElementSelectionMode Mode;
+        int32_t Element;
+        double Zoom;
+    };
+    const std::vector<QPoint> steps = {{3, 0},    {3, 0},       {10, 7}, {40, -25}, {120, 10},
+                                       {260, 40}, {-250, -200}, {1, 1},  {0, 0},    {-150, 260}};
+    for (const Case& c : {Case{u"B", TElementSelectionMode::smPoint, 1, 1},
+                          Case{u"uni2603", TElementSelectionMode::smElement, 2, 1},
+                          Case{u"B", TElementSelectionMode::smPoint, 0, 6}}) {
+        SCOPED_TRACE(Utf16ToUtf8(c.Glyph));
+        const int32_t index = manager.FontContainer()->GlyphIndexByName(c.Glyph);
+        ASSERT_GE(index, 0);
+        TDockPanelGlyph panel(nullptr, nullptr, &manager, index);
+        panel.resize(640, 480);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        TFrameGlyph& frame = *panel.FrameGlyph();
+        frame.Initialize();
+        QCoreApplication::processEvents();
+        TControllerGlyph& controller = *frame.Controller();
+        controller.SetSelectionMode(c.Mode);
+        // Zoomed in, the outline reaches past every side of the view.
+        if (c.Zoom != 1) {
+            frame.SetActualZoomFactor(frame.ActualZoomFactor() * c.Zoom, true);
+            QCoreApplication::processEvents();
+        }
+        TGlyphLayerNew& layer = *controller.ActiveLayer();
+        ASSERT_GT(layer.Outline()->Elements().Count(), c.Element);
+        const TContour& contour = layer.Outline()->Elements()[c.Element]->AsPath()->Contour();
+        if (c.Mode == TElementSelectionMode::smPoint) {
+            for (int32_t i = 0; i < contour.Count(); ++i) {
+                layer.Selection()->AddPointSelection(c.Element, i);
+            }
+        } else {
+            layer.Selection()->AddElementSelection(c.Element);
+        }
+        // An on-curve point of the element in view to take hold of.
+        TZtcPaintBox& surface = *frame.PaintBox();
+        QPoint press(-1, -1);
+        for (int32_t i = 0; i < contour.Count() && !surface.rect().contains(press); ++i) {
+            const TCoordinatePoint unit = contour.Items(i)->Coordinate;
+            if (contour.Items(i)->OnCurve) {
+                press = {static_cast<int>(std::lround(frame.UnitsToCanvasX(static_cast<float>(unit.X)))),
+                         static_cast<int>(std::lround(frame.UnitsToCanvasY(static_cast<float>(unit.Y))))};
+            }
+        }
+        ASSERT_TRUE(surface.rect().contains(press));
+        TZtcPaintBox& box = *frame.PaintBox();
+        TGlyphEditPainter& painter = *frame.Painter();
+        const auto send = [&box](QEvent::Type aType, const QPoint& aAt, Qt::MouseButton aButton,
+                                 Qt::MouseButtons aButtons) {
+            QMouseEvent event(aType, QPointF(aAt), box.mapToGlobal(QPointF(aAt)), aButton, aButtons,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(&box, &event);
+        };
+        send(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+        QPoint at = press;
+        int32_t parts = 0;
+        for (const QPoint& step : steps) {
+            at += step;
+            send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+            box.repaint();
+            ASSERT_EQ(controller.GlyphMode(), c.Mode == TElementSelectionMode::smPoint
+                                                  ? TGlyphMode::GM_MovePointsStarted
+                                                  : TGlyphMode::GM_MoveElementsStarted);
+            const std::optional<TRect> area = painter.LastChangedArea();
+            parts += area.has_value() ? 1 : 0;
+            const QImage drawn = painter.BitmapVCL().copy();
+            painter.ForgetLastPicture();
+            box.repaint();
+            ASSERT_FALSE(painter.LastChangedArea().has_value());
+            const QImage& whole = painter.BitmapVCL();
+            ASSERT_EQ(drawn.size(), whole.size());
+            int32_t differing = 0;
+            for (int32_t y = 0; y < whole.height(); ++y) {
+                for (int32_t x = 0; x < whole.width(); ++x) {
+                    differing += drawn.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0) << "after the step to " << at.x() << ", " << at.y();
+        }
+        EXPECT_GE(parts, static_cast<int32_t>(steps.size()) - 1) << "the first picture alone is whole";
+        controller.CancelGesture();
+        send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
 }
 
 } // namespace
