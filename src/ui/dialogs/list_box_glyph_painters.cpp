@@ -18,6 +18,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 #include "ui/canvas/qt_canvas.h"
+#include "ui/designer/activedata/active_data.h"
 #include "ui/dialogs/glyph_painter_geometry.h"
 #include "ui/shell/qt_text.h"
 #include "variation/layer_instances.h"
@@ -103,20 +104,12 @@ bool IsSystemClass(const TGlyphClass* aClass) {
     return aClass->Source() == TGlyphClassSource::gcsSystem;
 }
 
-TGlyphContainer* PrimaryGlyph(const TGlyphClass* aClass) {
-    TGlyphContainer* glyph = nullptr;
-    if (aClass != nullptr) {
-        aClass->TryGetPrimaryGlyph(glyph);
-    }
-    return glyph;
-}
-
 // A class that is shown and whose primary glyph carries aChar as its first code point.
 bool ClassMatchesKey(const TGlyphClass* aClass, char16_t aChar) {
     if (aClass == nullptr || IsSystemClass(aClass)) {
         return false;
     }
-    const TGlyphContainer* glyph = PrimaryGlyph(aClass);
+    const TGlyphContainer* glyph = PrimaryGlyphOf(aClass);
     return glyph != nullptr && glyph->FirstCodePoint() == static_cast<int32_t>(aChar);
 }
 
@@ -482,7 +475,7 @@ void TListBoxGlyphPainterSingleGroup::DrawCaption(TQtCanvas& aCanvas, int32_t, c
 
 void TListBoxGlyphPainterSingleGroup::DrawGlyphs(TQtCanvas& aCanvas, int32_t, const TRect& aCellRect, bool) {
     if (fValid && !IsSystemClass(fGroup)) {
-        DrawCenteredGlyph(aCanvas, aCellRect, PrimaryGlyph(fGroup), ClassFillColor(fGroup));
+        DrawCenteredGlyph(aCanvas, aCellRect, PrimaryGlyphOf(fGroup), ClassFillColor(fGroup));
     }
 }
 
@@ -533,8 +526,8 @@ void TListBoxGlyphPainterPairGroup::DrawGlyphs(TQtCanvas& aCanvas, int32_t, cons
     if (!fValid) {
         return;
     }
-    TGlyphContainer* firstGlyph = PrimaryGlyph(fGPOSPair->ClassFirst());
-    TGlyphContainer* secondGlyph = PrimaryGlyph(fGPOSPair->ClassSecond());
+    TGlyphContainer* firstGlyph = PrimaryGlyphOf(fGPOSPair->ClassFirst());
+    TGlyphContainer* secondGlyph = PrimaryGlyphOf(fGPOSPair->ClassSecond());
     if (firstGlyph == nullptr || secondGlyph == nullptr || firstGlyph->Layers() == nullptr) {
         return;
     }
@@ -716,7 +709,7 @@ void TListBoxGlyphPainterSubSingle::DrawClassGlyph(TQtCanvas& aCanvas, const TRe
     if (IsSystemClass(aClass)) {
         return;
     }
-    TGlyphContainer* glyph = PrimaryGlyph(aClass);
+    TGlyphContainer* glyph = PrimaryGlyphOf(aClass);
     if (glyph == nullptr || glyph->Layers() == nullptr) {
         return;
     }

@@ -16,17 +16,9 @@ namespace qm {
 
 namespace {
 
-TGlyphContainer* PrimaryGlyphOfClass(const TGlyphClass* aClass) {
-    TGlyphContainer* glyph = nullptr;
-    if (aClass == nullptr || !aClass->TryGetPrimaryGlyph(glyph)) {
-        return nullptr;
-    }
-    return glyph;
-}
-
 // "/name" of a class's first glyph; nothing for an empty class or position.
 std::u16string PreviewTextOf(const TGlyphClass* aClass) {
-    const TGlyphContainer* glyph = PrimaryGlyphOfClass(aClass);
+    const TGlyphContainer* glyph = PrimaryGlyphOf(aClass);
     return glyph != nullptr ? u"/" + glyph->Name() : std::u16string();
 }
 
@@ -135,8 +127,8 @@ void TActiveGSUBSimpleData::SetSelectedItem(TGSUBSimpleItem* aItem) {
     AddChange(TSubSingleDataChange::dcSelectedItem);
     AddChange(TSubSingleDataChange::dcRebuildPairCombos);
     fValidSingleSubsList = false;
-    SetGlyphInput(aItem != nullptr ? PrimaryGlyphOfClass(aItem->FirstInputClass()) : nullptr);
-    SetGlyphOutput(aItem != nullptr ? PrimaryGlyphOfClass(aItem->FirstOutputClass()) : nullptr);
+    SetGlyphInput(aItem != nullptr ? PrimaryGlyphOf(aItem->FirstInputClass()) : nullptr);
+    SetGlyphOutput(aItem != nullptr ? PrimaryGlyphOf(aItem->FirstOutputClass()) : nullptr);
 }
 
 void TActiveGSUBSimpleData::SetGlyphInput(TGlyphContainer* aGlyph) {
