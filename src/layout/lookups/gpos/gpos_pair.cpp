@@ -17,6 +17,7 @@
 #include "variation/font_masters.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -45,8 +46,41 @@ std::vector<TGlyphClass*> DistinctClasses(const TGPOSPairList& aPairs, bool aFir
     return classes;
 }
 
+// FindOverlap of classes of one glyph at most (the classes of glyph pairs, thousands in a font's kerning):
+// two of them overlap when they hold the same glyph, so the earliest class whose glyph a later class
+// holds, with the first such later class, is found through the glyphs instead of class against class.
+bool FindOverlapOfOneGlyphClasses(const std::vector<TGlyphClass*>& aClasses, TGlyphClass*& aEarlier,
+                                  TGlyphClass*& aLater) {
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<size_t> nextWithGlyph(aClasses.size(), kNone);
+    std::unordered_map<const TGlyphContainer*, size_t> laterWithGlyph;
+    for (size_t i = aClasses.size(); i-- > 0;) {
+        if (aClasses[i]->GlyphCount() == 0) {
+            continue;
+        }
+        const TGlyphContainer* glyph = aClasses[i]->Glyphs().Items(0);
+        const auto [at, added] = laterWithGlyph.emplace(glyph, i);
+        if (!added) {
+            nextWithGlyph[i] = at->second;
+            at->second = i;
+        }
+    }
+    for (size_t i = 0; i < aClasses.size(); ++i) {
+        if (nextWithGlyph[i] != kNone) {
+            aEarlier = aClasses[i];
+            aLater = aClasses[nextWithGlyph[i]];
+            return true;
+        }
+    }
+    return false;
+}
+
 // The first two classes, earlier against later, that share a glyph.
 bool FindOverlap(const std::vector<TGlyphClass*>& aClasses, TGlyphClass*& aEarlier, TGlyphClass*& aLater) {
+    if (std::all_of(aClasses.begin(), aClasses.end(),
+                    [](const TGlyphClass* aClass) { return aClass->GlyphCount() <= 1; })) {
+        return FindOverlapOfOneGlyphClasses(aClasses, aEarlier, aLater);
+    }
     for (size_t i = 0; i < aClasses.size(); ++i) {
         for (size_t j = i + 1; j < aClasses.size(); ++j) {
             if (aClasses[i]->OverlapsWith(aClasses[j])) {
