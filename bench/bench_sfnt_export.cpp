@@ -125,7 +125,10 @@ double MedianOf(std::vector<double> aValues) {
 } // namespace
 
 // Arguments: none (every figure), "rss" (import and export the CJK member once and print the peak resident
-// memory in KiB: the child run), "export N PATH" (N exports of the imported font, for a profiler), "sweep"
+// memory in KiB: the child run), "export N PATH" (N exports of the imported font, for a profiler),
+// "roundtrip N PATH" (N imports and exports of the font, what the sweep times, for a profiler), "ours"
+// [TEXT] (the sweep's own side alone: the median milliseconds of every font, or of those whose path
+// holds TEXT), "sweep"
 // (only the fonts-noto-core figures), "quick" (all but those), "steps PATH" (one export, the processor time
 // at every progress report), "bytes PATH OUT KIND" (one export written to OUT, to compare outputs; KIND
 // "ttf", "edited" (the edits above first), "otf" or "var"), "digests [KIND]" (every font of fonts-noto-core
@@ -183,6 +186,28 @@ int main(int argc, char** argv) {
             } catch (const std::exception& e) {
                 std::printf("%s failed: %s\n", path.c_str(), e.what());
             }
+        }
+        return 0;
+    }
+    if (mode == "ours") {
+        for (const std::string& path : NotoCoreFonts()) {
+            if (argc > 2 && path.find(argv[2]) == std::string::npos) {
+                continue;
+            }
+            const double ours = Median5([&] {
+                qm::TFontContainer font;
+                Import(path.c_str(), font);
+                ExportOnce(font);
+            });
+            std::printf("%s %.3f\n", path.c_str(), ours * 1e3);
+        }
+        return 0;
+    }
+    if (mode == "roundtrip" && argc > 3) {
+        for (int k = std::atoi(argv[2]); k > 0; --k) {
+            qm::TFontContainer font;
+            Import(argv[3], font);
+            ExportOnce(font);
         }
         return 0;
     }

@@ -175,6 +175,15 @@ void TGPOSPair::AssignQM14(TAbstractFeatureSetObject* aSource) {
     fLayersSecond->Assign(*source->fLayersSecond);
 }
 
+void TGPOSPair::AssignQM14(TGPOSPair& aSource, TFontMasters* aMasters, TFontMasters* aSourceMasters) {
+    TAbstractFeatureSetObject::AssignQM14(&aSource);
+    TGlyphClassList* classes = FeatureSet()->GlyphClasses();
+    SetClassFirst(classes->GetClass(aSource.ClassFirst()));
+    SetClassSecond(classes->GetClass(aSource.ClassSecond()));
+    fLayersFirst->Assign(*aSource.fLayersFirst, aMasters, aSourceMasters);
+    fLayersSecond->Assign(*aSource.fLayersSecond, aMasters, aSourceMasters);
+}
+
 void TGPOSPair::LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) {
     TGlyphClassList* classes = FeatureSet()->GlyphClasses();
     SetClassFirst(classes->GetItem(StreamReadInteger(aStream)));
@@ -228,9 +237,24 @@ TValueFormats TGPOSPairList::GetValueFormatsRight() const {
 
 void TGPOSPairList::AssignQM14(const TGPOSPairList& aSource) {
     Clear();
+    SetCapacity(aSource.Count());
+    // A pair's two layer sets share its feature set, and the pairs of a list mostly share one: the
+    // masters of each are looked up when it changes, not twice for every pair.
+    const TObjectEx* sourceSet = nullptr;
+    TFontMasters* sourceMasters = nullptr;
+    TFontMasters* masters = nullptr;
+    bool mastersKnown = false;
     for (TGPOSPair* source : aSource) {
         auto pair = std::make_unique<TGPOSPair>(fFeatureSet);
-        pair->AssignQM14(source);
+        if (!mastersKnown) {
+            masters = pair->fLayersFirst->Masters();
+            mastersKnown = true;
+        }
+        if (source->fLayersFirst->fFeatureSet != sourceSet || sourceSet == nullptr) {
+            sourceSet = source->fLayersFirst->fFeatureSet;
+            sourceMasters = source->fLayersFirst->Masters();
+        }
+        pair->AssignQM14(*source, masters, sourceMasters);
         Add(std::move(pair));
     }
 }

@@ -178,7 +178,9 @@ constexpr uint16_t kDeviceOffsetBits = 0x00F0;
 // The int16 fields of the bits 0x0001-0x0008 of aFormat of the default master's value at aAt, as
 // WriteValueRecord writes them (zeros without layers); the position behind them.
 uint8_t* StoreValueFields(uint8_t* aAt, uint16_t aFormat, const TGPOSValueLayers& aLayers) {
-    const TGPOSValueLayerMasterPrimary* layer = aLayers.DefaultMaster();
+    // A lone layer is the default, as DefaultMaster answers without a call.
+    const TGPOSValueLayerMasterPrimary* layer =
+        aLayers.Count() == 1 ? aLayers.Items(0) : aLayers.DefaultMaster();
     const TOTGPOSValue* value = layer != nullptr ? layer->Value() : nullptr;
     const int16_t fields[4] = {value != nullptr ? value->fXPlacement.Get() : int16_t{0},
                                value != nullptr ? value->fYPlacement.Get() : int16_t{0},
@@ -362,6 +364,22 @@ void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_
     const size_t values1At = kPairValueRecordHeadLayout.Size;
     const size_t values2At = values1At + static_cast<size_t>(GetValueRecordSize(head.valueFormat1));
     std::vector<uint8_t> block;
+    // The one-glyph class of each second glyph met, so that the thousands of pairs naming the same second
+    // glyphs look each up once; glyphs the font lacks are asked (and warned about) every time.
+    std::vector<TGlyphClass*> secondClasses;
+    const auto secondClassOf = [&](uint16_t aGlyphId) {
+        if (aGlyphId < secondClasses.size() && secondClasses[aGlyphId] != nullptr) {
+            return secondClasses[aGlyphId];
+        }
+        TGlyphClass* found = FontGlyphClass(*FeatureSet(), aGlyphId);
+        if (found != nullptr) {
+            if (aGlyphId >= secondClasses.size()) {
+                secondClasses.resize(static_cast<size_t>(aGlyphId) + 1, nullptr);
+            }
+            secondClasses[aGlyphId] = found;
+        }
+        return found;
+    };
     for (int32_t i = 0; i < pairSetCount; ++i) {
         TGlyphClass* first = FontGlyphClass(*FeatureSet(), coverage.Items(i));
         if (first == nullptr) {
@@ -383,7 +401,7 @@ void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_
                                   *pair->fLayersFirst->AddMaster(defaultMaster)->fValue);
                 DecodeValueFields(&block[at + values2At], head.valueFormat2,
                                   *pair->fLayersSecond->AddMaster(defaultMaster)->fValue);
-                pair->SetClassSecond(FontGlyphClass(*FeatureSet(), secondGlyph));
+                pair->SetClassSecond(secondClassOf(secondGlyph));
                 if (pair->ClassSecond() != nullptr) {
                     fItems->Add(std::move(pair));
                 }
