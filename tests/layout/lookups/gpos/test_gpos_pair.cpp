@@ -275,6 +275,20 @@ TEST_F(GPOSPair, QueriesClassListsAndExplorer) {
 
 // A master of another font is copied in by class names: one-glyph classes by glyph name, larger ones
 // made by name where missing; a pair whose glyphs this font lacks is skipped.
+TEST_F(GPOSPair, APairListCopiedWithinItsFeatureSetKeepsEveryMastersValue) {
+    TFontMaster* bold = AddBoldMaster();
+    TGPOSPair* pair = Add({u"a"}, {u"b"}, -5);
+    pair->fLayersFirst->AddMaster(bold)->fValue->fXAdvance = -9;
+    Add({u"c", u"d"}, {u"e"}, -7);
+    TGPOSPairList copy(Set());
+    copy.AssignQM14(fSub->Items());
+    ASSERT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.Items(0)->fLayersFirst->FindByLayer(F.Default)->Value()->fXAdvance, -5);
+    EXPECT_EQ(copy.Items(0)->fLayersFirst->FindByLayer(bold)->Value()->fXAdvance, -9);
+    EXPECT_EQ(copy.Items(1)->fLayersFirst->FindByLayer(F.Default)->Value()->fXAdvance, -7);
+    EXPECT_EQ(copy.Items(1)->fLayersSecond->Count(), 1);
+}
+
 TEST_F(GPOSPair, ImportMasterCopiesValuesByClassNames) {
     TFontMaster* bold = AddBoldMaster();
     Add({u"a"}, {u"b"}, -5)->fLayersFirst->AddMaster(bold);
