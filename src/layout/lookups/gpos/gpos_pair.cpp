@@ -46,48 +46,33 @@ std::vector<TGlyphClass*> DistinctClasses(const TGPOSPairList& aPairs, bool aFir
     return classes;
 }
 
-// FindOverlap of classes of one glyph at most (the classes of glyph pairs, thousands in a font's kerning):
-// two of them overlap when they hold the same glyph, so the earliest class whose glyph a later class
-// holds, with the first such later class, is found through the glyphs instead of class against class.
-bool FindOverlapOfOneGlyphClasses(const std::vector<TGlyphClass*>& aClasses, TGlyphClass*& aEarlier,
-                                  TGlyphClass*& aLater) {
-    constexpr size_t kNone = static_cast<size_t>(-1);
-    std::vector<size_t> nextWithGlyph(aClasses.size(), kNone);
-    std::unordered_map<const TGlyphContainer*, size_t> laterWithGlyph;
-    for (size_t i = aClasses.size(); i-- > 0;) {
-        if (aClasses[i]->GlyphCount() == 0) {
-            continue;
-        }
-        const TGlyphContainer* glyph = aClasses[i]->Glyphs().Items(0);
-        const auto [at, added] = laterWithGlyph.emplace(glyph, i);
-        if (!added) {
-            nextWithGlyph[i] = at->second;
-            at->second = i;
-        }
-    }
-    for (size_t i = 0; i < aClasses.size(); ++i) {
-        if (nextWithGlyph[i] != kNone) {
-            aEarlier = aClasses[i];
-            aLater = aClasses[nextWithGlyph[i]];
-            return true;
-        }
-    }
-    return false;
-}
-
-// The first two classes, earlier against later, that share a glyph.
+// The first two classes, earlier against later, that share a glyph: the earliest class that shares one
+// with a later class, with the first such later class. Found through the glyphs, each listing the
+// classes that hold it, rather than class against class: a font's kerning has thousands of classes.
 bool FindOverlap(const std::vector<TGlyphClass*>& aClasses, TGlyphClass*& aEarlier, TGlyphClass*& aLater) {
-    if (std::all_of(aClasses.begin(), aClasses.end(),
-                    [](const TGlyphClass* aClass) { return aClass->GlyphCount() <= 1; })) {
-        return FindOverlapOfOneGlyphClasses(aClasses, aEarlier, aLater);
+    // The positions of the classes holding each glyph, ascending, each once.
+    std::unordered_map<const TGlyphContainer*, std::vector<size_t>> holders;
+    for (size_t i = 0; i < aClasses.size(); ++i) {
+        for (const TGlyphContainer* glyph : aClasses[i]->Glyphs()) {
+            std::vector<size_t>& at = holders[glyph];
+            if (at.empty() || at.back() != i) {
+                at.push_back(i);
+            }
+        }
     }
     for (size_t i = 0; i < aClasses.size(); ++i) {
-        for (size_t j = i + 1; j < aClasses.size(); ++j) {
-            if (aClasses[i]->OverlapsWith(aClasses[j])) {
-                aEarlier = aClasses[i];
-                aLater = aClasses[j];
-                return true;
+        size_t later = aClasses.size();
+        for (const TGlyphContainer* glyph : aClasses[i]->Glyphs()) {
+            const std::vector<size_t>& at = holders[glyph];
+            const auto next = std::upper_bound(at.begin(), at.end(), i);
+            if (next != at.end()) {
+                later = std::min(later, *next);
             }
+        }
+        if (later < aClasses.size()) {
+            aEarlier = aClasses[i];
+            aLater = aClasses[later];
+            return true;
         }
     }
     return false;

@@ -156,8 +156,9 @@ std::string OverlapByClassPairs(const std::vector<TGlyphClass*>& aClasses) {
     return "";
 }
 
-TEST_F(GPOSPair, OverlapsOfOneGlyphClassesAreTheEarliestClassAgainstItsFirstLaterTwin) {
-    // Listed font classes of one glyph beside the glyphs' own classes; "-" is a class without glyphs.
+TEST_F(GPOSPair, AnOverlapOfPairClassesIsTheEarliestClassAgainstItsFirstLaterOverlap) {
+    // Listed font classes of one glyph beside the glyphs' own classes and classes of two glyphs; "-" is
+    // a class without glyphs.
     const auto named = [&](const std::u16string& aGlyph) {
         auto glyphClass = std::make_unique<TGlyphClass>(Set(), TGlyphClassSource::gcsFont);
         if (aGlyph != u"-") {
@@ -176,7 +177,14 @@ TEST_F(GPOSPair, OverlapsOfOneGlyphClassesAreTheEarliestClassAgainstItsFirstLate
     TGlyphClass* const oneBAgain = named(u"b");
     TGlyphClass* const none = named(u"-");
     TGlyphClass* const noneAgain = named(u"-");
+    TGlyphClass* const ac = ClassOf({u"a", u"c"});
+    TGlyphClass* const ce = ClassOf({u"c", u"e"});
+    TGlyphClass* const de = ClassOf({u"d", u"e"});
     const std::vector<std::vector<TGlyphClass*>> cases = {
+        {de, a, ac, c},
+        {ac, b, ce, oneA},
+        {de, ce, none, ac},
+        {ac, de, b},
         {a, b, c},
         {a, b, oneB, oneA},
         {b, oneBAgain, a, oneB, oneA},
