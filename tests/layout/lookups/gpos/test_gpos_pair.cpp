@@ -143,7 +143,7 @@ TEST_F(GPOSPair, ApplyToRunMatchesByClassOnlyWhereClassesAreWritten) {
     EXPECT_FALSE(fSub->ApplyToRun(&segment, 0, 0));
 }
 
-// Class against class, as the overlap search is specified: the earliest class that shares a glyph with
+// Class against class, the plain search: the earliest class that shares a glyph with
 // a later one, and the first such later class.
 std::string OverlapByClassPairs(const std::vector<TGlyphClass*>& aClasses) {
     for (size_t i = 0; i < aClasses.size(); ++i) {
