@@ -30,6 +30,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -49,6 +50,15 @@ namespace {
 constexpr char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr char kNotoSansCJK[] = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 constexpr char kNotoCore[] = "/usr/share/fonts/truetype/noto";
+
+std::vector<std::string> NotoCoreFonts() {
+    std::vector<std::string> fonts;
+    for (const auto& entry : std::filesystem::directory_iterator(kNotoCore)) {
+        fonts.push_back(entry.path().string());
+    }
+    std::sort(fonts.begin(), fonts.end());
+    return fonts;
+}
 
 void Import(const char* aPath, qm::TFontContainer& aFont) {
     qm::TOpenTypeImporter importer(&aFont);
@@ -115,10 +125,14 @@ double MedianOf(std::vector<double> aValues) {
 } // namespace
 
 // Arguments: none (every figure), "rss" (import and export the CJK member once and print the peak resident
-// memory in KiB: the child run), "export N PATH" (N exports of the imported font, for a profiler), "sweep"
+// memory in KiB: the child run), "export N PATH" (N exports of the imported font, for a profiler),
+// "roundtrip N PATH" (N imports and exports of the font, what the sweep times, for a profiler), "ours"
+// [TEXT] (the sweep's own side alone: the median milliseconds of every font, or of those whose path
+// holds TEXT), "sweep"
 // (only the fonts-noto-core figures), "quick" (all but those), "steps PATH" (one export, the processor time
 // at every progress report), "bytes PATH OUT KIND" (one export written to OUT, to compare outputs; KIND
-// "ttf", "edited" (the edits above first), "otf" or "var").
+// "ttf", "edited" (the edits above first), "otf" or "var"), "digests [KIND]" (every font of fonts-noto-core
+// exported once, a line "PATH BYTES FNV-1a-64" each, to compare outputs before and after a change).
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string mode = argc > 1 ? argv[1] : "";
@@ -152,6 +166,49 @@ int main(int argc, char** argv) {
         qm::TMemoryStream out;
         ExportOnce(font, false, &out, kind);
         out.SaveToFile(qm::Utf8ToUtf16(argv[3]));
+        return 0;
+    }
+    if (mode == "digests") {
+        const std::string kind = argc > 2 ? argv[2] : "ttf";
+        for (const std::string& path : NotoCoreFonts()) {
+            try {
+                qm::TFontContainer font;
+                Import(path.c_str(), font);
+                qm::TMemoryStream out;
+                ExportOnce(font, false, &out, kind);
+                uint64_t hash = 14695981039346656037ULL;
+                const uint8_t* bytes = out.Memory();
+                for (int64_t k = 0; k < out.Size(); ++k) {
+                    hash = (hash ^ bytes[k]) * 1099511628211ULL;
+                }
+                std::printf("%s %lld %016llx\n", path.c_str(), static_cast<long long>(out.Size()),
+                            static_cast<unsigned long long>(hash));
+            } catch (const std::exception& e) {
+                std::printf("%s failed: %s\n", path.c_str(), e.what());
+            }
+        }
+        return 0;
+    }
+    if (mode == "ours") {
+        for (const std::string& path : NotoCoreFonts()) {
+            if (argc > 2 && path.find(argv[2]) == std::string::npos) {
+                continue;
+            }
+            const double ours = Median5([&] {
+                qm::TFontContainer font;
+                Import(path.c_str(), font);
+                ExportOnce(font);
+            });
+            std::printf("%s %.3f\n", path.c_str(), ours * 1e3);
+        }
+        return 0;
+    }
+    if (mode == "roundtrip" && argc > 3) {
+        for (int k = std::atoi(argv[2]); k > 0; --k) {
+            qm::TFontContainer font;
+            Import(argv[3], font);
+            ExportOnce(font);
+        }
         return 0;
     }
     if (mode == "export" && argc > 3) {
@@ -195,11 +252,7 @@ int main(int argc, char** argv) {
         ok = ok && peakKiB > 0;
     }
     if (mode == "sweep" || mode.empty()) {
-        std::vector<std::string> fonts;
-        for (const auto& entry : std::filesystem::directory_iterator(kNotoCore)) {
-            fonts.push_back(entry.path().string());
-        }
-        std::sort(fonts.begin(), fonts.end());
+        const std::vector<std::string> fonts = NotoCoreFonts();
         const std::filesystem::path list =
             std::filesystem::temp_directory_path() / "bench_sfnt_export_fonts.txt";
         {
@@ -225,6 +278,7 @@ int main(int argc, char** argv) {
         }
         std::vector<double> toFontTools;
         std::vector<double> toFontForge;
+        std::vector<std::pair<double, std::string>> byFontForge;
         std::string lowestFontTools;
         std::string lowestFontForge;
         int32_t failed = 0;
@@ -245,6 +299,9 @@ int main(int argc, char** argv) {
             if (peer == peers.end() || ours <= 0) {
                 continue;
             }
+            std::printf("  %-70s ours %8.2f ms   fontTools x%5.1f   FontForge x%5.1f\n", path.c_str(),
+                        ours * 1e3, peer->second.first > 0 ? peer->second.first / ours : 0.0,
+                        peer->second.second > 0 ? peer->second.second / ours : 0.0);
             if (peer->second.first > 0) {
                 toFontTools.push_back(peer->second.first / ours);
                 if (toFontTools.back() <= *std::min_element(toFontTools.begin(), toFontTools.end())) {
@@ -253,6 +310,7 @@ int main(int argc, char** argv) {
             }
             if (peer->second.second > 0) {
                 toFontForge.push_back(peer->second.second / ours);
+                byFontForge.emplace_back(toFontForge.back(), path);
                 if (toFontForge.back() <= *std::min_element(toFontForge.begin(), toFontForge.end())) {
                     lowestFontForge = path;
                 }
@@ -267,6 +325,11 @@ int main(int argc, char** argv) {
             lowestFontTools.c_str(), MedianOf(toFontForge),
             toFontForge.empty() ? 0.0 : *std::min_element(toFontForge.begin(), toFontForge.end()),
             lowestFontForge.c_str());
+        std::sort(byFontForge.begin(), byFontForge.end());
+        std::printf("the ten lowest against FontForge:\n");
+        for (size_t k = 0; k < byFontForge.size() && k < 10; ++k) {
+            std::printf("  x%.2f  %s\n", byFontForge[k].first, byFontForge[k].second.c_str());
+        }
         ok = ok && !toFontTools.empty();
     }
     return ok ? 0 : 1;

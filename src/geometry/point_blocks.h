@@ -21,4 +21,18 @@ void* TakePointBlock(std::size_t aSize);
 // Frees aBlock, which TakePointBlock gave for aSize.
 void FreePointBlock(void* aBlock, std::size_t aSize) noexcept;
 
+// The storage above for a container's items: the lists that a font holds by the ten thousand with an
+// item or two each (the per-master values of every kerning pair) take no heap request per list.
+template <class T> struct TPointBlockAllocator {
+    using value_type = T;
+
+    TPointBlockAllocator() = default;
+    template <class U> constexpr TPointBlockAllocator(const TPointBlockAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t aCount) { return static_cast<T*>(TakePointBlock(aCount * sizeof(T))); }
+    void deallocate(T* aItems, std::size_t aCount) noexcept { FreePointBlock(aItems, aCount * sizeof(T)); }
+
+    friend bool operator==(const TPointBlockAllocator&, const TPointBlockAllocator&) { return true; }
+};
+
 } // namespace qm

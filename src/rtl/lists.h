@@ -6,6 +6,8 @@
 // notification (Notify) that runs for every item added, removed or extracted.
 // TObjectList<T>: a list of T* that owns its items (OwnsObjects, True by default): removing or
 // clearing frees them, Extract hands one back without freeing it.
+// Both take the allocator of their item storage last (the standard one by default), for the lists a
+// font holds by the ten thousand with an item or two each.
 
 #include "rtl/exceptions.h"
 
@@ -35,11 +37,11 @@ typename std::vector<T, A>::iterator InsertIntoVector(std::vector<T, A>& aItems,
     return at;
 }
 
-template <class T> class TList {
+template <class T, class Alloc = std::allocator<T>> class TList {
 public:
     using value_type = T;
-    using iterator = typename std::vector<T>::iterator;
-    using const_iterator = typename std::vector<T>::const_iterator;
+    using iterator = typename std::vector<T, Alloc>::iterator;
+    using const_iterator = typename std::vector<T, Alloc>::const_iterator;
 
     TList() = default;
     TList(std::initializer_list<T> items) {
@@ -142,7 +144,7 @@ public:
         return old;
     }
     void Clear() {
-        std::vector<T> old;
+        std::vector<T, Alloc> old;
         old.swap(fItems);
         for (const T& item : old) {
             Notify(item, TCollectionNotification::cnRemoved);
@@ -201,7 +203,7 @@ public:
     iterator end() { return fItems.end(); }
     const_iterator begin() const { return fItems.begin(); }
     const_iterator end() const { return fItems.end(); }
-    const std::vector<T>& Vector() const { return fItems; }
+    const std::vector<T, Alloc>& Vector() const { return fItems; }
 
 protected:
     virtual void Notify(const T& item, TCollectionNotification action) {
@@ -215,7 +217,7 @@ protected:
         }
     }
     // Direct access for subclasses that manage items without notifications.
-    std::vector<T>& RawItems() { return fItems; }
+    std::vector<T, Alloc>& RawItems() { return fItems; }
 
 private:
     // Partitions round the middle item's value; the left part recurses, the right one loops. The scans
@@ -254,10 +256,10 @@ private:
         }
     }
 
-    std::vector<T> fItems;
+    std::vector<T, Alloc> fItems;
 };
 
-template <class T> class TObjectList : public TList<T*> {
+template <class T, class Alloc = std::allocator<T*>> class TObjectList : public TList<T*, Alloc> {
 public:
     explicit TObjectList(bool ownsObjects = true) : fOwnsObjects(ownsObjects) {}
     TObjectList(const TObjectList&) = delete;
@@ -270,8 +272,8 @@ public:
     bool OwnsObjects() const { return fOwnsObjects; }
     void SetOwnsObjects(bool value) { fOwnsObjects = value; }
 
-    using TList<T*>::Add;
-    int32_t Add(std::unique_ptr<T> item) { return TList<T*>::Add(item.release()); }
+    using TList<T*, Alloc>::Add;
+    int32_t Add(std::unique_ptr<T> item) { return TList<T*, Alloc>::Add(item.release()); }
     // Hands the item at index back to the caller, who owns it from then on.
     std::unique_ptr<T> ExtractItem(int32_t index) { return std::unique_ptr<T>(this->ExtractAt(index)); }
 

@@ -247,7 +247,7 @@ TGPOSLayerInstance::~TGPOSLayerInstance() {
 }
 
 TGPOSValueLayers::TGPOSValueLayers(TObjectEx* aFeatureSet)
-    : TObjectList<TGPOSValueLayerMasterPrimary>(true), fFeatureSet(aFeatureSet) {}
+    : TGPOSValueLayerList(true), fFeatureSet(aFeatureSet) {}
 
 TGPOSValueLayers::~TGPOSValueLayers() = default;
 
@@ -450,9 +450,18 @@ TDeleteRange TGPOSValueLayers::ContainsMasterMarkedForDeletion() const {
 }
 
 void TGPOSValueLayers::Assign(const TGPOSValueLayers& aSource) {
+    Assign(aSource, MastersOf(*this), MastersOf(aSource));
+}
+
+TFontMasters* TGPOSValueLayers::Masters() const {
+    return MastersOf(*this);
+}
+
+void TGPOSValueLayers::Assign(const TGPOSValueLayers& aSource, TFontMasters* aMasters,
+                              TFontMasters* aSourceMasters) {
     Clear();
-    TFontMasters* masters = MastersOf(*this);
-    TFontMasters* sourceMasters = MastersOf(aSource);
+    TFontMasters* masters = aMasters;
+    TFontMasters* sourceMasters = aSourceMasters;
     if (masters == nullptr) {
         return;
     }

@@ -30,6 +30,7 @@ namespace qm {
 
 class TBaseLayer;
 class TFontMaster;
+class TFontMasters;
 class TOpenTypeFeatureSet;
 class TStream;
 
@@ -187,8 +188,13 @@ public:
     TGPOSValueLayerMaster* fLayer = nullptr;
 };
 
+// The list of TGPOSValueLayers: two for each kerning pair, so its item storage is taken as the layers
+// themselves are.
+using TGPOSValueLayerList =
+    TObjectList<TGPOSValueLayerMasterPrimary, TPointBlockAllocator<TGPOSValueLayerMasterPrimary*>>;
+
 // The per-master values of one adjustment.
-class TGPOSValueLayers : public TObjectList<TGPOSValueLayerMasterPrimary> {
+class TGPOSValueLayers : public TGPOSValueLayerList {
 public:
     // aFeatureSet (not owned) leads to the font: its masters, axes and item variation store.
     explicit TGPOSValueLayers(TObjectEx* aFeatureSet);
@@ -216,6 +222,11 @@ public:
     bool Matches(const TGPOSValueLayers& aOther) const;
     TDeleteRange ContainsMasterMarkedForDeletion() const;
     void Assign(const TGPOSValueLayers& aSource);
+    // Assign with the masters of both fonts (Masters of this set and of aSource) already looked up, as a
+    // copy of thousands of pairs does once.
+    void Assign(const TGPOSValueLayers& aSource, TFontMasters* aMasters, TFontMasters* aSourceMasters);
+    // The masters of the font of the feature set; null without one.
+    TFontMasters* Masters() const;
     // Reads one binary ValueRecord of format aFields at the stream position; device offsets are
     // relative to aParentTableStartPos. Leaves the stream right behind the record.
     void ReadValueRecord(TStream& aStream, int64_t aParentTableStartPos, uint16_t aFields);
@@ -231,7 +242,7 @@ protected:
     // A layer coming or going is a change of the values.
     void Notify(TGPOSValueLayerMasterPrimary* const& aItem, TCollectionNotification aAction) override {
         NoteGPOSValueEdit();
-        TObjectList<TGPOSValueLayerMasterPrimary>::Notify(aItem, aAction);
+        TGPOSValueLayerList::Notify(aItem, aAction);
     }
 
 private:

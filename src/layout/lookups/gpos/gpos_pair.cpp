@@ -17,6 +17,7 @@
 #include "variation/font_masters.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -45,15 +46,33 @@ std::vector<TGlyphClass*> DistinctClasses(const TGPOSPairList& aPairs, bool aFir
     return classes;
 }
 
-// The first two classes, earlier against later, that share a glyph.
+// The first two classes, earlier against later, that share a glyph: the earliest class that shares one
+// with a later class, with the first such later class. Found through the glyphs, each listing the
+// classes that hold it, rather than class against class: a font's kerning has thousands of classes.
 bool FindOverlap(const std::vector<TGlyphClass*>& aClasses, TGlyphClass*& aEarlier, TGlyphClass*& aLater) {
+    // The positions of the classes holding each glyph, ascending, each once.
+    std::unordered_map<const TGlyphContainer*, std::vector<size_t>> holders;
     for (size_t i = 0; i < aClasses.size(); ++i) {
-        for (size_t j = i + 1; j < aClasses.size(); ++j) {
-            if (aClasses[i]->OverlapsWith(aClasses[j])) {
-                aEarlier = aClasses[i];
-                aLater = aClasses[j];
-                return true;
+        for (const TGlyphContainer* glyph : aClasses[i]->Glyphs()) {
+            std::vector<size_t>& at = holders[glyph];
+            if (at.empty() || at.back() != i) {
+                at.push_back(i);
             }
+        }
+    }
+    for (size_t i = 0; i < aClasses.size(); ++i) {
+        size_t later = aClasses.size();
+        for (const TGlyphContainer* glyph : aClasses[i]->Glyphs()) {
+            const std::vector<size_t>& at = holders[glyph];
+            const auto next = std::upper_bound(at.begin(), at.end(), i);
+            if (next != at.end()) {
+                later = std::min(later, *next);
+            }
+        }
+        if (later < aClasses.size()) {
+            aEarlier = aClasses[i];
+            aLater = aClasses[later];
+            return true;
         }
     }
     return false;
@@ -141,6 +160,15 @@ void TGPOSPair::AssignQM14(TAbstractFeatureSetObject* aSource) {
     fLayersSecond->Assign(*source->fLayersSecond);
 }
 
+void TGPOSPair::AssignQM14(TGPOSPair& aSource, TFontMasters* aMasters, TFontMasters* aSourceMasters) {
+    TAbstractFeatureSetObject::AssignQM14(&aSource);
+    TGlyphClassList* classes = FeatureSet()->GlyphClasses();
+    SetClassFirst(classes->GetClass(aSource.ClassFirst()));
+    SetClassSecond(classes->GetClass(aSource.ClassSecond()));
+    fLayersFirst->Assign(*aSource.fLayersFirst, aMasters, aSourceMasters);
+    fLayersSecond->Assign(*aSource.fLayersSecond, aMasters, aSourceMasters);
+}
+
 void TGPOSPair::LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) {
     TGlyphClassList* classes = FeatureSet()->GlyphClasses();
     SetClassFirst(classes->GetItem(StreamReadInteger(aStream)));
@@ -194,9 +222,24 @@ TValueFormats TGPOSPairList::GetValueFormatsRight() const {
 
 void TGPOSPairList::AssignQM14(const TGPOSPairList& aSource) {
     Clear();
+    SetCapacity(aSource.Count());
+    // A pair's two layer sets share its feature set, and the pairs of a list mostly share one: the
+    // masters of each are looked up when it changes, not twice for every pair.
+    const TObjectEx* sourceSet = nullptr;
+    TFontMasters* sourceMasters = nullptr;
+    TFontMasters* masters = nullptr;
+    bool mastersKnown = false;
     for (TGPOSPair* source : aSource) {
         auto pair = std::make_unique<TGPOSPair>(fFeatureSet);
-        pair->AssignQM14(source);
+        if (!mastersKnown) {
+            masters = pair->fLayersFirst->Masters();
+            mastersKnown = true;
+        }
+        if (source->fLayersFirst->fFeatureSet != sourceSet || sourceSet == nullptr) {
+            sourceSet = source->fLayersFirst->fFeatureSet;
+            sourceMasters = source->fLayersFirst->Masters();
+        }
+        pair->AssignQM14(*source, masters, sourceMasters);
         Add(std::move(pair));
     }
 }

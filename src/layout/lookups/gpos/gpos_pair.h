@@ -16,6 +16,7 @@
 
 namespace qm {
 
+class TFontMasters;
 class TGlyphClass;
 class TGlyphClassReferenceList;
 class TStream;
@@ -44,6 +45,9 @@ public:
     TDeleteRange ContainsMasterMarkedForDeletion() const;
     // The classes at the source classes' indexes in this feature set, copies of both layer sets.
     void AssignQM14(TAbstractFeatureSetObject* aSource) override;
+    // AssignQM14 with the masters of both feature sets already looked up (TGPOSValueLayers::Masters of
+    // this pair's layers and of aSource's).
+    void AssignQM14(TGPOSPair& aSource, TFontMasters* aMasters, TFontMasters* aSourceMasters);
     // The project record; no name or comment.
     void LoadFromProjectStreamQM13(TStream& aStream, int32_t aVersion) override;
     void SaveToProjectStreamQM14(TStream& aStream) override;

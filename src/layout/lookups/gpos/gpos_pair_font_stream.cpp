@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -172,6 +173,81 @@ struct TPairSetTable {
 
 using TPairSetTables = std::vector<TPairSetTable>;
 
+constexpr uint16_t kDeviceOffsetBits = 0x00F0;
+
+// The int16 fields of the bits 0x0001-0x0008 of aFormat of the default master's value at aAt, as
+// WriteValueRecord writes them (zeros without layers); the position behind them.
+uint8_t* StoreValueFields(uint8_t* aAt, uint16_t aFormat, const TGPOSValueLayers& aLayers) {
+    // A lone layer is the default, as DefaultMaster answers without a call.
+    const TGPOSValueLayerMasterPrimary* layer =
+        aLayers.Count() == 1 ? aLayers.Items(0) : aLayers.DefaultMaster();
+    const TOTGPOSValue* value = layer != nullptr ? layer->Value() : nullptr;
+    const int16_t fields[4] = {value != nullptr ? value->fXPlacement.Get() : int16_t{0},
+                               value != nullptr ? value->fYPlacement.Get() : int16_t{0},
+                               value != nullptr ? value->fXAdvance.Get() : int16_t{0},
+                               value != nullptr ? value->fYAdvance.Get() : int16_t{0}};
+    for (int32_t k = 0; k < 4; ++k) {
+        if ((aFormat & (1u << k)) != 0) {
+            StoreBigEndian(aAt, fields[k]);
+            aAt += 2;
+        }
+    }
+    return aAt;
+}
+
+// The PairSet tables of value records without device offsets, laid end to end: a table's bytes are
+// aBytes[aStarts[i], aStarts[i + 1]).
+void BuildPlainPairSets(const TPairSetTables& aTables, uint16_t aValueFormat1, uint16_t aValueFormat2,
+                        std::vector<uint8_t>& aBytes, std::vector<size_t>& aStarts) {
+    const size_t recordBytes = static_cast<size_t>(kPairValueRecordHeadLayout.Size) +
+                               static_cast<size_t>(GetValueRecordSize(aValueFormat1)) +
+                               static_cast<size_t>(GetValueRecordSize(aValueFormat2));
+    aStarts.clear();
+    aStarts.reserve(aTables.size() + 1);
+    size_t total = 0;
+    for (const TPairSetTable& table : aTables) {
+        aStarts.push_back(total);
+        total += static_cast<size_t>(kPairSetHeadLayout.Size) + table.fPairs.size() * recordBytes;
+    }
+    aStarts.push_back(total);
+    aBytes.assign(total, 0);
+    uint8_t* at = aBytes.data();
+    for (const TPairSetTable& table : aTables) {
+        StoreBigEndian(at, static_cast<uint16_t>(table.fPairs.size()));
+        at += 2;
+        for (const TGPOSPair* pair : table.fPairs) {
+            StoreBigEndian(at, static_cast<uint16_t>(PrimaryIndexOf(pair->ClassSecond())));
+            at += 2;
+            at = StoreValueFields(at, aValueFormat1, *pair->fLayersFirst);
+            at = StoreValueFields(at, aValueFormat2, *pair->fLayersSecond);
+        }
+    }
+}
+
+// OptimizeDuplicates for the tables of BuildPlainPairSets. Without device offsets every layer of a value
+// holds the default's fields, so tables that match write the same bytes: only the earlier tables with
+// the same bytes are asked whether they match, in the same order.
+void OptimizePlainDuplicates(TPairSetTables& aTables, const std::vector<uint8_t>& aBytes,
+                             const std::vector<size_t>& aStarts) {
+    const auto bytesOf = [&](size_t aIndex) {
+        return std::string_view(reinterpret_cast<const char*>(aBytes.data()) + aStarts[aIndex],
+                                aStarts[aIndex + 1] - aStarts[aIndex]);
+    };
+    std::unordered_map<std::string_view, std::vector<size_t>> byBytes;
+    for (size_t i = 0; i < aTables.size(); ++i) {
+        std::vector<size_t>& candidates = byBytes[bytesOf(i)];
+        for (const size_t earlier : candidates) {
+            if (aTables[i].Matches(aTables[earlier])) {
+                aTables[i].fUse = &aTables[earlier];
+                break;
+            }
+        }
+        if (aTables[i].fUse == nullptr) {
+            candidates.push_back(i);
+        }
+    }
+}
+
 // Every later pair set equal to an earlier one uses that one's bytes.
 void OptimizeDuplicates(TPairSetTables& aTables) {
     std::unordered_map<size_t, std::vector<const TPairSetTable*>> bySize;
@@ -288,6 +364,22 @@ void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_
     const size_t values1At = kPairValueRecordHeadLayout.Size;
     const size_t values2At = values1At + static_cast<size_t>(GetValueRecordSize(head.valueFormat1));
     std::vector<uint8_t> block;
+    // The one-glyph class of each second glyph met, so that the thousands of pairs naming the same second
+    // glyphs look each up once; glyphs the font lacks are asked (and warned about) every time.
+    std::vector<TGlyphClass*> secondClasses;
+    const auto secondClassOf = [&](uint16_t aGlyphId) {
+        if (aGlyphId < secondClasses.size() && secondClasses[aGlyphId] != nullptr) {
+            return secondClasses[aGlyphId];
+        }
+        TGlyphClass* found = FontGlyphClass(*FeatureSet(), aGlyphId);
+        if (found != nullptr) {
+            if (aGlyphId >= secondClasses.size()) {
+                secondClasses.resize(static_cast<size_t>(aGlyphId) + 1, nullptr);
+            }
+            secondClasses[aGlyphId] = found;
+        }
+        return found;
+    };
     for (int32_t i = 0; i < pairSetCount; ++i) {
         TGlyphClass* first = FontGlyphClass(*FeatureSet(), coverage.Items(i));
         if (first == nullptr) {
@@ -309,7 +401,7 @@ void TGPOSPairLookupSub::ReadFormat1(TOpenTypeFeatureFontStream& aStream, int64_
                                   *pair->fLayersFirst->AddMaster(defaultMaster)->fValue);
                 DecodeValueFields(&block[at + values2At], head.valueFormat2,
                                   *pair->fLayersSecond->AddMaster(defaultMaster)->fValue);
-                pair->SetClassSecond(FontGlyphClass(*FeatureSet(), secondGlyph));
+                pair->SetClassSecond(secondClassOf(secondGlyph));
                 if (pair->ClassSecond() != nullptr) {
                     fItems->Add(std::move(pair));
                 }
@@ -467,7 +559,17 @@ void TGPOSPairLookupSub::WriteFormat1(TStream& aStream, TTableOptimizer* aOptimi
         }
         pairSets.back().fPairs.push_back(pair);
     }
-    OptimizeDuplicates(pairSets);
+    // Without device offsets the records are the default master's fields alone: each PairSet is laid
+    // out once as bytes, compared as bytes and written in one piece.
+    const bool plainValues = ((valueFormat1 | valueFormat2) & kDeviceOffsetBits) == 0;
+    std::vector<uint8_t> plainBytes;
+    std::vector<size_t> plainStarts;
+    if (plainValues) {
+        BuildPlainPairSets(pairSets, valueFormat1, valueFormat2, plainBytes, plainStarts);
+        OptimizePlainDuplicates(pairSets, plainBytes, plainStarts);
+    } else {
+        OptimizeDuplicates(pairSets);
+    }
     kPairPosFormat1HeadLayout.Write(
         aStream,
         TPairPosFormat1Head{.posFormat = 1,
@@ -482,13 +584,19 @@ void TGPOSPairLookupSub::WriteFormat1(TStream& aStream, TTableOptimizer* aOptimi
     }
     // Device offsets inside a PairSet count from the PairSet.
     const int32_t subOffset = aOptimizer->SubOffset();
-    for (TPairSetTable& pairSet : pairSets) {
+    for (size_t i = 0; i < pairSets.size(); ++i) {
+        TPairSetTable& pairSet = pairSets[i];
         if (pairSet.fUse != nullptr) {
             pairSet.fOffset = pairSet.fUse->fOffset;
             continue;
         }
         pairSet.fOffset = static_cast<int32_t>(aStream.Position() - start);
         aOptimizer->SetSubOffset(static_cast<int32_t>(aStream.Position()));
+        if (plainValues) {
+            aStream.WriteBuffer(plainBytes.data() + plainStarts[i],
+                                static_cast<int64_t>(plainStarts[i + 1] - plainStarts[i]));
+            continue;
+        }
         kPairSetHeadLayout.Write(aStream, TSubtableArrayHead{static_cast<uint16_t>(pairSet.fPairs.size())});
         for (TGPOSPair* pair : pairSet.fPairs) {
             kPairValueRecordHeadLayout.Write(
@@ -637,8 +745,7 @@ int64_t TGPOSPairLookupSub::MeasureFontSize() {
 bool TGPOSPairLookupSub::FitsWithoutMeasuring() {
     const uint16_t valueFormat1 = ValueFormatsToWord(GetValueFormatsLeft());
     const uint16_t valueFormat2 = ValueFormatsToWord(GetValueFormatsRight());
-    constexpr uint16_t kDeviceBits = 0x00F0;
-    if (((valueFormat1 | valueFormat2) & kDeviceBits) != 0) {
+    if (((valueFormat1 | valueFormat2) & kDeviceOffsetBits) != 0) {
         return false;
     }
     const int64_t recordBytes = 2 * static_cast<int64_t>(std::popcount(static_cast<uint32_t>(valueFormat1)) +
@@ -684,12 +791,22 @@ bool TGPOSPairLookupSub::FitsWithoutMeasuring() {
                 static_cast<int64_t>(firsts.size()) * static_cast<int64_t>(seconds.size() + 1) * recordBytes +
                 coverageBound(firstGlyphs) + classDefs;
     } else {
-        // PairPosFormat1 of the glyph pairs: at most a PairSet, with its offset and count, for each pair.
+        // PairPosFormat1 of the glyph pairs: a PairSet, with its offset and count, for each first glyph
+        // (the sets that repeat an earlier one counted too), and a record for each pair.
         BreakAllItems();
         SortPairs();
         fItems->RemoveDuplicates();
         const int64_t pairs = fItems->Count();
-        bound = 10 + pairs * (2 + 2 + 2 + recordBytes) + coverageBound(pairs);
+        int64_t firstGlyphs = 0;
+        int32_t previous = -1;
+        for (const TGPOSPair* pair : *fItems) {
+            const int32_t first = PrimaryIndexOf(pair->ClassFirst());
+            if (firstGlyphs == 0 || first != previous) {
+                ++firstGlyphs;
+                previous = first;
+            }
+        }
+        bound = 10 + firstGlyphs * (2 + 2) + pairs * (2 + recordBytes) + coverageBound(firstGlyphs);
     }
     return bound <= kMostOffset16;
 }

@@ -143,6 +143,72 @@ TEST_F(GPOSPair, ApplyToRunMatchesByClassOnlyWhereClassesAreWritten) {
     EXPECT_FALSE(fSub->ApplyToRun(&segment, 0, 0));
 }
 
+// Class against class, the plain search: the earliest class that shares a glyph with
+// a later one, and the first such later class.
+std::string OverlapByClassPairs(const std::vector<TGlyphClass*>& aClasses) {
+    for (size_t i = 0; i < aClasses.size(); ++i) {
+        for (size_t j = i + 1; j < aClasses.size(); ++j) {
+            if (aClasses[i]->OverlapsWith(aClasses[j])) {
+                return Utf8(aClasses[i]->DisplayName()) + " and " + Utf8(aClasses[j]->DisplayName());
+            }
+        }
+    }
+    return "";
+}
+
+TEST_F(GPOSPair, AnOverlapOfPairClassesIsTheEarliestClassAgainstItsFirstLaterOverlap) {
+    // Listed font classes of one glyph beside the glyphs' own classes and classes of two glyphs; "-" is
+    // a class without glyphs.
+    const auto named = [&](const std::u16string& aGlyph) {
+        auto glyphClass = std::make_unique<TGlyphClass>(Set(), TGlyphClassSource::gcsFont);
+        if (aGlyph != u"-") {
+            glyphClass->AddGlyphByID(F.G(aGlyph)->GlyphIndex());
+        }
+        glyphClass->SetName(u"one_" + aGlyph);
+        TGlyphClass* result = glyphClass.get();
+        Set()->GlyphClasses()->Add(std::move(glyphClass));
+        return result;
+    };
+    TGlyphClass* const a = ClassOf({u"a"});
+    TGlyphClass* const b = ClassOf({u"b"});
+    TGlyphClass* const c = ClassOf({u"c"});
+    TGlyphClass* const oneA = named(u"a");
+    TGlyphClass* const oneB = named(u"b");
+    TGlyphClass* const oneBAgain = named(u"b");
+    TGlyphClass* const none = named(u"-");
+    TGlyphClass* const noneAgain = named(u"-");
+    TGlyphClass* const ac = ClassOf({u"a", u"c"});
+    TGlyphClass* const ce = ClassOf({u"c", u"e"});
+    TGlyphClass* const de = ClassOf({u"d", u"e"});
+    const std::vector<std::vector<TGlyphClass*>> cases = {
+        {de, a, ac, c},
+        {ac, b, ce, oneA},
+        {de, ce, none, ac},
+        {ac, de, b},
+        {a, b, c},
+        {a, b, oneB, oneA},
+        {b, oneBAgain, a, oneB, oneA},
+        {none, a, noneAgain, c, b},
+        {c, none, oneA, b, a, oneB},
+        {a, b, c, oneB},
+    };
+    for (const std::vector<TGlyphClass*>& firsts : cases) {
+        for (const bool second : {false, true}) {
+            fSub->Items().Clear();
+            for (TGlyphClass* glyphClass : firsts) {
+                second ? Add({u"d"}, {u"a"}, -1)->SetClassSecond(glyphClass)
+                       : Add({u"a"}, {u"d"}, -1)->SetClassFirst(glyphClass);
+            }
+            const std::string expected = OverlapByClassPairs(firsts);
+            const TOverlappingClasses found = fSub->OverlappingClasses();
+            EXPECT_EQ(found.IsOverlapping, !expected.empty());
+            EXPECT_EQ(Utf8(found.Info), expected.empty() ? ""
+                                                         : (second ? "Second Classes " : "First Classes ") +
+                                                               expected + " overlap");
+        }
+    }
+}
+
 TEST_F(GPOSPair, ApplyToRunSkipsWhatTheFlagsIgnore) {
     Add({u"a"}, {u"b"}, -5);
     TScriptSegment& segment = Shape(u"a\u0301b");
@@ -217,6 +283,20 @@ TEST_F(GPOSPair, QueriesClassListsAndExplorer) {
 
 // A master of another font is copied in by class names: one-glyph classes by glyph name, larger ones
 // made by name where missing; a pair whose glyphs this font lacks is skipped.
+TEST_F(GPOSPair, APairListCopiedWithinItsFeatureSetKeepsEveryMastersValue) {
+    TFontMaster* bold = AddBoldMaster();
+    TGPOSPair* pair = Add({u"a"}, {u"b"}, -5);
+    pair->fLayersFirst->AddMaster(bold)->fValue->fXAdvance = -9;
+    Add({u"c", u"d"}, {u"e"}, -7);
+    TGPOSPairList copy(Set());
+    copy.AssignQM14(fSub->Items());
+    ASSERT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.Items(0)->fLayersFirst->FindByLayer(F.Default)->Value()->fXAdvance, -5);
+    EXPECT_EQ(copy.Items(0)->fLayersFirst->FindByLayer(bold)->Value()->fXAdvance, -9);
+    EXPECT_EQ(copy.Items(1)->fLayersFirst->FindByLayer(F.Default)->Value()->fXAdvance, -7);
+    EXPECT_EQ(copy.Items(1)->fLayersSecond->Count(), 1);
+}
+
 TEST_F(GPOSPair, ImportMasterCopiesValuesByClassNames) {
     TFontMaster* bold = AddBoldMaster();
     Add({u"a"}, {u"b"}, -5)->fLayersFirst->AddMaster(bold);
@@ -577,6 +657,34 @@ TEST_F(GPOSPairBinary, SplitsAGlyphModelIntoQuartersKeepingEveryPair) {
     std::vector<std::string> all = WrittenPairs();
     EXPECT_EQ(all.size(), 17000u);
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 17000u);
+}
+
+TEST_F(GPOSPairBinary, GlyphPairsJustWithinTheOffsetRangeStayOneSubtableAndJustBeyondItSplit) {
+    // 100 first glyphs, no two PairSets alike, 4 bytes a record: 160 second glyphs fit 16-bit offsets,
+    // 164 do not.
+    AddGlyphs(300);
+    for (const int32_t seconds : {160, 164}) {
+        while (fLookup->SubTables().Count() > 1) {
+            fLookup->SubTables().Delete(1);
+        }
+        fSub->Items().Clear();
+        for (int32_t f = 0; f < 100; ++f) {
+            for (int32_t s = 0; s < seconds; ++s) {
+                AddById(fSub, GlyphClass(8 + f), GlyphClass(120 + s), static_cast<int16_t>(-1 - s - f));
+            }
+        }
+        fLookup->SubTables().PrepareForFontSave();
+        if (seconds == 160) {
+            EXPECT_LE(WriteSubTableAlone(fSub).size(), 0xFFFFu);
+        } else {
+            EXPECT_THROW(WriteSubTableAlone(fSub), TableOptimizerOffsetException);
+        }
+        fLookup->SubTables().SplitOversized();
+        EXPECT_EQ(fLookup->SubTables().Count() > 1, seconds == 164) << seconds;
+        const std::vector<std::string> all = WrittenPairs();
+        EXPECT_EQ(all.size(), 100u * static_cast<size_t>(seconds));
+        EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size());
+    }
 }
 
 TEST_F(GPOSPairBinary, SplittingLeavesNoEmptySubtable) {
