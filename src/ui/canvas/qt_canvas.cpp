@@ -26,17 +26,23 @@ QColor ToQColor(uint32_t aColor) {
     return QColor::fromRgba(aColor);
 }
 
+// A figure with a non-finite point ends there, as the core's raster does.
+bool AllPointsFinite(const TPathCommand& aCommand) {
+    for (int32_t i = 0; i < aCommand.PointCount(); ++i) {
+        if (!std::isfinite(aCommand.Points[i].X) || !std::isfinite(aCommand.Points[i].Y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QPainterPath ToQPainterPath(const TRecordedPathData& aPath, TFillRule aRule) {
     QPainterPath path;
     path.setFillRule(aRule == TFillRule::frEvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     bool open = false;
     for (const TPathCommand& command : aPath.Commands()) {
         const TPointF* p = command.Points;
-        // A figure with a non-finite point ends there, as the core's raster does.
-        bool finite = true;
-        for (int32_t i = 0; i < command.PointCount(); ++i) {
-            finite = finite && std::isfinite(p[i].X) && std::isfinite(p[i].Y);
-        }
+        const bool finite = AllPointsFinite(command);
         if (!finite) {
             open = false;
             continue;
@@ -120,10 +126,7 @@ QPainterPath ToQPainterPathNear(const TRecordedPathData& aPath, TFillRule aRule,
     for (const TPathCommand& command : aPath.Commands()) {
         const TPointF* p = command.Points;
         const int32_t count = command.PointCount();
-        bool finite = true;
-        for (int32_t i = 0; i < count; ++i) {
-            finite = finite && std::isfinite(p[i].X) && std::isfinite(p[i].Y);
-        }
+        const bool finite = AllPointsFinite(command);
         if (!finite) {
             endRun();
             open = false;
@@ -218,10 +221,7 @@ std::vector<TFillFigure> FillFigures(const TRecordedPathData& aPath) {
     for (const TPathCommand& command : aPath.Commands()) {
         const TPointF* p = command.Points;
         const int32_t count = command.PointCount();
-        bool finite = true;
-        for (int32_t i = 0; i < count; ++i) {
-            finite = finite && std::isfinite(p[i].X) && std::isfinite(p[i].Y);
-        }
+        const bool finite = AllPointsFinite(command);
         if (!finite || command.Kind == TPathCommandKind::pckClosePath) {
             closeFigure();
             continue;
