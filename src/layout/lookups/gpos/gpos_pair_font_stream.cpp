@@ -457,10 +457,13 @@ void TGPOSPairLookupSub::ReadFormat2(TOpenTypeFeatureFontStream& aStream, int64_
         listed.insert(kept.begin(), kept.end());
         ids = kept;
     }
+    // A coverage that lists a glyph twice (a damaged table) still makes it one member of class 0: a
+    // doubled member would count twice when the writer picks the largest class as its class 0, so the
+    // bytes written would change between one reading and the next.
     TGlyphIdList& class0 = classDef1.GetClass(0);
     class0.Clear();
     for (const uint16_t id : coverage) {
-        if (listed.count(id) == 0) {
+        if (listed.insert(id).second) {
             class0.Add(id);
         }
     }
