@@ -173,6 +173,16 @@ TBoundingRectsAccumulator::TBoundingRectsAccumulator(double aAngle) : fSlanted(!
 }
 
 void TBoundingRectsAccumulator::Add(const TContour& aContour) {
+    AddBoxes(aContour, nullptr);
+}
+
+TDoubleRect TBoundingRectsAccumulator::AddGivingVisualBox(const TContour& aContour) {
+    TDoubleRect visual{};
+    AddBoxes(aContour, &visual);
+    return visual;
+}
+
+void TBoundingRectsAccumulator::AddBoxes(const TContour& aContour, TDoubleRect* aVisualBox) {
     const auto merge = [](TDoubleRect& aResult, bool& aFound, const TDoubleRect& aBox) {
         aResult = aFound ? TIntersecting::MergeBoundingBoxes(aResult, aBox) : aBox;
         aFound = true;
@@ -182,25 +192,32 @@ void TBoundingRectsAccumulator::Add(const TContour& aContour) {
     merge(fRects.BoundingBoxPoint, fHasPoint, full);
     merge(fRects.BoundingBoxOn, fHasOn, on);
     if (aContour.Count() >= 2) {
-        merge(fRects.BoundingBoxInk, fHasInk, InkBoundingBox(aContour, full, on));
+        if (aVisualBox != nullptr) {
+            *aVisualBox = qm::CalculateVisualBoundingBox(aContour);
+            merge(fRects.BoundingBoxInk, fHasInk, InkIsOnBox(aContour, full, on) ? on : *aVisualBox);
+        } else {
+            merge(fRects.BoundingBoxInk, fHasInk, InkBoundingBox(aContour, full, on));
+        }
     }
     if (fSlanted && aContour.Count() >= 3) {
         merge(fRects.BoundingBoxRevSlanted, fHasRevSlanted, qm::VisualBoundingBoxSkewed(aContour, fSkew));
     }
 }
 
-TDoubleRect TBoundingRectsAccumulator::InkBoundingBox(const TContour& aContour, const TDoubleRect& aFull,
-                                                      const TDoubleRect& aOn) {
+bool TBoundingRectsAccumulator::InkIsOnBox(const TContour& aContour, const TDoubleRect& aFull,
+                                           const TDoubleRect& aOn) {
     // A curve stays inside the hull of its control points. In a closed quadratic contour every on-curve
     // and implied point ends a segment, so when no control point lies outside their box, the ink box is
     // that box: most contours of a TrueType font have points at their extremes, and walking their
     // curves for it took a fifth of an export.
-    if (aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF && aContour.Closed() &&
-        aFull.Left == aOn.Left && aFull.Top == aOn.Top && aFull.Right == aOn.Right &&
-        aFull.Bottom == aOn.Bottom) {
-        return aOn;
-    }
-    return qm::CalculateVisualBoundingBox(aContour);
+    return aContour.BezierCurve() == TBezierCurve::bcQuadraticTTF && aContour.Closed() &&
+           aFull.Left == aOn.Left && aFull.Top == aOn.Top && aFull.Right == aOn.Right &&
+           aFull.Bottom == aOn.Bottom;
+}
+
+TDoubleRect TBoundingRectsAccumulator::InkBoundingBox(const TContour& aContour, const TDoubleRect& aFull,
+                                                      const TDoubleRect& aOn) {
+    return InkIsOnBox(aContour, aFull, aOn) ? aOn : qm::CalculateVisualBoundingBox(aContour);
 }
 
 TBoundingRects TBoundingRectsAccumulator::Result() const {

@@ -39,13 +39,20 @@ public:
     // aAngle in degrees, as CalcBoundings takes it.
     explicit TBoundingRectsAccumulator(double aAngle);
     void Add(const TContour& aContour);
+    // As Add, and gives the contour's CalculateVisualBoundingBox as well, which is the ink box's walk
+    // when the ink box needed one.
+    TDoubleRect AddGivingVisualBox(const TContour& aContour);
     TBoundingRects Result() const;
     // The contour's visual box, given its point box and on-curve box (which answer it in the common
     // case without walking the curves).
     static TDoubleRect InkBoundingBox(const TContour& aContour, const TDoubleRect& aFull,
                                       const TDoubleRect& aOn);
+    // The contour's ink box is its on-curve box (see InkBoundingBox).
+    static bool InkIsOnBox(const TContour& aContour, const TDoubleRect& aFull, const TDoubleRect& aOn);
 
 private:
+    void AddBoxes(const TContour& aContour, TDoubleRect* aVisualBox);
+
     bool fSlanted;
     TSkewRecord fSkew;
     TBoundingRects fRects;

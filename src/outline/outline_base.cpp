@@ -420,31 +420,41 @@ bool TOutlineBase::AllowValidation() {
 // ---------------------------------------------------------------------------------------------------
 // Bounding boxes
 
-void TOutlineBase::BringBoundingBoxesUpToDate() {
+bool TOutlineBase::BoundingBoxesDue() {
     // Without a layer there is no font to take the slant from, and while the glyph loads the stored
     // boxes are those of the font file: both are returned as they stand.
     if (fParent == nullptr || !fBoundingBoxesOutdated) {
-        return;
+        return false;
     }
     TGlyphContainer* glyph = Glyph();
-    if (glyph != nullptr && glyph->fStates.Contains(TGlyphContainerState::gsLoading)) {
+    return glyph == nullptr || !glyph->fStates.Contains(TGlyphContainerState::gsLoading);
+}
+
+void TOutlineBase::BringBoundingBoxesUpToDate() {
+    if (!BoundingBoxesDue()) {
         return;
     }
     CalcBoundingBoxes();
     fBoundingBoxesOutdated = false;
 }
 
-void TOutlineBase::CalcBoundingBoxes() {
-    double angle = 0;
+double TOutlineBase::BoundingBoxesAngle() {
     TGlyphContainer* glyph = Glyph();
     if (glyph != nullptr && glyph->FontContainer() != nullptr) {
-        angle = glyph->FontContainer()->ItalicAngle(GetBaseLayer());
+        return glyph->FontContainer()->ItalicAngle(GetBaseLayer());
     }
-    const TBoundingRects rects = fElements->CalcBoundings(angle);
-    fBoundingBoxPoint = rects.BoundingBoxPoint;
-    fBoundingBoxInk = rects.BoundingBoxInk;
-    fBoundingBoxOn = rects.BoundingBoxOn;
-    fBoundingBoxRevSlanted = rects.BoundingBoxRevSlanted;
+    return 0;
+}
+
+void TOutlineBase::StoreBoundingBoxes(const TBoundingRects& aRects) {
+    fBoundingBoxPoint = aRects.BoundingBoxPoint;
+    fBoundingBoxInk = aRects.BoundingBoxInk;
+    fBoundingBoxOn = aRects.BoundingBoxOn;
+    fBoundingBoxRevSlanted = aRects.BoundingBoxRevSlanted;
+}
+
+void TOutlineBase::CalcBoundingBoxes() {
+    StoreBoundingBoxes(fElements->CalcBoundings(BoundingBoxesAngle()));
 }
 
 TDoubleRect TOutlineBase::BoundingBox() {
@@ -504,6 +514,44 @@ TDoubleRect TOutlineBase::GetSkewedBoundingBox(int32_t TheMember, double TheAngl
     skew.AngleY = 0;
     contours.TransMatrix(skew.Matrix());
     return contours.CalculateContourVisualBoundings();
+}
+
+namespace {
+
+// The skew at no angle that GetSkewedBoundingBox applies is the identity but for the sign of a zero
+// coordinate: its matrix holds ones and positive zeros only.
+bool SkewAtNoAngleAddsZerosOnly() {
+    static const bool addsZerosOnly = [] {
+        TSkewRecord skew;
+        skew.PerformPoint = TCoordinatePoint{0, 0};
+        skew.AngleX = 0;
+        skew.AngleY = 0;
+        const TCM m = skew.Matrix();
+        const auto positiveZero = [](double aValue) { return aValue == 0 && !std::signbit(aValue); };
+        return m[0] == 1 && m[4] == 1 && positiveZero(m[1]) && positiveZero(m[2]) && positiveZero(m[3]) &&
+               positiveZero(m[5]);
+    }();
+    return addsZerosOnly;
+}
+
+} // namespace
+
+TDoubleRect TOutlineBase::GetSkewedBoundingBoxWithBoxes(int32_t TheMember, double TheAngle) {
+    // A composite's bearing measured through its member reads the member's box and then the composite's
+    // boxes, and both walk the same member contours: measured in one walk, they are walked once.
+    if (TheAngle == 0 && SkewAtNoAngleAddsZerosOnly() && BoundingBoxesDue()) {
+        TDoubleRect member{};
+        bool measured = false;
+        StoreBoundingBoxes(
+            fElements->CalcBoundingsWithMember(BoundingBoxesAngle(), TheMember, member, measured));
+        fBoundingBoxesOutdated = false;
+        if (measured) {
+            return member;
+        }
+    }
+    const TDoubleRect member = GetSkewedBoundingBox(TheMember, TheAngle);
+    BringBoundingBoxesUpToDate();
+    return member;
 }
 
 TDoubleRect TOutlineBase::VisualBoundingBoxSkewed(double aAngleX) {

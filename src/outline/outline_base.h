@@ -38,6 +38,7 @@ class TOutlineContours;
 class TOutlineElements;
 class TPointSelection;
 class TStream;
+struct TBoundingRects;
 struct TOutlineDrawOptions;
 struct TOutlinePositionScaleTransformData;
 
@@ -179,6 +180,9 @@ public:
     TDoubleRect BoundingBoxRevSlanted();
     TDoubleRect GlyphVisualBoundingBox(int32_t Index);
     TDoubleRect GetSkewedBoundingBox(int32_t TheMember, double TheAngle);
+    // GetSkewedBoundingBox, and the boxes brought up to date: when they are due and TheAngle is 0, the
+    // member's box is measured while they are computed, not from a decomposition of its own.
+    TDoubleRect GetSkewedBoundingBoxWithBoxes(int32_t TheMember, double TheAngle);
     TDoubleRect VisualBoundingBoxSkewedMember(int32_t aMemberIndex, double aAngleX) {
         return GetSkewedBoundingBox(aMemberIndex, aAngleX);
     }
@@ -302,6 +306,10 @@ protected:
 private:
     void ElementsChanged(TObjectEx* Sender);
     void BringBoundingBoxesUpToDate();
+    // Without a parent or while the glyph loads, the boxes stay as they stand.
+    bool BoundingBoxesDue();
+    double BoundingBoxesAngle();
+    void StoreBoundingBoxes(const TBoundingRects& aRects);
     // Replaces the elements by aNewElements, hooking its change event.
     void ReplaceElements(std::unique_ptr<TOutlineElements> aNewElements);
 

@@ -9,6 +9,7 @@
 #include "geometry/contour_measures.h"
 #include "geometry/coordinate_list.h"
 #include "geometry/outline_contours.h"
+#include "geometry/plane_geometry.h"
 #include "outline/component_walk.h"
 #include "outline/composite_member.h"
 #include "outline/glyph_layer.h"
@@ -90,11 +91,72 @@ private:
     TContour fCubic{TBezierCurve::bcCubicCFF};
 };
 
+// The visual box of one member's decomposition, measured while the composite's boxes are: the member's
+// contours are transformed and walked for those boxes anyway.
+struct TMemberBoxMeasure {
+    int32_t Member = 0; // among the components
+    bool Measured = false;
+    TDoubleRect Box{};
+};
+
+bool IsNegativeZero(double aValue) {
+    return aValue == 0 && std::signbit(aValue);
+}
+
+// The decomposition of a member that GetSkewedBoundingBox measures is its glyph's contours transformed
+// once by the member's matrix, as the boxes transform them, and then skewed. Measured on the boxes'
+// contours, the box is the same only where that decomposition is: not through nested members (whose
+// matrices the boxes multiply first) nor reversed ones (whose curves run the other way).
+bool MemberMeasurableWithBoxes(const TCompositeMember& aMember, TOutlineBase& aOutline) {
+    if (aMember.OppositeDirection) {
+        return false;
+    }
+    for (const TOutlineElement* element : aOutline.Elements()) {
+        if (element->AsComponent() != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The contours of a member's glyph (paths only) added to the boxes, the member's visual box merged from
+// their visual boxes as the decomposition's contours would be (those of at least 2 points).
+void AccumulateMemberBoxes(const TOutlineElements& aElements, const TCM& aMatrix,
+                           TBoundingRectsAccumulator& aBoxes, TDecomposedBoxScratch& aScratch,
+                           TMemberBoxMeasure& aMember) {
+    bool measured = true;
+    bool found = false;
+    TDoubleRect box{};
+    for (const TOutlineElement* element : aElements) {
+        const TOutlinePath* path = element->AsPath();
+        if (path == nullptr) {
+            continue;
+        }
+        const TContour& contour = aScratch.Transformed(path->Contour(), aMatrix);
+        // The skew at no angle adds zeros, which leave every coordinate as it is but a negative zero.
+        for (const TTrueTypePoint* point : contour) {
+            if (IsNegativeZero(point->Coordinate.X) || IsNegativeZero(point->Coordinate.Y)) {
+                measured = false;
+            }
+        }
+        const TDoubleRect visual = aBoxes.AddGivingVisualBox(contour);
+        if (contour.Count() >= 2) {
+            box = found ? TIntersecting::MergeBoundingBoxes(box, visual) : visual;
+            found = true;
+        }
+    }
+    aMember.Measured = measured;
+    aMember.Box = box;
+}
+
 // Adds the contours of the elements, every component decomposed at the list's location, to the boxes;
 // aMatrix maps the elements into the outline being measured (none for its own elements). Members are
-// entered through the component walk's guard, as every decomposition is.
+// entered through the component walk's guard, as every decomposition is. aMember, given with the
+// outline's own elements, measures that member's box on the way.
 void AccumulateDecomposedBoxes(const TOutlineElements& aElements, const TCM* aMatrix,
-                               TBoundingRectsAccumulator& aBoxes, TDecomposedBoxScratch& aScratch) {
+                               TBoundingRectsAccumulator& aBoxes, TDecomposedBoxScratch& aScratch,
+                               TMemberBoxMeasure* aMember = nullptr) {
+    int32_t componentIndex = -1;
     for (const TOutlineElement* element : aElements) {
         if (const TOutlinePath* path = element->AsPath()) {
             const TContour& contour = path->Contour();
@@ -105,6 +167,7 @@ void AccumulateDecomposedBoxes(const TOutlineElements& aElements, const TCM* aMa
         if (component == nullptr) {
             continue;
         }
+        ++componentIndex;
         const TCompositeMember& member = component->CompositeMember();
         TGlyphContainer* glyph = GetMemberGlyph(&member);
         if (glyph == nullptr) {
@@ -120,6 +183,11 @@ void AccumulateDecomposedBoxes(const TOutlineElements& aElements, const TCM* aMa
             continue;
         }
         const TCM matrix = aMatrix != nullptr ? MultiplyMatrix(*aMatrix, member.Matrix()) : member.Matrix();
+        if (aMember != nullptr && componentIndex == aMember->Member &&
+            MemberMeasurableWithBoxes(member, *outline)) {
+            AccumulateMemberBoxes(outline->Elements(), matrix, aBoxes, aScratch, *aMember);
+            continue;
+        }
         AccumulateDecomposedBoxes(outline->Elements(), &matrix, aBoxes, aScratch);
     }
 }
@@ -633,6 +701,24 @@ TBoundingRects TOutlineElements::CalcBoundings(double aAngle) {
     thread_local TDecomposedBoxScratch scratch;
     TBoundingRectsAccumulator boxes(aAngle);
     AccumulateDecomposedBoxes(*this, nullptr, boxes, scratch);
+    return boxes.Result();
+}
+
+TBoundingRects TOutlineElements::CalcBoundingsWithMember(double aAngle, int32_t aMember,
+                                                         TDoubleRect& aMemberBox, bool& aMemberMeasured) {
+    aMemberMeasured = false;
+    if (OutlineComponents().Count() == 0) {
+        return OutlineContours().CalcBoundings(aAngle);
+    }
+    thread_local TDecomposedBoxScratch scratch;
+    TBoundingRectsAccumulator boxes(aAngle);
+    TMemberBoxMeasure member;
+    member.Member = aMember;
+    AccumulateDecomposedBoxes(*this, nullptr, boxes, scratch, &member);
+    if (member.Measured) {
+        aMemberBox = member.Box;
+        aMemberMeasured = true;
+    }
     return boxes.Result();
 }
 

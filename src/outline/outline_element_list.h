@@ -194,6 +194,11 @@ public:
     void AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const;
     // The four boxes for the italic angle aAngle (degrees), components decomposed.
     TBoundingRects CalcBoundings(double aAngle);
+    // As CalcBoundings; on the way, the visual box of the aMember-th component's decomposition, unslanted,
+    // is measured into aMemberBox, bit for bit as TOutlineBase::GetSkewedBoundingBox(aMember, 0) gives
+    // it. False when that member could not be measured so (then aMemberBox is left as it is).
+    TBoundingRects CalcBoundingsWithMember(double aAngle, int32_t aMember, TDoubleRect& aMemberBox,
+                                           bool& aMemberMeasured);
     // The decomposed caches of the components; use TDecomposedElementsBracket to pair them.
     void CreateDecomposedElements();
     void FreeDecomposedElements();

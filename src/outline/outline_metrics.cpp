@@ -1174,7 +1174,7 @@ void TOutlineMetrics::EvaluateExpressionName(TObjectEx* /*Sender*/, TExpressionD
         return;
     }
     const double angle = font->ItalicAngle(layer->BaseLayer()) * kExpressionDegreesToRadians;
-    const TDoubleRect member = outline->GetSkewedBoundingBox(component, angle);
+    const TDoubleRect member = outline->GetSkewedBoundingBoxWithBoxes(component, angle);
     const TDoubleRect slanted = outline->BoundingBoxRevSlanted();
     const TDoubleRect ink = outline->BoundingBoxInk();
     switch (aDestination) {

@@ -11,6 +11,7 @@
 #include "variation/base_layers.h"
 #include "variation/font_masters.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -398,6 +399,108 @@ TEST_F(MetricExpressionNames, BaseOfAnItalicCompositeIsItsOwnSlantedSide) {
     ASSERT_TRUE(lsb.Ok);
     EXPECT_EQ(lsb.Value, metrics->IntValueLSBSlanted());
     EXPECT_NE(metrics->IntValueLSBSlanted(), metrics->IntValueLSB());
+}
+
+} // namespace QM_UNITY_ID
+
+namespace QM_UNITY_ID {
+namespace {
+
+bool SameBits(const TDoubleRect& aA, const TDoubleRect& aB) {
+    return std::memcmp(&aA, &aB, sizeof(TDoubleRect)) == 0;
+}
+
+// The boxes of a composite computed afresh, as any reader brings them up to date.
+TDoubleRect FreshInkBox(TOutlineBase& aOutline) {
+    aOutline.Changed();
+    return aOutline.BoundingBoxInk();
+}
+
+// A round quadratic glyph, whose ink box needs its curve extremes once it is turned.
+TGlyphContainer* AddRoundGlyph(TOutlineTestFont& aFont, const std::u16string& aName) {
+    TGlyphContainer* glyph = aFont.AddGlyph(aName);
+    TOutlineTestFont::Outline(glyph).Elements().AddPath(
+        qm::testing::Make(TBezierCurve::bcQuadraticTTF, {{100, 0, true},
+                                                         {0, 0, false},
+                                                         {0, 150, true},
+                                                         {0, 300, false},
+                                                         {100, 300, true},
+                                                         {213, 300, false},
+                                                         {213, 150, true},
+                                                         {213, 0, false}}));
+    return glyph;
+}
+
+} // namespace
+
+// The member box that the composite's boxes measure on their way is the one its own decomposition gives,
+// bit for bit, for turned, mirrored, reversed and nested members, and the boxes are those computed alone.
+TEST(MemberBoxWithBoxes, EqualsTheMembersOwnDecomposition) {
+    TOutlineTestFont font;
+    TGlyphContainer* o = AddRoundGlyph(font, u"o");
+    TGlyphContainer* nested = font.AddGlyph(u"o.nested");
+    TOutlineTestFont::AddMember(nested, o, 7, 3);
+    struct TMemberCase {
+        TGlyphContainer* glyph;
+        TCM matrix;
+        bool opposite;
+    };
+    TCM turned;
+    InitIdentityMatrix(turned);
+    RotateMatrix(turned, 0.3);
+    turned[2] = 41.25;
+    turned[5] = -17.5;
+    TCM mirrored;
+    InitIdentityMatrix(mirrored);
+    mirrored[0] = -1; // x 0 becomes a negative zero
+    const TMemberCase cases[] = {
+        {o, turned, false}, {o, mirrored, false}, {o, turned, true}, {nested, turned, false}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TMemberCase& c = cases[i];
+        TGlyphContainer* composite = font.AddGlyph(u"composite");
+        TOutlineTestFont::AddMember(composite, c.glyph)->CompositeMember().SetMatrix(c.matrix);
+        TOutlineTestFont::Outline(composite)
+            .Elements()[0]
+            ->AsComponent()
+            ->CompositeMember()
+            .OppositeDirection = c.opposite;
+        TOutlineTestFont::AddMember(composite, o, 300, 40);
+        TOutlineBase& outline = TOutlineTestFont::Outline(composite);
+        const TDoubleRect alone = outline.GetSkewedBoundingBox(0, 0);
+        const TDoubleRect ink = FreshInkBox(outline);
+        outline.Changed();
+        const TDoubleRect measured = outline.GetSkewedBoundingBoxWithBoxes(0, 0);
+        EXPECT_TRUE(SameBits(measured, alone)) << i;
+        EXPECT_TRUE(SameBits(outline.BoundingBoxInk(), ink)) << i;
+        EXPECT_LT(alone.Left, 0) << i; // the turn reached the member
+    }
+}
+
+// No member box outlives the boxes it was measured with: a member changed after the composite's boxes were
+// brought up to date is measured anew, whether the composite's boxes were marked outdated (as the end of
+// an update marks those of a glyph whose members changed) or not yet.
+TEST(MemberBoxWithBoxes, FollowsAMemberChangedAfterwards) {
+    TOutlineTestFont font;
+    TGlyphContainer* o = AddRoundGlyph(font, u"o");
+    TGlyphContainer* composite = font.AddGlyph(u"composite");
+    TCM turned;
+    InitIdentityMatrix(turned);
+    RotateMatrix(turned, 0.3);
+    TOutlineTestFont::AddMember(composite, o)->CompositeMember().SetMatrix(turned);
+    TOutlineBase& outline = TOutlineTestFont::Outline(composite);
+    const TDoubleRect before = outline.GetSkewedBoundingBoxWithBoxes(0, 0);
+
+    TOutlineTestFont::Outline(o).MoveOutline(25, 0);
+    const TDoubleRect stillMarkedCurrent = outline.GetSkewedBoundingBoxWithBoxes(0, 0);
+    EXPECT_TRUE(SameBits(stillMarkedCurrent, outline.GetSkewedBoundingBox(0, 0)));
+    EXPECT_NE(stillMarkedCurrent.Left, before.Left);
+
+    TOutlineTestFont::Outline(o).MoveOutline(25, 0);
+    outline.Changed();
+    const TDoubleRect afterUpdate = outline.GetSkewedBoundingBoxWithBoxes(0, 0);
+    EXPECT_TRUE(SameBits(afterUpdate, outline.GetSkewedBoundingBox(0, 0)));
+    EXPECT_NE(afterUpdate.Left, stillMarkedCurrent.Left);
+    EXPECT_TRUE(SameBits(outline.BoundingBoxInk(), FreshInkBox(outline)));
 }
 
 } // namespace QM_UNITY_ID
