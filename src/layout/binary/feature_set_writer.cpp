@@ -430,14 +430,15 @@ void TOpenTypeFeatureSetWriter::WriteLookupTable(TLookup& aLookup, TTableOptimiz
             fExtensionStream->SetSize(extensionSize);
             fExtensionStream->Seek(0, TSeekOrigin::soEnd);
         };
+        std::unique_ptr<TTableOptimizer> taken;
         try {
-            WriteExtensionSubTables(aLookup, false, fCompressOTLF);
+            WriteExtensionSubTables(aLookup, false, fCompressOTLF, taken);
         } catch (const TableOptimizerOffsetException&) {
             // One optimizer for the whole lookup put some sub-table too far from its subtable: lay each
             // subtable's sub-tables out right behind it instead.
             restart();
             try {
-                WriteExtensionSubTables(aLookup, true, fCompressOTLF);
+                WriteExtensionSubTables(aLookup, true, fCompressOTLF, taken);
             } catch (const TableOptimizerOffsetException&) {
                 if (fCompressOTLF) {
                     throw;
@@ -447,7 +448,8 @@ void TOpenTypeFeatureSetWriter::WriteLookupTable(TLookup& aLookup, TTableOptimiz
                 // alike, as the font had them shared): its identical sub-tables are stored once, as
                 // the font read did.
                 restart();
-                WriteExtensionSubTables(aLookup, true, true);
+                taken.reset();
+                WriteExtensionSubTables(aLookup, true, true, taken);
             }
         }
     } else {
@@ -487,16 +489,31 @@ void TOpenTypeFeatureSetWriter::WriteLookupTable(TLookup& aLookup, TTableOptimiz
     }
 }
 
-void TOpenTypeFeatureSetWriter::WriteExtensionSubTables(TLookup& aLookup, bool aPerSubTable, bool aShare) {
-    TTableOptimizer optimizer(fExtensionStream.get(), static_cast<int32_t>(fExtensionStream->Size()));
-    optimizer.SetCompressOTLF(aShare);
+void TOpenTypeFeatureSetWriter::WriteExtensionSubTables(TLookup& aLookup, bool aPerSubTable, bool aShare,
+                                                        std::unique_ptr<TTableOptimizer>& aTaken) {
+    auto optimizer = std::make_unique<TTableOptimizer>(fExtensionStream.get(),
+                                                       static_cast<int32_t>(fExtensionStream->Size()));
+    optimizer->SetCompressOTLF(aShare);
     // One optimizer for the whole lookup, sharing as measuring did, lays the sub-tables out as the
     // measuring one would: its bytes and sub-tables are taken over, except in a variable font (see
     // WriteLookupTable).
     TTableOptimizer* measured = aLookup.fOptimizer.get();
     const TFontContainer* font = fFeatureSet->FontContainer();
     const bool takeOver = !aPerSubTable && aShare == fCompressOTLF && measured != nullptr &&
-                          (font == nullptr || !font->IsVariable()) && optimizer.PrepareTakeOver(*measured);
+                          (font == nullptr || !font->IsVariable()) && optimizer->PrepareTakeOver(*measured);
+    // Each subtable alone makes the entries measuring stored for it, unless one of them shares an entry of
+    // another subtable: the whole lookup's attempt then hands its entries on, each subtable's moved by
+    // the distance its bytes move.
+    TTableOptimizer* const retaken = aPerSubTable && aShare == fCompressOTLF ? aTaken.get() : nullptr;
+    bool placeAgain = false;
+    if (retaken != nullptr) {
+        std::vector<int32_t> ends;
+        ends.reserve(static_cast<size_t>(aLookup.Count()));
+        for (const TLookupSub* sub : aLookup) {
+            ends.push_back(sub->fEntryEnd);
+        }
+        placeAgain = retaken->SharesWithinParts(ends);
+    }
     for (TLookupSub* sub : aLookup) {
         WriteSubTableOffset(aLookup);
         fSubTableStream->Seek(0, TSeekOrigin::soEnd);
@@ -504,25 +521,37 @@ void TOpenTypeFeatureSetWriter::WriteExtensionSubTables(TLookup& aLookup, bool a
         const uint8_t placeholder[kExtensionSubTableSize] = {};
         fSubTableStream->WriteBuffer(placeholder, kExtensionSubTableSize);
         fExtensionStream->Seek(0, TSeekOrigin::soEnd);
+        const int64_t laidOutBefore = sub->fExtensionOffset;
         sub->fExtensionOffset = fExtensionStream->Position();
-        if (takeOver) {
+        if (takeOver || placeAgain) {
             sub->Stream().SaveToStream(*fExtensionStream);
-            optimizer.TakeEntries(*measured, sub->fEntryEnd, sub->fExtensionOffset);
+            if (takeOver) {
+                optimizer->TakeEntries(*measured, sub->fEntryEnd, sub->fExtensionOffset);
+            } else {
+                optimizer->TakeEntries(*retaken, sub->fEntryEnd, sub->fExtensionOffset - laidOutBefore);
+            }
         } else {
-            optimizer.SetSubOffset(static_cast<int32_t>(sub->fExtensionOffset));
-            sub->fLookupSub->SaveToFontStream(*fExtensionStream, &optimizer);
+            optimizer->SetSubOffset(static_cast<int32_t>(sub->fExtensionOffset));
+            sub->fLookupSub->SaveToFontStream(*fExtensionStream, optimizer.get());
         }
         fExtensionStream->Seek(0, TSeekOrigin::soEnd);
-        if (takeOver && fExtensionStream->Position() - sub->fExtensionOffset != sub->Size()) {
+        if ((takeOver || placeAgain) && fExtensionStream->Position() - sub->fExtensionOffset != sub->Size()) {
             throw FontException(u"Lookup Size Mismatch!");
         }
         if (aPerSubTable) {
-            optimizer.ProcessAll(*fExtensionStream, 0);
-            optimizer.ClearFull();
+            optimizer->ProcessAll(*fExtensionStream, 0);
+            optimizer->ClearFull();
         }
     }
     if (!aPerSubTable) {
-        optimizer.ProcessAll(*fExtensionStream, 0);
+        if (takeOver) {
+            // Every entry measuring stored is here now; should laying them out overflow, the retry takes
+            // them from this optimizer.
+            aTaken = std::move(optimizer);
+            aTaken->ProcessAll(*fExtensionStream, 0);
+        } else {
+            optimizer->ProcessAll(*fExtensionStream, 0);
+        }
     }
 }
 

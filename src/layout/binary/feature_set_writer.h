@@ -63,8 +63,11 @@ private:
     void WriteLookupTable(TLookup& aLookup, TTableOptimizer& aSubTableOptimizer);
     // Each subtable into the extension area: with aPerSubTable its sub-tables right behind it, else those
     // of the whole lookup behind its last subtable; with aShare identical sub-tables are stored once
-    // whatever the storage setting says.
-    void WriteExtensionSubTables(TLookup& aLookup, bool aPerSubTable, bool aShare);
+    // whatever the storage setting says. When the whole lookup's attempt takes over what measuring
+    // stored, aTaken receives its optimizer, so that a per-subtable retry places those entries again
+    // instead of writing the subtables anew.
+    void WriteExtensionSubTables(TLookup& aLookup, bool aPerSubTable, bool aShare,
+                                 std::unique_ptr<TTableOptimizer>& aTaken);
     // The 16-bit offset from a Lookup table to the subtable or extension subtable written next into the
     // subtable area; beyond 65535 raises the too-many-features error.
     void WriteSubTableOffset(const TLookup& aLookup);

@@ -415,6 +415,54 @@ TEST_F(LargeGSUB, LookupTablesBeyond64KBRaiseTheOverflowError) {
     }
 }
 
+// A single substitution subtable that counts its writes.
+class TCountingSubTable : public TGSUBSingleLookupSub {
+public:
+    using TGSUBSingleLookupSub::TGSUBSingleLookupSub;
+    void SaveToFontStream(TStream& aStream, TTableOptimizer* aOptimizer) override {
+        TGSUBSingleLookupSub::SaveToFontStream(aStream, aOptimizer);
+        ++fWrites;
+    }
+    int32_t fWrites = 0;
+};
+
+// Fourteen subtables of 2,900 glyphs in one extension lookup: laid out behind all of them, the first
+// coverages would lie beyond their subtables' 16-bit offsets, so each coverage goes right behind its
+// subtable. The subtables are written once, when measured, and the table reads back as built.
+TEST_F(LargeGSUB, AnExtensionLookupLaidOutPerSubtableWritesEachSubtableOnce) {
+    TAbstractFeatureSetLookup* lookup = Set->AddLookup(&TGSUBSingleLookup::Create);
+    std::vector<TCountingSubTable*> subs;
+    for (int32_t s = 0; s < 14; ++s) {
+        auto sub = std::make_unique<TCountingSubTable>(Set.get(), lookup);
+        for (int32_t i = 0; i < 2900; ++i) {
+            TGSUBSimpleItem* item = sub->Items().AddItem();
+            item->Input().Add(Set->GlyphClasses()->ForceByGlyphId(1 + s + i));
+            item->Output().Add(
+                Set->GlyphClasses()->ForceByGlyphId((1 + s + i + (s + 1) * (i + 1)) % kGlyphs));
+        }
+        sub->SortItems();
+        subs.push_back(sub.get());
+        lookup->SubTables().Add(std::move(sub));
+    }
+    Wire({lookup});
+    TOpenTypeFeatureSetWriter writer(Set.get());
+    TMemoryStream stream;
+    writer.SaveToStream(stream);
+    ASSERT_EQ(writer.Helper()->Count(), 1);
+    EXPECT_TRUE(writer.Helper()->Items(0)->fExtended);
+    for (const TCountingSubTable* sub : subs) {
+        EXPECT_EQ(sub->fWrites, 1);
+    }
+    const TVerdict verdict = Judge(Font, {{"GSUB", stream.ToBytes()}});
+    EXPECT_EQ(verdict.Ots, "ok");
+    EXPECT_EQ(verdict.Raw.at("GSUB")["lookups"][0][0], 7);
+    const nlohmann::json& canonical = verdict.Canonical["GSUB"]["lookups"];
+    ASSERT_EQ(canonical.size(), 1u);
+    // Only the first subtable covers g1, only the last one g2913 ((2913 + 14 * 2900) % 3000 = 1513).
+    EXPECT_EQ(canonical[0]["glyphs"]["g1"], "g2");
+    EXPECT_EQ(canonical[0]["glyphs"]["g2913"], "g1513");
+}
+
 TEST_F(LargeGSUB, AFeatureListBeyond64KBRaisesInsteadOfWrapping) {
     // 600 features of 60 lookup indices each: 74 KB of Feature tables.
     Wire(std::vector<TAbstractFeatureSetLookup*>(60, Single(1, 1, 1)), 600);

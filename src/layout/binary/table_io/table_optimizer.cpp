@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace qm {
 
@@ -1315,6 +1316,30 @@ void TTableOptimizer::TakeEntries(TTableOptimizer& aMeasured, int32_t aEnd, int6
         fEntries.push_back(std::move(entry));
     }
     aMeasured.fEntriesTaken = std::max(aMeasured.fEntriesTaken, end);
+}
+
+bool TTableOptimizer::SharesWithinParts(std::span<const int32_t> aEnds) const {
+    std::unordered_map<const TTableOptimizerBase*, size_t> indexOf;
+    indexOf.reserve(fEntries.size());
+    for (size_t i = 0; i < fEntries.size(); ++i) {
+        indexOf.emplace(fEntries[i].get(), i);
+    }
+    size_t begin = 0;
+    for (const int32_t end : aEnds) {
+        const size_t last = std::min(static_cast<size_t>(std::max(end, 0)), fEntries.size());
+        for (size_t i = begin; i < last; ++i) {
+            const TTableOptimizerBase* entry = fEntries[i].get();
+            if (entry == nullptr || entry->fUse == nullptr) {
+                continue;
+            }
+            const auto shared = indexOf.find(entry->fUse);
+            if (shared == indexOf.end() || shared->second < begin || shared->second >= last) {
+                return false;
+            }
+        }
+        begin = std::max(begin, last);
+    }
+    return true;
 }
 
 int64_t TTableOptimizer::StreamSize() {

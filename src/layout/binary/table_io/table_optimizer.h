@@ -466,6 +466,11 @@ public:
     // Their offset fields and the positions they count from move by aStart, and they are to be laid out
     // again.
     void TakeEntries(TTableOptimizer& aMeasured, int32_t aEnd, int64_t aStart);
+    // Whether every entry that shares another shares one of the same part, the entries being parted at
+    // the ascending EntryCounts aEnds: each part's entries are then what storing that part alone, in an
+    // optimizer of its own, would make. An optimizer that took a lookup's entries over holds them at the
+    // same counts as the measuring one.
+    bool SharesWithinParts(std::span<const int32_t> aEnds) const;
 
 private:
     void CheckStream(const TStream& aStream) const;
