@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace qm {
 
@@ -319,11 +320,36 @@ void TOTClassDef::ReadFormat2(TStream& aStream) {
         highest = std::max(highest, records.Value(r));
     }
     ForceClass(highest);
+    // Ranges in ascending order that do not overlap, as every sound table has them, go in whole.
+    bool disjoint = true;
+    int32_t lastEnd = -1;
+    for (size_t r = 0; r < records.Count() && disjoint; ++r) {
+        if (records.End(r) >= records.Start(r)) {
+            disjoint = records.Start(r) > lastEnd;
+            lastEnd = records.End(r);
+        }
+    }
+    std::vector<bool> listed;
+    if (!disjoint) {
+        listed.resize(65536);
+    }
     for (size_t r = 0; r < records.Count(); ++r) {
         if (records.End(r) < records.Start(r)) {
             LogWarning(u"- TOTClassDef.ReadFormat2 -> vPivot^.Start > vPivot^.EndGlyph");
         }
-        AddRange(records.Value(r), records.Start(r), records.End(r));
+        if (disjoint) {
+            AddRange(records.Value(r), records.Start(r), records.End(r));
+            continue;
+        }
+        // Overlapping ranges (a damaged table) list a glyph more than once: it belongs to the class of
+        // the first range that lists it, once, so that what is read writes the same bytes every time.
+        std::vector<uint16_t>& ids = fClasses->Items(records.Value(r))->RawItems();
+        for (int32_t id = records.Start(r); id <= records.End(r); ++id) {
+            if (!listed[static_cast<size_t>(id)]) {
+                listed[static_cast<size_t>(id)] = true;
+                ids.push_back(static_cast<uint16_t>(id));
+            }
+        }
     }
 }
 
