@@ -861,15 +861,26 @@ void TFeatureSetLookupSubList::ApplyToRun(TScriptSegment* aScriptSegment, int32_
             if (filter.NoneTried()) {
                 return;
             }
+            // A position the feature passes over changes nothing, so the walk goes on from the one after
+            // it at once; the run index is brought up to the last position found when the walk ends.
             uint64_t tried = 0;
             int32_t index = filter.NextTried(aScriptSegment->RunIndex(), tried);
+            int32_t passedOver = -1;
             while (index >= 0) {
-                aScriptSegment->UpdateRunIndex(index);
-                if (processes(index)) {
-                    ApplyToRunAtMasked(aScriptSegment, index, alternateIndex, tried);
+                if (!processes(index)) {
+                    passedOver = index;
+                    index = filter.NextTried(index + 1, tried);
+                    continue;
                 }
+                passedOver = -1;
+                aScriptSegment->UpdateRunIndex(index);
+                ApplyToRunAtMasked(aScriptSegment, index, alternateIndex, tried);
                 aScriptSegment->NextRunIndex();
                 index = aScriptSegment->Running() ? filter.NextTried(aScriptSegment->RunIndex(), tried) : -1;
+            }
+            if (passedOver >= 0) {
+                aScriptSegment->UpdateRunIndex(passedOver);
+                aScriptSegment->NextRunIndex();
             }
             return;
         }
