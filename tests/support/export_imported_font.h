@@ -5,6 +5,8 @@
 //
 //   const std::vector<uint8_t> bytes = qm::testing::ExportImportedFont(importer, font);
 //
+// ExportFontAsSaved does the same for a font whatever read it, with glyf outlines unless aAsCFF.
+//
 // The export works on a copy of the font, so the container stays as it was.
 
 #include "fontcontainer/font_container.h"
@@ -19,10 +21,10 @@
 
 namespace qm::testing {
 
-inline std::vector<uint8_t> ExportImportedFont(const TOpenTypeImporter& aImporter, TFontContainer& aFont) {
+inline std::vector<uint8_t> ExportFontAsSaved(TFontContainer& aFont, bool aAsCFF = false) {
     TCustomTTFExportOptions options;
     options.ExportVar = aFont.IsVariable() ? TExportVar::evVariable : TExportVar::evSingleInstance;
-    options.ExportAsCFF = aImporter.Version() == TOpenTypeExporter::kVersionCFF;
+    options.ExportAsCFF = aAsCFF;
     options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
     options.ExcludeLegacyFontData = false;
     TAppSettings settings;
@@ -33,6 +35,10 @@ inline std::vector<uint8_t> ExportImportedFont(const TOpenTypeImporter& aImporte
     TBytesStream output;
     exporter.ExportToStream(output);
     return output.Bytes();
+}
+
+inline std::vector<uint8_t> ExportImportedFont(const TOpenTypeImporter& aImporter, TFontContainer& aFont) {
+    return ExportFontAsSaved(aFont, aImporter.Version() == TOpenTypeExporter::kVersionCFF);
 }
 
 } // namespace qm::testing

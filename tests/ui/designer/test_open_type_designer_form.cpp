@@ -13,8 +13,6 @@
 #include "document/font_manager.h"
 #include "document/project.h"
 #include "fontcontainer/font_container.h"
-#include "fontio/export_options.h"
-#include "fontio/sfnt_exporter.h"
 #include "foundation/application_settings.h"
 #include "foundation/undo_history.h"
 #include "layout/model/feature_set.h"
@@ -27,6 +25,7 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "rtl/threading.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
 #include "support/temp_folder.h"
@@ -134,19 +133,8 @@ protected:
     }
 
     fs::path ExportFont(const char* aName) {
-        TCustomTTFExportOptions options;
-        options.ExportVar = TExportVar::evSingleInstance;
-        options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
-        options.ExcludeLegacyFontData = false;
-        TAppSettings exportSettings;
-        exportSettings.FontExportExcludeUnusedGlyphs = false;
-        exportSettings.FontExportForceNotdef = false;
-        TOpenTypeExporter exporter(Font(), &options, nullptr);
-        exporter.SetAppSettings(&exportSettings);
-        TBytesStream output;
-        exporter.ExportToStream(output);
         const fs::path written = fRoot / aName;
-        const std::vector<uint8_t> bytes = output.Bytes();
+        const std::vector<uint8_t> bytes = testing::ExportFontAsSaved(*Font());
         std::ofstream(written, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return written;

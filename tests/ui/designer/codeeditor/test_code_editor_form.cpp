@@ -8,8 +8,6 @@
 
 #include "document/font_manager.h"
 #include "fontcontainer/font_container.h"
-#include "fontio/export_options.h"
-#include "fontio/sfnt_exporter.h"
 #include "foundation/application_settings.h"
 #include "layout/model/feature_set.h"
 #include "layout/model/feature_set_lookup.h"
@@ -18,6 +16,7 @@
 #include "rtl/streams.h"
 #include "rtl/strings.h"
 #include "rtl/threading.h"
+#include "support/export_imported_font.h"
 #include "support/python_oracle.h"
 #include "support/system_font_paths.h"
 #include "support/temp_folder.h"
@@ -386,20 +385,9 @@ TEST_F(CodeEditor, AFeatureFileCompiledInTheEditorShapesAsFeaLibsBuild) {
     ASSERT_NE(compiled, nullptr);
     Font()->FeatureSet()->AssignQM14(compiled.get());
 
-    TCustomTTFExportOptions options;
-    options.ExportVar = TExportVar::evSingleInstance;
-    options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
-    options.ExcludeLegacyFontData = false;
-    TAppSettings exportSettings;
-    exportSettings.FontExportExcludeUnusedGlyphs = false;
-    exportSettings.FontExportForceNotdef = false;
-    TOpenTypeExporter exporter(Font(), &options, nullptr);
-    exporter.SetAppSettings(&exportSettings);
-    TBytesStream output;
-    exporter.ExportToStream(output);
     const std::filesystem::path written = fRoot / "edited.ttf";
     {
-        const std::vector<uint8_t> bytes = output.Bytes();
+        const std::vector<uint8_t> bytes = testing::ExportFontAsSaved(*Font());
         std::ofstream(written, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
